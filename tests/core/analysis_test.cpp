@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/analysis.hpp"
+#include "core/saturate.hpp"
+
+using namespace zarnu_core;
+
+namespace {
+MetricContribution contrib(std::uint32_t s, std::uint32_t e, const char* metric, const char* reason, double amount) {
+    return MetricContribution{MetricKey(metric), SourceSpan{s, e, 1, 1}, amount, reason};
+}
+}  // namespace
+
+TEST(ContributionCollector, SortsBySpanMetricReasonThenTotalOrderAmount) {
+    ContributionCollector c;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    c.add(contrib(10, 20, "m", "b", 1.0));
+    c.add(contrib(10, 20, "m", "a", 5.0));
+    c.add(contrib(5, 100, "m", "z", 0.0));  // earlier start wins despite larger end
+    c.add(contrib(10, 20, "m", "b", nan));
+    c.add(contrib(10, 20, "m", "b", -nan));
+    c.add(contrib(10, 20, "m", "b", 0.5));
+    c.add(contrib(10, 20, "m", "b", -0.0));
+    c.add(contrib(10, 20, "m", "b", 0.0));
+    auto out = std::move(c).finish();
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[0].reason, "z");
+    EXPECT_EQ(out[1].reason, "a");
+    EXPECT_TRUE(std::isnan(out[2].amount) && std::signbit(out[2].amount));
+    EXPECT_TRUE(std::signbit(out[3].amount) && out[3].amount == 0.0);
+    EXPECT_TRUE(!std::signbit(out[4].amount) && out[4].amount == 0.0);
+    EXPECT_EQ(out[5].amount, 0.5);
+    EXPECT_EQ(out[6].amount, 1.0);
+    EXPECT_TRUE(std::isnan(out[7].amount) && !std::signbit(out[7].amount));
+}
+
+TEST(ContributionCollector, EqualEntriesKeepInsertionOrder) {
+    ContributionCollector c;
+    auto a = contrib(1, 2, "m", "r", 1.0);
+    a.span.start_line = 7;  // lines take no part in the order
+    c.add(a);
+    c.add(contrib(1, 2, "m", "r", 1.0));
+    auto out = std::move(c).finish();
+    EXPECT_EQ(out[0].span.start_line, 7u);
+    EXPECT_EQ(out[1].span.start_line, 1u);
+}
+
+TEST(MetricSet, ReplacesAndIteratesInKeyOrder) {
+    MetricSet s;
+    s.set_int("cyclomatic.max", 1);
+    s.set_int("cyclomatic", 2);
+    s.set_float("cyclomatic.avg", 3.0);
+    s.set_int("cyclomatic", 4);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : s) keys.push_back(k.str());
+    EXPECT_EQ(keys, (std::vector<std::string>{"cyclomatic", "cyclomatic.avg", "cyclomatic.max"}));
+    EXPECT_EQ(s.get("cyclomatic")->as_int(), 4);
+    EXPECT_NE(MetricValue::floating(3.0), MetricValue::integer(3));
+}
+
+TEST(AnalysisError, TextForms) {
+    EXPECT_EQ(AnalysisError::no_registered_analyzer(Language::Sql).to_string(),
+              "language `Sql` has no registered analyzer in this build");
+    EXPECT_EQ(AnalysisError::unsupported_language(Language::PowerShell).to_string(),
+              "unsupported language: PowerShell");
+    EXPECT_EQ(AnalysisError::io("x").to_string(), "io error: x");
+    EXPECT_EQ(AnalysisError::internal_invariant("y").to_string(), "internal invariant: y");
+}
+
+TEST(Saturation, AddsAndCastsClamp) {
+    EXPECT_EQ(sat_add(kU32Max, 1), kU32Max);
+    EXPECT_EQ(sat_add(kU32Max - 1, 1), kU32Max);
+    EXPECT_EQ(sat_sub(3, 5), 0u);
+    EXPECT_EQ(saturating_cast<std::int64_t>(1e20), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(saturating_cast<std::int64_t>(-1e20), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(saturating_cast<std::int64_t>(std::nan("")), 0);
+    EXPECT_EQ(saturating_cast<std::int64_t>(-2.7), -2);
+    EXPECT_EQ(saturating_cast<std::uint32_t>(5e9), kU32Max);
+}
+
+TEST(MetricSpace, DeepTreesDestroyAndCloneWithoutRecursion) {
+    MetricSpace root(0, SpaceKind::unit(), std::nullopt, SourceSpan{});
+    MetricSpace* cur = &root;
+    for (std::uint32_t i = 1; i <= 200000; ++i) {
+        cur->spaces.emplace_back(i, SpaceKind::closure(), std::nullopt, SourceSpan{});
+        cur = &cur->spaces.back();
+    }
+    MetricSpace copy = root.clone();
+    const MetricSpace* c = &copy;
+    std::uint32_t depth = 0;
+    while (!c->spaces.empty()) {
+        c = &c->spaces[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, 200000u);
+    EXPECT_EQ(c->id, 200000u);
+}
