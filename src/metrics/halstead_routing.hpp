@@ -1,0 +1,85 @@
+#pragma once
+// Attributes facts that a front-end learns by byte range after its walk
+// (Halstead tokens, comments, code lines) to the innermost enclosing space,
+// then overlays the Halstead, maintainability-index and line keys onto the
+// finished tree.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/space.hpp"
+#include "metrics/halstead_builder.hpp"
+#include "metrics/loc.hpp"
+
+namespace zarnu_metrics {
+
+// The cyclomatic fields of a closed space's State.
+struct CyclomaticFields {
+    double average = 0.0;
+    std::uint32_t decisions = 0;
+    std::uint32_t min = 0;
+    std::uint32_t max = 0;
+    std::uint32_t sum = 0;
+    std::uint32_t space_count = 0;
+};
+
+struct Entry {
+    std::optional<std::size_t> parent;  // containing entry at registration
+    LocStats space_loc;                 // the space's own line statistics at close
+    LocStats token_loc;                 // comments and code lines routed here
+    HalsteadBuilder token_halstead;     // tokens routed here
+    CyclomaticFields cyclomatic;
+    zarnu_core::SpaceId id = 0;
+    std::uint32_t start_byte = 0;  // both ends inclusive for containment
+    std::uint32_t end_byte = 0;
+};
+
+struct OverlayInputs {
+    LocStats loc;
+    HalsteadBuilder halstead;
+    CyclomaticFields cyclomatic;
+};
+
+using OverlayMap = std::unordered_map<zarnu_core::SpaceId, OverlayInputs>;
+
+class SpaceRangeTracker {
+public:
+    void record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte);
+    // Unregistered ids are ignored.
+    void record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic);
+
+    // Routing: to the innermost registered space containing the range, else
+    // to the file-level accumulator.
+    void observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+                          HalsteadBuilder& file_level);
+    void observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+                         HalsteadBuilder& file_level);
+    void observe_comment(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t start_line,
+                         std::uint32_t end_line, LocStats& file_level);
+    void observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
+                           LocStats& file_level);
+
+    // Index of the innermost registered entry containing [start_byte, end_byte].
+    std::optional<std::size_t> innermost(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
+
+    const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    // First entry registered under each id.
+    std::unordered_map<zarnu_core::SpaceId, std::size_t> first_by_id_;
+};
+
+// Rolls the routed facts up from inner to outer entries (the file level
+// last) and overlays every registered space of `root`. `file_halstead` and
+// `file_loc` are those of the root State.
+void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root, HalsteadBuilder& file_halstead,
+                        LocStats& file_loc);
+
+// Rewrites the Halstead, maintainability-index and base line keys of every
+// space of the tree whose id is in `map`. Iterative: any depth works.
+void overlay(zarnu_core::MetricSpace& root, const OverlayMap& map);
+
+}  // namespace zarnu_metrics
