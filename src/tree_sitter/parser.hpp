@@ -1,0 +1,96 @@
+#pragma once
+// Thin layer over the tree-sitter runtime: one parse of one text with one
+// compiled-in grammar, and the scan that turns ERROR and MISSING nodes into
+// syntax-error diagnostics.
+#include <tree_sitter/api.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/diagnostic.hpp"
+#include "core/result.hpp"
+
+namespace zarnu_tree_sitter::parser {
+
+// Grammar ABI versions the runtime accepts.
+inline constexpr std::uint32_t kMinAbiVersion = 13;
+inline constexpr std::uint32_t kMaxAbiVersion = 15;
+// A file gets at most this many syntax-error diagnostics.
+inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
+
+// Why a parse produced no tree.
+class TreeSitterError {
+public:
+    enum class Kind : std::uint8_t { SetLanguage, NoTree };
+
+    // The grammar's ABI version is outside 13..15.
+    static TreeSitterError set_language(std::uint32_t abi_version);
+    static TreeSitterError no_tree() { return TreeSitterError(Kind::NoTree, {}); }
+
+    Kind kind() const noexcept { return kind_; }
+    // "Incompatible language version …" for SetLanguage, empty for NoTree.
+    const std::string& message() const noexcept { return message_; }
+    // "set_language failed: …" or "tree-sitter returned no tree".
+    std::string to_string() const;
+
+private:
+    TreeSitterError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+    Kind kind_;
+    std::string message_;
+};
+
+// Nothing when the runtime accepts grammars of this ABI version, else the
+// SetLanguage error that `TreeSitterParser::create` returns for it.
+std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version);
+
+// A finished parse: the text and the syntax tree over it, owned together
+// because the tree's nodes refer to the text's byte offsets.
+class TreeSitterParser {
+public:
+    // Parses `text` as UTF-8 with `language`. The runtime's parser object
+    // lives only for this call.
+    static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language,
+                                                                          std::string text);
+
+    TreeSitterParser(TreeSitterParser&&) noexcept = default;
+    TreeSitterParser& operator=(TreeSitterParser&&) noexcept = default;
+    TreeSitterParser(const TreeSitterParser&) = delete;
+    TreeSitterParser& operator=(const TreeSitterParser&) = delete;
+    ~TreeSitterParser() = default;
+
+    const TSTree* tree() const noexcept { return tree_.get(); }
+    TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
+    std::string_view text() const noexcept { return *text_; }
+
+private:
+    struct TreeDeleter {
+        void operator()(TSTree* t) const noexcept { ts_tree_delete(t); }
+    };
+    TreeSitterParser(std::unique_ptr<std::string> text, TSTree* tree) : text_(std::move(text)), tree_(tree) {}
+    // Heap-held so that moving the parser never moves the bytes.
+    std::unique_ptr<std::string> text_;
+    std::unique_ptr<TSTree, TreeDeleter> tree_;
+};
+
+// Pre-order scan from the cursor's node for ERROR and MISSING nodes; each
+// becomes an error diagnostic "tree-sitter {error|missing} node at line {}"
+// with the given code and no span. Stops once `out` holds 16 entries (those
+// already there count). The cursor is back on its starting node afterwards.
+// Iterative: the depth of the tree does not reach the call stack.
+void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<zarnu_core::ParseDiagnostic>& out);
+
+// The diagnostics of a finished parse: empty when the root reports no error,
+// otherwise the result of `walk_for_errors` from the root.
+std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
+
+// The fatal diagnostic of a parse that produced no tree: code `code`, message
+// `prefix` followed by the error's display text.
+zarnu_core::ParseDiagnostic parse_failure_diagnostic(const TreeSitterError& error, std::string_view code,
+                                                     std::string_view prefix);
+
+}  // namespace zarnu_tree_sitter::parser
