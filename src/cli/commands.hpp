@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+
+#include "cli/args.hpp"
+
+namespace zarnu_cli {
+
+// Runs one parsed command and returns the process exit status: for
+// `metrics` 0, 1 (a failure, or an error diagnostic in the report) or 3 (the
+// report could not be rendered or written).
+std::uint8_t run(Command command);
+
+}  // namespace zarnu_cli

@@ -1,0 +1,67 @@
+#include "cli/top_offenders_args.hpp"
+
+#include <cstdlib>
+
+#include "engine/log.hpp"
+
+namespace zarnu_cli {
+
+void declare_top_offenders(CommandSpec& command) {
+    command
+        .arg(ArgSpec::option("metrics", "metric", "METRICS")
+                 .short_name('M')
+                 .required()
+                 .multiple()
+                 .allow_hyphen_values()
+                 .help("Metric to rank by. Repeatable; order matters — the first `--metric` is the primary sort "
+                       "key, the next breaks ties, etc"))
+        .arg(ArgSpec::option("max_results", "max-results", "MAX_RESULTS")
+                 .default_value("10")
+                 .check(check_unsigned)
+                 .help("Maximum number of offenders to return"))
+        .arg(ArgSpec::option("output_format", "output-format", "OUTPUT_FORMAT")
+                 .short_name('O')
+                 .default_value("markdown")
+                 .possible_values({"markdown", "json"})
+                 .help("Output format"))
+        .arg(ArgSpec::option("include", "include", "INCLUDE")
+                 .short_name('I')
+                 .multiple()
+                 .help("Glob to include files. Repeat the flag for multiple patterns"))
+        .arg(ArgSpec::option("exclude", "exclude", "EXCLUDE")
+                 .short_name('X')
+                 .multiple()
+                 .help("Glob to exclude files. Repeat the flag for multiple patterns"))
+        .arg(ArgSpec::option("num_jobs", "num-jobs", "NUM_JOBS")
+                 .short_name('j')
+                 .check(check_unsigned)
+                 .help("Number of parser jobs"))
+        .arg(ArgSpec::option("language_type", "language-type", "LANGUAGE_TYPE")
+                 .short_name('l')
+                 .help("Language type override (skip auto-detection)"))
+        .arg(ArgSpec::positional("paths", "PATHS")
+                 .required()
+                 .multiple()
+                 .path_value()
+                 .help("One or more files or directories to analyze"));
+}
+
+TopOffendersArgs read_top_offenders(const ArgMatches& matches) {
+    TopOffendersArgs args;
+    args.metrics = matches.values("metrics");
+    args.max_results = parse_unsigned(matches.value("max_results").value_or("10")).value_or(10);
+    args.output_format = matches.value("output_format").value_or("markdown");
+    args.include = matches.values("include");
+    args.exclude = matches.values("exclude");
+    if (auto jobs = matches.value("num_jobs")) args.num_jobs = parse_unsigned(*jobs);
+    args.language_type = matches.value("language_type");
+    args.paths = matches.values("paths");
+    return args;
+}
+
+void run_top_offenders(TopOffendersArgs) {
+    zarnu_engine::log::error("zarnu_engine::top_offenders", "top-offenders is not available in this build");
+    std::exit(1);
+}
+
+}  // namespace zarnu_cli

@@ -1,0 +1,25 @@
+#include "engine/analyze.hpp"
+
+namespace zarnu_engine {
+
+MetricsResult analyze_metrics(zarnu_core::AnalyzeMetricsInput input) {
+    AnalyzerRegistry registry = AnalyzerRegistry::default_set();
+    return analyze_metrics_with(registry, std::move(input));
+}
+
+MetricsResult analyze_metrics_with(const AnalyzerRegistry& registry, zarnu_core::AnalyzeMetricsInput input) {
+    zarnu_core::AnalyzeMetricsInput consumed = std::move(input);
+    std::string path = consumed.source.path;
+    auto analyzer = registry.analyzer_for(consumed.language);
+    if (!analyzer) return zarnu_core::make_err(zarnu_core::AnalysisError::no_registered_analyzer(consumed.language));
+    zarnu_core::AnalysisResult analysis = analyzer->analyze(consumed.source, consumed.options);
+    if (!analysis.ok()) return zarnu_core::make_err(std::move(analysis).error());
+    zarnu_core::MetricsReport report;
+    report.schema_version = "1.0";
+    report.tool = "zarnu";
+    report.path = std::move(path);
+    report.analysis = std::move(analysis).value();
+    return report;
+}
+
+}  // namespace zarnu_engine

@@ -1,0 +1,272 @@
+#include "engine/concurrent_files.hpp"
+
+#include <dirent.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/log.hpp"
+
+namespace zarnu_engine {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
+std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if (b1 < lo || b1 > hi) return 0;
+    for (std::size_t k = 2; k < len; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+    }
+    return len;
+}
+
+bool valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = utf8_sequence(s, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.' && valid_utf8(name); }
+
+std::string join_path(const std::string& dir, std::string_view name) {
+    std::string out;
+    out.reserve(dir.size() + 1 + name.size());
+    out = dir;
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+std::string walk_error_text(const std::string& path, int err) {
+    return fmt::format("{}: {}", path, std::strerror(err));
+}
+
+enum class EntryType : std::uint8_t { Directory, Regular, Symlink, Other, Unknown };
+
+struct DirEntry {
+    std::string name;
+    EntryType type;
+};
+
+EntryType from_d_type(unsigned char t) {
+    switch (t) {
+        case DT_DIR: return EntryType::Directory;
+        case DT_REG: return EntryType::Regular;
+        case DT_LNK: return EntryType::Symlink;
+        case DT_UNKNOWN: return EntryType::Unknown;
+        default: return EntryType::Other;
+    }
+}
+
+// Reads one directory's entries in the order the system lists them and
+// closes it again, so the walk holds no open handles while it descends.
+std::optional<std::string> list_directory(const std::string& path, std::vector<DirEntry>& out) {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return walk_error_text(path, errno);
+    while (true) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (e == nullptr) {
+            int err = errno;
+            ::closedir(dir);
+            if (err != 0) return walk_error_text(path, err);
+            return std::nullopt;
+        }
+        std::string_view name(e->d_name);
+        if (name == "." || name == "..") continue;
+        out.push_back(DirEntry{std::string(name), from_d_type(e->d_type)});
+    }
+}
+
+// The entry's own type, links not followed; resolves what readdir left open.
+EntryType own_type(const std::string& path, EntryType listed) {
+    if (listed != EntryType::Unknown) return listed;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EntryType::Other;
+    if (S_ISDIR(st.st_mode)) return EntryType::Directory;
+    if (S_ISREG(st.st_mode)) return EntryType::Regular;
+    if (S_ISLNK(st.st_mode)) return EntryType::Symlink;
+    return EntryType::Other;
+}
+
+bool regular_after_links(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Include, then exclude, then the regular-file test (links followed).
+bool admitted(const FilesData& data, const std::string& path, EntryType type) {
+    if (!data.include.empty() && !data.include.is_match(path)) return false;
+    if (!data.exclude.empty() && data.exclude.is_match(path)) return false;
+    if (type == EntryType::Regular) return true;
+    if (type == EntryType::Symlink || type == EntryType::Unknown) return regular_after_links(path);
+    return false;
+}
+
+// Depth-first, each directory before its contents, with an explicit stack.
+std::optional<ConcurrentErrors> walk_directory(const FilesData& data, const std::string& root, const FileSink& sink) {
+    struct Frame {
+        std::string dir;
+        std::vector<DirEntry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(Frame{root, {}, 0});
+    if (auto err = list_directory(root, stack.back().entries)) return ConcurrentErrors::sender(std::move(*err));
+
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        DirEntry& entry = top.entries[top.next++];
+        if (is_hidden_name(entry.name)) continue;
+        std::string path = join_path(top.dir, entry.name);
+        EntryType type = own_type(path, entry.type);
+        if (type == EntryType::Directory) {
+            Frame child{std::move(path), {}, 0};
+            if (auto err = list_directory(child.dir, child.entries)) {
+                return ConcurrentErrors::sender(std::move(*err));
+            }
+            stack.push_back(std::move(child));  // `top` and `entry` are invalid from here
+            continue;
+        }
+        if (!admitted(data, path, type)) continue;
+        if (auto err = sink(std::move(path), true)) return err;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ConcurrentErrors::to_string() const {
+    switch (kind_) {
+        case Kind::Producer: return "producer error: " + message_;
+        case Kind::Sender: return "sender error: " + message_;
+        case Kind::Receiver: return "receiver error: " + message_;
+        case Kind::Thread: return "thread error: " + message_;
+    }
+    return message_;
+}
+
+GlobSet mk_glob_set(const std::vector<std::string>& patterns) {
+    std::vector<Glob> globs;
+    for (const std::string& p : patterns) {
+        if (p.empty()) continue;
+        if (auto g = Glob::compile(p)) globs.push_back(std::move(*g));
+    }
+    return GlobSet(std::move(globs));
+}
+
+std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept {
+    std::size_t n = 0;
+    if (requested) {
+        n = *requested;
+    } else {
+        n = std::thread::hardware_concurrency();
+        if (n == 0) n = 2;
+    }
+    return n < 2 ? 2 : n;
+}
+
+std::string debug_path(std::string_view path) {
+    std::string out;
+    out.reserve(path.size() + 2);
+    out.push_back('"');
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t len = utf8_sequence(path, i);
+        if (len == 0) {
+            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(path[i]));
+            ++i;
+            continue;
+        }
+        if (len == 1) {
+            char c = path[i];
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                case '\0': out += "\\0"; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
+                    } else {
+                        out.push_back(c);
+                    }
+            }
+        } else {
+            out.append(path.substr(i, len));
+        }
+        i += len;
+    }
+    out.push_back('"');
+    return out;
+}
+
+void name_current_thread(const std::string& name) noexcept {
+    // The system keeps at most 15 bytes of a thread name.
+    std::string shortened = name.substr(0, 15);
+    ::pthread_setname_np(::pthread_self(), shortened.c_str());
+}
+
+std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSink& sink) {
+    for (const std::string& path : data.paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            log::warn(kConcurrentFilesTarget, "File doesn't exist: {}", debug_path(path));
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            // The argument is walked whatever its own name; only entries
+            // below it can be hidden.
+            if (auto err = walk_directory(data, path, sink)) return err;
+            continue;
+        }
+        if (!data.include.empty() && !data.include.is_match(path)) continue;
+        if (!data.exclude.empty() && data.exclude.is_match(path)) continue;
+        if (!S_ISREG(st.st_mode)) continue;
+        if (auto err = sink(path, false)) return err;
+    }
+    return std::nullopt;
+}
+
+namespace concurrent_detail {
+
+void log_file_error(const std::error_code& error, const std::string& path) {
+    std::string error_debug = fmt::format("Error {{ code: {}, message: {} }}", error.value(), debug_path(error.message()));
+    log::error(kConcurrentFilesTarget, "{} for file {}", error_debug, debug_path(path));
+}
+
+}  // namespace concurrent_detail
+
+}  // namespace zarnu_engine

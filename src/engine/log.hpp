@@ -1,0 +1,86 @@
+#pragma once
+// The process-wide leveled logger: one line per record on standard error with
+// a timestamp, the level, the target (the module that logs) and the message.
+//
+// Configuration comes from two environment variables:
+//   ZARNU_LOG        filter directives, comma-separated: a default level
+//                    ("warn") and per-target levels ("zarnu_engine::diff=info");
+//                    a bare target name enables every level for it. Without
+//                    the variable only error records pass.
+//   ZARNU_LOG_STYLE  "always" or "never" for colour; anything else colours
+//                    only when standard error is a terminal.
+// Safe to use from any thread.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace zarnu_engine::log {
+
+enum class Level : std::uint8_t { Off = 0, Error, Warn, Info, Debug, Trace };
+
+struct Filter {
+    Level default_level = Level::Error;
+    // Target prefix and level; the longest matching prefix decides.
+    std::vector<std::pair<std::string, Level>> targets;
+
+    Level level_for(std::string_view target) const noexcept;
+};
+
+// Parses filter directives. Malformed directives are skipped and their texts
+// appended to `malformed`.
+Filter parse_filter(std::string_view directives, std::vector<std::string>& malformed);
+
+enum class Style : std::uint8_t { Auto, Always, Never };
+Style parse_style(std::string_view text) noexcept;
+
+// Replaces the configuration; records go to `sink`.
+void configure(Filter filter, Style style, std::FILE* sink = stderr);
+// Configures from ZARNU_LOG and ZARNU_LOG_STYLE; malformed directives are
+// reported once on standard error and ignored.
+void init_from_env();
+
+bool enabled(Level level, std::string_view target);
+// Writes one record if the filter lets it through.
+void write(Level level, std::string_view target, std::string_view message);
+
+// Whether an error record was raised since start (or the last reset), whether
+// or not the filter let it through.
+bool error_logged() noexcept;
+void reset_error_logged() noexcept;
+
+namespace detail {
+void note_error() noexcept;
+template <typename... A>
+void emit(Level level, std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    if (level == Level::Error) note_error();
+    if (enabled(level, target)) write(level, target, fmt::format(format, std::forward<A>(args)...));
+}
+}  // namespace detail
+
+template <typename... A>
+void error(std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    detail::emit(Level::Error, target, format, std::forward<A>(args)...);
+}
+template <typename... A>
+void warn(std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    detail::emit(Level::Warn, target, format, std::forward<A>(args)...);
+}
+template <typename... A>
+void info(std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    detail::emit(Level::Info, target, format, std::forward<A>(args)...);
+}
+template <typename... A>
+void debug(std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    detail::emit(Level::Debug, target, format, std::forward<A>(args)...);
+}
+template <typename... A>
+void trace(std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    detail::emit(Level::Trace, target, format, std::forward<A>(args)...);
+}
+
+}  // namespace zarnu_engine::log

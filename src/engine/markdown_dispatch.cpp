@@ -1,0 +1,71 @@
+#include "engine/markdown_dispatch.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/source.hpp"
+
+namespace zarnu_engine::markdown_dispatch {
+
+namespace {
+
+using zarnu_core::Language;
+using zarnu_markdown::FenceLanguage;
+
+// Indexed by FenceLanguage.
+constexpr std::array<FenceTarget, 11> kTargets = {{
+    {Language::Rust, "fence.rs"},
+    {Language::Python, "fence.py"},
+    {Language::TypeScript, "fence.ts"},
+    {Language::Tsx, "fence.tsx"},
+    {Language::Go, "fence.go"},
+    {Language::Ruby, "fence.rb"},
+    {Language::Kotlin, "fence.kts"},
+    {Language::Java, "fence.java"},
+    {Language::PowerShell, "fence.ps1"},
+    {Language::C, "fence.c"},
+    {Language::Php, "fence.php"},
+}};
+
+double read_number(const zarnu_core::MetricSet& metrics, std::string_view key) {
+    std::optional<zarnu_core::MetricValue> value = metrics.get(key);
+    return value ? value->to_double() : 0.0;
+}
+
+}  // namespace
+
+FenceTarget fence_target(FenceLanguage fence) noexcept { return kTargets[static_cast<std::size_t>(fence)]; }
+
+std::optional<zarnu_markdown::EmbeddedFenceMetrics> dispatch(FenceLanguage fence, std::string code) {
+    // Built once, by the first caller (concurrent first callers wait for it),
+    // and kept for the life of the process.
+    static const AnalyzerRegistry& registry = *new AnalyzerRegistry(AnalyzerRegistry::default_set());
+    return dispatch_with(registry, fence, std::move(code));
+}
+
+std::optional<zarnu_markdown::EmbeddedFenceMetrics> dispatch_with(const AnalyzerRegistry& registry,
+                                                                  FenceLanguage fence, std::string code) {
+    FenceTarget target = fence_target(fence);
+    auto analyzer = registry.analyzer_for(target.language);
+    if (!analyzer) return std::nullopt;
+    const zarnu_core::SourceFile source(std::string(target.path), std::move(code));
+    zarnu_core::AnalysisOptions options;
+    options.collect_contributions = false;
+    options.setting_two = 4;
+    options.setting_three = 0;
+    zarnu_core::AnalysisResult result = analyzer->analyze(source, options);
+    if (!result.ok()) return std::nullopt;
+    const zarnu_core::LanguageAnalysis& analysis = result.value();
+    bool failed = std::any_of(analysis.diagnostics.begin(), analysis.diagnostics.end(), [](const auto& d) {
+        return d.severity == zarnu_core::DiagnosticSeverity::Error || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
+    });
+    if (failed) return std::nullopt;
+    const zarnu_core::MetricSet& metrics = analysis.root.metrics;
+    return zarnu_markdown::EmbeddedFenceMetrics{read_number(metrics, "halstead.volume"),
+                                                read_number(metrics, "cognitive.sum"),
+                                                read_number(metrics, "loc.sloc")};
+}
+
+void install_hook() noexcept { zarnu_markdown::DISPATCH.install(&dispatch); }
+
+}  // namespace zarnu_engine::markdown_dispatch
