@@ -16,7 +16,7 @@ namespace zarnu_engine {
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
+std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept {
     auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) return 1;
     std::size_t len = 0;
@@ -44,16 +44,7 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     return len;
 }
 
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t len = utf8_sequence(s, i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
-bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.' && valid_utf8(name); }
+bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.' && is_valid_utf8(name); }
 
 std::string join_path(const std::string& dir, std::string_view name) {
     std::string out;
@@ -195,6 +186,20 @@ std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept {
         if (n == 0) n = 2;
     }
     return n < 2 ? 2 : n;
+}
+
+bool is_valid_utf8(std::string_view text) noexcept {
+    for (std::size_t i = 0; i < text.size();) {
+        // ASCII runs are the common case.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = utf8_sequence(text, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
 }
 
 std::string debug_path(std::string_view path) {
