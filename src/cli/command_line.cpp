@@ -161,7 +161,8 @@ std::string CommandSpec::render_help(bool long_form, const std::vector<std::stri
             if (a.global_) options.push_back({option_left(a), describe(a)});
         }
     }
-    options.push_back({"-h, --help", std::string(long_form ? kHelpLong : (has_long_texts ? kHelpHasMore : kHelpShort))});
+    std::string_view help_text = !has_long_texts ? kHelpShort : (long_form ? kHelpLong : kHelpHasMore);
+    options.push_back({"-h, --help", std::string(help_text)});
 
     std::string out;
     const std::string& about = long_form && !long_about_.empty() ? long_about_ : about_;

@@ -1,0 +1,253 @@
+// End-to-end tests: the zarnu executable with argument vectors, checked by
+// exit status and the contents of standard output and standard error.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef ZARNU_EXE
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string stdout_path;        // empty: captured
+    std::vector<std::string> env;   // extra "NAME=value" entries
+    std::string exe = ZARNU_EXE;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class CliEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("zarnu_cli_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        write("ok.c", "int add(int a, int b) {\n    if (a > b) {\n        return a - b;\n    }\n    return a + b;\n}\n");
+        write("broken.c", "int f( {\n");
+        write("notes.txt", "plain text\n");
+        write("bad.c", std::string("int x = 1; /* \xff\xfe */\n"));
+        write("a.py", "x = 1\n");
+        write("c_code.py", "int main(void) { return 0; }\n");
+        fs::create_directories(dir_ / "dir.c");
+        ASSERT_EQ(::mkfifo((dir_ / "pipe.c").c_str(), 0600), 0);
+        // A sparse file of exactly 4 GiB takes no space.
+        int fd = ::open((dir_ / "huge.c").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0);
+        ::close(fd);
+        fs::create_symlink(ZARNU_EXE, dir_ / "renamed-tool");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        fs::path out_file = dir_ / "stdout.txt", err_file = dir_ / "stderr.txt";
+        std::string out_path = options.stdout_path.empty() ? out_file.string() : options.stdout_path;
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string_view entry(*e);
+            if (!entry.starts_with("ZARNU_LOG")) env.emplace_back(entry);
+        }
+        env.insert(env.end(), options.env.begin(), options.env.end());
+        std::vector<char*> envp, argv;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words = {options.exe};
+        words.insert(words.end(), args.begin(), args.end());
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            int in = ::open("/dev/null", O_RDONLY);
+            int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0) ::_exit(126);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        RunResult r;
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+        if (options.stdout_path.empty()) r.out = slurp(out_file);
+        r.err = slurp(err_file);
+        return r;
+    }
+
+    static inline fs::path dir_;
+};
+
+constexpr std::string_view kVersionLine = "zarnu 1.4.0\n";
+constexpr std::string_view kVersionRecord = "{\"name\":\"zarnu\",\"version\":\"1.4.0\"}\n";
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::optional<std::string> out_exact;  // standard output, byte for byte
+    std::string out_has;                   // or a piece of it
+    std::string err_has;                   // a piece of standard error ("" : empty)
+    bool needs_c = false;                  // needs the C front-end in the build
+    RunOptions options = {};
+};
+
+RunOptions with_env(std::string entry) {
+    RunOptions o;
+    o.env.push_back(std::move(entry));
+    return o;
+}
+RunOptions to_full_device() {
+    RunOptions o;
+    o.stdout_path = "/dev/full";
+    return o;
+}
+RunOptions as_exe(std::string exe) {
+    RunOptions o;
+    o.exe = std::move(exe);
+    return o;
+}
+
+void check(const Case& c, const RunResult& r) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " '" + a + "'";
+    SCOPED_TRACE("zarnu" + shown);
+    EXPECT_EQ(r.status, c.status) << "stderr: " << r.err;
+    if (c.out_exact) {
+        EXPECT_EQ(r.out, *c.out_exact);
+    }
+    if (!c.out_has.empty()) {
+        EXPECT_NE(r.out.find(c.out_has), std::string::npos) << r.out;
+    }
+    if (c.err_has.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
+#ifdef ZARNU_TEST_HAVE_C
+    const bool have_c = true;
+#else
+    const bool have_c = false;
+#endif
+    const std::string nothing;
+    const std::vector<Case> cases = {
+        // Version output, also with a subcommand that is not run.
+        {{"--version"}, 0, std::string(kVersionLine), "", ""},
+        {{"-V"}, 0, std::string(kVersionLine), "", ""},
+        {{"-V", "--json"}, 0, std::string(kVersionRecord), "", ""},
+        {{"--version", "--json"}, 0, std::string(kVersionRecord), "", ""},
+        {{"--version", "metrics", "missing.py"}, 0, std::string(kVersionLine), "", ""},
+        {{"metrics", "missing.py", "--version", "--json"}, 0, std::string(kVersionRecord), "", ""},
+        {{"metrics", "pipe.c", "--json", "-V"}, 0, std::string(kVersionRecord), "", ""},
+        // Help.
+        {{}, 1, std::nullopt, "Usage: zarnu [OPTIONS] [COMMAND]", ""},
+        {{"-h"}, 0, std::nullopt, "Compute and report code metrics.", ""},
+        {{"--help"}, 0, std::nullopt, "machine-readable", ""},
+        {{"help"}, 0, std::nullopt, "top-offenders", ""},
+        {{"help", "metrics"}, 0, std::nullopt, "Usage: zarnu metrics [OPTIONS] <PATH>", ""},
+        {{"metrics", "--help"}, 0, std::nullopt, "[possible values: json, markdown, yaml, toml]", ""},
+        {{"metrics", "-h"}, 0, std::nullopt, "Analyze exactly one file and emit a metrics report", ""},
+        // Usage errors.
+        {{"--json"}, 2, nothing, "", "--version"},
+        {{"metrics"}, 2, nothing, "", "<PATH>"},
+        {{"metrics", "--version"}, 2, nothing, "", "<PATH>"},
+        {{"metrics", "a", "b"}, 2, nothing, "", "unexpected argument 'b'"},
+        {{"metrics", "a.py", "--format", "YAML"}, 2, nothing, "", "invalid value 'YAML' for '--format <FORMAT>'"},
+        {{"metrics", "a.py", "--profile"}, 2, nothing, "", "a value is required for '--profile <PROFILE>'"},
+        {{"metrics", "a.py", "--profile", "Strict"}, 2, nothing, "", "[possible values: default, ci, strict]"},
+        {{"metrics", "a.py", "--pretty=true"}, 2, nothing, "", "unexpected value 'true' for '--pretty'"},
+        {{"metrics", "a.py", "--pretty", "--pretty"}, 2, nothing, "", "cannot be used multiple times"},
+        {{"metrics", "a.py", "--format", "json", "--format=markdown"}, 2, nothing, "", "cannot be used multiple"},
+        {{"metrics", "a.py", "--language", "\xff"}, 2, nothing, "", "invalid UTF-8"},
+        {{"metrics", ""}, 2, nothing, "", "a value is required for '<PATH>'"},
+        {{"metrics", "a.py", "--frobnicate"}, 2, nothing, "", "unexpected argument '--frobnicate'"},
+        {{"frobnicate"}, 2, nothing, "", "unrecognized subcommand 'frobnicate'"},
+        {{"help", "frobnicate"}, 2, nothing, "", "unrecognized subcommand 'frobnicate'"},
+        {{"diff"}, 2, nothing, "", "unrecognized subcommand 'diff'"},
+        // Failures of the metrics command: logged, nothing on standard output.
+        {{"metrics", "notes.txt"}, 1, nothing, "",
+         "could not detect language from path `notes.txt`; pass --language explicitly"},
+        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "unknown --language value: klingon"},
+        {{"metrics", "a.py", "--language", " Klingon "}, 1, nothing, "", "unknown --language value:  Klingon \n"},
+        {{"metrics", "missing.c"}, 1, nothing, "", "failed to read `missing.c`: No such file or directory"},
+        {{"metrics", "dir.c"}, 1, nothing, "", "failed to read `dir.c`: Is a directory"},
+        {{"metrics", "pipe.c"}, 1, nothing, "", "failed to read `pipe.c`: not a regular file"},
+        {{"metrics", "/dev/zero", "--language", "c"}, 1, nothing, "", "failed to read `/dev/zero`: not a regular file"},
+        {{"metrics", "huge.c"}, 1, nothing, "", "failed to read `huge.c`: file is too large (4294967296 bytes)"},
+        {{"metrics", "bad.c"}, 1, nothing, "", "failed to read `bad.c`: stream did not contain valid UTF-8"},
+        {{"metrics", "dir\xff/x.c"}, 1, nothing, "", "path is not valid UTF-8: dir\xEF\xBF\xBD/x.c"},
+        {{"metrics", "missing.c", "--format", "toml"}, 1, nothing, "", "failed to read `missing.c`"},
+        // Error records carry level and target.
+        {{"metrics", "notes.txt"}, 1, nothing, "", "ERROR zarnu::commands] could not detect"},
+        // With the logger filtered to nothing the statuses stay.
+        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "", false, with_env("ZARNU_LOG=off")},
+        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "", false,
+         with_env("ZARNU_LOG=warn,zarnu::commands=off")},
+        // A malformed directive is reported and ignored.
+        {{"metrics", "notes.txt"}, 1, nothing, "", "invalid logging directive 'zarnu::x=loud'", false,
+         with_env("ZARNU_LOG=zarnu::x=loud")},
+        // Successful analyses.
+        {{"metrics", "ok.c"}, 0, std::nullopt, "ok.c", "", true},
+        {{"metrics", "ok.c", "--format", "markdown", "--pretty"}, 0, std::nullopt, "ok.c", "", true},
+        {{"metrics", "c_code.py", "--language", "c", "--profile", "strict"}, 0, std::nullopt, "c_code.py", "", true},
+        {{"metrics", "broken.c"}, 1, std::nullopt, "broken.c", "", true},
+        {{"metrics", "ok.c", "--format", "toml"}, 1, nothing, "",
+         "the Toml format is reserved for a future phase; use --format json or markdown.", true},
+        {{"metrics", "ok.c", "--format", "yaml"}, 1, nothing, "", "the Yaml format is reserved", true},
+        // Output that cannot be written.
+        {{"metrics", "ok.c"}, 3, std::nullopt, "", "", true, to_full_device()},
+        {{"--version"}, 101, std::nullopt, "", "failed to write version: ", false, to_full_device()},
+        {{"-V", "--json"}, 101, std::nullopt, "", "failed to write version payload", false,
+         to_full_device()},
+        {{}, 1, std::nullopt, "", "", false, to_full_device()},
+        // The usage line names zarnu whatever the executable is called.
+        {{"metrics"}, 2, nothing, "", "Usage: zarnu metrics", false,
+         as_exe((dir_ / "renamed-tool").string())},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_c && !have_c) continue;
+        check(c, run(c.args, c.options));
+    }
+}
+
+}  // namespace
+
+#endif  // ZARNU_EXE
