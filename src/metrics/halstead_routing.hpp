@@ -67,6 +67,8 @@ public:
     const std::vector<Entry>& entries() const noexcept { return entries_; }
 
 private:
+    friend void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root,
+                                   HalsteadBuilder& file_halstead, LocStats& file_loc);
     std::vector<Entry> entries_;
     // First entry registered under each id.
     std::unordered_map<zarnu_core::SpaceId, std::size_t> first_by_id_;

@@ -1,0 +1,128 @@
+#include "metrics/halstead_routing.hpp"
+
+#include <utility>
+
+#include "core/saturate.hpp"
+#include "metrics/state.hpp"
+
+namespace zarnu_metrics {
+
+using zarnu_core::MetricSpace;
+using zarnu_core::sat_inc;
+
+namespace {
+
+// Adds the routed code lines and comment counts of `from` to `into`.
+void add_routed_lines(LocStats& into, const LocStats& from) {
+    into.code_lines.insert_all(from.code_lines);
+    sat_inc(into.comment_only_lines, from.comment_only_lines);
+    sat_inc(into.mixed_lines, from.mixed_lines);
+}
+
+void overlay_one(MetricSpace& space, const OverlayInputs& in) {
+    const HalsteadBuilder& h = in.halstead;
+    if (h.total_operators > 0 || h.total_operands > 0) {
+        publish_halstead(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands, space.metrics);
+        publish_maintainability_index(
+            halstead_volume(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands),
+            in.cyclomatic.sum, in.loc, space.metrics);
+    }
+    const LocStats& loc = in.loc;
+    const std::uint32_t sloc = loc.sloc();
+    space.metrics.set_int("loc.ploc", loc.ploc());
+    space.metrics.set_int("loc.cloc", loc.cloc());
+    space.metrics.set_int("loc.lloc", loc.lloc);
+    space.metrics.set_int("loc.sloc", sloc);
+    space.metrics.set_int("loc.blank", loc.blank());
+    space.metrics.set_int("loc", sloc);
+}
+
+}  // namespace
+
+std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte,
+                                                        std::uint32_t end_byte) const noexcept {
+    for (std::size_t i = entries_.size(); i-- > 0;) {
+        const Entry& e = entries_[i];
+        if (e.start_byte <= start_byte && end_byte <= e.end_byte) return i;
+    }
+    return std::nullopt;
+}
+
+void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte) {
+    Entry entry;
+    entry.parent = innermost(start_byte, end_byte);
+    entry.id = id;
+    entry.start_byte = start_byte;
+    entry.end_byte = end_byte;
+    first_by_id_.emplace(id, entries_.size());
+    entries_.push_back(std::move(entry));
+}
+
+void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic) {
+    const auto found = first_by_id_.find(id);
+    if (found == first_by_id_.end()) return;
+    Entry& entry = entries_[found->second];
+    entry.space_loc = loc;
+    entry.cyclomatic = cyclomatic;
+    entry.token_loc.code_lines.insert_all(loc.code_lines);
+}
+
+void SpaceRangeTracker::observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+                                         HalsteadBuilder& file_level) {
+    const auto at = innermost(start_byte, end_byte);
+    (at ? entries_[*at].token_halstead : file_level).observe_operator(std::move(key));
+}
+
+void SpaceRangeTracker::observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+                                        HalsteadBuilder& file_level) {
+    const auto at = innermost(start_byte, end_byte);
+    (at ? entries_[*at].token_halstead : file_level).observe_operand(std::move(key));
+}
+
+void SpaceRangeTracker::observe_comment(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t start_line,
+                                        std::uint32_t end_line, LocStats& file_level) {
+    const auto at = innermost(start_byte, end_byte);
+    (at ? entries_[*at].token_loc : file_level).observe_comment(start_line, end_line);
+}
+
+void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
+                                          LocStats& file_level) {
+    const auto at = innermost(start_byte, end_byte);
+    (at ? entries_[*at].token_loc : file_level).observe_code_line(line);
+}
+
+void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
+                        LocStats& file_loc) {
+    std::vector<Entry>& entries = tracker.entries_;
+    // Later entries lie inside earlier ones, so walking backwards visits every
+    // entry after everything registered inside it.
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const Entry& entry = entries[i];
+        HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
+        LocStats& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
+        halstead.merge(entry.token_halstead);
+        add_routed_lines(loc, entry.token_loc);
+    }
+
+    OverlayMap map;
+    map.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        OverlayInputs in{entry.space_loc, entry.token_halstead, entry.cyclomatic};
+        add_routed_lines(in.loc, entry.token_loc);
+        map.insert_or_assign(entry.id, std::move(in));
+    }
+    overlay(root, map);
+}
+
+void overlay(MetricSpace& root, const OverlayMap& map) {
+    if (map.empty()) return;
+    std::vector<MetricSpace*> pending{&root};
+    while (!pending.empty()) {
+        MetricSpace* space = pending.back();
+        pending.pop_back();
+        if (const auto found = map.find(space->id); found != map.end()) overlay_one(*space, found->second);
+        for (MetricSpace& child : space->spaces) pending.push_back(&child);
+    }
+}
+
+}  // namespace zarnu_metrics

@@ -1,0 +1,200 @@
+// Routing token-pass facts by byte range and overlaying the finished tree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "driver.hpp"
+#include "metrics/halstead_routing.hpp"
+
+namespace zarnu_metrics {
+namespace {
+
+using namespace zarnu_metrics::testing;
+
+TEST(SpaceRangeTracker, InnermostEntryWinsAndLaterEqualRangesWin) {
+    SpaceRangeTracker t;
+    t.record_open(1, 0, 100);
+    t.record_open(2, 10, 50);
+    t.record_open(3, 10, 50);  // same range as its parent
+    t.record_open(4, 60, 90);
+    t.record_open(5, 95, 200);  // overlaps the end of entry 1: not inside it
+    ASSERT_EQ(t.entries().size(), 5u);
+    EXPECT_EQ(t.entries()[0].parent, std::nullopt);
+    EXPECT_EQ(t.entries()[1].parent, 0u);
+    EXPECT_EQ(t.entries()[2].parent, 1u);
+    EXPECT_EQ(t.entries()[3].parent, 0u);
+    EXPECT_EQ(t.entries()[4].parent, std::nullopt);
+
+    EXPECT_EQ(t.innermost(10, 50), 2u);
+    EXPECT_EQ(t.innermost(0, 0), 0u);
+    EXPECT_EQ(t.innermost(100, 100), 4u);  // both ends inclusive; the later entry wins
+    EXPECT_EQ(t.innermost(55, 58), 0u);
+    EXPECT_EQ(t.innermost(90, 96), 0u);
+    EXPECT_EQ(t.innermost(99, 101), 4u);
+    EXPECT_EQ(t.innermost(201, 202), std::nullopt);
+
+    HalsteadBuilder file;
+    t.observe_operator(20, 21, op("+"), file);
+    t.observe_operand(300, 301, operand("z"), file);
+    EXPECT_EQ(t.entries()[2].token_halstead.total_operators, 1u);
+    EXPECT_EQ(t.entries()[1].token_halstead.total_operators, 0u);
+    EXPECT_EQ(file.total_operands, 1u);
+    EXPECT_EQ(file.total_operators, 0u);
+}
+
+TEST(SpaceRangeTracker, RecordCloseFindsTheFirstEntryOfAnId) {
+    SpaceRangeTracker t;
+    t.record_open(7, 0, 10);
+    t.record_open(7, 20, 30);
+    LocStats loc;
+    loc.observe_code_line(3);
+    loc.lloc = 2;
+    t.record_close(7, loc, CyclomaticFields{1.5, 1, 1, 2, 3, 2});
+    t.record_close(99, loc, CyclomaticFields{});  // unknown: ignored
+    EXPECT_EQ(t.entries()[0].space_loc.lloc, 2u);
+    EXPECT_TRUE(t.entries()[0].token_loc.code_lines.contains(3));
+    EXPECT_EQ(t.entries()[0].cyclomatic.sum, 3u);
+    EXPECT_EQ(t.entries()[1].space_loc.lloc, 0u);
+    EXPECT_EQ(t.entries()[1].cyclomatic.sum, 0u);
+}
+
+// A class (lines 1-10, bytes 0-100) with a method (lines 2-5, bytes 10-50),
+// then a function (lines 12-14, bytes 120-140), in a 20-line file.
+class TrackedFile : public ::testing::Test {
+protected:
+    TrackedFile() : d(20) {
+        d.use_tracker = true;
+        d.open(SpaceKind::class_(), 1, 10, 0, 100);
+        d.open(SpaceKind::function(), 2, 5, 10, 50);
+        d.top().loc.observe_code_line(2);
+        d.close();
+        d.close();
+        d.open(SpaceKind::function(), 12, 14, 120, 140);
+        d.top().loc.observe_code_line(12);
+        d.top().halstead.observe_operator(op("walk"));  // counted during the walk
+        d.close();
+    }
+    HalsteadBuilder& file_halstead() { return d.states.front().halstead; }
+    MetricSet function_metrics_at_close() { return d.builder.current().spaces[1].metrics; }
+    LocStats& file_loc() { return d.states.front().loc; }
+
+    Driver d;
+};
+
+TEST_F(TrackedFile, TokensRollUpFromMethodToClassToFile) {
+    d.tracker.observe_operator(20, 21, op("+"), file_halstead());  // in the method
+    d.tracker.observe_operand(30, 31, operand("x"), file_halstead());
+    d.tracker.observe_operator(60, 61, op("+"), file_halstead());  // in the class body
+    d.tracker.observe_operand(110, 111, operand("y"), file_halstead());  // between the spaces
+    const MetricSpace root = d.finish_with_tracker();
+
+    const MetricSpace& cls = root.spaces[0];
+    const MetricSpace& method = cls.spaces[0];
+    expect_metrics(method.metrics, {{"halstead.n1", I(1)}, {"halstead.N1", I(1)}, {"halstead.n2", I(1)},
+                                    {"halstead.N2", I(1)}, {"halstead.volume", F(2.0)}});
+    EXPECT_GT(method.metrics.get("mi.original")->as_float(), 0.0);
+    // "+" is used in the method and in the class body: one distinct operator.
+    expect_metrics(cls.metrics, {{"halstead.n1", I(1)}, {"halstead.N1", I(2)}, {"halstead.n2", I(1)},
+                                 {"halstead.N2", I(1)}});
+    // The root State holds the walk's tokens and, after the roll-up, every routed one.
+    expect_metrics(root.metrics, {{"halstead.n1", I(2)}, {"halstead.N1", I(3)}, {"halstead.n2", I(2)},
+                                  {"halstead.N2", I(2)}});
+}
+
+TEST_F(TrackedFile, SpaceWithoutRoutedTokensKeepsItsWalkHalsteadButGetsNewLines) {
+    const MetricSet at_close = function_metrics_at_close();
+    d.tracker.observe_comment(125, 130, 13, 13, file_loc());
+    d.tracker.observe_code_line(126, 127, 14, file_loc());
+    const MetricSpace root = d.finish_with_tracker();
+    const MetricSet& fn = root.spaces[1].metrics;
+    for (const char* key : {"halstead.N1", "halstead.volume", "mi.original", "mi.sei", "loc.cloc.avg",
+                            "loc.ploc.avg", "cyclomatic"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(fn.get(key), at_close.get(key));
+    }
+    expect_metrics(at_close, {{"loc.cloc", I(0)}, {"loc.blank", I(2)}, {"loc.ploc", I(1)}});
+    expect_metrics(fn, {{"loc.cloc", I(1)}, {"loc.ploc", I(2)}, {"loc.blank", I(0)}, {"loc.sloc", I(3)},
+                        {"loc", I(3)}, {"loc.lloc", I(0)}, {"loc.cloc.avg", F(0.0)}});
+    expect_metrics(root.metrics, {{"loc.cloc", I(1)}, {"loc.ploc", I(3)}});
+}
+
+TEST_F(TrackedFile, CommentOnItsOwnLineMovesABlankLineToComments) {
+    d.tracker.observe_comment(30, 40, 4, 4, file_loc());
+    const MetricSpace root = d.finish_with_tracker();
+    const MetricSet& method = root.spaces[0].spaces[0].metrics;
+    expect_metrics(method, {{"loc.cloc", I(1)}, {"loc.blank", I(2)}, {"loc.cloc.avg", F(0.0)}});
+    expect_metrics(root.spaces[0].metrics, {{"loc.cloc", I(1)}});
+}
+
+TEST(FinalizeIntoTree, EmptyTrackerChangesNothing) {
+    Driver d;
+    d.open(SpaceKind::function(), 2, 4);
+    d.top().halstead.observe_operator(op("+"));
+    d.close();
+    MetricSpace tree = d.builder.finish();
+    const MetricSpace before = tree.clone();
+    HalsteadBuilder file_halstead;
+    file_halstead.observe_operand(operand("a"));
+    LocStats file_loc;
+    finalize_into_tree(SpaceRangeTracker{}, tree, file_halstead, file_loc);
+    EXPECT_EQ(tree.spaces[0].metrics, before.spaces[0].metrics);
+    EXPECT_EQ(file_halstead.total_operands, 1u);
+    EXPECT_EQ(file_halstead.total_operators, 0u);
+}
+
+TEST(FinalizeIntoTree, EntryThatNeverClosedWritesEmptyLines) {
+    MetricTreeBuilder b(SourceSpan{0, 50, 1, 5});
+    b.open(SpaceKind::function(), std::nullopt, SourceSpan{0, 10, 1, 2});
+    b.current().metrics.set_int("loc.sloc", 2);
+    b.current().metrics.set_int("cyclomatic", 1);
+    b.close();
+    MetricSpace tree = b.finish();
+    SpaceRangeTracker t;
+    t.record_open(1, 0, 10);
+    HalsteadBuilder file_halstead;
+    LocStats file_loc;
+    finalize_into_tree(std::move(t), tree, file_halstead, file_loc);
+    expect_metrics(tree.spaces[0].metrics, {{"loc.sloc", I(0)}, {"loc", I(0)}, {"loc.ploc", I(0)}, {"cyclomatic", I(1)}});
+    EXPECT_FALSE(tree.spaces[0].metrics.contains("halstead.N1"));
+}
+
+TEST(FinalizeIntoTree, DeeplyNestedSpaces) {
+    // Built without States so that only the tracker and the overlay work per level.
+    constexpr std::uint32_t kDepth = 100000;
+    MetricTreeBuilder b(SourceSpan{0, 4 * kDepth, 1, 1});
+    SpaceRangeTracker t;
+    for (std::uint32_t i = 1; i <= kDepth; ++i) {
+        t.record_open(b.open(SpaceKind::closure(), std::nullopt, SourceSpan{i, 4 * kDepth - i, 1, 1}), i,
+                      4 * kDepth - i);
+    }
+    for (std::uint32_t i = kDepth; i >= 1; --i) {
+        LocStats loc;
+        loc.span_known = true;
+        if (i == kDepth) loc.observe_code_line(1);
+        t.record_close(i, loc, CyclomaticFields{});
+        b.close();
+    }
+    HalsteadBuilder file;
+    LocStats file_loc;
+    t.observe_operator(kDepth, kDepth, op("+"), file);                // innermost
+    t.observe_operand(1, 1, operand("a"), file);                      // outermost only
+    t.observe_operand(4 * kDepth, 4 * kDepth, operand("b"), file);    // file level
+    MetricSpace root = b.finish();
+    finalize_into_tree(std::move(t), root, file, file_loc);
+
+    EXPECT_EQ(file.total_operators, 1u);
+    EXPECT_EQ(file.total_operands, 2u);
+    EXPECT_EQ(file_loc.ploc(), 1u);
+    const MetricSpace* space = &root;
+    std::uint32_t depth = 0;
+    while (!space->spaces.empty()) {
+        space = &space->spaces[0];
+        ++depth;
+        if (depth == 1) expect_metrics(space->metrics, {{"halstead.N1", I(1)}, {"halstead.N2", I(1)}, {"loc.ploc", I(1)}});
+    }
+    EXPECT_EQ(depth, kDepth);
+    expect_metrics(space->metrics, {{"halstead.N1", I(1)}, {"halstead.N2", I(0)}, {"loc.ploc", I(1)}, {"loc.sloc", I(1)}});
+}
+
+}  // namespace
+}  // namespace zarnu_metrics
