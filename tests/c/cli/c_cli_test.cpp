@@ -1,0 +1,67 @@
+// `zarnu metrics` on C files, through the built executable.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out;
+};
+
+Run run_metrics(const std::string& path) {
+    std::string cmd = std::string("'") + ZARNU_EXE + "' metrics '" + path + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    EXPECT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int raw = pclose(p);
+    return Run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
+    auto dir = std::filesystem::temp_directory_path() / ("zarnu_c_cli_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto file = dir / "t.c";
+    std::ofstream(file) << "int x";
+    Run r = run_metrics(file.string());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 1);
+    auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["language"], "c");
+    EXPECT_EQ(doc["analysis_backend"], "tree-sitter");
+    ASSERT_EQ(doc["diagnostics"].size(), 1u);
+    EXPECT_EQ(doc["diagnostics"][0]["code"], "c.syntax_error");
+    EXPECT_EQ(doc["diagnostics"][0]["message"], "tree-sitter missing node at line 1");
+    EXPECT_EQ(doc["diagnostics"][0]["severity"], "error");
+}
+
+TEST(CCli, IfElseIfExampleThroughTheExecutable) {
+    Run r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
+    EXPECT_EQ(r.status, 0);
+    auto doc = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(doc["diagnostics"].empty());
+    const auto& root = doc["root"];
+    EXPECT_EQ(root["kind"], "unit");
+    EXPECT_EQ(root["metrics"]["loc.sloc"], 8);
+    ASSERT_EQ(root["spaces"].size(), 1u);
+    const auto& fn = root["spaces"][0];
+    EXPECT_EQ(fn["kind"], "function");
+    EXPECT_EQ(fn["name"], "classify");
+    EXPECT_EQ(fn["metrics"]["cyclomatic"], 5);
+    EXPECT_EQ(fn["metrics"]["cognitive"], 4);
+    EXPECT_EQ(fn["metrics"]["abc.conditions"], 5);
+    EXPECT_EQ(fn["metrics"]["nexit"], 3);
+    EXPECT_EQ(fn["metrics"]["loc.lloc"], 6);
+    EXPECT_EQ(fn["metrics"]["nargs"], 2);
+}
+
+}  // namespace
