@@ -1,0 +1,63 @@
+// End to end: `zarnu metrics` on Python files.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+Run run(const std::string& args) {
+    Run r;
+    std::string command = std::string(ZARNU_EXE) + " " + args + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return r;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+const std::string kFixtures = ZARNU_PY_FIXTURES;
+
+TEST(PythonCli, MetricsReportOfTheFixture) {
+    Run r = run("metrics " + kFixtures + "/inventory.py");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["language"], "python");
+    EXPECT_EQ(report["analysis_backend"], "python-parser");
+    EXPECT_TRUE(report["diagnostics"].empty());
+    const auto& root = report["root"];
+    EXPECT_EQ(root["kind"], "unit");
+    ASSERT_EQ(root["spaces"].size(), 2u);
+    EXPECT_EQ(root["spaces"][0]["name"], "Stock");
+    EXPECT_EQ(root["spaces"][0]["kind"], "class");
+    EXPECT_EQ(root["spaces"][1]["name"], "summarize");
+    EXPECT_EQ(root["spaces"][1]["spaces"][0]["kind"], "closure");
+    EXPECT_EQ(root["metrics"]["cyclomatic.sum"], 13);
+    EXPECT_EQ(root["metrics"]["loc.sloc"], 40);
+}
+
+TEST(PythonCli, SyntaxErrorGivesTheFullReportAndStatusOne) {
+    Run r = run("metrics " + kFixtures + "/broken.py");
+    EXPECT_EQ(r.status, 1);
+    auto report = nlohmann::json::parse(r.out);
+    ASSERT_FALSE(report["diagnostics"].empty());
+    EXPECT_EQ(report["diagnostics"][0]["code"], "python.syntax_error");
+    EXPECT_EQ(report["diagnostics"][0]["severity"], "error");
+    // The functions around the error are still measured.
+    ASSERT_EQ(report["root"]["spaces"].size(), 2u);
+    EXPECT_EQ(report["root"]["spaces"][1]["name"], "after");
+    EXPECT_TRUE(report["root"]["metrics"].contains("halstead.volume"));
+}
+
+}  // namespace
