@@ -1,0 +1,393 @@
+#include "core/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace zarnu_core::json {
+
+// ---------------------------------------------------------------- Object
+
+Value& Object::insert(std::string key, Value value) {
+    for (Member& m : members_) {
+        if (m.key == key) {
+            m.value = std::move(value);
+            return m.value;
+        }
+    }
+    members_.push_back(Member{std::move(key), std::move(value)});
+    return members_.back().value;
+}
+
+const Value* Object::find(std::string_view key) const noexcept {
+    for (const Member& m : members_) {
+        if (m.key == key) return &m.value;
+    }
+    return nullptr;
+}
+
+Value* Object::find(std::string_view key) noexcept {
+    for (Member& m : members_) {
+        if (m.key == key) return &m.value;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- Value
+
+namespace {
+
+bool is_nonempty_container(const Value& v) noexcept {
+    if (v.is_array()) return !v.as_array().empty();
+    if (v.is_object()) return !v.as_object().empty();
+    return false;
+}
+
+// A copy of v in which containers are empty but have room for v's items.
+Value shallow_copy(const Value& v) {
+    if (v.is_array()) {
+        Array a;
+        a.reserve(v.as_array().size());
+        return Value(std::move(a));
+    }
+    if (v.is_object()) {
+        Object o;
+        o.reserve(v.as_object().size());
+        return Value(std::move(o));
+    }
+    switch (v.type()) {
+        case Value::Type::Null: return Value();
+        case Value::Type::Bool: return Value(v.as_bool());
+        case Value::Type::Int: return Value(v.as_int());
+        case Value::Type::UInt: return Value(v.as_uint());
+        case Value::Type::Float: return Value(v.as_float());
+        case Value::Type::String: return Value(v.as_string());
+        default: return Value();
+    }
+}
+
+// Moves the nested non-empty containers of v into pending and clears v.
+void take_nested(Value& v, std::vector<Value>& pending) {
+    if (v.is_array()) {
+        for (Value& child : v.as_array()) {
+            if (is_nonempty_container(child)) pending.push_back(std::move(child));
+        }
+        v.as_array().clear();
+    } else if (v.is_object()) {
+        for (Member& m : v.as_object()) {
+            if (is_nonempty_container(m.value)) pending.push_back(std::move(m.value));
+        }
+        v = Value(Object{});
+    }
+}
+
+bool has_nested_container(const Value& v) noexcept {
+    if (v.is_array()) {
+        for (const Value& child : v.as_array()) {
+            if (is_nonempty_container(child)) return true;
+        }
+    } else if (v.is_object()) {
+        for (const Member& m : v.as_object()) {
+            if (is_nonempty_container(m.value)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void Value::release_nested() noexcept {
+    if (!has_nested_container(*this)) return;
+    std::vector<Value> pending;
+    take_nested(*this, pending);
+    while (!pending.empty()) {
+        Value last = std::move(pending.back());
+        pending.pop_back();
+        take_nested(last, pending);
+    }
+}
+
+Value::~Value() { release_nested(); }
+
+Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        // other may live inside this value: detach it before dismantling.
+        Value incoming(std::move(other));
+        release_nested();
+        data_ = std::move(incoming.data_);
+        incoming.data_ = nullptr;
+    }
+    return *this;
+}
+
+Value::Value(const Value& other) : Value(shallow_copy(other)) {
+    // Pairs of (source, copy); every copied container was reserved to its
+    // final size, so pointers to its items stay valid while it is filled.
+    std::vector<std::pair<const Value*, Value*>> work{{&other, this}};
+    while (!work.empty()) {
+        auto [src, dst] = work.back();
+        work.pop_back();
+        if (src->is_array()) {
+            Array& out = dst->as_array();
+            for (const Value& child : src->as_array()) {
+                out.push_back(shallow_copy(child));
+                if (is_nonempty_container(child)) work.emplace_back(&child, &out.back());
+            }
+        } else if (src->is_object()) {
+            Object& out = dst->as_object();
+            for (const Member& m : src->as_object()) {
+                out.members_.push_back(Member{m.key, shallow_copy(m.value)});
+                if (is_nonempty_container(m.value)) work.emplace_back(&m.value, &out.members_.back().value);
+            }
+        }
+    }
+}
+
+Value& Value::operator=(const Value& other) {
+    if (this != &other) *this = Value(other);
+    return *this;
+}
+
+// ---------------------------------------------------------------- writers
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// Length of the valid UTF-8 sequence at the start of s, or 0 when it is not
+// valid (overlong forms, surrogates and values above U+10FFFF are invalid).
+std::size_t utf8_sequence_length(std::string_view s) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < len) return 0;
+    const auto b1 = static_cast<unsigned char>(s[1]);
+    if (b1 < lo || b1 > hi) return 0;
+    for (std::size_t i = 2; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80 || b > 0xBF) return 0;
+    }
+    return len;
+}
+
+// Length of the maximal prefix of an invalid sequence, replaced by one U+FFFD.
+std::size_t invalid_sequence_length(std::string_view s) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t want = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 1;
+    if (want == 1 || b0 > 0xF4) return 1;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+    std::size_t n = 1;
+    while (n < want && n < s.size()) {
+        const auto b = static_cast<unsigned char>(s[n]);
+        if (n == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
+        ++n;
+    }
+    return n;
+}
+
+void write_int(std::int64_t v, std::string& out) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void write_uint(std::uint64_t v, std::string& out) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void write_scalar(const Value& v, std::string& out) {
+    switch (v.type()) {
+        case Value::Type::Null: out += "null"; return;
+        case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; return;
+        case Value::Type::Int: write_int(v.as_int(), out); return;
+        case Value::Type::UInt: write_uint(v.as_uint(), out); return;
+        case Value::Type::Float: write_float(v.as_float(), out); return;
+        case Value::Type::String: write_string(v.as_string(), out); return;
+        case Value::Type::Array: out += "[]"; return;
+        case Value::Type::Object: out += "{}"; return;
+    }
+}
+
+void newline_indent(std::string& out, std::size_t depth) {
+    out += '\n';
+    out.append(depth * 2, ' ');
+}
+
+}  // namespace
+
+void write_string(std::string_view text, std::string& out) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Copy the longest run that needs no attention in one go.
+        std::size_t run = i;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+            ++run;
+        }
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i >= text.size()) break;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            std::string_view rest = text.substr(i);
+            if (std::size_t len = utf8_sequence_length(rest)) {
+                out.append(rest.data(), len);
+                i += len;
+            } else {
+                out += "\xEF\xBF\xBD";
+                i += invalid_sequence_length(rest);
+            }
+            continue;
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+                break;
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+void write_float(double value, std::string& out) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    // Shortest round-trip digits in scientific form: "-d.ddde+XX".
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (!sci.empty() && sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const std::size_t e_pos = sci.find('e');
+    std::string digits;
+    digits.reserve(20);
+    for (char ch : sci.substr(0, e_pos)) {
+        if (ch != '.') digits += ch;
+    }
+    int exponent = 0;
+    std::string_view exp_text = sci.substr(e_pos + 1);
+    if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+    if (exponent >= -5 && exponent <= 15) {
+        if (exponent >= 0) {
+            const auto int_len = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= int_len) {
+                out += digits;
+                out.append(int_len - digits.size(), '0');
+                out += ".0";
+            } else {
+                out.append(digits, 0, int_len);
+                out += '.';
+                out.append(digits, int_len, std::string::npos);
+            }
+        } else {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-exponent - 1), '0');
+            out += digits;
+        }
+        return;
+    }
+    out += digits[0];
+    if (digits.size() > 1) {
+        out += '.';
+        out.append(digits, 1, std::string::npos);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    write_int(exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent, out);
+}
+
+void write(const Value& value, std::string& out, bool pretty) {
+    if (!is_nonempty_container(value)) {
+        write_scalar(value, out);
+        return;
+    }
+    // One frame per open container: the container and its next item.
+    struct Frame {
+        const Value* container;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    out += value.is_array() ? '[' : '{';
+    stack.push_back(Frame{&value, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const bool is_array = top.container->is_array();
+        const std::size_t count = is_array ? top.container->as_array().size() : top.container->as_object().size();
+        if (top.next == count) {
+            stack.pop_back();
+            if (pretty) newline_indent(out, stack.size());
+            out += is_array ? ']' : '}';
+            continue;
+        }
+        if (top.next > 0) out += ',';
+        if (pretty) newline_indent(out, stack.size());
+        const Value* child;
+        if (is_array) {
+            child = &top.container->as_array()[top.next];
+        } else {
+            const Member& m = top.container->as_object()[top.next];
+            write_string(m.key, out);
+            out += pretty ? ": " : ":";
+            child = &m.value;
+        }
+        ++top.next;
+        if (is_nonempty_container(*child)) {
+            out += child->is_array() ? '[' : '{';
+            stack.push_back(Frame{child, 0});  // invalidates top
+        } else {
+            write_scalar(*child, out);
+        }
+    }
+}
+
+std::string to_string(const Value& value) {
+    std::string out;
+    write(value, out, false);
+    return out;
+}
+
+std::string to_string_pretty(const Value& value) {
+    std::string out;
+    write(value, out, true);
+    return out;
+}
+
+}  // namespace zarnu_core::json

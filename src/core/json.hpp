@@ -1,0 +1,125 @@
+#pragma once
+// A small JSON value tree whose objects keep their members in insertion
+// order, with the compact and pretty writers used by every JSON output.
+//
+// Copying, destroying and writing never recurse per nesting level, so values
+// nested hundreds of thousands of levels deep are safe.
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zarnu_core::json {
+
+class Value;
+struct Member;
+
+using Array = std::vector<Value>;
+
+// Members in insertion order; a key occurs at most once.
+class Object {
+public:
+    using Members = std::vector<Member>;
+
+    // Appends the member, or replaces the value of an existing key in place.
+    // Returns the stored value.
+    Value& insert(std::string key, Value value);
+    const Value* find(std::string_view key) const noexcept;
+    Value* find(std::string_view key) noexcept;
+
+    std::size_t size() const noexcept { return members_.size(); }
+    bool empty() const noexcept { return members_.empty(); }
+    void reserve(std::size_t n) { members_.reserve(n); }
+    Members::const_iterator begin() const noexcept { return members_.begin(); }
+    Members::const_iterator end() const noexcept { return members_.end(); }
+    Members::iterator begin() noexcept { return members_.begin(); }
+    Members::iterator end() noexcept { return members_.end(); }
+    const Member& operator[](std::size_t i) const noexcept { return members_[i]; }
+    Member& operator[](std::size_t i) noexcept { return members_[i]; }
+
+private:
+    friend class Value;
+    Members members_;
+};
+
+class Value {
+public:
+    enum class Type : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
+
+    Value() noexcept : data_(nullptr) {}
+    Value(std::nullptr_t) noexcept : data_(nullptr) {}
+    Value(bool b) noexcept : data_(b) {}
+    template <std::signed_integral T>
+        requires(!std::same_as<T, bool>)
+    Value(T v) noexcept : data_(static_cast<std::int64_t>(v)) {}
+    template <std::unsigned_integral T>
+        requires(!std::same_as<T, bool>)
+    Value(T v) noexcept : data_(static_cast<std::uint64_t>(v)) {}
+    Value(double v) noexcept : data_(v) {}
+    Value(std::string s) noexcept : data_(std::move(s)) {}
+    Value(std::string_view s) : data_(std::string(s)) {}
+    Value(const char* s) : data_(std::string(s)) {}
+    Value(json::Array a) noexcept : data_(std::move(a)) {}
+    Value(json::Object o) noexcept : data_(std::move(o)) {}
+
+    Value(const Value& other);
+    Value(Value&& other) noexcept : data_(std::move(other.data_)) { other.data_ = nullptr; }
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+    ~Value();
+
+    static Value array() { return Value(json::Array{}); }
+    static Value object() { return Value(json::Object{}); }
+
+    Type type() const noexcept { return static_cast<Type>(data_.index()); }
+    bool is_null() const noexcept { return type() == Type::Null; }
+    bool is_array() const noexcept { return type() == Type::Array; }
+    bool is_object() const noexcept { return type() == Type::Object; }
+
+    // Accessors; calling the wrong one throws std::bad_variant_access.
+    bool as_bool() const { return std::get<bool>(data_); }
+    std::int64_t as_int() const { return std::get<std::int64_t>(data_); }
+    std::uint64_t as_uint() const { return std::get<std::uint64_t>(data_); }
+    double as_float() const { return std::get<double>(data_); }
+    const std::string& as_string() const { return std::get<std::string>(data_); }
+    const json::Array& as_array() const { return std::get<json::Array>(data_); }
+    json::Array& as_array() { return std::get<json::Array>(data_); }
+    const json::Object& as_object() const { return std::get<json::Object>(data_); }
+    json::Object& as_object() { return std::get<json::Object>(data_); }
+
+private:
+    // Hands nested containers to an explicit work list so that destruction
+    // does not recurse.
+    void release_nested() noexcept;
+
+    // The alternatives follow the order of Type.
+    std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, json::Array, json::Object>
+        data_;
+};
+
+struct Member {
+    std::string key;
+    Value value;
+};
+
+// Compact text: no white space between tokens.
+std::string to_string(const Value& value);
+// Pretty text: two spaces per level, one member per line, ": " after keys,
+// [] and {} for empty containers; no trailing line break.
+std::string to_string_pretty(const Value& value);
+// Appends the compact or pretty text of value to out.
+void write(const Value& value, std::string& out, bool pretty);
+
+// The value forms the writers use, for callers that print single values.
+// A string in quotes: quotation mark, backslash and control characters are
+// escaped; bytes that are not valid UTF-8 are written as U+FFFD.
+void write_string(std::string_view text, std::string& out);
+// The shortest decimal that reads back as the same double: plain notation
+// with a fraction when the decimal exponent lies in [-5, 15], otherwise
+// mantissa, "e", sign and exponent (1e+16, 1.5e-7); null when not finite.
+void write_float(double value, std::string& out);
+
+}  // namespace zarnu_core::json
