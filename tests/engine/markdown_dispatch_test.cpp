@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fake_analyzer.hpp"
 
@@ -110,6 +112,27 @@ TEST(MarkdownDispatch, GivesNothingForFailuresAndMissingAnalyzers) {
     rec.path.clear();
     EXPECT_FALSE(dispatch_with(registry, FenceLanguage::Go, "package main").has_value());
     EXPECT_TRUE(rec.path.empty());
+}
+
+TEST(MarkdownDispatch, ConcurrentFirstCallsShareOneRegistry) {
+    // Whatever front-ends this build has, every thread must see the same
+    // answer for the same block.
+    using zarnu_engine::markdown_dispatch::dispatch;
+    const std::string code = "int twice(int x) {\n    if (x > 0) {\n        return 2 * x;\n    }\n    return 0;\n}\n";
+    std::vector<std::optional<zarnu_markdown::EmbeddedFenceMetrics>> results(6);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] { results[i] = dispatch(FenceLanguage::C, code); });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) {
+        ASSERT_EQ(r.has_value(), results[0].has_value());
+        if (r) {
+            EXPECT_EQ(r->halstead_volume, results[0]->halstead_volume);
+            EXPECT_EQ(r->cognitive_sum, results[0]->cognitive_sum);
+            EXPECT_EQ(r->sloc, results[0]->sloc);
+        }
+    }
 }
 
 }  // namespace
