@@ -1,5 +1,6 @@
 #include "metrics/halstead_routing.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/saturate.hpp"
@@ -39,8 +40,8 @@ void overlay_one(MetricSpace& space, const OverlayInputs& in) {
 
 }  // namespace
 
-std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte,
-                                                        std::uint32_t end_byte) const noexcept {
+std::optional<std::size_t> SpaceRangeTracker::innermost_by_scan(std::uint32_t start_byte,
+                                                                std::uint32_t end_byte) const noexcept {
     for (std::size_t i = entries_.size(); i-- > 0;) {
         const Entry& e = entries_[i];
         if (e.start_byte <= start_byte && end_byte <= e.end_byte) return i;
@@ -48,9 +49,37 @@ std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte
     return std::nullopt;
 }
 
+std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte,
+                                                        std::uint32_t end_byte) const noexcept {
+    if (!nested_) return innermost_by_scan(start_byte, end_byte);
+    // Every containing entry starts at or before `start_byte`, and with nested
+    // ranges each of them encloses the last entry that does so: the innermost
+    // one is the first containing entry on that entry's parent chain.
+    const auto after = std::upper_bound(entries_.begin(), entries_.end(), start_byte,
+                                        [](std::uint32_t s, const Entry& e) { return s < e.start_byte; });
+    std::optional<std::size_t> at;
+    if (after != entries_.begin()) at = static_cast<std::size_t>(after - entries_.begin()) - 1;
+    while (at && entries_[*at].end_byte < end_byte) at = entries_[*at].parent;
+    return at;
+}
+
 void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte) {
     Entry entry;
-    entry.parent = innermost(start_byte, end_byte);
+    if (nested_) {
+        if (end_byte < start_byte || (!entries_.empty() && start_byte < entries_.back().start_byte)) nested_ = false;
+        while (nested_ && !open_chain_.empty() && entries_[open_chain_.back()].end_byte < start_byte) {
+            open_chain_.pop_back();
+        }
+        // A range that starts inside an open one but ends beyond it overlaps it.
+        if (nested_ && !open_chain_.empty() && entries_[open_chain_.back()].end_byte < end_byte) nested_ = false;
+        if (!nested_) open_chain_.clear();
+    }
+    if (nested_) {
+        if (!open_chain_.empty()) entry.parent = open_chain_.back();
+        open_chain_.push_back(entries_.size());
+    } else {
+        entry.parent = innermost_by_scan(start_byte, end_byte);
+    }
     entry.id = id;
     entry.start_byte = start_byte;
     entry.end_byte = end_byte;

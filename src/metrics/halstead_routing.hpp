@@ -61,7 +61,8 @@ public:
     void observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
                            LocStats& file_level);
 
-    // Index of the innermost registered entry containing [start_byte, end_byte].
+    // Index of the innermost registered entry containing [start_byte, end_byte]:
+    // the last registered one, as if the list were scanned from its end.
     std::optional<std::size_t> innermost(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     const std::vector<Entry>& entries() const noexcept { return entries_; }
@@ -70,8 +71,16 @@ private:
     friend void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root,
                                    HalsteadBuilder& file_halstead, LocStats& file_loc);
     std::vector<Entry> entries_;
+    std::optional<std::size_t> innermost_by_scan(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
+
     // First entry registered under each id.
     std::unordered_map<zarnu_core::SpaceId, std::size_t> first_by_id_;
+    // While the ranges arrive in pre-order (starts never decrease) and nest
+    // or lie apart, the innermost entry is found by binary search on the
+    // starts and a walk up the parents instead of a scan of every entry.
+    bool nested_ = true;
+    // Entries whose range may still contain later ones, outermost first.
+    std::vector<std::size_t> open_chain_;
 };
 
 // Rolls the routed facts up from inner to outer entries (the file level

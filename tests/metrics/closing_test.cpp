@@ -90,6 +90,22 @@ TEST(StateEvents, CyclomaticOfASaturatedSpaceStaysAtTheTop) {
     expect_metrics(m, {{"cyclomatic", I(kU32Max)}, {"cyclomatic.sum", I(kU32Max)}, {"cyclomatic.max", I(kU32Max)}});
 }
 
+TEST(CloseSpace, SubtreeSumsSaturate) {
+    Driver d;
+    for (int i = 0; i < 2; ++i) {
+        d.open(SpaceKind::function(), 1, 2);
+        d.top().observe_decision(kU32Max - 1);
+        d.top().observe_exit(kU32Max);
+        d.top().loc.lloc = kU32Max;
+        d.close();
+    }
+    expect_metrics(d.finish().metrics, {{"cyclomatic.sum", I(kU32Max)},
+                                        {"cyclomatic.max", I(kU32Max)},
+                                        {"cyclomatic.avg", F(kU32Max / 3.0)},
+                                        {"nexit.sum", I(kU32Max)},
+                                        {"loc.lloc", I(kU32Max)}});
+}
+
 TEST(CloseSpace, UnitWithTwoFunctionsAggregatesCyclomatic) {
     Driver d;
     d.open(SpaceKind::function(), 2, 3);

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "driver.hpp"
 #include "metrics/halstead_routing.hpp"
@@ -40,6 +44,61 @@ TEST(SpaceRangeTracker, InnermostEntryWinsAndLaterEqualRangesWin) {
     EXPECT_EQ(t.entries()[1].token_halstead.total_operators, 0u);
     EXPECT_EQ(file.total_operands, 1u);
     EXPECT_EQ(file.total_operators, 0u);
+}
+
+// The routing rule itself: the last registered entry that contains the range.
+std::optional<std::size_t> last_containing(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges,
+                                           std::uint32_t s, std::uint32_t e) {
+    for (std::size_t i = ranges.size(); i-- > 0;) {
+        if (ranges[i].first <= s && e <= ranges[i].second) return i;
+    }
+    return std::nullopt;
+}
+
+TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        // Even rounds: ranges from a random pre-order walk of nested spaces;
+        // odd rounds: arbitrary ranges, out of order, overlapping or reversed.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        if (round % 2 == 0) {
+            std::uint32_t pos = 0;
+            std::vector<std::size_t> chain;
+            for (int step = 0; step < 40; ++step) {
+                pos += rng() % 3;
+                if (!chain.empty() && rng() % 3 == 0) {
+                    ranges[chain.back()].second = pos;  // close the innermost at pos
+                    chain.pop_back();
+                    ++pos;  // a sibling starts after it
+                    continue;
+                }
+                chain.push_back(ranges.size());
+                ranges.emplace_back(pos, 0);
+            }
+            while (!chain.empty()) {
+                pos += rng() % 2;
+                ranges[chain.back()].second = pos;
+                chain.pop_back();
+            }
+        } else {
+            for (int i = 0; i < 25; ++i) ranges.emplace_back(rng() % 60, rng() % 60);
+        }
+        // Queries arrive both while the ranges are registered and afterwards.
+        SpaceRangeTracker t;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> so_far(ranges.begin(), ranges.begin() + i);
+            EXPECT_EQ(t.innermost(ranges[i].first, ranges[i].second), last_containing(so_far, ranges[i].first,
+                                                                                      ranges[i].second));
+            t.record_open(static_cast<SpaceId>(i + 1), ranges[i].first, ranges[i].second);
+            EXPECT_EQ(t.entries().back().parent, last_containing(so_far, ranges[i].first, ranges[i].second));
+        }
+        for (std::uint32_t s = 0; s < 62; ++s) {
+            for (std::uint32_t e = s > 3 ? s - 3 : 0; e < s + 8; ++e) {
+                ASSERT_EQ(t.innermost(s, e), last_containing(ranges, s, e)) << s << " " << e;
+            }
+        }
+    }
 }
 
 TEST(SpaceRangeTracker, RecordCloseFindsTheFirstEntryOfAnId) {
