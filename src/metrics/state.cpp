@@ -39,6 +39,18 @@ std::int64_t as_int(std::uint64_t v) {
     return static_cast<std::int64_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::int64_t>::max()));
 }
 
+// The per-function averages, from the subtree sums and the function and
+// closure counts.
+void update_averages(State& s) {
+    const std::uint32_t k = sat_add(s.nom_functions, s.nom_closures);
+    s.nexit_average = ratio_or_zero(s.nexit_sum, k);
+    s.nargs_functions_average =
+        static_cast<double>(s.nargs_functions_total) / std::max<std::uint32_t>(s.nom_functions, 1);
+    s.nargs_closures_average =
+        static_cast<double>(s.nargs_closures_total) / std::max<std::uint32_t>(s.nom_closures, 1);
+    s.cognitive.average = ratio_or_zero(s.cognitive.sum, k);
+}
+
 // Everything of the merge but the line and Halstead sets.
 void merge_counters(State& parent, const State& child) {
     // Cyclomatic.
@@ -101,13 +113,6 @@ void merge_counters(State& parent, const State& child) {
         parent.nexit_min_max_set = true;
     }
 
-    const std::uint32_t k = sat_add(parent.nom_functions, parent.nom_closures);
-    parent.nexit_average = ratio_or_zero(parent.nexit_sum, k);
-    parent.nargs_functions_average =
-        static_cast<double>(parent.nargs_functions_total) / std::max<std::uint32_t>(parent.nom_functions, 1);
-    parent.nargs_closures_average =
-        static_cast<double>(parent.nargs_closures_total) / std::max<std::uint32_t>(parent.nom_closures, 1);
-
     // ABC.
     sat_inc(parent.assignments_sum, child.assignments_sum);
     sat_inc(parent.branches_sum, child.branches_sum);
@@ -143,7 +148,7 @@ void merge_counters(State& parent, const State& child) {
              child.cognitive.max);
         parent.cognitive.min_max_set = true;
     }
-    parent.cognitive.average = ratio_or_zero(parent.cognitive.sum, k);
+    update_averages(parent);
 }
 
 }  // namespace
@@ -262,13 +267,6 @@ void finalize_state(State& s) {
     fold(s.nexit_min_max_set, s.nexit_min, s.nexit_max, s.exits, s.exits);
     s.nexit_min_max_set = true;
 
-    const std::uint32_t k = sat_add(s.nom_functions, s.nom_closures);
-    s.nexit_average = ratio_or_zero(s.nexit_sum, k);
-    s.nargs_functions_average =
-        static_cast<double>(s.nargs_functions_total) / std::max<std::uint32_t>(s.nom_functions, 1);
-    s.nargs_closures_average =
-        static_cast<double>(s.nargs_closures_total) / std::max<std::uint32_t>(s.nom_closures, 1);
-
     sat_inc(s.assignments_sum, s.assignments);
     sat_inc(s.branches_sum, s.branches);
     sat_inc(s.conditions_sum, s.conditions);
@@ -291,7 +289,7 @@ void finalize_state(State& s) {
     sat_inc(cog.sum, cog.own);
     fold(cog.min_max_set, cog.min, cog.max, cog.own, cog.own);
     cog.min_max_set = true;
-    cog.average = ratio_or_zero(cog.sum, k);
+    update_averages(s);
 }
 
 void merge_child_into_parent(State& parent, const State& child) {
