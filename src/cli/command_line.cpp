@@ -215,29 +215,40 @@ std::vector<std::string> ArgMatches::values(std::string_view id) const {
 
 // ---------------------------------------------------------------- UTF-8
 
-bool is_valid_utf8(std::string_view text) noexcept {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
+namespace {
+
+// The well-formed sequence at `i`: its length, or 0 with `consumed` set to
+// the length of the maximal ill-formed prefix (at least 1).
+std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t& consumed) noexcept {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < n) {
-        unsigned char c = byte(i);
-        if (c < 0x80) { ++i; continue; }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) { len = 3; lo = 0xA0; }
-        else if (c == 0xED) { len = 3; hi = 0x9F; }
-        else if (c >= 0xE1 && c <= 0xEF) len = 3;
-        else if (c == 0xF0) { len = 4; lo = 0x90; }
-        else if (c == 0xF4) { len = 4; hi = 0x8F; }
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        else return false;
-        if (i + len > n) return false;
-        if (byte(i + 1) < lo || byte(i + 1) > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return false;
-        }
-        i += len;
+    unsigned char c = byte(i);
+    consumed = 1;
+    if (c < 0x80) return 1;
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) { len = 3; lo = 0xA0; }
+    else if (c == 0xED) { len = 3; hi = 0x9F; }
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) { len = 4; lo = 0x90; }
+    else if (c == 0xF4) { len = 4; hi = 0x8F; }
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if (i + k >= text.size()) return 0;
+        unsigned char b = byte(i + k);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+        ++consumed;
+    }
+    return len;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) noexcept {
+    std::size_t consumed = 0;
+    for (std::size_t i = 0; i < text.size(); i += consumed) {
+        if (utf8_sequence(text, i, consumed) == 0) return false;
     }
     return true;
 }
@@ -245,37 +256,13 @@ bool is_valid_utf8(std::string_view text) noexcept {
 std::string to_utf8_lossy(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < n) {
-        unsigned char c = byte(i);
-        if (c < 0x80) { out += static_cast<char>(c); ++i; continue; }
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c == 0xE0) { len = 3; lo = 0xA0; }
-        else if (c == 0xED) { len = 3; hi = 0x9F; }
-        else if (c >= 0xE1 && c <= 0xEF) len = 3;
-        else if (c == 0xF0) { len = 4; lo = 0x90; }
-        else if (c == 0xF4) { len = 4; hi = 0x8F; }
-        else if (c >= 0xF1 && c <= 0xF3) len = 4;
-        // A maximal prefix of a valid sequence is replaced by one U+FFFD.
-        std::size_t good = 1;
-        if (len > 0) {
-            for (std::size_t k = 1; k < len && i + k < n; ++k) {
-                unsigned char b = byte(i + k);
-                unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-                if (b < l || b > h) break;
-                ++good;
-            }
-        }
-        if (len > 0 && good == len) {
-            out.append(text.substr(i, len));
+    std::size_t consumed = 0;
+    for (std::size_t i = 0; i < text.size(); i += consumed) {
+        if (utf8_sequence(text, i, consumed) == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD for each maximal ill-formed prefix
         } else {
-            out += "\xEF\xBF\xBD";
+            out.append(text.substr(i, consumed));
         }
-        i += good;
     }
     return out;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "cli/args.hpp"
 #include "cli/commands.hpp"
 #include "cli/io.hpp"

@@ -8,11 +8,10 @@ MetricsResult analyze_metrics(zarnu_core::AnalyzeMetricsInput input) {
 }
 
 MetricsResult analyze_metrics_with(const AnalyzerRegistry& registry, zarnu_core::AnalyzeMetricsInput input) {
-    zarnu_core::AnalyzeMetricsInput consumed = std::move(input);
-    std::string path = consumed.source.path;
-    auto analyzer = registry.analyzer_for(consumed.language);
-    if (!analyzer) return zarnu_core::make_err(zarnu_core::AnalysisError::no_registered_analyzer(consumed.language));
-    zarnu_core::AnalysisResult analysis = analyzer->analyze(consumed.source, consumed.options);
+    std::string path = input.source.path;
+    auto analyzer = registry.analyzer_for(input.language);
+    if (!analyzer) return zarnu_core::make_err(zarnu_core::AnalysisError::no_registered_analyzer(input.language));
+    zarnu_core::AnalysisResult analysis = analyzer->analyze(input.source, input.options);
     if (!analysis.ok()) return zarnu_core::make_err(std::move(analysis).error());
     zarnu_core::MetricsReport report;
     report.schema_version = "1.0";
