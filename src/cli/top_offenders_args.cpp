@@ -1,8 +1,6 @@
 #include "cli/top_offenders_args.hpp"
 
-#include <cstdlib>
-
-#include "engine/log.hpp"
+#include "engine/top_offenders.hpp"
 
 namespace zarnu_cli {
 
@@ -14,7 +12,13 @@ void declare_top_offenders(CommandSpec& command) {
                  .multiple()
                  .allow_hyphen_values()
                  .help("Metric to rank by. Repeatable; order matters — the first `--metric` is the primary sort "
-                       "key, the next breaks ties, etc"))
+                       "key, the next breaks ties, etc")
+                 .long_help("Metric to rank by. Repeatable; order matters — the first `--metric` is the primary "
+                            "sort key, the next breaks ties, etc.\n\nPrefix with `+` to flip a metric to "
+                            "higher-is-better (best at top) or `-` for lower-is-better. Without a prefix the "
+                            "metric's default polarity is used. Known names: `cyclomatic`, `cognitive`, "
+                            "`nom.functions`, `loc.lloc`, `mi.original`, `mi.sei`, `mi.visual_studio`, "
+                            "`halstead.volume`, `abc`."))
         .arg(ArgSpec::option("max_results", "max-results", "MAX_RESULTS")
                  .default_value("10")
                  .check(check_unsigned)
@@ -59,9 +63,18 @@ TopOffendersArgs read_top_offenders(const ArgMatches& matches) {
     return args;
 }
 
-void run_top_offenders(TopOffendersArgs) {
-    zarnu_engine::log::error("zarnu_engine::top_offenders", "top-offenders is not available in this build");
-    std::exit(1);
+void run_top_offenders(TopOffendersArgs args) {
+    namespace top = zarnu_engine::top_offenders;
+    top::TopOffendersOpts opts;
+    opts.metrics = std::move(args.metrics);
+    opts.max_results = args.max_results;
+    opts.output_format = args.output_format == "json" ? top::TopOffendersFormat::Json : top::TopOffendersFormat::Markdown;
+    opts.include = std::move(args.include);
+    opts.exclude = std::move(args.exclude);
+    opts.num_jobs = args.num_jobs;
+    opts.language_type = std::move(args.language_type);
+    opts.paths = std::move(args.paths);
+    top::run_top_offenders(opts);
 }
 
 }  // namespace zarnu_cli

@@ -1,0 +1,329 @@
+// End-to-end runs of `zarnu top-offenders` on a copy of a small fixture tree.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+#ifdef ZARNU_EXE
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the executable in `cwd` with ZARNU_LOG set to `log_filter` (unset
+// when empty) and collects its status and both output streams.
+RunResult run_zarnu(const std::vector<std::string>& args, const fs::path& cwd, const std::string& log_filter = "") {
+    static int counter = 0;
+    fs::path base = fs::temp_directory_path() / ("zarnu_top_e2e_io_" + std::to_string(::getpid()) + "_" +
+                                                 std::to_string(counter++));
+    std::string out_path = base.string() + ".out", err_path = base.string() + ".err";
+
+    std::vector<std::string> env_store;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view kv(*e);
+        if (kv.starts_with("ZARNU_LOG=") || kv.starts_with("ZARNU_LOG_STYLE=")) continue;
+        env_store.emplace_back(kv);
+    }
+    if (!log_filter.empty()) env_store.push_back("ZARNU_LOG=" + log_filter);
+    env_store.push_back("ZARNU_LOG_STYLE=never");
+    std::vector<char*> envp;
+    for (auto& s : env_store) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_store = {ZARNU_EXE, "top-offenders"};
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_store) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid = 0;
+    RunResult r;
+    if (posix_spawn(&pid, ZARNU_EXE, &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int wstatus = 0;
+        ::waitpid(pid, &wstatus, 0);
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return r;
+}
+
+struct Row {
+    std::string path;
+    std::vector<double> values;
+};
+
+// The data rows of a Markdown table; checks the fixed lines before them.
+std::vector<Row> parse_table(const std::string& text, const std::string& heading, const std::string& header) {
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, heading);
+    std::getline(in, line);
+    EXPECT_EQ(line, "");
+    std::getline(in, line);
+    EXPECT_EQ(line, header);
+    std::getline(in, line);
+    EXPECT_THAT(line, StartsWith("|---|---:|"));
+    while (std::getline(in, line)) {
+        // "| path | v1 | v2 |"
+        Row row;
+        std::vector<std::string> cells;
+        std::size_t at = 1;
+        while (at < line.size()) {
+            std::size_t bar = line.find(" |", at);
+            if (bar == std::string::npos) break;
+            cells.push_back(line.substr(at + 1, bar - at - 1));
+            at = bar + 2;
+        }
+        if (cells.empty()) {
+            ADD_FAILURE() << "not a table row: " << line;
+            continue;
+        }
+        row.path = cells[0];
+        for (std::size_t i = 1; i < cells.size(); ++i) row.values.push_back(std::stod(cells[i]));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::set<std::string> paths_of(const std::vector<Row>& rows) {
+    std::set<std::string> out;
+    for (const auto& r : rows) out.insert(r.path);
+    return out;
+}
+
+class TopOffendersCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::path fixture = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "top_offenders" / "tree";
+        work_ = fs::temp_directory_path() / ("zarnu_top_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        fs::copy(fixture, work_ / "tree", fs::copy_options::recursive);
+        // Links are made here: a link to a file is analysed, a link to a
+        // directory is not entered.
+        fs::create_symlink("complex.c", work_ / "tree/src/link_to_complex.c");
+        fs::create_directory_symlink("src", work_ / "tree/linked_dir");
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    // Every row a source file of the tree may give, by front-end.
+    static bool allowed(const std::string& relative) {
+        static const std::set<std::string> kAllowed = {
+            "src/complex.c",  "src/simple.c",       "src/twin_a.c",  "src/twin_b.c",   "src/util.h",
+            "lib/server.go",  "scripts/tool.py",    "docs/README.md", "src/link_to_complex.c",
+            "scripts/deploy.ps1",
+        };
+        return kAllowed.count(relative) > 0;
+    }
+
+    fs::path work_;
+};
+
+TEST_F(TopOffendersCommand, RanksByMetricsInOrderAndSkipsHiddenEntries) {
+    auto r = run_zarnu({"--metric", "cyclomatic", "--metric", "-loc.lloc", "--max-results", "100", "tree"}, work_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic, loc.lloc)", "| File | Cyclomatic | LLOC |");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_THAT(rows[i].path, StartsWith("tree/"));
+        EXPECT_TRUE(allowed(rows[i].path.substr(5))) << rows[i].path;
+        ASSERT_EQ(rows[i].values.size(), 2u);
+        if (i == 0) continue;
+        // Worst first: cyclomatic descending, then LLOC descending, then path.
+        const Row& a = rows[i - 1];
+        const Row& b = rows[i];
+        bool ordered = a.values[0] > b.values[0] || (a.values[0] == b.values[0] && a.values[1] > b.values[1]) ||
+                       (a.values == b.values && a.path < b.path);
+        EXPECT_TRUE(ordered) << a.path << " before " << b.path;
+    }
+#ifdef ZARNU_TEST_HAVE_C
+    auto paths = paths_of(rows);
+    for (const char* p : {"tree/src/complex.c", "tree/src/simple.c", "tree/src/twin_a.c", "tree/src/twin_b.c",
+                          "tree/src/util.h", "tree/src/link_to_complex.c"}) {
+        EXPECT_TRUE(paths.count(p)) << p;
+    }
+    // The most complex visible file leads; the link to it ties and follows.
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0].path, "tree/src/complex.c");
+    EXPECT_EQ(rows[1].path, "tree/src/link_to_complex.c");
+#endif
+}
+
+TEST_F(TopOffendersCommand, JsonWithHigherIsBetterAndALimit) {
+    auto all = run_zarnu({"-M", "+cyclomatic", "--max-results", "100", "tree"}, work_);
+    ASSERT_EQ(all.status, 0) << all.err;
+    auto r = run_zarnu({"-M", "+cyclomatic", "-O", "json", "--max-results", "1", "tree"}, work_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    auto doc = nlohmann::ordered_json::parse(r.out);
+    ASSERT_TRUE(doc.is_array());
+    if (all.out == "## Top Offenders\n\nNo matching files found.\n") {
+        EXPECT_TRUE(doc.empty());
+        return;
+    }
+    auto rows = parse_table(all.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    ASSERT_EQ(doc.size(), 1u);
+    // The least complex file first; the same file the table ranks first.
+    for (const auto& row : rows) EXPECT_LE(rows[0].values[0], row.values[0]);
+    const auto& rec = doc[0];
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : rec.items()) keys.push_back(k);
+    EXPECT_THAT(keys, testing::ElementsAre("path", "metrics"));
+    EXPECT_EQ(rec["path"], rows[0].path);
+    ASSERT_EQ(rec["metrics"].size(), 1u);
+    const auto& metric = rec["metrics"][0];
+    keys.clear();
+    for (const auto& [k, v] : metric.items()) keys.push_back(k);
+    EXPECT_THAT(keys, testing::ElementsAre("name", "label", "value"));
+    EXPECT_EQ(metric["name"], "cyclomatic");
+    EXPECT_EQ(metric["label"], "Cyclomatic");
+    EXPECT_TRUE(metric["value"].is_number_float());
+    EXPECT_EQ(metric["value"].get<double>(), rows[0].values[0]);
+#ifdef ZARNU_TEST_HAVE_C
+    EXPECT_EQ(rows.front().path.find("tree/src/complex.c"), std::string::npos);
+#endif
+}
+
+TEST_F(TopOffendersCommand, ZeroResults) {
+    auto md = run_zarnu({"-M", "cyclomatic", "--max-results", "0", "tree"}, work_);
+    EXPECT_EQ(md.status, 0) << md.err;
+    EXPECT_EQ(md.out, "## Top Offenders\n\nNo matching files found.\n");
+    auto js = run_zarnu({"-M", "cyclomatic", "--max-results", "0", "-O", "json", "tree"}, work_);
+    EXPECT_EQ(js.status, 0) << js.err;
+    EXPECT_EQ(js.out, "[]\n");
+}
+
+TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{"-M", "bogus", "tree"},
+         {"zarnu_engine::metric_selector] Unknown metric 'bogus', skipping.",
+          "zarnu_engine::top_offenders] No valid metrics selected. See `zarnu top-offenders --help`."}},
+        {{"-M", "cyclomatic", "-l", "klingon", "tree"},
+         {"zarnu_engine::top_offenders] Unknown language type 'klingon'."}},
+    };
+    for (const auto& c : cases) {
+        auto r = run_zarnu(c.args, work_, "warn");
+        EXPECT_EQ(r.status, 1) << testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "");
+        for (const auto& m : c.messages) EXPECT_THAT(r.err, HasSubstr(m));
+    }
+    // The error shows with the default filter too.
+    auto quiet = run_zarnu({"-M", "-", "tree"}, work_);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_THAT(quiet.err, HasSubstr("No valid metrics selected."));
+    EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
+}
+
+TEST_F(TopOffendersCommand, MissingPathWarnsAndGoesOn) {
+    auto base = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    auto r = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "no_such_dir", "tree"}, work_, "warn");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("zarnu_engine::concurrent_files] File doesn't exist: \"no_such_dir\""));
+    EXPECT_EQ(r.out, base.out);
+}
+
+TEST_F(TopOffendersCommand, DotFromInsideTheTree) {
+    auto named = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    auto dot = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "."}, work_ / "tree");
+    ASSERT_EQ(dot.status, 0) << dot.err;
+    // The same rows, with "./" where the other run has "tree/".
+    std::string expected = named.out;
+    for (std::size_t at = 0; (at = expected.find("| tree/", at)) != std::string::npos; at += 4) {
+        expected.replace(at, 7, "| ./");
+    }
+    EXPECT_EQ(dot.out, expected);
+#ifdef ZARNU_TEST_HAVE_C
+    EXPECT_THAT(dot.out, HasSubstr("| ./src/complex.c |"));
+#endif
+    EXPECT_THAT(dot.out, testing::Not(HasSubstr(".hidden")));
+    EXPECT_THAT(dot.out, testing::Not(HasSubstr(".generated")));
+    EXPECT_THAT(dot.out, testing::Not(HasSubstr("dotfile")));
+    EXPECT_THAT(dot.out, testing::Not(HasSubstr("linked_dir")));
+}
+
+TEST_F(TopOffendersCommand, OutputDoesNotDependOnTheJobCount) {
+    std::vector<std::string> common = {"-M", "cognitive", "-M", "+mi.visual_studio", "-M", "loc.lloc", "--max-results",
+                                       "100"};
+    auto with_jobs = [&](const char* jobs, const char* format) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), {"-j", jobs, "-O", format, "tree", "tree/src"});
+        return run_zarnu(args, work_);
+    };
+    for (const char* format : {"markdown", "json"}) {
+        auto two = with_jobs("2", format);
+        ASSERT_EQ(two.status, 0) << two.err;
+        for (const char* jobs : {"1", "8", "8", "3"}) {
+            auto other = with_jobs(jobs, format);
+            EXPECT_EQ(other.status, 0);
+            EXPECT_EQ(other.out, two.out) << "-j " << jobs << " " << format;
+        }
+    }
+}
+
+TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
+    auto r = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "-I", "*.c", "-X", "*/twin_*", "tree"}, work_);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, testing::Not(HasSubstr("twin_")));
+    EXPECT_THAT(r.out, testing::Not(HasSubstr("util.h")));
+    EXPECT_THAT(r.out, testing::Not(HasSubstr(".go")));
+#ifdef ZARNU_TEST_HAVE_C
+    auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    EXPECT_EQ(paths_of(rows),
+              (std::set<std::string>{"tree/src/complex.c", "tree/src/link_to_complex.c", "tree/src/simple.c"}));
+
+    // With an override, a file of no known extension is analysed too.
+    auto txt = run_zarnu({"-M", "cyclomatic", "-l", " C ", "-I", "*.txt", "tree"}, work_);
+    ASSERT_EQ(txt.status, 0) << txt.err;
+    EXPECT_THAT(txt.out, HasSubstr("| tree/notes.txt |"));
+#endif
+}
+
+#endif  // ZARNU_EXE
+
+}  // namespace
