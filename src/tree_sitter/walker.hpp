@@ -1,0 +1,164 @@
+#pragma once
+// Rule-driven walk over a tree-sitter syntax tree. A language supplies a
+// `LanguageRules` object that names, per node, whether it opens a code space
+// and what it counts as; the walker turns those answers into events of the
+// metric state machine and returns the finished space tree.
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/analysis_values.hpp"
+#include "core/compact_string.hpp"
+#include "core/line_index.hpp"
+#include "core/space.hpp"
+#include "metrics/state.hpp"
+#include "metrics/tree_builder.hpp"
+
+namespace zarnu_tree_sitter::walker {
+
+// A node's effect on cognitive complexity and on the nesting passed to its
+// children. The operator cases carry the operator texts ("-and", "&&").
+class CognitiveFact {
+public:
+    enum class Kind : std::uint8_t {
+        None,
+        NestingIncrement,
+        FlatIncrement,
+        BooleanOperator,
+        NotOperator,
+        ResetBooleans,
+        ResetThenBooleans,
+        Booleans,
+        EnterFunction,
+        EnterClosure,
+    };
+
+    CognitiveFact() = default;
+    static CognitiveFact none() { return CognitiveFact(Kind::None); }
+    static CognitiveFact nesting_increment() { return CognitiveFact(Kind::NestingIncrement); }
+    static CognitiveFact flat_increment() { return CognitiveFact(Kind::FlatIncrement); }
+    static CognitiveFact boolean_operator(zarnu_core::CompactString op) {
+        return CognitiveFact(Kind::BooleanOperator, {std::move(op)});
+    }
+    static CognitiveFact not_operator(zarnu_core::CompactString op) {
+        return CognitiveFact(Kind::NotOperator, {std::move(op)});
+    }
+    static CognitiveFact reset_booleans() { return CognitiveFact(Kind::ResetBooleans); }
+    static CognitiveFact reset_then_booleans(std::vector<zarnu_core::CompactString> ops) {
+        return CognitiveFact(Kind::ResetThenBooleans, std::move(ops));
+    }
+    static CognitiveFact booleans(std::vector<zarnu_core::CompactString> ops) {
+        return CognitiveFact(Kind::Booleans, std::move(ops));
+    }
+    static CognitiveFact enter_function() { return CognitiveFact(Kind::EnterFunction); }
+    static CognitiveFact enter_closure() { return CognitiveFact(Kind::EnterClosure); }
+
+    Kind kind() const noexcept { return kind_; }
+    // One entry for BooleanOperator and NotOperator, the list in source order
+    // for ResetThenBooleans and Booleans, empty otherwise.
+    const std::vector<zarnu_core::CompactString>& operators() const noexcept { return operators_; }
+
+    friend bool operator==(const CognitiveFact&, const CognitiveFact&) = default;
+
+private:
+    explicit CognitiveFact(Kind kind, std::vector<zarnu_core::CompactString> ops = {})
+        : kind_(kind), operators_(std::move(ops)) {}
+    Kind kind_ = Kind::None;
+    std::vector<zarnu_core::CompactString> operators_;
+};
+
+// What a node's rows count as.
+enum class LineFact : std::uint8_t {
+    None,     // not recorded; the node's tokens record their own rows
+    Logical,  // one logical line
+    Comment,  // a comment from its start row to its end row
+    Code,     // its start row holds code
+};
+
+// Everything one node counts as; the flags are independent.
+struct NodeFacts {
+    CognitiveFact cognitive;
+    bool decision = false;
+    bool is_operator = false;
+    bool is_operand = false;
+    bool exit = false;
+    bool abc_branch = false;
+    bool abc_condition = false;
+    bool abc_assignment = false;
+    LineFact line = LineFact::Code;
+
+    friend bool operator==(const NodeFacts&, const NodeFacts&) = default;
+};
+
+// A space opened by a node.
+struct SpaceOpening {
+    zarnu_core::SpaceKind kind;
+    std::optional<std::string> name;
+};
+
+// The language-specific part of the walk. Implementations hold no state.
+class LanguageRules {
+public:
+    virtual ~LanguageRules() = default;
+    virtual NodeFacts classify(TSNode node) const = 0;
+    // Nothing when the node opens no space.
+    virtual std::optional<SpaceOpening> space_for(TSNode node, std::string_view source) const = 0;
+    // Parameters of a node that opens a Function or Closure space.
+    virtual std::uint32_t count_args(TSNode node) const = 0;
+    // A public attribute or a method of the enclosing class-like space.
+    virtual bool is_class_attribute(TSNode node) const = 0;
+    virtual bool is_class_method(TSNode node) const = 0;
+};
+
+// Copied from parent to each child; a child's changes never reach its
+// siblings or its parent.
+struct WalkContext {
+    std::uint32_t nesting = 0;
+    std::uint32_t function_depth = 0;
+    std::uint32_t closure_depth = 0;
+};
+
+// The source text of a node: its bytes up to the end of the source, or the
+// empty string when that range is empty or not valid UTF-8.
+std::string node_text(TSNode node, std::string_view source);
+
+// Writes a copy of `state` into `metrics`, leaving `state` intact for the
+// merge into the parent.
+void apply_state_to_for_close(const zarnu_metrics::State& state, zarnu_core::MetricSet& metrics);
+
+class Walker {
+public:
+    // Walks the tree below `root` and returns the root Unit space.
+    static zarnu_core::MetricSpace run(const LanguageRules& rules, std::string_view source,
+                                       const zarnu_core::LineIndex& line_index, TSNode root);
+
+    // Visits `node` and its whole subtree. Iterative: the depth of the tree
+    // costs heap, not call stack.
+    void visit_with_ctx(TSNode node, WalkContext ctx);
+
+private:
+    Walker(const LanguageRules& rules, std::string_view source, const zarnu_core::LineIndex& line_index,
+           TSNode root);
+
+    // Steps taken on entering a node; returns whether it opened a space.
+    bool enter(TSNode node, WalkContext& ctx);
+    void close_space();
+    zarnu_metrics::State& innermost();
+    zarnu_core::SourceSpan span_of(TSNode node) const;
+    zarnu_core::MetricSpace finish() &&;
+
+    const LanguageRules& rules_;
+    std::string_view source_;
+    const zarnu_core::LineIndex& line_index_;
+    zarnu_metrics::MetricTreeBuilder builder_;
+    std::vector<zarnu_metrics::State> states_;
+    std::vector<zarnu_core::SpaceKind> kinds_;
+    // Open Function spaces on `kinds_`, so entering a function needs no scan.
+    std::uint32_t open_functions_ = 0;
+};
+
+}  // namespace zarnu_tree_sitter::walker
