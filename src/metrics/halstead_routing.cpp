@@ -123,8 +123,8 @@ void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_
 void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
                         LocStats& file_loc) {
     std::vector<Entry>& entries = tracker.entries_;
-    // Later entries lie inside earlier ones, so walking backwards visits every
-    // entry after everything registered inside it.
+    // A parent is always registered before the entries inside it, so walking
+    // backwards visits every entry after all of its nest.
     for (std::size_t i = entries.size(); i-- > 0;) {
         const Entry& entry = entries[i];
         HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
