@@ -29,6 +29,13 @@ ArgSpec ArgSpec::positional(std::string id, std::string value_name) {
     return a;
 }
 
+std::string ArgSpec::display() const {
+    if (kind_ == Kind::Positional) return fmt::format("<{}>", value_name_);
+    std::string out = long_name_.empty() ? fmt::format("-{}", short_name_) : fmt::format("--{}", long_name_);
+    if (kind_ == Kind::Option) out += fmt::format(" <{}>", value_name_);
+    return out;
+}
+
 ArgSpec& ArgSpec::short_name(char c) { short_name_ = c; return *this; }
 ArgSpec& ArgSpec::help(std::string text) { help_ = std::move(text); return *this; }
 ArgSpec& ArgSpec::long_help(std::string text) { long_help_ = std::move(text); return *this; }
@@ -72,19 +79,6 @@ constexpr std::string_view kHelpShort = "Print help";
 constexpr std::string_view kHelpLong = "Print help (see a summary with '-h')";
 constexpr std::string_view kHelpHasMore = "Print help (see more with '--help')";
 
-std::string option_display(const ArgSpec& a, std::string_view long_name, char short_name,
-                           std::string_view value_name) {
-    if (a.kind() == ArgSpec::Kind::Positional) return fmt::format("<{}>", value_name);
-    std::string out;
-    if (!long_name.empty()) {
-        out = fmt::format("--{}", long_name);
-    } else {
-        out = fmt::format("-{}", short_name);
-    }
-    if (a.kind() == ArgSpec::Kind::Option) out += fmt::format(" <{}>", value_name);
-    return out;
-}
-
 void append_wrapped_block(std::string& out, std::string_view text, std::size_t indent) {
     std::string pad(indent, ' ');
     std::size_t start = 0;
@@ -112,7 +106,7 @@ std::string CommandSpec::render_usage(const std::vector<std::string>& parents) c
     if (has_options) usage += " [OPTIONS]";
     for (const ArgSpec& a : args_) {
         if (a.kind() == ArgSpec::Kind::Positional) continue;
-        if (a.required_) usage += " " + option_display(a, a.long_name_, a.short_name_, a.value_name_);
+        if (a.required_) usage += " " + a.display();
     }
     for (const ArgSpec& a : args_) {
         if (a.kind() != ArgSpec::Kind::Positional) continue;
@@ -352,7 +346,7 @@ private:
     }
 
     void check_value(const Level& level, const ArgSpec& a, std::string_view value) {
-        std::string shown = display(a);
+        std::string shown = a.display();
         if (a.path_) {
             if (value.empty()) fail(level, fmt::format("a value is required for '{}' but none was supplied", shown));
         } else if (!is_valid_utf8(value)) {
@@ -370,13 +364,9 @@ private:
         }
     }
 
-    static std::string display(const ArgSpec& a) {
-        return option_display(a, a.long_name_, a.short_name_, a.value_name_);
-    }
-
     void record(const Level& level, const ArgSpec& a, ArgMatches* target, std::string value) {
         auto& slot = target->given_[a.id_];
-        if (!slot.empty() && !a.multiple_) fail(level, fmt::format("the argument '{}' cannot be used multiple times", display(a)));
+        if (!slot.empty() && !a.multiple_) fail(level, fmt::format("the argument '{}' cannot be used multiple times", a.display()));
         slot.push_back(std::move(value));
     }
 
@@ -385,7 +375,7 @@ private:
         if (a.kind() == ArgSpec::Kind::Flag) {
             if (attached) {
                 fail(level, fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                                        to_utf8_lossy(*attached), display(a)));
+                                        to_utf8_lossy(*attached), a.display()));
             }
             record(level, a, target, std::string());
             return;
@@ -396,7 +386,7 @@ private:
         } else {
             bool next_ok = i + 1 < args_.size() && !after_double_dash_ &&
                            (a.allow_hyphen_values_ || args_[i + 1].size() < 2 || args_[i + 1][0] != '-');
-            if (!next_ok) fail(level, fmt::format("a value is required for '{}' but none was supplied", display(a)));
+            if (!next_ok) fail(level, fmt::format("a value is required for '{}' but none was supplied", a.display()));
             value = args_[++i];
         }
         check_value(level, a, value);
@@ -462,7 +452,7 @@ private:
         std::vector<std::string> missing;
         for (const ArgSpec& a : level.command->args_) {
             if (a.required_ && !level.matches->present(a.id_)) {
-                std::string shown = display(a);
+                std::string shown = a.display();
                 if (a.kind() == ArgSpec::Kind::Positional && a.multiple_) shown += "...";
                 missing.push_back(std::move(shown));
             }
@@ -479,7 +469,7 @@ private:
         for (const ArgSpec& a : root_.args_) {
             if (a.requires_.empty() || !root_matches_->present(a.id_) || root_matches_->present(a.requires_)) continue;
             const ArgSpec* needed = root_.find_arg(a.requires_);
-            std::string shown = needed ? display(*needed) : a.requires_;
+            std::string shown = needed ? needed->display() : a.requires_;
             Level top{&root_, root_matches_, {}};
             fail(top, fmt::format("the following required arguments were not provided:\n  {}", shown));
         }

@@ -56,6 +56,8 @@ public:
 
     const std::string& id() const noexcept { return id_; }
     Kind kind() const noexcept { return kind_; }
+    // How messages name the argument: "--format <FORMAT>", "--pretty", "<PATH>".
+    std::string display() const;
 
 private:
     friend class CommandSpec;
