@@ -68,4 +68,11 @@ private:
     Map map_;
 };
 
+// The value of a key as a float: an integer converted to the nearest float,
+// a float unchanged, 0.0 when the key is absent.
+inline double read_metric_value(const MetricSet& metrics, std::string_view key) {
+    auto value = metrics.get(key);
+    return value ? value->to_double() : 0.0;
+}
+
 }  // namespace zarnu_core
