@@ -93,8 +93,7 @@ double read_metric(const zarnu_core::MetricSet& metrics, std::string_view name) 
     std::string_view key = name;
     if (name == "cyclomatic") key = "cyclomatic.sum";
     if (name == "cognitive") key = "cognitive.sum";
-    auto value = metrics.get(key);
-    return value ? value->to_double() : 0.0;
+    return zarnu_core::read_metric_value(metrics, key);
 }
 
 }  // namespace zarnu_engine::metric_selector
