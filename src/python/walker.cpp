@@ -1,5 +1,7 @@
 #include "python/walker.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "core/invariant.hpp"
@@ -368,8 +370,12 @@ void Visitor::observe_targets(TSNode assignment) {
             case Kind::TuplePattern:
             case Kind::ListPattern:
             case Kind::ListSplatPattern: {
-                std::uint32_t n = ts_node_named_child_count(target);
-                for (std::uint32_t i = n; i > 0; --i) pending.push_back(ts_node_named_child(target, i - 1));
+                std::size_t first = pending.size();
+                for_each_child(target, [&](TSNode child) {
+                    if (ts_node_is_named(child)) pending.push_back(child);
+                    return true;
+                });
+                std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
                 break;
             }
             default:

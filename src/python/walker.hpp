@@ -16,7 +16,7 @@
 //   case                             +1        +1                            resets and/or run
 //   a if c else b                    +1        +1         +1+n, nests
 //   comprehension for                +1                   +1
-//   comprehension if                 +1        +1         +1
+//   comprehension if, case guard     +1        +1         +1
 //   and / or                         +1        +1         +1 per change of operator in a run
 //   not                                                   breaks the run
 //   comparison (<, ==, in, is not …)           +1 per operator

@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out;
 };
 
-Run run(const std::string& args) {
-    Run r;
+Outcome run(const std::string& args) {
+    Outcome r;
     std::string command = std::string(ZARNU_EXE) + " " + args + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
@@ -30,7 +30,7 @@ Run run(const std::string& args) {
 const std::string kFixtures = ZARNU_PY_FIXTURES;
 
 TEST(PythonCli, MetricsReportOfTheFixture) {
-    Run r = run("metrics " + kFixtures + "/inventory.py");
+    Outcome r = run("metrics " + kFixtures + "/inventory.py");
     ASSERT_EQ(r.status, 0) << r.out;
     auto report = nlohmann::json::parse(r.out);
     EXPECT_EQ(report["language"], "python");
@@ -48,7 +48,7 @@ TEST(PythonCli, MetricsReportOfTheFixture) {
 }
 
 TEST(PythonCli, SyntaxErrorGivesTheFullReportAndStatusOne) {
-    Run r = run("metrics " + kFixtures + "/broken.py");
+    Outcome r = run("metrics " + kFixtures + "/broken.py");
     EXPECT_EQ(r.status, 1);
     auto report = nlohmann::json::parse(r.out);
     ASSERT_FALSE(report["diagnostics"].empty());
