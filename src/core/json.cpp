@@ -22,6 +22,11 @@ Value& Object::insert(std::string key, Value value) {
     return members_.back().value;
 }
 
+Value& Object::push_back(std::string key, Value value) {
+    members_.push_back(Member{std::move(key), std::move(value)});
+    return members_.back().value;
+}
+
 const Value* Object::find(std::string_view key) const noexcept {
     for (const Member& m : members_) {
         if (m.key == key) return &m.value;
@@ -296,11 +301,12 @@ void write_float(double value, std::string& out) {
         sci.remove_prefix(1);
     }
     const std::size_t e_pos = sci.find('e');
-    std::string digits;
-    digits.reserve(20);
+    char digit_buf[24];
+    std::size_t digit_count = 0;
     for (char ch : sci.substr(0, e_pos)) {
-        if (ch != '.') digits += ch;
+        if (ch != '.') digit_buf[digit_count++] = ch;
     }
+    const std::string_view digits(digit_buf, digit_count);
     int exponent = 0;
     std::string_view exp_text = sci.substr(e_pos + 1);
     if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
@@ -314,9 +320,9 @@ void write_float(double value, std::string& out) {
                 out.append(int_len - digits.size(), '0');
                 out += ".0";
             } else {
-                out.append(digits, 0, int_len);
+                out += digits.substr(0, int_len);
                 out += '.';
-                out.append(digits, int_len, std::string::npos);
+                out += digits.substr(int_len);
             }
         } else {
             out += "0.";
@@ -328,7 +334,7 @@ void write_float(double value, std::string& out) {
     out += digits[0];
     if (digits.size() > 1) {
         out += '.';
-        out.append(digits, 1, std::string::npos);
+        out += digits.substr(1);
     }
     out += exponent < 0 ? "e-" : "e+";
     write_int(exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent, out);

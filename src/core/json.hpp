@@ -27,6 +27,10 @@ public:
     // Appends the member, or replaces the value of an existing key in place.
     // Returns the stored value.
     Value& insert(std::string key, Value value);
+    // Appends without looking for the key: for builders whose keys are
+    // distinct by construction (a metric set, say); a repeated key would be
+    // written twice.
+    Value& push_back(std::string key, Value value);
     const Value* find(std::string_view key) const noexcept;
     Value* find(std::string_view key) noexcept;
 

@@ -29,7 +29,7 @@ json::Value metric_set_to_value(const MetricSet& metrics) {
         } else if (std::isfinite(value.as_float())) {
             v = json::Value(value.as_float());
         }
-        o.insert(key.str(), std::move(v));
+        o.push_back(key.str(), std::move(v));  // keys of a set are distinct
     }
     return json::Value(std::move(o));
 }

@@ -149,50 +149,40 @@ struct Cell {
 
 // An empty line, "### title", an empty line, the header, separator and value
 // rows, every column right-aligned.
-void write_table(std::string& out, std::string_view title, std::initializer_list<Cell> cells) {
+void write_table(std::string& out, std::string_view title, const Cell* cells, std::size_t count) {
     out += "\n### ";
     out += title;
     out += "\n\n";
-    for (const Cell& c : cells) {
+    for (std::size_t i = 0; i < count; ++i) {
         out += "| ";
-        out += c.label;
+        out += cells[i].label;
         out += ' ';
     }
     out += "|\n";
-    for (std::size_t i = 0; i < cells.size(); ++i) out += "|---:";
+    for (std::size_t i = 0; i < count; ++i) out += "|---:";
     out += "|\n";
-    for (const Cell& c : cells) {
+    for (std::size_t i = 0; i < count; ++i) {
         out += "| ";
-        out += fmt_metric(c.value);
+        out += fmt_metric(cells[i].value);
         out += ' ';
     }
     out += "|\n";
 }
 
+void write_table(std::string& out, std::string_view title, std::initializer_list<Cell> cells) {
+    write_table(out, title, cells.begin(), cells.size());
+}
+
 // One table per run of rows that share a title.
 void write_groups(std::string& out, const std::initializer_list<GroupRow>& rows, const MetricSet& metrics) {
-    auto it = rows.begin();
-    while (it != rows.end()) {
-        auto end = it;
-        while (end != rows.end() && end->title == it->title) ++end;
-        out += "\n### ";
-        out += it->title;
-        out += "\n\n";
-        for (auto r = it; r != end; ++r) {
-            out += "| ";
-            out += r->label;
-            out += ' ';
+    std::vector<Cell> cells;
+    for (auto it = rows.begin(); it != rows.end();) {
+        const std::string_view title = it->title;
+        cells.clear();
+        for (; it != rows.end() && it->title == title; ++it) {
+            cells.push_back(Cell{it->label, zarnu_core::read_metric_value(metrics, it->key)});
         }
-        out += "|\n";
-        for (auto r = it; r != end; ++r) out += "|---:";
-        out += "|\n";
-        for (auto r = it; r != end; ++r) {
-            out += "| ";
-            out += fmt_metric(zarnu_core::read_metric_value(metrics, r->key));
-            out += ' ';
-        }
-        out += "|\n";
-        it = end;
+        write_table(out, title, cells.data(), cells.size());
     }
 }
 
