@@ -76,6 +76,9 @@ def measured(zarnu, path):
     run = subprocess.run([zarnu, "metrics", path], capture_output=True, timeout=120)
     if run.returncode not in (0, 1):
         return None, run.returncode, []
+    if not run.stdout:
+        # Refused before the analysis (e.g. not UTF-8): logged, no report.
+        return {}, run.returncode, [{"message": run.stderr.decode(errors="replace").strip()}]
     report = json.loads(run.stdout)
     result = {}
     pending = [report["root"]]

@@ -201,7 +201,7 @@ TEST(PythonAnalyzer, UnparsedFileIsFatalWithABareRoot) {
 
 // Hostile input ends with a report, never a crash: the walk, the token pass
 // and the error scan keep their own stacks.
-TEST(PythonAnalyzer, DeeplyNestedInput) {
+TEST(PythonAnalyzer, HostileInputEndsWithAReport) {
     constexpr int kDepth = 100000;
     struct Case {
         const char* name;
@@ -216,7 +216,10 @@ TEST(PythonAnalyzer, DeeplyNestedInput) {
     std::string functions;
     for (int i = 0; i < 100; ++i) functions += std::string(static_cast<std::size_t>(i), ' ') + "def f(a):\n";
     functions += std::string(100, ' ') + "return a if a else -a\n";
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 37) % 256);
     const Case cases[] = {
+        {"binary bytes", bytes, true, 0, 16},
         {"parentheses", "x = " + std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + "\n", false, 0, 1},
         {"unclosed brackets", "x = " + std::string(kDepth, '['), true, 0, 0},
         {"lambdas", lambdas, false, 1000, 1},
