@@ -10,12 +10,12 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
 };
 
-Run run_metrics(const std::string& path) {
+CliRun run_metrics(const std::string& path) {
     std::string cmd = std::string("'") + ZARNU_EXE + "' metrics '" + path + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     EXPECT_NE(p, nullptr);
@@ -24,7 +24,7 @@ Run run_metrics(const std::string& path) {
     std::size_t n;
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     int raw = pclose(p);
-    return Run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+    return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
 }
 
 TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
@@ -32,7 +32,7 @@ TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
     std::filesystem::create_directories(dir);
     auto file = dir / "t.c";
     std::ofstream(file) << "int x";
-    Run r = run_metrics(file.string());
+    CliRun r = run_metrics(file.string());
     std::filesystem::remove_all(dir);
     EXPECT_EQ(r.status, 1);
     auto doc = nlohmann::json::parse(r.out);
@@ -45,7 +45,7 @@ TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
 }
 
 TEST(CCli, IfElseIfExampleThroughTheExecutable) {
-    Run r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
+    CliRun r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
     EXPECT_EQ(r.status, 0);
     auto doc = nlohmann::json::parse(r.out);
     EXPECT_TRUE(doc["diagnostics"].empty());
