@@ -12,6 +12,42 @@ bool operator==(const MetricValue& a, const MetricValue& b) noexcept {
     return std::bit_cast<std::uint64_t>(a.f_) == std::bit_cast<std::uint64_t>(b.f_);
 }
 
+void MetricSet::normalize(std::size_t sorted_prefix) {
+    if (sorted_prefix >= entries_.size()) return;
+    auto key_less = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
+    auto tail_begin = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix);
+    std::stable_sort(tail_begin, entries_.end(), key_less);
+    // Keep the last write of each key in the tail.
+    Storage tail;
+    tail.reserve(static_cast<std::size_t>(entries_.end() - tail_begin));
+    for (auto it = tail_begin; it != entries_.end(); ++it) {
+        if (!tail.empty() && tail.back().first.view() == it->first.view()) {
+            tail.back().second = it->second;
+        } else {
+            tail.push_back(std::move(*it));
+        }
+    }
+    entries_.erase(tail_begin, entries_.end());
+    if (entries_.empty()) {
+        entries_ = std::move(tail);
+        return;
+    }
+    // Merge, the tail winning on equal keys.
+    Storage merged;
+    merged.reserve(entries_.size() + tail.size());
+    auto a = entries_.begin();
+    auto b = tail.begin();
+    while (a != entries_.end() || b != tail.end()) {
+        if (b == tail.end() || (a != entries_.end() && a->first.view() < b->first.view())) {
+            merged.push_back(std::move(*a++));
+        } else {
+            if (a != entries_.end() && a->first.view() == b->first.view()) ++a;
+            merged.push_back(std::move(*b++));
+        }
+    }
+    entries_ = std::move(merged);
+}
+
 namespace {
 
 // Maps a double to an integer whose signed order is the IEEE 754 total order.

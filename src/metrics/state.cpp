@@ -399,6 +399,7 @@ void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, 
 }
 
 void apply_state_to(const State& s, MetricSet& m) {
+    MetricSet::BulkInsert bulk(m);
     m.set_int("cyclomatic", sat_add(s.decisions, 1));
     m.set_int("cyclomatic.sum", s.cyclomatic_sum);
     m.set_int("cyclomatic.min", s.cyclomatic_min);

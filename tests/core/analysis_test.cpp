@@ -98,3 +98,22 @@ TEST(MetricSpace, DeepTreesDestroyAndCloneWithoutRecursion) {
     EXPECT_EQ(depth, 200000u);
     EXPECT_EQ(c->id, 200000u);
 }
+
+TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
+    MetricSet s;
+    s.set_int("b", 1);
+    s.set_int("d", 1);
+    {
+        MetricSet::BulkInsert bulk(s);
+        s.set_int("c", 1);
+        s.set_int("d", 2);  // replaces an existing key
+        s.set_int("a", 1);
+        s.set_int("c", 3);  // a later write in the same batch wins
+        s.set_float("e", 0.5);
+    }
+    std::vector<std::pair<std::string, double>> got;
+    for (const auto& [k, v] : s) got.emplace_back(k.str(), v.to_double());
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"a", 1}, {"b", 1}, {"c", 3}, {"d", 2}, {"e", 0.5}}));
+    s.set_int("ab", 7);  // ordinary inserts keep the order afterwards
+    EXPECT_EQ(std::next(s.begin())->first.view(), "ab");
+}
