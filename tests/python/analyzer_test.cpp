@@ -2,6 +2,7 @@
 // lines, diagnostics and hostile input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@ TEST(PythonAnalyzer, FixtureSpaceTree) {
           {"wmc", 4}}},
         {&stock, SpaceKind::class_(), "Stock", {66, 453, 7, 25},
          {{"cyclomatic", 1}, {"cognitive", 1}, {"nom.functions", 3}, {"nargs", 6}, {"abc.assignments", 5},
+          {"halstead.N1", 35}, {"halstead.N2", 34},
           {"abc.branches", 1}, {"abc.conditions", 2}, {"loc.sloc", 19}, {"loc.ploc", 15}, {"loc.lloc", 13},
           {"loc.cloc", 0}, {"loc.blank", 4}, {"npa", 2}, {"npa.class_attributes", 4}, {"npm", 2},
           {"npm.class_methods", 3}, {"wmc", 4}}},
@@ -79,9 +81,14 @@ TEST(PythonAnalyzer, FixtureSpaceTree) {
     EXPECT_EQ(stock.id, 1u);
     EXPECT_EQ(stock.spaces[2].id, 4u);
     EXPECT_EQ(summarize.spaces[1].id, 7u);
-    // A function that holds tokens gets a maintainability index.
-    EXPECT_GT(metric_float(summarize, "mi.original"), 0.0);
-    EXPECT_GT(metric_float(summarize, "halstead.volume"), 0.0);
+    // `count`: N = 9, n = 8, so V = 27; with CC 1 and SLOC 2 the index is
+    // 171 - 5.2 ln 27 - 0.23 - 16.2 ln 2.
+    const MetricSpace& count = stock.spaces[1];
+    EXPECT_DOUBLE_EQ(metric_float(count, "halstead.volume"), 27.0);
+    double mi = std::fma(-std::log(27.0), 5.2, 171.0);
+    mi = std::fma(-1.0, 0.23, mi);
+    mi = std::fma(-std::log(2.0), 16.2, mi);
+    EXPECT_NEAR(metric_float(count, "mi.original"), mi, 1e-9);
     EXPECT_GT(metric_float(root, "mi.visual_studio"), 0.0);
 }
 
