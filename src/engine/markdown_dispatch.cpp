@@ -27,11 +27,6 @@ constexpr std::array<FenceTarget, 11> kTargets = {{
     {Language::Php, "fence.php"},
 }};
 
-double read_number(const zarnu_core::MetricSet& metrics, std::string_view key) {
-    std::optional<zarnu_core::MetricValue> value = metrics.get(key);
-    return value ? value->to_double() : 0.0;
-}
-
 }  // namespace
 
 FenceTarget fence_target(FenceLanguage fence) noexcept { return kTargets[static_cast<std::size_t>(fence)]; }
@@ -61,9 +56,9 @@ std::optional<zarnu_markdown::EmbeddedFenceMetrics> dispatch_with(const Analyzer
     });
     if (failed) return std::nullopt;
     const zarnu_core::MetricSet& metrics = analysis.root.metrics;
-    return zarnu_markdown::EmbeddedFenceMetrics{read_number(metrics, "halstead.volume"),
-                                                read_number(metrics, "cognitive.sum"),
-                                                read_number(metrics, "loc.sloc")};
+    return zarnu_markdown::EmbeddedFenceMetrics{zarnu_core::read_metric_value(metrics, "halstead.volume"),
+                                                zarnu_core::read_metric_value(metrics, "cognitive.sum"),
+                                                zarnu_core::read_metric_value(metrics, "loc.sloc")};
 }
 
 void install_hook() noexcept { zarnu_markdown::DISPATCH.install(&dispatch); }
