@@ -113,6 +113,11 @@ TEST(PowerShellAnalyzer, ClassesCountMembersAndWeightedMethods) {
                    "classes.ps1");
     // Methods carry no class families of their own.
     EXPECT_FALSE(space_at(root, {0, 0}).metrics.contains("npa"));
+    // The class's own logical lines are its statement and two properties;
+    // the methods' lines belong to the methods and reach it by the merge.
+    EXPECT_EQ(metric_int(space_at(root, {0}), "loc.lloc"),
+              3 + metric_int(space_at(root, {0, 0}), "loc.lloc") + metric_int(space_at(root, {0, 1}), "loc.lloc"));
+    EXPECT_EQ(metric_int(space_at(root, {0, 1}), "loc.lloc"), 3);
 }
 
 TEST(PowerShellAnalyzer, ControlFlowInsideAFunction) {
