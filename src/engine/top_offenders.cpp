@@ -100,6 +100,24 @@ std::vector<Component> components(std::string_view path) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& os, const CliMetricValue& value) {
+    return os << fmt::format("CliMetricValue {{ name: {}, label: {}, value: {} }}", debug_path(value.name),
+                             debug_path(value.label), value.value);
+}
+
+std::ostream& operator<<(std::ostream& os, const FileOffender& offender) {
+    os << "FileOffender { path: " << debug_path(offender.path) << ", metrics: [";
+    for (std::size_t i = 0; i < offender.metrics.size(); ++i) os << (i > 0 ? ", " : "") << offender.metrics[i];
+    return os << "] }";
+}
+
+std::ostream& operator<<(std::ostream& os, OffenderList& list) {
+    std::lock_guard lock(list.mutex_);
+    os << "Mutex { data: [";
+    for (std::size_t i = 0; i < list.items_.size(); ++i) os << (i > 0 ? ", " : "") << list.items_[i];
+    return os << "], poisoned: " << (list.poisoned_ ? "true" : "false") << " }";
+}
+
 void OffenderList::append(FileOffender offender) {
     std::lock_guard lock(mutex_);
     if (poisoned_) throw std::runtime_error("top-offenders results mutex poisoned");

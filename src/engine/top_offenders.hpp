@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,6 +47,10 @@ struct FileOffender {
     std::vector<CliMetricValue> metrics;
 };
 
+// Debug forms for diagnostics: the type name and the fields by name.
+std::ostream& operator<<(std::ostream& os, const CliMetricValue& value);
+std::ostream& operator<<(std::ostream& os, const FileOffender& offender);
+
 // The result list the workers append to, one record at a time. A failure
 // while the lock is held marks the list poisoned.
 class OffenderList {
@@ -54,6 +59,9 @@ public:
     void append(FileOffender offender);
     // Takes the records out; nothing when the list is poisoned.
     std::optional<std::vector<FileOffender>> take();
+
+    // "Mutex { data: [...], poisoned: false }".
+    friend std::ostream& operator<<(std::ostream& os, OffenderList& list);
 
 private:
     std::mutex mutex_;
