@@ -44,40 +44,40 @@ constexpr std::array<std::string_view, 10> kNamespacedHigherIsBetter = {
     "markdown.maintainability.documentation_maintainability_index",
 };
 
-std::optional<MetricSelector> parse_one(std::string_view spec) {
+std::optional<MetricSelector> parse_one(std::string_view arg) {
     std::optional<bool> forced;
-    if (!spec.empty() && spec.front() == '+') {
+    if (!arg.empty() && arg.front() == '+') {
         forced = true;
-        spec.remove_prefix(1);
-    } else if (!spec.empty() && spec.front() == '-') {
+        arg.remove_prefix(1);
+    } else if (!arg.empty() && arg.front() == '-') {
         forced = false;
-        spec.remove_prefix(1);
+        arg.remove_prefix(1);
     }
     for (const KnownMetric& k : kKnown) {
-        if (spec == k.name) {
+        if (arg == k.name) {
             return MetricSelector{std::string(k.name), std::string(k.label), forced.value_or(k.higher_is_better)};
         }
     }
-    if (spec.starts_with("sql.") || spec.starts_with("markdown.")) {
-        return MetricSelector{std::string(spec), std::string(spec),
-                              forced.value_or(is_namespaced_higher_is_better(spec))};
+    if (arg.starts_with("sql.") || arg.starts_with("markdown.")) {
+        return MetricSelector{std::string(arg), std::string(arg),
+                              forced.value_or(is_namespaced_higher_is_better(arg))};
     }
-    log::warn(kMetricSelectorTarget, "Unknown metric '{}', skipping.", spec);
+    log::warn(kMetricSelectorTarget, "Unknown metric '{}', skipping.", arg);
     return std::nullopt;
 }
 
 }  // namespace
 
-std::vector<MetricSelector> parse_metric_selectors(const std::vector<std::string>& specs) {
+std::vector<MetricSelector> parse_metric_selectors(const std::vector<std::string>& args) {
     std::vector<MetricSelector> out;
-    if (specs.empty()) {
+    if (args.empty()) {
         for (std::string_view name : kDefaults) {
             if (auto s = parse_one(name)) out.push_back(std::move(*s));
         }
         return out;
     }
-    for (const std::string& spec : specs) {
-        if (auto s = parse_one(spec)) out.push_back(std::move(*s));
+    for (const std::string& arg : args) {
+        if (auto s = parse_one(arg)) out.push_back(std::move(*s));
     }
     return out;
 }

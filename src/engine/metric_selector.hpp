@@ -22,10 +22,10 @@ namespace metric_selector {
 
 using ::zarnu_engine::MetricSelector;
 
-// One selector per usable specification, in order. A leading "+" forces
+// One selector per usable metric argument, in order. A leading "+" forces
 // higher-is-better and a leading "-" lower-is-better; unknown names are
-// skipped with a warning. No specification at all selects the defaults.
-std::vector<MetricSelector> parse_metric_selectors(const std::vector<std::string>& specs);
+// skipped with a warning. No argument at all selects the defaults.
+std::vector<MetricSelector> parse_metric_selectors(const std::vector<std::string>& args);
 
 // Whether a "sql." or "markdown." metric is better when higher by default.
 bool is_namespaced_higher_is_better(std::string_view name);

@@ -41,7 +41,7 @@ private:
     std::FILE* file_;
 };
 
-TEST(MetricSelector, NoSpecificationSelectsTheDefaults) {
+TEST(MetricSelector, NoArgumentsSelectTheDefaults) {
     auto s = parse_metric_selectors({});
     std::vector<MetricSelector> expected = {
         {"cyclomatic", "Cyclomatic", false}, {"cognitive", "Cognitive", false}, {"nom.functions", "Functions", false},
