@@ -6,7 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
+
 namespace zarnu_cli {
+
+namespace utf8 = zarnu_core::utf8;
 
 // ---------------------------------------------------------------- ArgSpec
 
@@ -207,60 +211,6 @@ std::vector<std::string> ArgMatches::values(std::string_view id) const {
     return {};
 }
 
-// ---------------------------------------------------------------- UTF-8
-
-namespace {
-
-// The well-formed sequence at `i`: its length, or 0 with `consumed` set to
-// the length of the maximal ill-formed prefix (at least 1).
-std::size_t utf8_sequence(std::string_view text, std::size_t i, std::size_t& consumed) noexcept {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = byte(i);
-    consumed = 1;
-    if (c < 0x80) return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) { len = 3; lo = 0xA0; }
-    else if (c == 0xED) { len = 3; hi = 0x9F; }
-    else if (c >= 0xE1 && c <= 0xEF) len = 3;
-    else if (c == 0xF0) { len = 4; lo = 0x90; }
-    else if (c == 0xF4) { len = 4; hi = 0x8F; }
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if (i + k >= text.size()) return 0;
-        unsigned char b = byte(i + k);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
-        ++consumed;
-    }
-    return len;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view text) noexcept {
-    std::size_t consumed = 0;
-    for (std::size_t i = 0; i < text.size(); i += consumed) {
-        if (utf8_sequence(text, i, consumed) == 0) return false;
-    }
-    return true;
-}
-
-std::string to_utf8_lossy(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t consumed = 0;
-    for (std::size_t i = 0; i < text.size(); i += consumed) {
-        if (utf8_sequence(text, i, consumed) == 0) {
-            out += "\xEF\xBF\xBD";  // U+FFFD for each maximal ill-formed prefix
-        } else {
-            out.append(text.substr(i, consumed));
-        }
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------- numbers
 
 std::optional<std::size_t> parse_unsigned(std::string_view text) {
@@ -349,17 +299,17 @@ private:
         std::string shown = a.display();
         if (a.path_) {
             if (value.empty()) fail(level, fmt::format("a value is required for '{}' but none was supplied", shown));
-        } else if (!is_valid_utf8(value)) {
+        } else if (!utf8::is_valid(value)) {
             fail(level, fmt::format("invalid UTF-8 was detected in the value of '{}'", shown));
         }
         if (!a.possible_values_.empty() &&
             std::find(a.possible_values_.begin(), a.possible_values_.end(), value) == a.possible_values_.end()) {
-            fail(level, fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", to_utf8_lossy(value), shown,
+            fail(level, fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", utf8::to_lossy(value), shown,
                                     fmt::join(a.possible_values_, ", ")));
         }
         if (a.check_) {
             if (auto reason = a.check_(value)) {
-                fail(level, fmt::format("invalid value '{}' for '{}': {}", to_utf8_lossy(value), shown, *reason));
+                fail(level, fmt::format("invalid value '{}' for '{}': {}", utf8::to_lossy(value), shown, *reason));
             }
         }
     }
@@ -375,7 +325,7 @@ private:
         if (a.kind() == ArgSpec::Kind::Flag) {
             if (attached) {
                 fail(level, fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                                        to_utf8_lossy(*attached), a.display()));
+                                        utf8::to_lossy(*attached), a.display()));
             }
             record(level, a, target, std::string());
             return;
@@ -405,7 +355,7 @@ private:
             const CommandSpec* next = command->find_subcommand(args_[k]);
             if (next == nullptr) {
                 Level level{command, nullptr, parents};
-                fail(level, fmt::format("unrecognized subcommand '{}'", to_utf8_lossy(args_[k])));
+                fail(level, fmt::format("unrecognized subcommand '{}'", utf8::to_lossy(args_[k])));
             }
             parents.push_back(command->name_);
             command = next;
@@ -442,9 +392,9 @@ private:
             ++level.positional_index;
         }
         if (!level.command->subcommands_.empty() && slots.empty()) {
-            fail(level, fmt::format("unrecognized subcommand '{}'", to_utf8_lossy(word)));
+            fail(level, fmt::format("unrecognized subcommand '{}'", utf8::to_lossy(word)));
         }
-        fail(level, fmt::format("unexpected argument '{}' found", to_utf8_lossy(word)));
+        fail(level, fmt::format("unexpected argument '{}' found", utf8::to_lossy(word)));
     }
 
     // Checks what can only be checked once a command's words are all read.
@@ -497,7 +447,7 @@ private:
                 }
                 if (body == "help" && !attached) help_for(level, true);
                 auto [spec, target] = lookup(level, body, 0);
-                if (spec == nullptr) fail(level, fmt::format("unexpected argument '{}' found", to_utf8_lossy(word)));
+                if (spec == nullptr) fail(level, fmt::format("unexpected argument '{}' found", utf8::to_lossy(word)));
                 take_option(level, *spec, target, attached, i);
                 continue;
             }
@@ -507,7 +457,7 @@ private:
                 if (c == 'h') help_for(level, false);
                 auto [spec, target] = lookup(level, {}, c);
                 if (spec == nullptr) {
-                    fail(level, fmt::format("unexpected argument '-{}' found", to_utf8_lossy(std::string_view(&word[k], 1))));
+                    fail(level, fmt::format("unexpected argument '-{}' found", utf8::to_lossy(std::string_view(&word[k], 1))));
                 }
                 if (spec->kind() == ArgSpec::Kind::Flag) {
                     take_option(level, *spec, target, std::nullopt, i);

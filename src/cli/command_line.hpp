@@ -152,9 +152,4 @@ ParseOutcome parse_command_line(const CommandSpec& root, std::span<const std::st
 std::optional<std::string> check_unsigned(std::string_view text);
 std::optional<std::size_t> parse_unsigned(std::string_view text);
 
-// Is `text` well-formed UTF-8?
-bool is_valid_utf8(std::string_view text) noexcept;
-// `text` with every invalid byte sequence replaced by U+FFFD.
-std::string to_utf8_lossy(std::string_view text);
-
 }  // namespace zarnu_cli

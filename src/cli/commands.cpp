@@ -6,6 +6,7 @@
 #include "cli/io.hpp"
 #include "core/language.hpp"
 #include "core/report.hpp"
+#include "core/utf8.hpp"
 #include "engine/analyze.hpp"
 #include "engine/detection.hpp"
 #include "engine/log.hpp"
@@ -27,8 +28,8 @@ bool has_failing_diagnostic(const zarnu_core::MetricsReport& report) {
 }
 
 std::uint8_t run_metrics(const MetricsArgs& args) {
-    if (!is_valid_utf8(args.path)) {
-        log::error(kTarget, "path is not valid UTF-8: {}", to_utf8_lossy(args.path));
+    if (!zarnu_core::utf8::is_valid(args.path)) {
+        log::error(kTarget, "path is not valid UTF-8: {}", zarnu_core::utf8::to_lossy(args.path));
         return 1;
     }
     const std::string& path = args.path;

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/command_line.hpp"
+#include "core/utf8.hpp"
 
 namespace zarnu_cli {
 
@@ -71,7 +71,7 @@ zarnu_core::Result<std::string, std::string> read_source_text(const std::string&
         filled += static_cast<std::size_t>(n);
     }
     text.resize(filled);
-    if (!is_valid_utf8(text)) return make_err(std::string("stream did not contain valid UTF-8"));
+    if (!zarnu_core::utf8::is_valid(text)) return make_err(std::string("stream did not contain valid UTF-8"));
     return text;
 }
 

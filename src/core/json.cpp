@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/utf8.hpp"
+
 namespace zarnu_core::json {
 
 // ---------------------------------------------------------------- Object
@@ -162,54 +164,6 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence at the start of s, or 0 when it is not
-// valid (overlong forms, surrogates and values above U+10FFFF are invalid).
-std::size_t utf8_sequence_length(std::string_view s) noexcept {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < len) return 0;
-    const auto b1 = static_cast<unsigned char>(s[1]);
-    if (b1 < lo || b1 > hi) return 0;
-    for (std::size_t i = 2; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80 || b > 0xBF) return 0;
-    }
-    return len;
-}
-
-// Length of the maximal prefix of an invalid sequence, replaced by one U+FFFD.
-std::size_t invalid_sequence_length(std::string_view s) noexcept {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    std::size_t want = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 ? 2 : 1;
-    if (want == 1 || b0 > 0xF4) return 1;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-    std::size_t n = 1;
-    while (n < want && n < s.size()) {
-        const auto b = static_cast<unsigned char>(s[n]);
-        if (n == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) break;
-        ++n;
-    }
-    return n;
-}
-
 void write_int(std::int64_t v, std::string& out) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -258,13 +212,12 @@ void write_string(std::string_view text, std::string& out) {
         if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            std::string_view rest = text.substr(i);
-            if (std::size_t len = utf8_sequence_length(rest)) {
-                out.append(rest.data(), len);
+            if (std::size_t len = utf8::sequence_length(text, i)) {
+                out.append(text.data() + i, len);
                 i += len;
             } else {
-                out += "\xEF\xBF\xBD";
-                i += invalid_sequence_length(rest);
+                out += utf8::kReplacement;
+                i += utf8::ill_formed_length(text, i);
             }
             continue;
         }

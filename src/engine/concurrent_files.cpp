@@ -9,42 +9,16 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
 #include "engine/log.hpp"
 
 namespace zarnu_engine {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) noexcept {
-    auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b1 < lo || b1 > hi) return 0;
-    for (std::size_t k = 2; k < len; ++k) {
-        auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-    }
-    return len;
+bool is_hidden_name(std::string_view name) {
+    return !name.empty() && name.front() == '.' && zarnu_core::utf8::is_valid(name);
 }
-
-bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.' && is_valid_utf8(name); }
 
 std::string join_path(const std::string& dir, std::string_view name) {
     std::string out;
@@ -188,26 +162,12 @@ std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept {
     return n < 2 ? 2 : n;
 }
 
-bool is_valid_utf8(std::string_view text) noexcept {
-    for (std::size_t i = 0; i < text.size();) {
-        // ASCII runs are the common case.
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = utf8_sequence(text, i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string debug_path(std::string_view path) {
     std::string out;
     out.reserve(path.size() + 2);
     out.push_back('"');
     for (std::size_t i = 0; i < path.size();) {
-        std::size_t len = utf8_sequence(path, i);
+        std::size_t len = zarnu_core::utf8::sequence_length(path, i);
         if (len == 0) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(path[i]));
             ++i;

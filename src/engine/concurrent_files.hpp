@@ -72,9 +72,6 @@ GlobSet mk_glob_set(const std::vector<std::string>& patterns);
 // is unknown), raised to at least 2.
 std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept;
 
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text) noexcept;
-
 // A path's debug form: in double quotes, with quotes, backslashes, control
 // characters and bytes that are not UTF-8 escaped.
 std::string debug_path(std::string_view path);

@@ -19,6 +19,7 @@
 #include "core/json.hpp"
 #include "core/saturate.hpp"
 #include "core/source.hpp"
+#include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
 #include "engine/log.hpp"
@@ -59,7 +60,7 @@ std::optional<std::string> read_utf8_file(const std::string& path) {
     }
     ::close(fd);
     text.resize(have);
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (!zarnu_core::utf8::is_valid(text)) return std::nullopt;
     return text;
 }
 
@@ -136,7 +137,7 @@ std::optional<std::vector<FileOffender>> OffenderList::take() {
 }
 
 std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
-    if (!is_valid_utf8(path)) return {};
+    if (!zarnu_core::utf8::is_valid(path)) return {};
     std::optional<zarnu_core::Language> language = cfg.language;
     if (!language) language = detection::detect_language(path);
     if (!language) return {};

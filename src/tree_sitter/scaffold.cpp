@@ -5,6 +5,7 @@
 
 #include "core/invariant.hpp"
 #include "core/saturate.hpp"
+#include "core/utf8.hpp"
 
 namespace zarnu_tree_sitter::scaffold {
 
@@ -53,38 +54,7 @@ std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_
     std::size_t e = end < source.size() ? end : source.size();
     if (start >= e) return std::string_view();
     std::string_view s = source.substr(start, e - start);
-    // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-    std::size_t i = 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    while (i < n) {
-        unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return std::nullopt;
-        }
-        if (i + len > n) return std::nullopt;
-        if (b[i + 1] < lo || b[i + 1] > hi) return std::nullopt;
-        for (std::size_t k = 2; k < len; ++k) {
-            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return std::nullopt;
-        }
-        i += len;
-    }
+    if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
     return s;
 }
 

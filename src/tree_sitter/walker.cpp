@@ -5,6 +5,7 @@
 
 #include "core/invariant.hpp"
 #include "core/saturate.hpp"
+#include "core/utf8.hpp"
 
 namespace zarnu_tree_sitter::walker {
 
@@ -13,43 +14,6 @@ using Tag = zarnu_core::SpaceKind::Tag;
 using zarnu_metrics::State;
 
 namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) noexcept {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        const auto c1 = static_cast<unsigned char>(s[i + 1]);
-        if (c1 < lo || c1 > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            const auto ck = static_cast<unsigned char>(s[i + k]);
-            if (ck < 0x80 || ck > 0xBF) return false;
-        }
-        i += len;
-    }
-    return true;
-}
 
 bool is_class_like(const SpaceKind& kind) noexcept {
     return kind == Tag::Class || kind == Tag::Interface || kind == Tag::Trait || kind == Tag::Impl;
@@ -62,7 +26,7 @@ std::string node_text(TSNode node, std::string_view source) {
     const std::size_t end = std::min<std::size_t>(ts_node_end_byte(node), source.size());
     if (start >= end) return {};
     std::string_view text = source.substr(start, end - start);
-    if (!valid_utf8(text)) return {};
+    if (!zarnu_core::utf8::is_valid(text)) return {};
     return std::string(text);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/args.hpp"
+#include "core/utf8.hpp"
 
 namespace {
 
@@ -131,8 +132,8 @@ TEST(Utf8, ValidatesAndReplacesLikeTheStandard) {
         {"\xE2\x82x", false, "\xEF\xBF\xBDx"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(zarnu_cli::is_valid_utf8(c.bytes), c.valid);
-        EXPECT_EQ(zarnu_cli::to_utf8_lossy(c.bytes), c.lossy);
+        EXPECT_EQ(zarnu_core::utf8::is_valid(c.bytes), c.valid);
+        EXPECT_EQ(zarnu_core::utf8::to_lossy(c.bytes), c.lossy);
     }
 }
 
