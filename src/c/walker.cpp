@@ -1,6 +1,5 @@
 #include "c/walker.hpp"
 
-#include <cstring>
 #include <string_view>
 
 #include "metrics/state.hpp"
@@ -10,6 +9,7 @@ namespace zarnu_c::walker {
 
 namespace sc = zarnu_tree_sitter::scaffold;
 using sc::HalsteadRule;
+using sc::is_kind;
 using sc::LineRule;
 namespace f = sc::flag;
 
@@ -107,14 +107,6 @@ const CHooks& CHooks::instance() {
     return hooks;
 }
 
-std::vector<TSNode> iter_children(TSNode node) { return sc::iter_children(node); }
-
-namespace {
-
-bool is_kind(TSNode node, const char* name) { return std::strcmp(ts_node_type(node), name) == 0; }
-
-}  // namespace
-
 std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TSNode node) const {
     if (!is_kind(node, "function_definition")) return std::nullopt;
 
@@ -158,11 +150,9 @@ std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TS
         break;
     }
 
-    zarnu_metrics::State state = zarnu_metrics::State::for_opened_space(zarnu_core::SpaceKind::function());
-    state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
-    state.set_function_arguments(args);
-    return sc::OpenedSpace{std::move(name), std::move(state), zarnu_core::SpaceKind::function(),
-                           sc::node_span(ctx.line_index, node)};
+    sc::OpenedSpace opened = sc::open_node_space(ctx, node, zarnu_core::SpaceKind::function(), std::move(name));
+    opened.state.set_function_arguments(args);
+    return opened;
 }
 
 void CHooks::refine(const sc::HookContext&, TSNode node, TSSymbol parent, sc::NodeRule& rule) const {

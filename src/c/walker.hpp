@@ -30,7 +30,4 @@ private:
     std::vector<TSSymbol> eq_tokens_;  // "="
 };
 
-// All direct children of a node, named and anonymous, in source order.
-std::vector<TSNode> iter_children(TSNode node);
-
 }  // namespace zarnu_c::walker

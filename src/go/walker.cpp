@@ -11,12 +11,11 @@ namespace zarnu_go::walker {
 
 namespace sc = zarnu_tree_sitter::scaffold;
 using sc::HalsteadRule;
+using sc::is_kind;
 using sc::LineRule;
 namespace f = sc::flag;
 
 namespace {
-
-bool is_kind(TSNode node, const char* name) { return std::strcmp(ts_node_type(node), name) == 0; }
 
 bool is_token(TSNode node, const char* text) { return !ts_node_is_named(node) && is_kind(node, text); }
 
@@ -132,16 +131,14 @@ const GoHooks& GoHooks::instance() {
     return hooks;
 }
 
-std::vector<TSNode> iter_children(TSNode node) { return sc::iter_children(node); }
-
 std::uint32_t count_go_args(TSNode node) {
     TSNode params = field(node, "parameters");
     if (ts_node_is_null(params)) return 0;
     std::uint32_t total = 0;
-    for (TSNode decl : iter_children(params)) {
+    for (TSNode decl : sc::iter_children(params)) {
         if (!is_kind(decl, "parameter_declaration") && !is_kind(decl, "variadic_parameter_declaration")) continue;
         std::uint32_t names = 0;
-        for (TSNode c : iter_children(decl)) {
+        for (TSNode c : sc::iter_children(decl)) {
             if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
         }
         zarnu_core::sat_inc(total, names == 0 ? 1 : names);
@@ -151,7 +148,7 @@ std::uint32_t count_go_args(TSNode node) {
 
 std::uint32_t go_spec_name_count(TSNode node) {
     std::uint32_t names = 0;
-    for (TSNode c : iter_children(node)) {
+    for (TSNode c : sc::iter_children(node)) {
         if (is_token(c, "=")) break;
         if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
     }
@@ -162,7 +159,7 @@ std::uint32_t go_assignment_target_count(TSNode node) {
     TSNode left = field(node, "left");
     if (ts_node_is_null(left)) return 1;
     std::uint32_t targets = 0;
-    for (TSNode c : iter_children(left)) {
+    for (TSNode c : sc::iter_children(left)) {
         if (is_token(c, ",") || is_kind(c, "comment")) continue;
         zarnu_core::sat_inc(targets);
     }
@@ -178,15 +175,14 @@ std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, T
         TSNode n = field(node, "name");
         if (!ts_node_is_null(n)) name.emplace(sc::node_text(ctx.source, n));
     }
-    zarnu_metrics::State state = zarnu_metrics::State::for_opened_space(kind);
-    state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
+    sc::OpenedSpace opened = sc::open_node_space(ctx, node, kind, std::move(name));
     const std::uint32_t args = count_go_args(node);
     if (closure) {
-        state.set_closure_arguments(args);
+        opened.state.set_closure_arguments(args);
     } else {
-        state.set_function_arguments(args);
+        opened.state.set_function_arguments(args);
     }
-    return sc::OpenedSpace{std::move(name), std::move(state), kind, sc::node_span(ctx.line_index, node)};
+    return opened;
 }
 
 void GoHooks::refine(const sc::HookContext&, TSNode node, TSSymbol parent, sc::NodeRule& rule) const {

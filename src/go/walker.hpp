@@ -36,7 +36,5 @@ std::uint32_t count_go_args(TSNode node);
 std::uint32_t go_spec_name_count(TSNode node);
 // Targets on the "left" of an assignment-like node; 1 without a "left".
 std::uint32_t go_assignment_target_count(TSNode node);
-// All direct children of a node, named and anonymous, in source order.
-std::vector<TSNode> iter_children(TSNode node);
 
 }  // namespace zarnu_go::walker

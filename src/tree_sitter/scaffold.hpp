@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analysis.hpp"
 #include "core/line_index.hpp"
+#include "core/source.hpp"
 #include "core/space.hpp"
 #include "core/span.hpp"
 #include "metrics/halstead_builder.hpp"
@@ -158,6 +160,27 @@ std::string_view node_text(std::string_view source, TSNode node) noexcept;
 zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept;
 // All direct children of a node, named and anonymous, in source order.
 std::vector<TSNode> iter_children(TSNode node);
+// Whether the node's kind name is `name`.
+bool is_kind(TSNode node, const char* name) noexcept;
+// The space `node` opens: a fresh State of `kind` over the node's rows, and
+// the node's span. The hooks add what the language counts (arguments, ...).
+OpenedSpace open_node_space(const HookContext& ctx, TSNode node, zarnu_core::SpaceKind kind,
+                            std::optional<std::string> name);
+
+// A language whose whole analysis is a parse and one hook-driven walk.
+struct HookedLanguage {
+    zarnu_core::Language language;
+    const TSLanguage* grammar;
+    const WalkerHooks& hooks;
+    std::string_view parse_error;    // diagnostic code when the parser yields no tree
+    std::string_view parser_prefix;  // message prefix of that diagnostic
+    std::string_view syntax_error;   // diagnostic code of errors inside the tree
+};
+
+// Parses `source` and walks it. Without a tree the result is an empty Unit
+// spanning the file, with the parse failure as its only diagnostic.
+zarnu_core::LanguageAnalysis analyze(const HookedLanguage& lang, zarnu_core::AnalysisBackend backend,
+                                     const zarnu_core::SourceFile& source);
 
 class Walker {
 public:
