@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "c/walker.hpp"
-#include "tree_sitter/space_lookup.hpp"
+#include "support/analysis.hpp"
 
 namespace {
 
@@ -17,16 +17,7 @@ using zarnu_test::find_space;
 using zarnu_test::int_metric;
 using zarnu_test::MetricCase;
 
-LanguageAnalysis analyze_text(std::string text) {
-    zarnu_core::SourceFile file("t.c", std::move(text));
-    auto r = zarnu_c::CAnalyzer().analyze(file, zarnu_core::AnalysisOptions{});
-    EXPECT_TRUE(r.ok());
-    return std::move(r).value();
-}
-
-LanguageAnalysis analyze_fixture(const std::string& name) {
-    return analyze_text(zarnu_test::read_file(std::string(ZARNU_C_FIXTURES) + "/" + name));
-}
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
 
 TEST(CHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_c::walker::CHooks::instance().rules().unmatched(), std::vector<std::string>{});
@@ -90,19 +81,10 @@ const MetricCase kCases[] = {
     {"strings.c", "", "loc.sloc", 5},
 };
 
-TEST(CAnalyzer, FixtureMetrics) {
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(c.fixture) + " " + c.space + " " + c.key);
-        LanguageAnalysis a = analyze_fixture(c.fixture);
-        EXPECT_TRUE(a.diagnostics.empty());
-        const zarnu_core::MetricSpace* s = find_space(a.root, c.space);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(int_metric(*s, c.key), c.value);
-    }
-}
+TEST(CAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
 
 TEST(CAnalyzer, FunctionSpacesAreNamedThroughDeclarators) {
-    LanguageAnalysis a = analyze_fixture("declarators.c");
+    LanguageAnalysis a = front_end.analyze_fixture("declarators.c");
     ASSERT_EQ(a.root.spaces.size(), 6u);
     std::vector<std::optional<std::string>> names;
     for (const auto& s : a.root.spaces) {
@@ -135,17 +117,17 @@ TEST(CAnalyzer, RootSlocCountsRowsOfTheTranslationUnit) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());
-        LanguageAnalysis a = analyze_text(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
         EXPECT_EQ(int_metric(a.root, "loc.sloc"), c.sloc);
         EXPECT_TRUE(a.root.spaces.empty());
     }
-    LanguageAnalysis empty = analyze_text("");
+    LanguageAnalysis empty = front_end.analyze("");
     EXPECT_TRUE(empty.diagnostics.empty());
     EXPECT_EQ(empty.root.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
 }
 
 TEST(CAnalyzer, MissingSemicolonIsCountedAndDiagnosed) {
-    LanguageAnalysis a = analyze_text("int x");
+    LanguageAnalysis a = front_end.analyze("int x");
     ASSERT_EQ(a.diagnostics.size(), 1u);
     EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
     EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
@@ -158,7 +140,7 @@ TEST(CAnalyzer, MissingSemicolonIsCountedAndDiagnosed) {
 }
 
 TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
-    LanguageAnalysis a = analyze_fixture("macros.c");
+    LanguageAnalysis a = front_end.analyze_fixture("macros.c");
     EXPECT_FALSE(a.diagnostics.empty());
     EXPECT_LE(a.diagnostics.size(), 16u);
     for (const auto& d : a.diagnostics) EXPECT_EQ(d.code, "c.syntax_error");
@@ -187,7 +169,7 @@ TEST(CAnalyzer, DeeplyNestedInputEndsWithAReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LanguageAnalysis a = analyze_text(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
         EXPECT_EQ(!a.diagnostics.empty(), c.has_errors);
         EXPECT_LE(a.diagnostics.size(), 16u);
         EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
@@ -200,7 +182,7 @@ TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
     for (int i = 0; i < kDepth; ++i) text += "if (a) {\n";
     for (int i = 0; i < kDepth; ++i) text += "}\n";
     text += "return a;\n}\n";
-    LanguageAnalysis a = analyze_text(text);
+    LanguageAnalysis a = front_end.analyze(text);
     const zarnu_core::MetricSpace* f = find_space(a.root, "f");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(int_metric(*f, "cyclomatic"), kDepth + 1);

@@ -8,7 +8,7 @@
 #include "go/walker.hpp"
 #include "tree_sitter/languages.hpp"
 #include "tree_sitter/parser.hpp"
-#include "tree_sitter/space_lookup.hpp"
+#include "support/analysis.hpp"
 
 namespace {
 
@@ -19,16 +19,7 @@ using zarnu_test::find_space;
 using zarnu_test::int_metric;
 using zarnu_test::MetricCase;
 
-LanguageAnalysis analyze_text(std::string text) {
-    zarnu_core::SourceFile file("t.go", std::move(text));
-    auto r = zarnu_go::GoAnalyzer().analyze(file, zarnu_core::AnalysisOptions{});
-    EXPECT_TRUE(r.ok());
-    return std::move(r).value();
-}
-
-LanguageAnalysis analyze_fixture(const std::string& name) {
-    return analyze_text(zarnu_test::read_file(std::string(ZARNU_GO_FIXTURES) + "/" + name));
-}
+const zarnu_test::FrontEnd<zarnu_go::GoAnalyzer> front_end{ZARNU_GO_FIXTURES, "t.go"};
 
 TEST(GoHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_go::walker::GoHooks::instance().rules().unmatched(), std::vector<std::string>{});
@@ -106,19 +97,10 @@ const MetricCase kCases[] = {
     {"cognitive.go", "<closure 1>", "cognitive", 2},
 };
 
-TEST(GoAnalyzer, FixtureMetrics) {
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(c.fixture) + " " + c.space + " " + c.key);
-        LanguageAnalysis a = analyze_fixture(c.fixture);
-        EXPECT_TRUE(a.diagnostics.empty());
-        const zarnu_core::MetricSpace* s = find_space(a.root, c.space);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(int_metric(*s, c.key), c.value);
-    }
-}
+TEST(GoAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
 
 TEST(GoAnalyzer, SpacesAndNames) {
-    LanguageAnalysis a = analyze_fixture("cognitive.go");
+    LanguageAnalysis a = front_end.analyze_fixture("cognitive.go");
     ASSERT_EQ(a.root.spaces.size(), 6u);
     const auto& spawn = a.root.spaces[4];
     EXPECT_EQ(spawn.name, "spawn");
@@ -146,7 +128,7 @@ TEST(GoAnalyzer, RootSlocAndLogicalLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        LanguageAnalysis a = analyze_text(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
         EXPECT_TRUE(a.diagnostics.empty());
         EXPECT_TRUE(a.root.spaces.empty());
         EXPECT_EQ(int_metric(a.root, "loc.sloc"), c.sloc);
@@ -167,7 +149,7 @@ TEST(GoAnalyzer, AssignmentCountsOfSpecs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        LanguageAnalysis a = analyze_text(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
         EXPECT_EQ(int_metric(a.root, "abc.assignments"), c.assignments);
         EXPECT_EQ(int_metric(a.root, "loc.lloc"), c.lloc);
     }
@@ -183,7 +165,7 @@ TEST(GoAnalyzer, ArgumentCountHelpers) {
 }
 
 TEST(GoAnalyzer, SyntaxErrorsAreDiagnosedAndTheTreeStillMeasured) {
-    LanguageAnalysis a = analyze_text("package p\n\nfunc f() {\n\tif x {\n}\n\nfunc g(a int) { return a }\n");
+    LanguageAnalysis a = front_end.analyze("package p\n\nfunc f() {\n\tif x {\n}\n\nfunc g(a int) { return a }\n");
     ASSERT_FALSE(a.diagnostics.empty());
     for (const auto& d : a.diagnostics) {
         EXPECT_EQ(d.code, "go.syntax_error");
@@ -214,7 +196,7 @@ TEST(GoAnalyzer, DeepNestingEndsWithAReport) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LanguageAnalysis a = analyze_text(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
         EXPECT_LE(a.diagnostics.size(), 16u);
         EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
         EXPECT_EQ(zarnu_test::count_spaces(a.root, SpaceKind::Tag::Closure), c.closures);

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support.hpp"
+#include "powershell/analyzer.hpp"
+#include "support/analysis.hpp"
 
 namespace zarnu_powershell::testing {
 namespace {
@@ -11,6 +12,12 @@ namespace {
 using zarnu_core::DiagnosticSeverity;
 using zarnu_core::SpaceKind;
 using Tag = zarnu_core::SpaceKind::Tag;
+using zarnu_test::Expectation;
+using zarnu_test::expect_metrics;
+using zarnu_test::int_metric;
+using zarnu_test::space_at;
+
+const zarnu_test::FrontEnd<PowerShellAnalyzer> front_end{ZARNU_PS_FIXTURES, "script.ps1"};
 
 struct SpaceShape {
     std::vector<std::size_t> path;
@@ -34,15 +41,15 @@ TEST(PowerShellAnalyzer, ReportsLanguageAndBackend) {
     PowerShellAnalyzer analyzer;
     EXPECT_EQ(analyzer.language(), zarnu_core::Language::PowerShell);
     EXPECT_EQ(analyzer.backend().label(), "tree-sitter");
-    auto analysis = analyze_text("Get-Date\n");
+    auto analysis = front_end.analyze("Get-Date\n");
     EXPECT_EQ(analysis.language, zarnu_core::Language::PowerShell);
     EXPECT_EQ(analysis.backend.kind(), zarnu_core::AnalysisBackend::Kind::TreeSitter);
     EXPECT_TRUE(analysis.contributions.empty());
 }
 
 TEST(PowerShellAnalyzer, FunctionsFiltersAndScriptBlocks) {
-    const std::string text = read_fixture("functions.ps1");
-    auto analysis = analyze_text(text);
+    const std::string text = front_end.fixture("functions.ps1");
+    auto analysis = front_end.analyze(text);
     EXPECT_TRUE(analysis.diagnostics.empty());
     const auto& root = analysis.root;
     ASSERT_EQ(root.spaces.size(), 5u);
@@ -85,7 +92,7 @@ TEST(PowerShellAnalyzer, FunctionsFiltersAndScriptBlocks) {
 }
 
 TEST(PowerShellAnalyzer, ClassesCountMembersAndWeightedMethods) {
-    auto analysis = analyze_text(read_fixture("classes.ps1"));
+    auto analysis = front_end.analyze_fixture("classes.ps1");
     EXPECT_TRUE(analysis.diagnostics.empty());
     const auto& root = analysis.root;
     ASSERT_EQ(root.spaces.size(), 1u);
@@ -115,13 +122,14 @@ TEST(PowerShellAnalyzer, ClassesCountMembersAndWeightedMethods) {
     EXPECT_FALSE(space_at(root, {0, 0}).metrics.contains("npa"));
     // The class's own logical lines are its statement and two properties;
     // the methods' lines belong to the methods and reach it by the merge.
-    EXPECT_EQ(metric_int(space_at(root, {0}), "loc.lloc"),
-              3 + metric_int(space_at(root, {0, 0}), "loc.lloc") + metric_int(space_at(root, {0, 1}), "loc.lloc"));
-    EXPECT_EQ(metric_int(space_at(root, {0, 1}), "loc.lloc"), 3);
+    auto lloc = [&](const std::vector<std::size_t>& path) { return int_metric(space_at(root, path), "loc.lloc"); };
+    ASSERT_TRUE(lloc({0, 0}) && lloc({0, 1}));
+    EXPECT_EQ(lloc({0}), 3 + *lloc({0, 0}) + *lloc({0, 1}));
+    EXPECT_EQ(lloc({0, 1}), 3);
 }
 
 TEST(PowerShellAnalyzer, ControlFlowInsideAFunction) {
-    auto analysis = analyze_text(read_fixture("control_flow.ps1"));
+    auto analysis = front_end.analyze_fixture("control_flow.ps1");
     EXPECT_TRUE(analysis.diagnostics.empty());
     ASSERT_EQ(analysis.root.spaces.size(), 1u);
     expect_shapes(analysis.root, {{{0}, Tag::Function, "Invoke-Work", 1, 19}});
@@ -148,7 +156,7 @@ class Snippets : public ::testing::TestWithParam<SnippetCase> {};
 
 TEST_P(Snippets, Metrics) {
     const auto& c = GetParam();
-    auto analysis = analyze_text(c.source);
+    auto analysis = front_end.analyze(c.source);
     EXPECT_TRUE(analysis.diagnostics.empty()) << c.name << ": " << analysis.diagnostics.front().message;
     expect_metrics(analysis.root, c.expect, c.name);
 }
@@ -209,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PowerShellAnalyzer, EmptyFileHasOnlyTheRoot) {
-    auto analysis = analyze_text("");
+    auto analysis = front_end.analyze("");
     EXPECT_TRUE(analysis.diagnostics.empty());
     EXPECT_TRUE(analysis.root.spaces.empty());
     EXPECT_EQ(analysis.root.kind.tag(), Tag::Unit);
@@ -217,7 +225,7 @@ TEST(PowerShellAnalyzer, EmptyFileHasOnlyTheRoot) {
 }
 
 TEST(PowerShellAnalyzer, BrokenScriptGivesSyntaxErrorsAndStillMeasures) {
-    auto analysis = analyze_text(read_fixture("broken.ps1"));
+    auto analysis = front_end.analyze_fixture("broken.ps1");
     ASSERT_FALSE(analysis.diagnostics.empty());
     for (const auto& d : analysis.diagnostics) {
         EXPECT_EQ(d.code, "powershell.syntax_error");
@@ -233,7 +241,7 @@ TEST(PowerShellAnalyzer, BrokenScriptGivesSyntaxErrorsAndStillMeasures) {
 TEST(PowerShellAnalyzer, SyntaxErrorsAreCappedAtSixteen) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "function f$i( {\n)\n";
-    auto analysis = analyze_text(text);
+    auto analysis = front_end.analyze(text);
     EXPECT_EQ(analysis.diagnostics.size(), 16u);
 }
 
@@ -243,9 +251,9 @@ TEST(PowerShellAnalyzer, SyntaxErrorsAreCappedAtSixteen) {
 TEST(PowerShellAnalyzer, DeeplyNestedScriptBlocks) {
     constexpr std::size_t kDepth = 20000;
     std::string text = std::string(kDepth, '{') + std::string(kDepth, '}') + "\n";
-    auto analysis = analyze_text(std::move(text));
+    auto analysis = front_end.analyze(std::move(text));
     EXPECT_TRUE(analysis.diagnostics.empty());
-    EXPECT_EQ(metric_int(analysis.root, "nom.closures"), static_cast<std::int64_t>(kDepth));
+    EXPECT_EQ(int_metric(analysis.root, "nom.closures"), static_cast<std::int64_t>(kDepth));
     // One closure per level, the innermost kDepth levels down.
     const zarnu_core::MetricSpace* space = &analysis.root;
     std::size_t depth = 0;
@@ -258,17 +266,17 @@ TEST(PowerShellAnalyzer, DeeplyNestedScriptBlocks) {
 
 TEST(PowerShellAnalyzer, DeeplyNestedParenthesesAndUnbalancedInput) {
     constexpr std::size_t kDepth = 100000;
-    auto balanced = analyze_text(std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + "\n");
+    auto balanced = front_end.analyze(std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + "\n");
     EXPECT_TRUE(balanced.root.spaces.empty());
-    EXPECT_EQ(metric_int(balanced.root, "halstead.N1"), static_cast<std::int64_t>(kDepth));
+    EXPECT_EQ(int_metric(balanced.root, "halstead.N1"), static_cast<std::int64_t>(kDepth));
 
-    auto unbalanced = analyze_text(std::string(kDepth, '(') + std::string(kDepth, '{'));
+    auto unbalanced = front_end.analyze(std::string(kDepth, '(') + std::string(kDepth, '{'));
     EXPECT_FALSE(unbalanced.diagnostics.empty());
     EXPECT_LE(unbalanced.diagnostics.size(), 16u);
 }
 
 TEST(PowerShellAnalyzer, InvalidUtf8TextDoesNotBreakTheWalk) {
-    auto analysis = analyze_text(std::string("function f { '\xff\xfe' }\n"));
+    auto analysis = front_end.analyze(std::string("function f { '\xff\xfe' }\n"));
     ASSERT_EQ(analysis.root.spaces.size(), 1u);
     EXPECT_EQ(analysis.root.spaces[0].name, std::optional<std::string>("f"));
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "powershell/rules.hpp"
-#include "support.hpp"
+#include "support/analysis.hpp"
 #include "tree_sitter/languages.hpp"
 #include "tree_sitter/parser.hpp"
 #include "tree_sitter/walker.hpp"
@@ -16,6 +16,8 @@ namespace {
 namespace walker = zarnu_tree_sitter::walker;
 using walker::CognitiveFact;
 using walker::NodeFacts;
+using zarnu_test::int_metric;
+using zarnu_test::space_at;
 
 bool is(TSNode node, const char* type) { return std::strcmp(ts_node_type(node), type) == 0; }
 
@@ -65,16 +67,16 @@ TEST(RuleDrivenWalker, WmcFollowsTheKindOfTheEnclosingSpace) {
     // members whatever the enclosing kind.
     EXPECT_FALSE(iface.metrics.contains("wmc"));
     EXPECT_FALSE(only_interface.metrics.contains("wmc"));
-    EXPECT_EQ(metric_int(iface, "npm.class_methods"), 1);
-    EXPECT_EQ(metric_int(iface, "npa.class_attributes"), 1);
+    EXPECT_EQ(int_metric(iface, "npm.class_methods"), 1);
+    EXPECT_EQ(int_metric(iface, "npa.class_attributes"), 1);
 
     // Beside a class, the file publishes WMC and keeps the two sums apart.
     auto mixed = walk(rules,
                       "class IShape { [int] Area() { if ($a) { } } }\n"
                       "class Square { [int] Area() { return 1 } }\n");
-    EXPECT_EQ(metric_int(mixed, "wmc.interfaces"), 2);
-    EXPECT_EQ(metric_int(mixed, "wmc.classes"), 1);
-    EXPECT_EQ(metric_int(mixed, "wmc"), 3);
+    EXPECT_EQ(int_metric(mixed, "wmc.interfaces"), 2);
+    EXPECT_EQ(int_metric(mixed, "wmc.classes"), 1);
+    EXPECT_EQ(int_metric(mixed, "wmc"), 3);
 }
 
 TEST(RuleDrivenWalker, NegationBreaksABooleanRun) {
@@ -82,9 +84,9 @@ TEST(RuleDrivenWalker, NegationBreaksABooleanRun) {
     rules.token_booleans = true;
     // Tokens in source order: -and (+1), -not (remembered), -and (+1).
     auto negated = walk(rules, "$a -and -not $b -and $c\n");
-    EXPECT_EQ(metric_int(negated, "cognitive"), 2);
+    EXPECT_EQ(int_metric(negated, "cognitive"), 2);
     auto plain = walk(rules, "$a -and $b -and $c\n");
-    EXPECT_EQ(metric_int(plain, "cognitive"), 1);
+    EXPECT_EQ(int_metric(plain, "cognitive"), 1);
 }
 
 TEST(RuleDrivenWalker, SpaceOpeningNodeCountsInItsOwnSpace) {
@@ -93,11 +95,11 @@ TEST(RuleDrivenWalker, SpaceOpeningNodeCountsInItsOwnSpace) {
     const auto& f = space_at(root, {0});
     // The function statement's logical line and its keyword operator belong
     // to the function; the file only sees them through the merge.
-    EXPECT_EQ(metric_int(f, "loc.lloc"), 2);
-    EXPECT_EQ(metric_int(root, "loc.lloc"), 2);
-    EXPECT_EQ(metric_int(f, "halstead.N1"), metric_int(root, "halstead.N1"));
-    EXPECT_EQ(metric_int(f, "nargs"), 0);
-    EXPECT_EQ(metric_int(f, "loc.sloc"), 3);
+    EXPECT_EQ(int_metric(f, "loc.lloc"), 2);
+    EXPECT_EQ(int_metric(root, "loc.lloc"), 2);
+    EXPECT_EQ(int_metric(f, "halstead.N1"), int_metric(root, "halstead.N1"));
+    EXPECT_EQ(int_metric(f, "nargs"), 0);
+    EXPECT_EQ(int_metric(f, "loc.sloc"), 3);
 }
 
 TEST(RuleDrivenWalker, NodeTextIsEmptyForInvalidUtf8OrEmptyRanges) {

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "support.hpp"
+#include "python/analyzer.hpp"
+#include "support/analysis.hpp"
 
 namespace zarnu_python::testing {
 namespace {
@@ -16,6 +17,10 @@ using zarnu_core::DiagnosticSeverity;
 using zarnu_core::MetricSpace;
 using zarnu_core::SourceSpan;
 using zarnu_core::SpaceKind;
+using zarnu_test::float_metric;
+using zarnu_test::int_metric;
+
+const zarnu_test::FrontEnd<PythonAnalyzer> front_end{ZARNU_PY_FIXTURES, "sample.py"};
 
 struct SpaceExpectation {
     const MetricSpace* space;
@@ -26,7 +31,7 @@ struct SpaceExpectation {
 };
 
 TEST(PythonAnalyzer, FixtureSpaceTree) {
-    auto analysis = analyze_text(read_fixture("inventory.py"), "inventory.py");
+    auto analysis = front_end.analyze(front_end.fixture("inventory.py"), "inventory.py");
     EXPECT_EQ(analysis.language, zarnu_core::Language::Python);
     EXPECT_EQ(analysis.backend.label(), "python-parser");
     EXPECT_TRUE(analysis.diagnostics.empty());
@@ -75,7 +80,7 @@ TEST(PythonAnalyzer, FixtureSpaceTree) {
         EXPECT_EQ(e.space->kind, e.kind) << label;
         EXPECT_EQ(e.space->name, e.name) << label;
         EXPECT_EQ(e.space->span, e.span) << label;
-        for (const auto& [key, value] : e.metrics) EXPECT_EQ(metric_int(*e.space, key), value) << label << " " << key;
+        for (const auto& [key, value] : e.metrics) EXPECT_EQ(int_metric(*e.space, key), value) << label << " " << key;
     }
     // Ids follow the opening order.
     EXPECT_EQ(stock.id, 1u);
@@ -84,12 +89,12 @@ TEST(PythonAnalyzer, FixtureSpaceTree) {
     // `count`: N = 9, n = 8, so V = 27; with CC 1 and SLOC 2 the index is
     // 171 - 5.2 ln 27 - 0.23 - 16.2 ln 2.
     const MetricSpace& count = stock.spaces[1];
-    EXPECT_DOUBLE_EQ(metric_float(count, "halstead.volume"), 27.0);
+    EXPECT_DOUBLE_EQ(float_metric(count, "halstead.volume"), 27.0);
     double mi = std::fma(-std::log(27.0), 5.2, 171.0);
     mi = std::fma(-1.0, 0.23, mi);
     mi = std::fma(-std::log(2.0), 16.2, mi);
-    EXPECT_NEAR(metric_float(count, "mi.original"), mi, 1e-9);
-    EXPECT_GT(metric_float(root, "mi.visual_studio"), 0.0);
+    EXPECT_NEAR(float_metric(count, "mi.original"), mi, 1e-9);
+    EXPECT_GT(float_metric(root, "mi.visual_studio"), 0.0);
 }
 
 struct TokenCase {
@@ -117,12 +122,12 @@ TEST(PythonAnalyzer, HalsteadTokenClasses) {
         {"# only a comment\n", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        auto analysis = analyze_text(c.code);
+        auto analysis = front_end.analyze(c.code);
         const MetricSpace& root = analysis.root;
-        EXPECT_EQ(metric_int(root, "halstead.n1"), c.n1) << c.code;
-        EXPECT_EQ(metric_int(root, "halstead.N1"), c.N1) << c.code;
-        EXPECT_EQ(metric_int(root, "halstead.n2"), c.n2) << c.code;
-        EXPECT_EQ(metric_int(root, "halstead.N2"), c.N2) << c.code;
+        EXPECT_EQ(int_metric(root, "halstead.n1"), c.n1) << c.code;
+        EXPECT_EQ(int_metric(root, "halstead.N1"), c.N1) << c.code;
+        EXPECT_EQ(int_metric(root, "halstead.n2"), c.n2) << c.code;
+        EXPECT_EQ(int_metric(root, "halstead.N2"), c.N2) << c.code;
     }
 }
 
@@ -136,37 +141,37 @@ TEST(PythonAnalyzer, CommentsDocstringsAndBlankLines) {
         "\n"                      // 6
         "    return 1  # done\n"  // 7
         "x = 2\n";                // 8
-    auto analysis = analyze_text(code);
+    auto analysis = front_end.analyze(code);
     const MetricSpace& f = analysis.root.spaces.at(0);
-    EXPECT_EQ(metric_int(f, "loc.sloc"), 7);
-    EXPECT_EQ(metric_int(f, "loc.ploc"), 5);
-    EXPECT_EQ(metric_int(f, "loc.cloc"), 2);  // line 5, and line 7 with its trailing comment
-    EXPECT_EQ(metric_int(f, "loc.blank"), 1);
-    EXPECT_EQ(metric_int(f, "loc.lloc"), 2);
+    EXPECT_EQ(int_metric(f, "loc.sloc"), 7);
+    EXPECT_EQ(int_metric(f, "loc.ploc"), 5);
+    EXPECT_EQ(int_metric(f, "loc.cloc"), 2);  // line 5, and line 7 with its trailing comment
+    EXPECT_EQ(int_metric(f, "loc.blank"), 1);
+    EXPECT_EQ(int_metric(f, "loc.lloc"), 2);
     const MetricSpace& root = analysis.root;
-    EXPECT_EQ(metric_int(root, "loc.sloc"), 8);
-    EXPECT_EQ(metric_int(root, "loc.ploc"), 6);
-    EXPECT_EQ(metric_int(root, "loc.cloc"), 2);
-    EXPECT_EQ(metric_int(root, "loc.blank"), 1);
+    EXPECT_EQ(int_metric(root, "loc.sloc"), 8);
+    EXPECT_EQ(int_metric(root, "loc.ploc"), 6);
+    EXPECT_EQ(int_metric(root, "loc.cloc"), 2);
+    EXPECT_EQ(int_metric(root, "loc.blank"), 1);
 }
 
 TEST(PythonAnalyzer, EmptyFileAndMissingFinalNewline) {
-    auto empty = analyze_text("");
+    auto empty = front_end.analyze("");
     EXPECT_TRUE(empty.diagnostics.empty());
     EXPECT_TRUE(empty.root.spaces.empty());
     EXPECT_EQ(empty.root.span, (SourceSpan{0, 0, 1, 1}));
-    EXPECT_EQ(metric_int(empty.root, "loc.sloc"), 0);
-    EXPECT_EQ(metric_int(empty.root, "cyclomatic"), 1);
+    EXPECT_EQ(int_metric(empty.root, "loc.sloc"), 0);
+    EXPECT_EQ(int_metric(empty.root, "cyclomatic"), 1);
 
-    auto without = analyze_text("x = 1");
-    auto with = analyze_text("x = 1\n");
+    auto without = front_end.analyze("x = 1");
+    auto with = front_end.analyze("x = 1\n");
     EXPECT_EQ(without.root.span, (SourceSpan{0, 5, 1, 1}));
     EXPECT_EQ(with.root.span, (SourceSpan{0, 6, 1, 2}));
-    EXPECT_EQ(metric_int(with.root, "loc.sloc"), 1);
+    EXPECT_EQ(int_metric(with.root, "loc.sloc"), 1);
 }
 
 TEST(PythonAnalyzer, SyntaxErrorsAreDiagnosticsAndTheTreeIsMeasured) {
-    auto analysis = analyze_text("def f(a):\n    return a +\n\ndef g():\n    pass\n");
+    auto analysis = front_end.analyze("def f(a):\n    return a +\n\ndef g():\n    pass\n");
     ASSERT_FALSE(analysis.diagnostics.empty());
     for (const auto& d : analysis.diagnostics) {
         EXPECT_EQ(d.code, "python.syntax_error");
@@ -179,16 +184,16 @@ TEST(PythonAnalyzer, SyntaxErrorsAreDiagnosticsAndTheTreeIsMeasured) {
     EXPECT_EQ(analysis.root.spaces.back().name, "g");
 
     // The parser inserts the ")"; the function is measured without it.
-    auto missing = analyze_text("def f(:\n    pass\n");
+    auto missing = front_end.analyze("def f(:\n    pass\n");
     ASSERT_EQ(missing.diagnostics.size(), 1u);
     EXPECT_EQ(missing.diagnostics[0].message, "tree-sitter missing node at line 1");
     ASSERT_EQ(missing.root.spaces.size(), 1u);
-    EXPECT_EQ(metric_int(missing.root.spaces[0], "halstead.N1"), 4);
+    EXPECT_EQ(int_metric(missing.root.spaces[0], "halstead.N1"), 4);
 
     // Twenty broken lines give sixteen diagnostics.
     std::string broken;
     for (int i = 0; i < 20; ++i) broken += "x = = 1\n";
-    EXPECT_EQ(analyze_text(broken).diagnostics.size(), 16u);
+    EXPECT_EQ(front_end.analyze(broken).diagnostics.size(), 16u);
 }
 
 TEST(PythonAnalyzer, UnparsedFileIsFatalWithABareRoot) {
@@ -233,13 +238,13 @@ TEST(PythonAnalyzer, HostileInputEndsWithAReport) {
         {"functions", functions, false, 100, 101},
     };
     for (const auto& c : cases) {
-        auto analysis = analyze_text(c.code);
+        auto analysis = front_end.analyze(c.code);
         EXPECT_EQ(!analysis.diagnostics.empty(), c.errors) << c.name;
         EXPECT_LE(analysis.diagnostics.size(), 16u) << c.name;
         std::size_t depth = 0;
         for (const MetricSpace* s = &analysis.root; !s->spaces.empty(); s = &s->spaces.front()) ++depth;
         EXPECT_EQ(depth, c.spaces) << c.name;
-        EXPECT_EQ(metric_int(analysis.root, "loc.sloc"), c.sloc) << c.name;
+        EXPECT_EQ(int_metric(analysis.root, "loc.sloc"), c.sloc) << c.name;
     }
 }
 

@@ -5,12 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "support.hpp"
+#include "python/analyzer.hpp"
+#include "support/analysis.hpp"
 
 namespace zarnu_python::testing {
 namespace {
 
 using zarnu_core::MetricSpace;
+using zarnu_test::int_metric;
+
+const zarnu_test::FrontEnd<PythonAnalyzer> front_end{ZARNU_PY_FIXTURES, "sample.py"};
 
 struct RuleCase {
     const char* name;
@@ -22,11 +26,11 @@ class Rules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(Rules, OwnValuesOfTheFirstSpace) {
     const RuleCase& c = GetParam();
-    auto analysis = analyze_text(c.code);
+    auto analysis = front_end.analyze(c.code);
     EXPECT_TRUE(analysis.diagnostics.empty()) << c.code;
     ASSERT_FALSE(analysis.root.spaces.empty()) << c.code;
     const MetricSpace& space = analysis.root.spaces.front();
-    for (const auto& [key, value] : c.expected) EXPECT_EQ(metric_int(space, key), value) << c.name << ": " << key;
+    for (const auto& [key, value] : c.expected) EXPECT_EQ(int_metric(space, key), value) << c.name << ": " << key;
 }
 
 // "cyclomatic" and "nexit" are the space's own values; the other keys cover
@@ -105,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Python, Rules, ::testing::ValuesIn(kRules),
                          [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(PythonRules, DecoratedDefinitionIsOneLogicalLine) {
-    auto analysis = analyze_text("@dec\n@other(1)\ndef f():\n    pass\n");
-    EXPECT_EQ(metric_int(analysis.root, "loc.lloc"), 2);
+    auto analysis = front_end.analyze("@dec\n@other(1)\ndef f():\n    pass\n");
+    EXPECT_EQ(int_metric(analysis.root, "loc.lloc"), 2);
     // The decorator call belongs to the module, not to the function.
-    EXPECT_EQ(metric_int(analysis.root.spaces.at(0), "abc.branches"), 0);
-    EXPECT_EQ(metric_int(analysis.root, "abc.branches"), 1);
+    EXPECT_EQ(int_metric(analysis.root.spaces.at(0), "abc.branches"), 0);
+    EXPECT_EQ(int_metric(analysis.root, "abc.branches"), 1);
     EXPECT_EQ(analysis.root.spaces.at(0).span.start_line, 3u);
 }
 
@@ -135,29 +139,29 @@ TEST(PythonRules, ClassAttributesAndMethods) {
         "        def inner():\n"
         "            self.w = 1\n"
         "        (self.t, [self._u, *self.v]) = g()\n";
-    auto analysis = analyze_text(code);
+    auto analysis = front_end.analyze(code);
     const MetricSpace& cls = analysis.root.spaces.at(0);
     EXPECT_EQ(cls.kind, zarnu_core::SpaceKind::class_());
     // x, _y, a, b, z, p, k, t, _u, v: ten distinct names, two private.
-    EXPECT_EQ(metric_int(cls, "npa.class_attributes"), 10);
-    EXPECT_EQ(metric_int(cls, "npa"), 8);
+    EXPECT_EQ(int_metric(cls, "npa.class_attributes"), 10);
+    EXPECT_EQ(int_metric(cls, "npa"), 8);
     // m, s, c, _h; `inner` is no method.
-    EXPECT_EQ(metric_int(cls, "npm.class_methods"), 4);
-    EXPECT_EQ(metric_int(cls, "npm"), 3);
-    EXPECT_EQ(metric_int(cls, "nom.functions"), 5);
+    EXPECT_EQ(int_metric(cls, "npm.class_methods"), 4);
+    EXPECT_EQ(int_metric(cls, "npm"), 3);
+    EXPECT_EQ(int_metric(cls, "nom.functions"), 5);
     // WMC adds the four methods' cyclomatic values, not the nested function's.
-    EXPECT_EQ(metric_int(cls, "wmc"), 4);
+    EXPECT_EQ(int_metric(cls, "wmc"), 4);
     // The root carries the class's counts, and a module without classes none.
-    EXPECT_EQ(metric_int(analysis.root, "npa"), 8);
-    EXPECT_FALSE(analyze_text("x = 1\ndef f(self):\n    self.a = 1\n").root.metrics.contains("npa"));
+    EXPECT_EQ(int_metric(analysis.root, "npa"), 8);
+    EXPECT_FALSE(front_end.analyze("x = 1\ndef f(self):\n    self.a = 1\n").root.metrics.contains("npa"));
 }
 
 TEST(PythonRules, MethodNestingStartsAtTheMethod) {
-    auto analysis = analyze_text("def outer():\n    class K:\n        def m(self):\n            if a:\n                pass\n");
+    auto analysis = front_end.analyze("def outer():\n    class K:\n        def m(self):\n            if a:\n                pass\n");
     const MetricSpace& method = analysis.root.spaces.at(0).spaces.at(0).spaces.at(0);
     EXPECT_EQ(method.name, "m");
     // A function inside a function: the `if` counts 1 + function depth 1.
-    EXPECT_EQ(metric_int(method, "cognitive"), 2);
+    EXPECT_EQ(int_metric(method, "cognitive"), 2);
 }
 
 }  // namespace

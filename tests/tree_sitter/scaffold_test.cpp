@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "support/analysis.hpp"
 #include "tree_sitter/languages.hpp"
-#include "tree_sitter/space_lookup.hpp"
 
 namespace {
 
