@@ -2,45 +2,26 @@
 // exit status and the contents of standard output and standard error.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #ifdef ZARNU_EXE
 
-extern char** environ;
+#include "support/run_zarnu.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-struct RunOptions {
-    std::string stdout_path;        // empty: captured
-    std::vector<std::string> env;   // extra "NAME=value" entries
-    std::string exe = ZARNU_EXE;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zarnu_test::RunOptions;
+using zarnu_test::RunResult;
 
 class CliEndToEnd : public ::testing::Test {
 protected:
@@ -71,44 +52,10 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
 
-    static RunResult run(const std::vector<std::string>& args, const RunOptions& options = {}) {
-        fs::path out_file = dir_ / "stdout.txt", err_file = dir_ / "stderr.txt";
-        std::string out_path = options.stdout_path.empty() ? out_file.string() : options.stdout_path;
-
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string_view entry(*e);
-            if (!entry.starts_with("ZARNU_LOG")) env.emplace_back(entry);
-        }
-        env.insert(env.end(), options.env.begin(), options.env.end());
-        std::vector<char*> envp, argv;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> words = {options.exe};
-        words.insert(words.end(), args.begin(), args.end());
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            int in = ::open("/dev/null", O_RDONLY);
-            int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0) ::_exit(126);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        RunResult r;
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        if (options.stdout_path.empty()) r.out = slurp(out_file);
-        r.err = slurp(err_file);
-        return r;
+    // Runs in the scratch folder.
+    static RunResult run(const std::vector<std::string>& args, RunOptions options = {}) {
+        options.cwd = dir_;
+        return zarnu_test::run_zarnu(args, options);
     }
 
     static inline fs::path dir_;

@@ -1,16 +1,9 @@
 // End-to-end runs of `zarnu top-offenders` on a copy of a small fixture tree.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "support/run_zarnu.hpp"
 
 namespace {
 
@@ -28,63 +21,18 @@ using testing::StartsWith;
 
 #ifdef ZARNU_EXE
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using zarnu_test::RunResult;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs the executable in `cwd` with ZARNU_LOG set to `log_filter` (unset
-// when empty) and collects its status and both output streams.
-RunResult run_zarnu(const std::vector<std::string>& args, const fs::path& cwd, const std::string& log_filter = "") {
-    static int counter = 0;
-    fs::path base = fs::temp_directory_path() / ("zarnu_top_e2e_io_" + std::to_string(::getpid()) + "_" +
-                                                 std::to_string(counter++));
-    std::string out_path = base.string() + ".out", err_path = base.string() + ".err";
-
-    std::vector<std::string> env_store;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string_view kv(*e);
-        if (kv.starts_with("ZARNU_LOG=") || kv.starts_with("ZARNU_LOG_STYLE=")) continue;
-        env_store.emplace_back(kv);
-    }
-    if (!log_filter.empty()) env_store.push_back("ZARNU_LOG=" + log_filter);
-    env_store.push_back("ZARNU_LOG_STYLE=never");
-    std::vector<char*> envp;
-    for (auto& s : env_store) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_store = {ZARNU_EXE, "top-offenders"};
-    argv_store.insert(argv_store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_store) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid = 0;
-    RunResult r;
-    if (posix_spawn(&pid, ZARNU_EXE, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int wstatus = 0;
-        ::waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return r;
+// Runs `zarnu top-offenders` in `cwd` with ZARNU_LOG set to `log_filter`
+// (unset when empty).
+RunResult run_top(const std::vector<std::string>& args, const fs::path& cwd, const std::string& log_filter = "") {
+    zarnu_test::RunOptions options;
+    options.cwd = cwd;
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    if (!log_filter.empty()) options.env.push_back("ZARNU_LOG=" + log_filter);
+    std::vector<std::string> words = {"top-offenders"};
+    words.insert(words.end(), args.begin(), args.end());
+    return zarnu_test::run_zarnu(words, options);
 }
 
 struct Row {
@@ -136,7 +84,7 @@ std::set<std::string> paths_of(const std::vector<Row>& rows) {
 class TopOffendersCommand : public testing::Test {
 protected:
     void SetUp() override {
-        fs::path fixture = fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "top_offenders" / "tree";
+        const fs::path fixture = ZARNU_TOP_OFFENDERS_TREE;
         work_ = fs::temp_directory_path() / ("zarnu_top_e2e_" + std::to_string(::getpid()));
         fs::remove_all(work_);
         fs::create_directories(work_);
@@ -162,7 +110,7 @@ protected:
 };
 
 TEST_F(TopOffendersCommand, RanksByMetricsInOrderAndSkipsHiddenEntries) {
-    auto r = run_zarnu({"--metric", "cyclomatic", "--metric", "-loc.lloc", "--max-results", "100", "tree"}, work_);
+    auto r = run_top({"--metric", "cyclomatic", "--metric", "-loc.lloc", "--max-results", "100", "tree"}, work_);
     ASSERT_EQ(r.status, 0) << r.err;
     auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic, loc.lloc)", "| File | Cyclomatic | LLOC |");
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -191,9 +139,9 @@ TEST_F(TopOffendersCommand, RanksByMetricsInOrderAndSkipsHiddenEntries) {
 }
 
 TEST_F(TopOffendersCommand, JsonWithHigherIsBetterAndALimit) {
-    auto all = run_zarnu({"-M", "+cyclomatic", "--max-results", "100", "tree"}, work_);
+    auto all = run_top({"-M", "+cyclomatic", "--max-results", "100", "tree"}, work_);
     ASSERT_EQ(all.status, 0) << all.err;
-    auto r = run_zarnu({"-M", "+cyclomatic", "-O", "json", "--max-results", "1", "tree"}, work_);
+    auto r = run_top({"-M", "+cyclomatic", "-O", "json", "--max-results", "1", "tree"}, work_);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), '\n');
@@ -227,10 +175,10 @@ TEST_F(TopOffendersCommand, JsonWithHigherIsBetterAndALimit) {
 }
 
 TEST_F(TopOffendersCommand, ZeroResults) {
-    auto md = run_zarnu({"-M", "cyclomatic", "--max-results", "0", "tree"}, work_);
+    auto md = run_top({"-M", "cyclomatic", "--max-results", "0", "tree"}, work_);
     EXPECT_EQ(md.status, 0) << md.err;
     EXPECT_EQ(md.out, "## Top Offenders\n\nNo matching files found.\n");
-    auto js = run_zarnu({"-M", "cyclomatic", "--max-results", "0", "-O", "json", "tree"}, work_);
+    auto js = run_top({"-M", "cyclomatic", "--max-results", "0", "-O", "json", "tree"}, work_);
     EXPECT_EQ(js.status, 0) << js.err;
     EXPECT_EQ(js.out, "[]\n");
 }
@@ -248,29 +196,29 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
          {"zarnu_engine::top_offenders] Unknown language type 'klingon'."}},
     };
     for (const auto& c : cases) {
-        auto r = run_zarnu(c.args, work_, "warn");
+        auto r = run_top(c.args, work_, "warn");
         EXPECT_EQ(r.status, 1) << testing::PrintToString(c.args);
         EXPECT_EQ(r.out, "");
         for (const auto& m : c.messages) EXPECT_THAT(r.err, HasSubstr(m));
     }
     // The error shows with the default filter too.
-    auto quiet = run_zarnu({"-M", "-", "tree"}, work_);
+    auto quiet = run_top({"-M", "-", "tree"}, work_);
     EXPECT_EQ(quiet.status, 1);
     EXPECT_THAT(quiet.err, HasSubstr("No valid metrics selected."));
     EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
 }
 
 TEST_F(TopOffendersCommand, MissingPathWarnsAndGoesOn) {
-    auto base = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
-    auto r = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "no_such_dir", "tree"}, work_, "warn");
+    auto base = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    auto r = run_top({"-M", "cyclomatic", "--max-results", "100", "no_such_dir", "tree"}, work_, "warn");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("zarnu_engine::concurrent_files] File doesn't exist: \"no_such_dir\""));
     EXPECT_EQ(r.out, base.out);
 }
 
 TEST_F(TopOffendersCommand, DotFromInsideTheTree) {
-    auto named = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
-    auto dot = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "."}, work_ / "tree");
+    auto named = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    auto dot = run_top({"-M", "cyclomatic", "--max-results", "100", "."}, work_ / "tree");
     ASSERT_EQ(dot.status, 0) << dot.err;
     // The same rows, with "./" where the other run has "tree/".
     std::string expected = named.out;
@@ -293,7 +241,7 @@ TEST_F(TopOffendersCommand, OutputDoesNotDependOnTheJobCount) {
     auto with_jobs = [&](const char* jobs, const char* format) {
         std::vector<std::string> args = common;
         args.insert(args.end(), {"-j", jobs, "-O", format, "tree", "tree/src"});
-        return run_zarnu(args, work_);
+        return run_top(args, work_);
     };
     for (const char* format : {"markdown", "json"}) {
         auto two = with_jobs("2", format);
@@ -307,7 +255,7 @@ TEST_F(TopOffendersCommand, OutputDoesNotDependOnTheJobCount) {
 }
 
 TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
-    auto r = run_zarnu({"-M", "cyclomatic", "--max-results", "100", "-I", "*.c", "-X", "*/twin_*", "tree"}, work_);
+    auto r = run_top({"-M", "cyclomatic", "--max-results", "100", "-I", "*.c", "-X", "*/twin_*", "tree"}, work_);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, testing::Not(HasSubstr("twin_")));
     EXPECT_THAT(r.out, testing::Not(HasSubstr("util.h")));
@@ -318,7 +266,7 @@ TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
               (std::set<std::string>{"tree/src/complex.c", "tree/src/link_to_complex.c", "tree/src/simple.c"}));
 
     // With an override, a file of no known extension is analysed too.
-    auto txt = run_zarnu({"-M", "cyclomatic", "-l", " C ", "-I", "*.txt", "tree"}, work_);
+    auto txt = run_top({"-M", "cyclomatic", "-l", " C ", "-I", "*.txt", "tree"}, work_);
     ASSERT_EQ(txt.status, 0) << txt.err;
     EXPECT_THAT(txt.out, HasSubstr("| tree/notes.txt |"));
 #endif

@@ -1,34 +1,21 @@
 // `zarnu metrics` on PowerShell scripts, through the executable.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/run_zarnu.hpp"
+
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using zarnu_test::RunResult;
 
-CliRun run_metrics(const std::string& fixture) {
-    const std::string command =
-        std::string("'") + ZARNU_EXE + "' metrics '" + ZARNU_PS_FIXTURES + "/" + fixture + "' 2>/dev/null";
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+RunResult run_metrics(const std::string& fixture) {
+    return zarnu_test::run_zarnu({"metrics", std::string(ZARNU_PS_FIXTURES) + "/" + fixture});
 }
 
 TEST(PowerShellCli, MetricsReportNamesFunctionAndClassSpaces) {
-    CliRun run = run_metrics("classes.ps1");
+    RunResult run = run_metrics("classes.ps1");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["language"], "powershell");
@@ -52,7 +39,7 @@ TEST(PowerShellCli, MetricsReportNamesFunctionAndClassSpaces) {
 }
 
 TEST(PowerShellCli, FunctionsAndClosures) {
-    CliRun run = run_metrics("functions.ps1");
+    RunResult run = run_metrics("functions.ps1");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     const auto& spaces = report["root"]["spaces"];
@@ -64,7 +51,7 @@ TEST(PowerShellCli, FunctionsAndClosures) {
 }
 
 TEST(PowerShellCli, BrokenScriptFailsWithSyntaxError) {
-    CliRun run = run_metrics("broken.ps1");
+    RunResult run = run_metrics("broken.ps1");
     EXPECT_EQ(run.status, 1);
     const auto report = nlohmann::json::parse(run.out);
     ASSERT_FALSE(report["diagnostics"].empty());

@@ -2,35 +2,19 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
+
+#include "support/run_zarnu.hpp"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
-
-Outcome run(const std::string& args) {
-    Outcome r;
-    std::string command = std::string(ZARNU_EXE) + " " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return r;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
+using zarnu_test::run_zarnu;
+using zarnu_test::RunResult;
 
 const std::string kFixtures = ZARNU_PY_FIXTURES;
 
 TEST(PythonCli, MetricsReportOfTheFixture) {
-    Outcome r = run("metrics " + kFixtures + "/inventory.py");
+    RunResult r = run_zarnu({"metrics", kFixtures + "/inventory.py"});
     ASSERT_EQ(r.status, 0) << r.out;
     auto report = nlohmann::json::parse(r.out);
     EXPECT_EQ(report["language"], "python");
@@ -48,7 +32,7 @@ TEST(PythonCli, MetricsReportOfTheFixture) {
 }
 
 TEST(PythonCli, SyntaxErrorGivesTheFullReportAndStatusOne) {
-    Outcome r = run("metrics " + kFixtures + "/broken.py");
+    RunResult r = run_zarnu({"metrics", kFixtures + "/broken.py"});
     EXPECT_EQ(r.status, 1);
     auto report = nlohmann::json::parse(r.out);
     ASSERT_FALSE(report["diagnostics"].empty());

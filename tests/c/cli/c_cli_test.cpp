@@ -1,38 +1,26 @@
 // `zarnu metrics` on C files, through the built executable.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/run_zarnu.hpp"
+
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-};
+using zarnu_test::RunResult;
 
-CliRun run_metrics(const std::string& path) {
-    std::string cmd = std::string("'") + ZARNU_EXE + "' metrics '" + path + "' 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    EXPECT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int raw = pclose(p);
-    return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
-}
+RunResult run_metrics(const std::string& path) { return zarnu_test::run_zarnu({"metrics", path}); }
 
 TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
     auto dir = std::filesystem::temp_directory_path() / ("zarnu_c_cli_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto file = dir / "t.c";
     std::ofstream(file) << "int x";
-    CliRun r = run_metrics(file.string());
+    RunResult r = run_metrics(file.string());
     std::filesystem::remove_all(dir);
     EXPECT_EQ(r.status, 1);
     auto doc = nlohmann::json::parse(r.out);
@@ -45,7 +33,7 @@ TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
 }
 
 TEST(CCli, IfElseIfExampleThroughTheExecutable) {
-    CliRun r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
+    RunResult r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
     EXPECT_EQ(r.status, 0);
     auto doc = nlohmann::json::parse(r.out);
     EXPECT_TRUE(doc["diagnostics"].empty());
