@@ -16,12 +16,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "engine/log.hpp"
+#include "log_capture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace log = zarnu_engine::log;
 using zarnu_engine::ConcurrentErrors;
 using zarnu_engine::ConcurrentRunner;
 using zarnu_engine::FilesData;
@@ -29,31 +28,7 @@ using zarnu_engine::mk_glob_set;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::UnorderedElementsAre;
-
-// Sends the warnings and errors written while it lives to a temporary file.
-class LogCapture {
-public:
-    LogCapture() : file_(std::tmpfile()) {
-        std::vector<std::string> malformed;
-        log::configure(log::parse_filter("warn", malformed), log::Style::Never, file_);
-    }
-    ~LogCapture() {
-        log::configure(log::Filter{}, log::Style::Never, stderr);
-        std::fclose(file_);
-    }
-    std::string text() {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string out;
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
-        return out;
-    }
-
-private:
-    std::FILE* file_;
-};
+using zarnu_test::LogCapture;
 
 void write_file(const fs::path& p, const std::string& text = "x\n") {
     fs::create_directories(p.parent_path());

@@ -3,10 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include "engine/log.hpp"
+#include "log_capture.hpp"
 
 namespace {
 
@@ -14,32 +13,7 @@ using zarnu_engine::MetricSelector;
 using zarnu_engine::metric_selector::is_namespaced_higher_is_better;
 using zarnu_engine::metric_selector::parse_metric_selectors;
 using zarnu_engine::metric_selector::read_metric;
-namespace log = zarnu_engine::log;
-
-// Captures the log records written while it lives.
-class LogCapture {
-public:
-    LogCapture() : file_(std::tmpfile()) {
-        std::vector<std::string> malformed;
-        log::configure(log::parse_filter("warn", malformed), log::Style::Never, file_);
-    }
-    ~LogCapture() {
-        log::configure(log::Filter{}, log::Style::Never, stderr);
-        std::fclose(file_);
-    }
-    std::string text() {
-        std::fflush(file_);
-        std::rewind(file_);
-        std::string out;
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
-        return out;
-    }
-
-private:
-    std::FILE* file_;
-};
+using zarnu_test::LogCapture;
 
 TEST(MetricSelector, NoArgumentsSelectTheDefaults) {
     auto s = parse_metric_selectors({});
