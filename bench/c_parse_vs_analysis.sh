@@ -13,4 +13,4 @@ args=("$@")
 has_path=0
 for a in "${args[@]}"; do case "$a" in --*|[0-9]*) ;; *) has_path=1 ;; esac; done
 [ $has_path -eq 1 ] || args+=(/usr/include)
-exec "$build/src/go/tree_sitter_corpus" bench "${args[@]}"
+exec "$build/bench/tree_sitter_corpus" bench "${args[@]}"

@@ -11,7 +11,7 @@ go_tree=${1:-/usr/share/go-1.19/src}
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_BENCH=ON -DZARNU_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target tree_sitter_corpus >/dev/null || exit 1
-tool="$build/src/go/tree_sitter_corpus"
+tool="$build/bench/tree_sitter_corpus"
 
 status=0
 for root in /usr/include "$go_tree"; do
