@@ -143,7 +143,7 @@ TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
     LanguageAnalysis a = front_end.analyze_fixture("macros.c");
     EXPECT_FALSE(a.diagnostics.empty());
     EXPECT_LE(a.diagnostics.size(), 16u);
-    for (const auto& d : a.diagnostics) EXPECT_EQ(d.code, "c.syntax_error");
+    zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
     for (const char* name : {"list_sum", "parse_flags", "cleanup"}) {
         const zarnu_core::MetricSpace* s = find_space(a.root, name);
         ASSERT_NE(s, nullptr) << name;

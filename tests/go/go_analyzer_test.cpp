@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "go/walker.hpp"
+#include "support/analysis.hpp"
 #include "tree_sitter/languages.hpp"
 #include "tree_sitter/parser.hpp"
-#include "support/analysis.hpp"
 
 namespace {
 
-using zarnu_core::DiagnosticSeverity;
 using zarnu_core::LanguageAnalysis;
 using zarnu_core::SpaceKind;
 using zarnu_test::find_space;
@@ -167,11 +166,7 @@ TEST(GoAnalyzer, ArgumentCountHelpers) {
 TEST(GoAnalyzer, SyntaxErrorsAreDiagnosedAndTheTreeStillMeasured) {
     LanguageAnalysis a = front_end.analyze("package p\n\nfunc f() {\n\tif x {\n}\n\nfunc g(a int) { return a }\n");
     ASSERT_FALSE(a.diagnostics.empty());
-    for (const auto& d : a.diagnostics) {
-        EXPECT_EQ(d.code, "go.syntax_error");
-        EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-        EXPECT_FALSE(d.span.has_value());
-    }
+    zarnu_test::expect_syntax_errors(a.diagnostics, "go.syntax_error");
     EXPECT_NE(find_space(a.root, "f"), nullptr);
     EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
 }

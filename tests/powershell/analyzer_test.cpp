@@ -9,7 +9,6 @@
 namespace zarnu_powershell::testing {
 namespace {
 
-using zarnu_core::DiagnosticSeverity;
 using zarnu_core::SpaceKind;
 using Tag = zarnu_core::SpaceKind::Tag;
 using zarnu_test::Expectation;
@@ -227,14 +226,7 @@ TEST(PowerShellAnalyzer, EmptyFileHasOnlyTheRoot) {
 TEST(PowerShellAnalyzer, BrokenScriptGivesSyntaxErrorsAndStillMeasures) {
     auto analysis = front_end.analyze_fixture("broken.ps1");
     ASSERT_FALSE(analysis.diagnostics.empty());
-    for (const auto& d : analysis.diagnostics) {
-        EXPECT_EQ(d.code, "powershell.syntax_error");
-        EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-        EXPECT_EQ(d.span, std::nullopt);
-        EXPECT_TRUE(d.message.rfind("tree-sitter error node at line ", 0) == 0 ||
-                    d.message.rfind("tree-sitter missing node at line ", 0) == 0)
-            << d.message;
-    }
+    zarnu_test::expect_syntax_errors(analysis.diagnostics, "powershell.syntax_error");
     EXPECT_GE(analysis.root.metrics.get("loc.sloc")->as_int(), 1);
 }
 

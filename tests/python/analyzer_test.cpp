@@ -173,11 +173,7 @@ TEST(PythonAnalyzer, EmptyFileAndMissingFinalNewline) {
 TEST(PythonAnalyzer, SyntaxErrorsAreDiagnosticsAndTheTreeIsMeasured) {
     auto analysis = front_end.analyze("def f(a):\n    return a +\n\ndef g():\n    pass\n");
     ASSERT_FALSE(analysis.diagnostics.empty());
-    for (const auto& d : analysis.diagnostics) {
-        EXPECT_EQ(d.code, "python.syntax_error");
-        EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-        EXPECT_FALSE(d.span.has_value());
-    }
+    zarnu_test::expect_syntax_errors(analysis.diagnostics, "python.syntax_error");
     EXPECT_EQ(analysis.diagnostics.front().message, "tree-sitter error node at line 2");
     EXPECT_FALSE(analysis.root.metrics.empty());
     ASSERT_FALSE(analysis.root.spaces.empty());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/analysis.hpp"
+#include "core/diagnostic.hpp"
 #include "core/source.hpp"
 #include "core/space.hpp"
 
@@ -103,6 +104,19 @@ inline void expect_metrics(const zarnu_core::MetricSpace& root, const std::vecto
         for (const auto& [key, value] : e.metrics) {
             EXPECT_EQ(int_metric(space, key), value) << label << ": space " << space.id << " key " << key;
         }
+    }
+}
+
+// Every diagnostic is a syntax error with `code`, no span and a message that
+// names the line of the erroneous or missing node.
+inline void expect_syntax_errors(const std::vector<zarnu_core::ParseDiagnostic>& diagnostics, std::string_view code) {
+    for (const auto& d : diagnostics) {
+        EXPECT_EQ(d.code, code);
+        EXPECT_EQ(d.severity, zarnu_core::DiagnosticSeverity::Error);
+        EXPECT_FALSE(d.span.has_value());
+        EXPECT_TRUE(d.message.starts_with("tree-sitter error node at line ") ||
+                    d.message.starts_with("tree-sitter missing node at line "))
+            << d.message;
     }
 }
 
