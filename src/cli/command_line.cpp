@@ -102,7 +102,10 @@ void append_wrapped_block(std::string& out, std::string_view text, std::size_t i
 
 std::string CommandSpec::render_usage(const std::vector<std::string>& parents) const {
     std::string usage = "Usage: ";
-    for (const std::string& p : parents) usage += p + " ";
+    for (const std::string& p : parents) {
+        usage += p;
+        usage += ' ';
+    }
     usage += name_;
     bool has_options = std::any_of(args_.begin(), args_.end(), [](const ArgSpec& a) {
         return a.kind() != ArgSpec::Kind::Positional && !a.required_;
@@ -110,13 +113,20 @@ std::string CommandSpec::render_usage(const std::vector<std::string>& parents) c
     if (has_options) usage += " [OPTIONS]";
     for (const ArgSpec& a : args_) {
         if (a.kind() == ArgSpec::Kind::Positional) continue;
-        if (a.required_) usage += " " + a.display();
+        if (a.required_) {
+            usage += ' ';
+            usage += a.display();
+        }
     }
     for (const ArgSpec& a : args_) {
         if (a.kind() != ArgSpec::Kind::Positional) continue;
         std::string shown = fmt::format("<{}>", a.value_name_);
         if (a.multiple_) shown += "...";
-        usage += a.required_ ? " " + shown : " [" + shown + "]";
+        // Appended piecewise: building " [" + shown + "]" trips a false
+        // -Wrestrict warning in GCC 12 at -O3.
+        usage += a.required_ ? " " : " [";
+        usage += shown;
+        if (!a.required_) usage += ']';
     }
     if (!subcommands_.empty()) usage += " [COMMAND]";
     return usage;
