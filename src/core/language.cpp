@@ -54,7 +54,7 @@ std::size_t leading_space(std::string_view s) {
     if (c == 0xE1 && s.size() >= 3 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
     if (c == 0xE2 && s.size() >= 3) {
         unsigned char c1 = b(1), c2 = b(2);
-        if (c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
+        if (c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8A) || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
         if (c1 == 0x81 && c2 == 0x9F) return 3;  // U+205F
     }
     if (c == 0xE3 && s.size() >= 3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000

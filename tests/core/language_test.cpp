@@ -32,7 +32,9 @@ TEST(LanguageFromStr, AcceptsTrimmedAsciiFoldedWords) {
 }
 
 TEST(LanguageFromStr, FailsWithTheUnchangedInput) {
-    for (const char* input : {"php6", "python3", "", "   ", "R\xC3\x9C" "BY", " Klingon ", "typescripts"}) {
+    for (const char* input : {"php6", "python3", "", "   ", "R\xC3\x9C" "BY", " Klingon ", "typescripts",
+                              // Malformed bytes that resemble a three-byte space are not trimmed.
+                              "\xE2\x80zpy", "py\xE2\x80" "0"}) {
         auto r = language_from_str(input);
         ASSERT_FALSE(r.ok()) << input;
         EXPECT_EQ(r.error(), input);
