@@ -192,11 +192,19 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
         });
     if (started) return zarnu_core::make_err(std::move(*started));
 
-    std::vector<Worker> consumers(num_jobs_ - 1);
+    // Consumers are added one at a time, so a job count beyond what the
+    // system can serve ends in a refused thread start, not in one huge
+    // allocation up front.
+    std::vector<Worker> consumers;
     std::optional<ConcurrentErrors> failure;
-    std::size_t started_consumers = 0;
-    for (std::size_t i = 0; i < consumers.size(); ++i) {
-        auto err = concurrent_detail::start(consumers[i], "Consumer " + std::to_string(i),
+    for (std::size_t i = 0; i + 1 < num_jobs_; ++i) {
+        try {
+            consumers.emplace_back();
+        } catch (const std::exception& e) {
+            failure = ConcurrentErrors::thread(e.what());
+            break;
+        }
+        auto err = concurrent_detail::start(consumers.back(), "Consumer " + std::to_string(i),
                                             [rx = receiver, work = work_]() mutable {
                                                 while (auto item = rx.recv()) {
                                                     if (!item->has_value()) break;
@@ -209,10 +217,10 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
                                                 }
                                             });
         if (err) {
+            consumers.pop_back();
             failure = std::move(err);
             break;
         }
-        ++started_consumers;
     }
 
     if (failure) {
@@ -221,7 +229,7 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
         // thread from outliving the run.
         sender.reset();
         producer.thread.join();
-        for (std::size_t i = 0; i < started_consumers; ++i) consumers[i].thread.join();
+        for (auto& c : consumers) c.thread.join();
         return zarnu_core::make_err(std::move(*failure));
     }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -260,6 +262,35 @@ TEST(ConcurrentRunner, JobCountAndConsumerNames) {
     ASSERT_TRUE(single.run(FilesData{{}, {}, {dir.string()}}, one).ok());
     EXPECT_THAT(one->names, ElementsAre("Consumer 0"));
     fs::remove_all(dir);
+}
+
+// In a child process whose address space leaves room for a few dozen thread
+// stacks, runs with an unbounded job count; exits with 0 when the run reports
+// the refused thread start.
+[[noreturn]] void run_beyond_the_thread_limit() {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+    rlimit lim{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(3);
+    ConcurrentRunner<int> runner([](std::string, const int&) { return std::error_code{}; },
+                                 std::numeric_limits<std::size_t>::max());
+    auto result = runner.run(FilesData{{}, {}, {}}, std::make_shared<int>(0));
+    bool thread_error = !result.ok() && result.error().kind() == ConcurrentErrors::Kind::Thread &&
+                        result.error().to_string().starts_with("thread error: ");
+    std::_Exit(thread_error ? 0 : 1);
+}
+
+TEST(ConcurrentRunner, AJobCountBeyondTheSystemIsAThreadError) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "an address-space limit clashes with the sanitizer's shadow memory";
+#endif
+    // The runner starts consumers until the system refuses one, then ends
+    // every thread it started and reports the refusal.
+    EXPECT_EXIT(run_beyond_the_thread_limit(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WalkTree, FailingWorkIsLoggedAndTheRunGoesOn) {
