@@ -62,6 +62,7 @@ CommandSpec& CommandSpec::long_about(std::string text) { long_about_ = std::move
 CommandSpec& CommandSpec::arg(ArgSpec spec) { args_.push_back(std::move(spec)); return *this; }
 CommandSpec& CommandSpec::subcommand(CommandSpec spec) { subcommands_.push_back(std::move(spec)); return *this; }
 CommandSpec& CommandSpec::help_subcommand(bool yes) { help_subcommand_ = yes; return *this; }
+CommandSpec& CommandSpec::disable_help_flag(bool yes) { help_flag_ = !yes; return *this; }
 
 const CommandSpec* CommandSpec::find_subcommand(std::string_view name) const {
     for (const CommandSpec& c : subcommands_) {
@@ -82,6 +83,19 @@ namespace {
 constexpr std::string_view kHelpShort = "Print help";
 constexpr std::string_view kHelpLong = "Print help (see a summary with '-h')";
 constexpr std::string_view kHelpHasMore = "Print help (see more with '--help')";
+constexpr std::string_view kHelpCommandAbout = "Print this message or the help of the given subcommand(s)";
+
+// The `help` subcommand itself, for `help help`.
+const CommandSpec& help_command_spec() {
+    static const CommandSpec spec = [] {
+        CommandSpec help("help");
+        help.about(std::string(kHelpCommandAbout))
+            .arg(ArgSpec::positional("subcommand", "COMMAND").multiple().help("Print help for the subcommand(s)"))
+            .disable_help_flag();
+        return help;
+    }();
+    return spec;
+}
 
 void append_wrapped_block(std::string& out, std::string_view text, std::size_t indent) {
     std::string pad(indent, ' ');
@@ -156,7 +170,7 @@ std::string CommandSpec::render_help(bool long_form, const std::vector<std::stri
 
     std::vector<Row> commands, positionals, options;
     for (const CommandSpec& c : subcommands_) commands.push_back({c.name_, c.about_});
-    if (help_subcommand_) commands.push_back({"help", "Print this message or the help of the given subcommand(s)"});
+    if (help_subcommand_) commands.push_back({"help", std::string(kHelpCommandAbout)});
     for (const ArgSpec& a : args_) {
         if (a.kind() == ArgSpec::Kind::Positional) {
             positionals.push_back({fmt::format("<{}>{}", a.value_name_, a.multiple_ ? "..." : ""), describe(a)});
@@ -170,7 +184,7 @@ std::string CommandSpec::render_help(bool long_form, const std::vector<std::stri
         }
     }
     std::string_view help_text = !has_long_texts ? kHelpShort : (long_form ? kHelpLong : kHelpHasMore);
-    options.push_back({"-h, --help", std::string(help_text)});
+    if (help_flag_) options.push_back({"-h, --help", std::string(help_text)});
 
     std::string out;
     const std::string& about = long_form && !long_about_.empty() ? long_about_ : about_;
@@ -363,6 +377,8 @@ private:
         std::vector<std::string> parents;
         for (std::size_t k = i + 1; k < args_.size(); ++k) {
             const CommandSpec* next = command->find_subcommand(args_[k]);
+            // The `help` subcommand is a subcommand too: `help help` explains it.
+            if (next == nullptr && command->help_subcommand_ && args_[k] == "help") next = &help_command_spec();
             if (next == nullptr) {
                 Level level{command, nullptr, parents};
                 fail(level, fmt::format("unrecognized subcommand '{}'", utf8::to_lossy(args_[k])));
@@ -370,7 +386,9 @@ private:
             parents.push_back(command->name_);
             command = next;
         }
-        throw HelpRequest{command->render_help(true, parents, &root_)};
+        // The top-level flags are not read after `help`, so its help leaves them out.
+        const CommandSpec* globals_from = command == &help_command_spec() ? nullptr : &root_;
+        throw HelpRequest{command->render_help(true, parents, globals_from)};
     }
 
     void positional(Level& level, std::size_t i) {

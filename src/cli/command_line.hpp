@@ -93,6 +93,8 @@ public:
     CommandSpec& subcommand(CommandSpec spec);
     // Adds the `help [COMMAND]` subcommand (only meaningful with subcommands).
     CommandSpec& help_subcommand(bool yes = true);
+    // Leaves out the `-h` / `--help` flag (and its row in the help).
+    CommandSpec& disable_help_flag(bool yes = true);
 
     const std::string& name() const noexcept { return name_; }
     const CommandSpec* find_subcommand(std::string_view name) const;
@@ -112,6 +114,7 @@ private:
     std::vector<ArgSpec> args_;
     std::vector<CommandSpec> subcommands_;
     bool help_subcommand_ = false;
+    bool help_flag_ = true;
 };
 
 // The values of one parsed command level.

@@ -130,6 +130,7 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
         {{"--help"}, 0, std::nullopt, "machine-readable", ""},
         {{"help"}, 0, std::nullopt, "top-offenders", ""},
         {{"help", "metrics"}, 0, std::nullopt, "Usage: zarnu metrics [OPTIONS] <PATH>", ""},
+        {{"help", "help"}, 0, std::nullopt, "Usage: zarnu help", ""},
         {{"metrics", "--help"}, 0, std::nullopt, "[possible values: json, markdown, yaml, toml]", ""},
         {{"metrics", "-h"}, 0, std::nullopt, "Analyze exactly one file and emit a metrics report", ""},
         // Usage errors.
