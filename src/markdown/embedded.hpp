@@ -51,7 +51,7 @@ std::string_view fence_label(std::string_view info_string) noexcept;
 std::optional<FenceLanguage> fence_language_from_label(std::string_view label) noexcept;
 
 // The code as handed to the hook: a PHP block without an opening tag (after
-// leading white space) gets "<?php" and a line feed in front.
+// leading Unicode white space) gets "<?php" and a line feed in front.
 std::string fence_code_for_hook(FenceLanguage language, std::string code);
 
 }  // namespace zarnu_markdown

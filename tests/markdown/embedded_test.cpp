@@ -59,6 +59,12 @@ TEST(FenceLabels, PhpCodeGetsAnOpeningTagOnlyWhenItLacksOne) {
     EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "echo 1;"), "<?php\necho 1;");
     EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "  \n<?php echo 1;"), "  \n<?php echo 1;");
     EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "<?= $x ?>"), "<?= $x ?>");
+    // Leading white space is Unicode white space (here a no-break space and
+    // an ideographic space), but nothing else.
+    EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "\xC2\xA0\xE3\x80\x80<?php echo 1;"),
+              "\xC2\xA0\xE3\x80\x80<?php echo 1;");
+    EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "\x1F<?php"), "<?php\n\x1F<?php");
+    EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, "<?PHP echo 1;"), "<?php\n<?PHP echo 1;");
     EXPECT_EQ(fence_code_for_hook(FenceLanguage::Php, ""), "<?php\n");
     EXPECT_EQ(fence_code_for_hook(FenceLanguage::Python, "echo 1;"), "echo 1;");
 }
