@@ -43,13 +43,15 @@ MetricSpace::~MetricSpace() {
 
 MetricSpace& MetricSpace::operator=(MetricSpace&& other) noexcept {
     if (this != &other) {
+        // Take the source out first: it may live inside this node's subtree.
+        MetricSpace taken(std::move(other));
         if (!spaces.empty()) dismantle(spaces);
-        id = other.id;
-        kind = std::move(other.kind);
-        name = std::move(other.name);
-        span = other.span;
-        metrics = std::move(other.metrics);
-        spaces = std::move(other.spaces);
+        id = taken.id;
+        kind = std::move(taken.kind);
+        name = std::move(taken.name);
+        span = taken.span;
+        metrics = std::move(taken.metrics);
+        spaces = std::move(taken.spaces);
     }
     return *this;
 }

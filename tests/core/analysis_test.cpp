@@ -117,3 +117,14 @@ TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
     s.set_int("ab", 7);  // ordinary inserts keep the order afterwards
     EXPECT_EQ(std::next(s.begin())->first.view(), "ab");
 }
+
+TEST(MetricSpace, MoveAssignFromOwnDescendant) {
+    MetricSpace root(0, SpaceKind::unit(), std::nullopt, SourceSpan{});
+    root.spaces.emplace_back(1, SpaceKind::function(), std::string("f"), SourceSpan{});
+    root.spaces[0].spaces.emplace_back(2, SpaceKind::closure(), std::nullopt, SourceSpan{});
+    root = std::move(root.spaces[0]);
+    EXPECT_EQ(root.id, 1u);
+    EXPECT_EQ(root.name, std::optional<std::string>("f"));
+    ASSERT_EQ(root.spaces.size(), 1u);
+    EXPECT_EQ(root.spaces[0].id, 2u);
+}
