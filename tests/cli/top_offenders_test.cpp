@@ -208,6 +208,40 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
 }
 
+TEST_F(TopOffendersCommand, UsageErrorsEndWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"tree"}, "required arguments were not provided"},
+        {{"-M", "cyclomatic"}, "<PATHS>"},
+        {{"-M", "cyclomatic", "--max-results", "100", "-O", "json", "-j", "2"}, "<PATHS>"},
+        {{"-M", "cyclomatic", "--max-results", "-1", "tree"}, "--max-results"},
+        {{"-M", "cyclomatic", "--max-results=-1", "tree"}, "invalid value '-1'"},
+        {{"-M", "cyclomatic", "--max-results", "1.5", "tree"}, "invalid value '1.5'"},
+        {{"-M", "cyclomatic", "--num-jobs", "99999999999999999999", "tree"}, "invalid value '99999999999999999999'"},
+        {{"-M", "cyclomatic", "-O", "JSON", "tree"}, "[possible values: markdown, json]"},
+        {{"-M", "cyclomatic", "tree", "-I"}, "--include <INCLUDE>"},
+    };
+    for (const auto& c : cases) {
+        auto r = run_top(c.args, work_);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(c.args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << testing::PrintToString(c.args);
+    }
+
+    // One --metric value is one selector text, comma included; a signed
+    // selector may follow the option as its own word, and "+" is accepted
+    // before a number.
+    auto comma = run_top({"-M", "cyclomatic,cognitive", "tree"}, work_, "warn");
+    EXPECT_EQ(comma.status, 1);
+    EXPECT_THAT(comma.err, HasSubstr("Unknown metric 'cyclomatic,cognitive', skipping."));
+    auto signed_value = run_top({"-M", "-cognitive", "--max-results", "+0", "tree"}, work_);
+    EXPECT_EQ(signed_value.status, 0) << signed_value.err;
+    EXPECT_EQ(signed_value.out, "## Top Offenders\n\nNo matching files found.\n");
+}
+
 TEST_F(TopOffendersCommand, MissingPathWarnsAndGoesOn) {
     auto base = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
     auto r = run_top({"-M", "cyclomatic", "--max-results", "100", "no_such_dir", "tree"}, work_, "warn");
