@@ -187,6 +187,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {{{}, {{"cognitive", 1}, {"cyclomatic", 2}, {"abc.conditions", 1}, {"abc.assignments", 1}}}}},
         SnippetCase{"null_coalesce", "$x = $a ?? 'none'\n",
                     {{{}, {{"cognitive", 1}, {"cyclomatic", 2}, {"abc.conditions", 1}}}}},
+        // Argument expressions count like their statement forms; each
+        // logical expression observes its own operator.
+        SnippetCase{"argument_expressions", "$o.M($a -and $b -or $c, $d ? 1 : 2, $e ?? 3, $f -eq 1)\n",
+                    {{{}, {{"cognitive", 4}, {"cyclomatic", 5}, {"abc.conditions", 5}, {"abc.branches", 1}}}}},
+        // for 1, each do nested in it 2; three pipelines in the for header,
+        // one in each do body and condition.
+        SnippetCase{"for_and_do_loops",
+                    "for ($i = 0; $i -lt 3; $i++) { do { $x-- } while ($x -gt 0); do { } until ($y) }\n",
+                    {{{},
+                      {{"cognitive", 5},
+                       {"cyclomatic", 4},
+                       {"abc.conditions", 5},
+                       {"abc.assignments", 3},
+                       {"loc.lloc", 9}}}}},
+        // enum and data statements are logical lines; a block comment counts
+        // every row it spans.
+        SnippetCase{"declarations_and_block_comment", "enum Color { Red; Green }\ndata { \"x\" }\n--$n\n<# a\nb #>\n",
+                    {{{},
+                      {{"loc.lloc", 4},
+                       {"loc.cloc", 2},
+                       {"loc.ploc", 3},
+                       {"abc.assignments", 1},
+                       {"halstead.n1", 4},
+                       {"halstead.N1", 5},
+                       {"halstead.n2", 5}}}}},
         SnippetCase{"loop_with_increment", "while ($i -lt 10) { $i++ }\n",
                     {{{}, {{"cognitive", 1}, {"cyclomatic", 2}, {"abc.conditions", 2}, {"abc.assignments", 1}}}}},
         SnippetCase{"exits", "function f {\n  if ($a) { return 1 }\n  if ($b) { exit 2 }\n  throw 'x'\n  break\n  continue\n}\n",
@@ -223,11 +248,32 @@ TEST(PowerShellAnalyzer, EmptyFileHasOnlyTheRoot) {
     EXPECT_EQ(analysis.root.name, std::nullopt);
 }
 
+// The file's space spans the syntax tree's root, which starts at the first
+// token, not at the first byte.
+TEST(PowerShellAnalyzer, RootSpanStartsAtTheFirstToken) {
+    auto analysis = front_end.analyze("\n\nfoo\n");
+    const auto& span = analysis.root.span;
+    EXPECT_EQ(span.start_byte, 2u);
+    EXPECT_EQ(span.end_byte, 6u);
+    EXPECT_EQ(span.start_line, 3u);
+    EXPECT_EQ(span.end_line, 3u);
+}
+
 TEST(PowerShellAnalyzer, BrokenScriptGivesSyntaxErrorsAndStillMeasures) {
     auto analysis = front_end.analyze_fixture("broken.ps1");
     ASSERT_FALSE(analysis.diagnostics.empty());
     zarnu_test::expect_syntax_errors(analysis.diagnostics, "powershell.syntax_error");
     EXPECT_GE(analysis.root.metrics.get("loc.sloc")->as_int(), 1);
+}
+
+TEST(PowerShellAnalyzer, UnclosedBlockGivesOneMissingNode) {
+    auto analysis = front_end.analyze("\n\nif ($a) {\n");
+    ASSERT_EQ(analysis.diagnostics.size(), 1u);
+    const auto& d = analysis.diagnostics.front();
+    EXPECT_EQ(d.code, "powershell.syntax_error");
+    EXPECT_EQ(d.message, "tree-sitter missing node at line 3");
+    EXPECT_EQ(d.severity, zarnu_core::DiagnosticSeverity::Error);
+    EXPECT_FALSE(d.span.has_value());
 }
 
 TEST(PowerShellAnalyzer, SyntaxErrorsAreCappedAtSixteen) {

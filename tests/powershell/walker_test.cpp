@@ -27,9 +27,12 @@ bool is(TSNode node, const char* type) { return std::strcmp(ts_node_type(node), 
 class VariantRules final : public walker::LanguageRules {
 public:
     bool token_booleans = false;
+    // Pipelines leave the boolean sequence alone, so that other resets show.
+    bool keep_sequences = false;
 
     NodeFacts classify(TSNode node) const override {
         NodeFacts facts = base_.classify(node);
+        if (keep_sequences && is(node, "pipeline")) facts.cognitive = CognitiveFact::none();
         if (token_booleans) {
             if (is(node, "logical_expression")) facts.cognitive = CognitiveFact::none();
             if (is(node, "-and") || is(node, "-or")) facts.cognitive = CognitiveFact::boolean_operator(ts_node_type(node));
@@ -87,6 +90,25 @@ TEST(RuleDrivenWalker, NegationBreaksABooleanRun) {
     EXPECT_EQ(int_metric(negated, "cognitive"), 2);
     auto plain = walk(rules, "$a -and $b -and $c\n");
     EXPECT_EQ(int_metric(plain, "cognitive"), 1);
+}
+
+TEST(RuleDrivenWalker, FlatIncrementsAndAssignmentsEndABooleanRun) {
+    VariantRules rules;
+    rules.keep_sequences = true;
+    struct Case {
+        const char* source;
+        std::int64_t cognitive;
+    };
+    for (const Case& c : {
+             // The run goes on across statements: one -and counts once.
+             Case{"$a -and $b\n$c -and $d\n", 1},
+             Case{"$a -and $b\n$x = $c -and $d\n", 2},
+             // -and 1, if 1, else 1, -and again 1.
+             Case{"$a -and $b\nif ($x) { } else { $c -and $d }\n", 4},
+             Case{"$a -and $b\ntrap { $c -and $d }\n", 3},
+         }) {
+        EXPECT_EQ(int_metric(walk(rules, c.source), "cognitive"), c.cognitive) << c.source;
+    }
 }
 
 TEST(RuleDrivenWalker, SpaceOpeningNodeCountsInItsOwnSpace) {
