@@ -114,6 +114,17 @@ TEST(MarkdownDispatch, GivesNothingForFailuresAndMissingAnalyzers) {
     EXPECT_TRUE(rec.path.empty());
 }
 
+TEST(MarkdownDispatch, RealPythonBlocksGiveNumbersOrNothingOnSyntaxErrors) {
+    if (!AnalyzerRegistry::default_set().analyzer_for(Language::Python)) GTEST_SKIP() << "no Python front-end";
+    using zarnu_engine::markdown_dispatch::dispatch;
+    auto clean = dispatch(FenceLanguage::Python, "def f(x):\n    if x:\n        return 1\n    return 2\n");
+    ASSERT_TRUE(clean.has_value());
+    EXPECT_GT(clean->halstead_volume, 0.0);
+    EXPECT_EQ(clean->cognitive_sum, 1.0);
+    EXPECT_EQ(clean->sloc, 4.0);
+    EXPECT_FALSE(dispatch(FenceLanguage::Python, "def f(:\n    pass\n").has_value());
+}
+
 TEST(MarkdownDispatch, ConcurrentFirstCallsShareOneRegistry) {
     // Whatever front-ends this build has, every thread must see the same
     // answer for the same block.
