@@ -79,6 +79,44 @@ const MetricCase kCases[] = {
     {"strings.c", "", "loc.ploc", 3},
     {"strings.c", "", "loc.cloc", 2},
     {"strings.c", "", "loc.sloc", 5},
+    // Preprocessor lines, a label and goto, sizeof, "->", string
+    // concatenation (the whole and each part are operands), true/false.
+    {"preprocessor.c", "g", "cyclomatic", 3},
+    {"preprocessor.c", "g", "cognitive", 2},
+    {"preprocessor.c", "g", "abc.assignments", 2},
+    {"preprocessor.c", "g", "abc.branches", 0},
+    {"preprocessor.c", "g", "abc.conditions", 4},
+    {"preprocessor.c", "g", "loc.lloc", 7},
+    {"preprocessor.c", "g", "loc.sloc", 7},
+    {"preprocessor.c", "g", "halstead.n1", 18},
+    {"preprocessor.c", "g", "halstead.N1", 29},
+    {"preprocessor.c", "g", "halstead.n2", 15},
+    {"preprocessor.c", "g", "halstead.N2", 21},
+    // Root: include, define, ifdef, its declaration and elif are logical
+    // lines; "defined" and the directive's line feed count nothing.
+    {"preprocessor.c", "", "loc.lloc", 12},
+    {"preprocessor.c", "", "loc.sloc", 16},
+    {"preprocessor.c", "", "loc.ploc", 14},
+    {"preprocessor.c", "", "loc.cloc", 2},
+    {"preprocessor.c", "", "halstead.n1", 23},
+    {"preprocessor.c", "", "halstead.N1", 42},
+    {"preprocessor.c", "", "halstead.n2", 19},
+    {"preprocessor.c", "", "halstead.N2", 30},
+    // Old-style parameters are no arguments.
+    {"nesting.c", "old", "nargs", 0},
+    {"nesting.c", "old", "loc.lloc", 4},
+    // for > do > ?: > ?: nest 1, 2, 3, 4; the do condition's "||" then "&&"
+    // add 2; switch, if, else, while add 1 each.
+    {"nesting.c", "h", "cyclomatic", 11},
+    {"nesting.c", "h", "cognitive", 16},
+    {"nesting.c", "h", "abc.assignments", 6},
+    {"nesting.c", "h", "abc.conditions", 16},
+    {"nesting.c", "h", "loc.lloc", 17},
+    {"nesting.c", "h", "halstead.n2", 11},
+    {"nesting.c", "h", "halstead.N2", 35},
+    // A ?: in a loop's condition is already one level deep: 1 + 2.
+    {"nesting.c", "k", "cognitive", 3},
+    {"nesting.c", "k", "cyclomatic", 3},
 };
 
 TEST(CAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }

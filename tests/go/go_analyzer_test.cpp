@@ -94,6 +94,40 @@ const MetricCase kCases[] = {
     {"cognitive.go", "<closure 0>", "cognitive", 3},
     {"cognitive.go", "<closure 0>", "abc.branches", 0},
     {"cognitive.go", "<closure 1>", "cognitive", 2},
+    // Generics: type parameters and results are no arguments; a range over
+    // two names and a compound assignment assign 3.
+    {"statements.go", "Sum", "nargs", 2},
+    {"statements.go", "Sum", "abc.assignments", 3},
+    {"statements.go", "Sum", "halstead.n1", 10},
+    {"statements.go", "Sum", "halstead.N1", 14},
+    {"statements.go", "Sum", "halstead.n2", 8},
+    {"statements.go", "Sum", "halstead.N2", 14},
+    // Labels, select with receives, send, defer, go, fallthrough, goto, a
+    // raw string over two rows; the default of a plain switch is no decision.
+    {"statements.go", "Run", "cyclomatic", 6},
+    {"statements.go", "Run", "cognitive", 7},
+    {"statements.go", "Run", "abc.assignments", 3},
+    {"statements.go", "Run", "abc.branches", 2},
+    {"statements.go", "Run", "abc.conditions", 8},
+    {"statements.go", "Run", "nexit", 1},
+    {"statements.go", "Run", "nargs.total_functions", 2},
+    {"statements.go", "Run", "loc.lloc", 15},
+    {"statements.go", "Run", "loc.sloc", 24},
+    {"statements.go", "Run", "halstead.n1", 24},
+    {"statements.go", "Run", "halstead.N1", 49},
+    {"statements.go", "Run", "halstead.n2", 18},
+    {"statements.go", "Run", "halstead.N2", 30},
+    {"statements.go", "<closure 0>", "nargs", 2},
+    {"statements.go", "<closure 0>", "halstead.N1", 4},
+    // Root: dot and blank imports, an interface constraint, a comment.
+    {"statements.go", "", "loc.lloc", 21},
+    {"statements.go", "", "loc.sloc", 41},
+    {"statements.go", "", "loc.cloc", 1},
+    {"statements.go", "", "loc.blank", 4},
+    {"statements.go", "", "halstead.n1", 33},
+    {"statements.go", "", "halstead.N1", 72},
+    {"statements.go", "", "halstead.n2", 28},
+    {"statements.go", "", "halstead.N2", 51},
 };
 
 TEST(GoAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
