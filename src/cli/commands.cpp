@@ -97,16 +97,19 @@ std::uint8_t run_metrics(const MetricsArgs& args) {
 }  // namespace
 
 std::uint8_t run(Command command) {
-    std::uint8_t status = 0;
     if (auto* metrics = std::get_if<MetricsArgs>(&command)) {
-        status = run_metrics(*metrics);
-    } else if (auto* top = std::get_if<TopOffendersArgs>(&command)) {
+        std::uint8_t status = run_metrics(*metrics);
+        // A metrics failure is always logged as an error record, whether or
+        // not the filter shows it.
+        if (status == 0 && log::error_logged()) status = 1;
+        return status;
+    }
+    if (auto* top = std::get_if<TopOffendersArgs>(&command)) {
+        // Its failures end the process with 1 from inside; a file that could
+        // not be analysed does not change the status.
         run_top_offenders(std::move(*top));
     }
-    // A command failure is always logged as an error record, whether or not
-    // the filter shows it.
-    if (status == 0 && log::error_logged()) status = 1;
-    return status;
+    return 0;
 }
 
 }  // namespace zarnu_cli
