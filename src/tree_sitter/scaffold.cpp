@@ -19,6 +19,9 @@ const HalsteadOperand RuleTable::kEmptyKey{};
 namespace {
 
 constexpr TSSymbol kNoParent = 0xFFFF;
+// An empty text that still points somewhere: key texts are copied with
+// memcpy, which must not see a null pointer even for zero bytes.
+constexpr std::string_view kEmptyText = "";
 
 }  // namespace
 
@@ -32,7 +35,7 @@ RuleTable::RuleTable(const TSLanguage* language) : language_(language) {
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto s = static_cast<TSSymbol>(i);
         const char* name = ts_language_symbol_name(language, s);
-        names_[i] = name ? std::string_view(name) : std::string_view();
+        names_[i] = name ? std::string_view(name) : kEmptyText;
         const TSSymbolType type = ts_language_symbol_type(language, s);
         named_[i] = type == TSSymbolTypeRegular;
         operator_keys_[i] = HalsteadOperand{zarnu_core::CompactString(names_[i]), std::nullopt};
@@ -52,14 +55,14 @@ void WalkerHooks::refine(const HookContext&, TSNode, TSSymbol, NodeRule&) const 
 
 std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept {
     std::size_t e = end < source.size() ? end : source.size();
-    if (start >= e) return std::string_view();
+    if (start >= e) return kEmptyText;
     std::string_view s = source.substr(start, e - start);
     if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
     return s;
 }
 
 std::string_view node_text(std::string_view source, TSNode node) noexcept {
-    return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(std::string_view());
+    return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
 }
 
 zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept {

@@ -177,6 +177,15 @@ TEST(CAnalyzer, MissingSemicolonIsCountedAndDiagnosed) {
     EXPECT_EQ(int_metric(a.root, "loc.ploc"), 1);
 }
 
+TEST(CAnalyzer, MissingIdentifierIsAnOperandWithEmptyText) {
+    LanguageAnalysis a = front_end.analyze("int x = ;\nint y = z;\n");
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].message, "tree-sitter missing node at line 1");
+    // int x <empty> int y z: the zero-width identifier is one more operand.
+    EXPECT_EQ(int_metric(a.root, "halstead.N2"), 6);
+    EXPECT_EQ(int_metric(a.root, "halstead.n2"), 5);
+}
+
 TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
     LanguageAnalysis a = front_end.analyze_fixture("macros.c");
     EXPECT_FALSE(a.diagnostics.empty());
