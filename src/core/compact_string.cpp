@@ -8,7 +8,7 @@ namespace zarnu_core {
 
 CompactString::CompactString(std::string_view text) {
     if (text.size() <= kInlineCapacity) {
-        std::memcpy(inline_.bytes, text.data(), text.size());
+        if (!text.empty()) std::memcpy(inline_.bytes, text.data(), text.size());  // data() may be null
         inline_.size = static_cast<unsigned char>(text.size());
         inline_.tag = kInlineTag;
         return;

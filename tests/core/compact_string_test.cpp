@@ -45,3 +45,9 @@ TEST(CompactString, SharedTextSurvivesCopiesOnManyThreads) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(shared.size(), 100u);
 }
+
+TEST(CompactString, EmptyViewWithNullData) {
+    CompactString s{std::string_view{}};
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(s, CompactString(""));
+}
