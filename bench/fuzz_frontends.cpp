@@ -1,0 +1,565 @@
+// Garbage-input driver for the Python and PowerShell front-ends. Build it in a
+// sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
+//
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|both] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps] FILE...   (default: by extension)
+//   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
+//                                           from a slow walk)
+//
+// Every input is valid UTF-8 (the contract of SourceFile). Each result is
+// checked: the root is a Unit, child spans nest in their parent, every space
+// carries the always-written keys and no count is negative; an analysis that
+// takes over 2 s on an input under 64 KiB counts as a hang. A failing input is
+// saved under --out; the input under analysis is always DIR/current-<lang>.txt,
+// so one that kills the process (sanitizer report, invariant exit) is there.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/space.hpp"
+#include "core/utf8.hpp"
+#include "powershell/analyzer.hpp"
+#include "python/analyzer.hpp"
+#include "tree_sitter/languages.hpp"
+#include "tree_sitter/parser.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define ZARNU_FUZZ_HAVE_SANITIZER 1
+#endif
+
+namespace {
+
+using zarnu_core::MetricSpace;
+using zarnu_core::SourceSpan;
+
+// The input under analysis, saved by the death hooks.
+std::string g_current;
+std::string g_current_lang;
+std::string g_out_dir = "fuzz-out";
+std::atomic<bool> g_busy{false};
+std::atomic<std::int64_t> g_started_ms{0};
+
+void save(const std::string& name, std::string_view text) {
+    std::filesystem::create_directories(g_out_dir);
+    std::ofstream out(std::filesystem::path(g_out_dir) / name, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+[[maybe_unused]] void dump_current() {
+    if (!g_busy.load()) return;
+    save("crash-" + g_current_lang + ".txt", g_current);
+    std::fprintf(stderr, "fuzz: input saved to %s/crash-%s.txt (%zu bytes)\n", g_out_dir.c_str(),
+                 g_current_lang.c_str(), g_current.size());
+}
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// ---------------------------------------------------------------- generation
+
+// A string literal "\0" would make an empty view.
+constexpr std::string_view kNul("\0", 1);
+
+const std::vector<std::string_view> kPythonTokens = {
+    "def ", "async def ", "class ", "lambda", "lambda: 0", "return", "yield", "yield from ", "raise", "if ", "elif ",
+    "else", "for ", "async for ", " in ", "while ", "try", "except", "except* ", "finally", "with ", "async with ",
+    "match ", "case ", "_", "pass", "break", "continue", "assert ", "del ", "global ", "nonlocal ", "import ",
+    "from ", " as ", "not ", " and ", " or ", " is ", " is not ", " not in ", "await ", ":=", ":", "(", ")", "[",
+    "]", "{", "}", ",", ".", "=", "+=", "**", "*", "/", "//", "%", "@", "->", "<", ">", "==", "!=", "<=", "|", "&",
+    "~", "^", "<<", ">>", "\n", "\n    ", "\n        ", "\t", " ", "\\\n", "#", "# c\n", "x", "self", "cls", "self.x",
+    "f", "_p", "__init__", "staticmethod", "@staticmethod\n", "@property\n", "@", "0", "1.5", "0x1F", "1j", "1_000",
+    "\"", "'", "\"\"\"", "'''", "f\"", "f'{", "f\"{x!r:>{w}}\"", "rb'", "u'", "{x=}", "'s'", "\"s\"", "f\"{", "}",
+    "!r", "...", "None", "True", "False", "print", "*args", "**kw", "/", "type ", "X[T]", "def f(): pass\n",
+    "class C: pass\n", "lambda *a, **k: a\n", "case [a, *b] if a:\n", "\r\n", "\r", kNul, "é", "中", "😀", "\u2028",
+};
+
+const std::vector<std::string_view> kPowerShellTokens = {
+    "function ", "filter ", "workflow ", "param(", "param()", "[Parameter()]", "[string]", "[int]$x", "$x", "$_",
+    "$args", "${a b}", "$env:PATH", "$script:v", "$(", "@(", "@{", "}", "{", "(", ")", "[", "]", "if ", "elseif ",
+    "else ", "switch ", "foreach ", " in ", "for ", "while ", "do ", "until ", "try ", "catch ", "finally ", "trap ",
+    "throw ", "return ", "exit ", "break ", "continue ", "class ", "enum ", "static ", "hidden ", "[void]", "::",
+    ".", ",", ";", "|", "||", "&&", "&", "=", "+=", "-=", "++", "--", "-and ", "-or ", "-xor ", "-not ", "!", "-eq ",
+    "-ne ", "-like ", "-match ", "-replace ", "-f ", "-join ", "-split ", "-is ", "-as ", "..", "?", "?\?", "?\?=",
+    ":", "begin ", "process ", "end ", "clean ", "dynamicparam ", "data ", "using namespace ", "Get-Item ",
+    "Write-Host ", "-Path ", "--%", "`", "`n", "\"", "'", "@\"\n", "\n\"@", "@'\n", "\n'@", "\"$x $(1+2)\"",
+    "'lit'", "<#", "#>", "<# c #>", "# c\n", "#", "\n", "\r\n", "\r", "\t", " ", "0", "1.5", "0x1F", "1kb", "1e3",
+    "{}", "{ }", "& {}", ". {}", "function f {}", "function f() {}", "param()", "filter g { $_ }", "class C {}",
+    "class C { [int]$p; [void] M() {} }", "enum E { A; B }", "2>&1", ">", ">>", "*>", kNul, "é", "中", "😀",
+};
+
+std::string repair(std::string s) {
+    return zarnu_core::utf8::is_valid(s) ? s : zarnu_core::utf8::to_lossy(s);
+}
+
+class Generator {
+public:
+    Generator(std::uint64_t seed, const std::vector<std::string>& seeds, const std::vector<std::string_view>& tokens)
+        : rng_(seed), seeds_(seeds), tokens_(tokens) {}
+
+    std::string next() {
+        std::string s;
+        switch (pick(10)) {
+            case 0: s = random_codepoints(); break;
+            case 1:
+            case 2: s = random_tokens(); break;
+            case 3:
+            case 4:
+            case 5: s = mutate(seed_text()); break;
+            case 6: s = truncate(seed_text()); break;
+            case 7: s = nesting(); break;
+            case 8: s = splice(); break;
+            default: s = mutate(random_tokens()); break;
+        }
+        if (pick(6) == 0) s = line_endings(std::move(s));
+        if (pick(25) == 0) s = long_line(std::move(s));
+        return repair(std::move(s));
+    }
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+
+private:
+    std::string_view token() { return tokens_[pick(tokens_.size())]; }
+    const std::string& seed_text() {
+        static const std::string empty;
+        return seeds_.empty() ? empty : seeds_[pick(seeds_.size())];
+    }
+
+    void append_codepoint(std::string& s, std::uint32_t cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | (cp >> 18));
+            s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    std::string random_codepoints() {
+        std::string s;
+        std::size_t n = pick(400);
+        for (std::size_t i = 0; i < n; ++i) {
+            switch (pick(4)) {
+                case 0: append_codepoint(s, static_cast<std::uint32_t>(pick(0x110000))); break;
+                case 1: append_codepoint(s, static_cast<std::uint32_t>(pick(0x800))); break;
+                default: append_codepoint(s, static_cast<std::uint32_t>(pick(0x80))); break;
+            }
+        }
+        return s;
+    }
+
+    std::string random_tokens() {
+        std::string s;
+        std::size_t n = pick(200);
+        for (std::size_t i = 0; i < n; ++i) s += token();
+        return s;
+    }
+
+    std::string mutate(std::string s) {
+        std::size_t rounds = 1 + pick(12);
+        for (std::size_t r = 0; r < rounds; ++r) {
+            std::size_t at = s.empty() ? 0 : pick(s.size() + 1);
+            switch (pick(8)) {
+                case 0: s.insert(at, token()); break;
+                case 1:
+                    if (!s.empty()) s.erase(std::min(at, s.size() - 1), 1 + pick(16));
+                    break;
+                case 2: s.insert(at, 1, static_cast<char>(pick(128))); break;
+                case 3:
+                    if (!s.empty() && at < s.size()) s[at] = static_cast<char>(pick(256));
+                    break;
+                case 4: {  // duplicate a chunk
+                    if (s.empty()) break;
+                    std::size_t from = pick(s.size());
+                    std::size_t len = std::min<std::size_t>(1 + pick(200), s.size() - from);
+                    std::string chunk = s.substr(from, len);
+                    s.insert(std::min(at, s.size()), chunk);
+                    break;
+                }
+                case 5: s.insert(at, std::string(1 + pick(8), "([{\"'}])"[pick(8)])); break;
+                case 6: s.insert(at, 1, '\0'); break;
+                default: s.insert(at, pick(2) ? "\n" : "\n    "); break;
+            }
+        }
+        return s;
+    }
+
+    std::string truncate(const std::string& s) {
+        if (s.empty()) return s;
+        return s.substr(0, pick(s.size() + 1));
+    }
+
+    std::string splice() {
+        const std::string& a = seed_text();
+        const std::string& b = seed_text();
+        return a.substr(0, a.empty() ? 0 : pick(a.size())) + b.substr(b.empty() ? 0 : pick(b.size()));
+    }
+
+    std::string nesting() {
+        static const std::vector<std::pair<std::string_view, std::string_view>> kPairs = {
+            {"(", ")"},
+            {"[", "]"},
+            {"{", "}"},
+            {"$(", ")"},
+            {"@(", ")"},
+            {"@{", "}"},
+            {"{ ", " }"},
+            {"& { ", " }"},
+            {"lambda: ", ""},
+            {"not ", ""},
+            {"-not ", ""},
+            {"f'{", "}'"},
+            {"f\"{", "}\""},
+            {"if x:\n", ""},
+            {"if ($a) { ", " }"},
+            {"function f { ", " }"},
+            {"def f():\n", ""},
+            {"class C:\n", ""},
+            {"x if y else ", ""},
+            {"-", ""},
+            {"a.", ""},
+            {"a[", "]"},
+            {"\"$(", ")\""},
+            {"[", ""},
+            {"(", ""},
+            {"{", ""},
+        };
+        const auto& [open, close] = kPairs[pick(kPairs.size())];
+        bool indent = open.back() == '\n';
+        // Indented forms grow with the square of the depth.
+        std::size_t depth = indent ? 1 + pick(300) : pick(8) == 0 ? 1 + pick(20000) : 1 + pick(600);
+        bool balanced = pick(4) != 0;
+        std::string s;
+        for (std::size_t i = 0; i < depth; ++i) {
+            if (indent) s.append(i, ' ');
+            s += open;
+        }
+        if (indent) s.append(depth, ' ');
+        s += pick(2) ? "x" : "pass";
+        if (balanced)
+            for (std::size_t i = 0; i < depth; ++i) s += close;
+        if (pick(2)) s += "\n";
+        return s;
+    }
+
+    std::string line_endings(std::string s) {
+        std::string out;
+        out.reserve(s.size() + s.size() / 8);
+        int mode = static_cast<int>(pick(3));
+        for (char c : s) {
+            if (c != '\n') {
+                out += c;
+            } else if (mode == 0) {
+                out += "\r\n";
+            } else if (mode == 1) {
+                out += '\r';
+            } else {
+                out += pick(2) ? "\r" : "\r\n";
+            }
+        }
+        return out;
+    }
+
+    std::string long_line(std::string s) {
+        std::size_t n = 10000 + pick(50000);
+        std::string_view unit = token();
+        std::string line;
+        while (line.size() < n) line += unit == "\n" ? "a+" : unit;
+        s.insert(s.empty() ? 0 : pick(s.size() + 1), line);
+        return s;
+    }
+
+    std::mt19937_64 rng_;
+    const std::vector<std::string>& seeds_;
+    const std::vector<std::string_view>& tokens_;
+};
+
+// ---------------------------------------------------------------- checks
+
+const std::vector<std::string_view> kRequiredKeys = {"cyclomatic", "loc.sloc", "halstead.volume", "mi.original", "abc",
+                                                     "nom",        "nargs",    "nexit",           "cognitive"};
+
+struct Verdict {
+    std::vector<std::string> faults;
+    void add(std::string f) {
+        if (faults.size() < 8) faults.push_back(std::move(f));
+    }
+};
+
+std::string show(const SourceSpan& s) {
+    std::ostringstream o;
+    o << "(" << s.start_byte << "," << s.end_byte << "," << s.start_line << "," << s.end_line << ")";
+    return o.str();
+}
+
+void check_space_metrics(const MetricSpace& space, Verdict& v) {
+    for (std::string_view key : kRequiredKeys) {
+        if (!space.metrics.contains(key)) v.add("space " + std::to_string(space.id) + " lacks \"" + std::string(key) + "\"");
+    }
+    for (const auto& [key, value] : space.metrics) {
+        std::string_view k = key.view();
+        if (value.is_int() && value.as_int() < 0) {
+            v.add("space " + std::to_string(space.id) + " " + std::string(k) + " = " + std::to_string(value.as_int()));
+        }
+        if (value.is_float() && value.as_float() < 0 && k.substr(0, 3) != "mi.") {
+            v.add("space " + std::to_string(space.id) + " " + std::string(k) + " = " +
+                  std::to_string(value.as_float()));
+        }
+    }
+    // Line counts and their parts, and the sums the families are made of.
+    auto get = [&](std::string_view key) { return zarnu_core::read_metric_value(space.metrics, key); };
+    auto expect = [&](bool ok, const char* what) {
+        if (!ok) v.add("space " + std::to_string(space.id) + ": " + what);
+    };
+    double sloc = get("loc.sloc");
+    // The root's SLOC leaves out a last line without a line feed.
+    double room = sloc + (space.id == 0 ? 1 : 0);
+    expect(get("loc.ploc") <= room, "ploc > sloc");
+    // (CLOC may exceed SLOC: two comments on one line count it twice.)
+    expect(get("loc.blank") <= room, "blank > sloc");
+    expect(get("cyclomatic") >= 1, "cyclomatic < 1");
+    expect(get("nom") == get("nom.functions") + get("nom.closures"), "nom != functions + closures");
+    double lines = static_cast<double>(space.span.end_line) - space.span.start_line + 1;
+    expect(sloc <= lines, "sloc exceeds the span's lines");
+}
+
+Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full) {
+    Verdict v;
+    if (!result.ok()) {
+        v.add("analysis error: " + result.error().to_string());
+        return v;
+    }
+    const zarnu_core::LanguageAnalysis& a = result.value();
+    const MetricSpace& root = a.root;
+    if (!(root.kind == zarnu_core::SpaceKind::Tag::Unit)) v.add("root is not a Unit");
+    if (root.id != 0) v.add("root id " + std::to_string(root.id));
+    bool fatal = false;
+    for (const auto& d : a.diagnostics) fatal = fatal || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
+    if (fatal) v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
+    SourceSpan full = source.full_span();
+    if (root_is_full && !(root.span == full)) v.add("root span " + show(root.span) + " != file " + show(full));
+    if (root.span.end_byte > full.end_byte || root.span.start_byte > root.span.end_byte ||
+        root.span.end_line > full.end_line || root.span.start_line < 1) {
+        v.add("root span " + show(root.span) + " outside file " + show(full));
+    }
+    if (!fatal) check_space_metrics(root, v);
+
+    std::vector<const MetricSpace*> pending{&root};
+    std::vector<bool> seen_ids;
+    while (!pending.empty()) {
+        const MetricSpace* parent = pending.back();
+        pending.pop_back();
+        if (parent->id >= seen_ids.size()) seen_ids.resize(parent->id + 1, false);
+        if (seen_ids[parent->id]) v.add("duplicate id " + std::to_string(parent->id));
+        seen_ids[parent->id] = true;
+        for (const MetricSpace& child : parent->spaces) {
+            const SourceSpan& c = child.span;
+            const SourceSpan& p = parent->span;
+            if (c.start_byte > c.end_byte || c.start_line > c.end_line || c.start_byte < p.start_byte ||
+                c.end_byte > p.end_byte || c.start_line < p.start_line || c.end_line > p.end_line) {
+                v.add("space " + std::to_string(child.id) + " span " + show(c) + " not within parent " +
+                      std::to_string(parent->id) + " " + show(p));
+            }
+            if (child.kind == zarnu_core::SpaceKind::Tag::Unit) v.add("nested Unit " + std::to_string(child.id));
+            check_space_metrics(child, v);
+            pending.push_back(&child);
+        }
+    }
+    return v;
+}
+
+// Root keys, flattened, for the determinism check.
+std::string fingerprint(const zarnu_core::AnalysisResult& result) {
+    if (!result.ok()) return "error";
+    std::ostringstream o;
+    std::vector<const MetricSpace*> pending{&result.value().root};
+    while (!pending.empty()) {
+        const MetricSpace* s = pending.back();
+        pending.pop_back();
+        o << s->id << show(s->span) << s->kind.text() << (s->name ? *s->name : "-") << "\n";
+        for (const auto& [k, val] : s->metrics) o << k.view() << "=" << val.to_double() << ";";
+        for (const auto& c : s->spaces) pending.push_back(&c);
+    }
+    return o.str();
+}
+
+struct Stats {
+    std::size_t inputs = 0;
+    std::size_t bytes = 0;
+    std::size_t failures = 0;
+    std::size_t slow = 0;
+    std::size_t root_not_full = 0;
+    std::int64_t slowest_ms = 0;
+    std::size_t slowest_size = 0;
+};
+
+bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& lang, const std::string& text,
+             bool repeat, Stats& stats, std::size_t index) {
+    g_current = text;
+    g_current_lang = lang;
+    // An invariant failure ends the process without running any hook.
+    save("current-" + lang + ".txt", text);
+    g_started_ms = now_ms();
+    g_busy = true;
+    zarnu_core::SourceFile source("fuzz." + lang, text);
+    auto t0 = now_ms();
+    auto result = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
+    auto elapsed = now_ms() - t0;
+    bool python = lang == "py";
+    Verdict v = check(source, result, python);
+    if (!python && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
+    if (repeat) {
+        auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
+        if (fingerprint(again) != fingerprint(result)) v.add("second analysis differs");
+    }
+    g_busy = false;
+    ++stats.inputs;
+    stats.bytes += text.size();
+    if (elapsed > stats.slowest_ms) {
+        stats.slowest_ms = elapsed;
+        stats.slowest_size = text.size();
+    }
+    if (elapsed > 2000 && text.size() < 65536) {
+        ++stats.slow;
+        v.add("slow: " + std::to_string(elapsed) + " ms for " + std::to_string(text.size()) + " bytes");
+    }
+    if (v.faults.empty()) return true;
+    ++stats.failures;
+    std::string name = "fail-" + lang + "-" + std::to_string(index) + ".txt";
+    save(name, text);
+    std::cerr << "FAIL " << name << " (" << text.size() << " bytes):\n";
+    for (const auto& f : v.faults) std::cerr << "  " << f << "\n";
+    return false;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream o;
+    o << in.rdbuf();
+    return o.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::size_t iterations = 2000;
+    std::uint64_t seed = 1;
+    std::string langs = "both";
+    bool replay = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "missing value for " << arg << "\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--iterations") {
+            iterations = std::stoull(value());
+        } else if (arg == "--seed") {
+            seed = std::stoull(value());
+        } else if (arg == "--out") {
+            g_out_dir = value();
+        } else if (arg == "--lang") {
+            langs = value();
+        } else if (arg == "--parse-time") {
+            langs = "parse-time";
+        } else if (arg == "--replay") {
+            replay = true;
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+#ifdef ZARNU_FUZZ_HAVE_SANITIZER
+    __sanitizer_set_death_callback(dump_current);
+#endif
+    // A hang: save the input and stop (exit status 3).
+    std::thread([] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (g_busy && now_ms() - g_started_ms > 30000) {
+                std::fprintf(stderr, "fuzz: analysis has run for 30 s\n");
+                save("hang-" + g_current_lang + "-" + std::to_string(now_ms()) + ".txt", g_current);
+                std::_Exit(3);
+            }
+        }
+    }).detach();
+
+    if (!files.empty() && langs == "parse-time") {
+        for (const auto& f : files) {
+            std::string text = repair(read_file(f));
+            bool ps_file = f.ends_with(".ps1") || f.ends_with(".psm1");
+            auto t0 = now_ms();
+            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(
+                ps_file ? tree_sitter_powershell() : tree_sitter_python(), text);
+            std::cout << f << ": parse " << (now_ms() - t0) << " ms, " << text.size() << " bytes"
+                      << (parsed.ok() ? "" : " (no tree)") << "\n";
+        }
+        return 0;
+    }
+    zarnu_python::PythonAnalyzer python;
+    zarnu_powershell::PowerShellAnalyzer powershell;
+    Stats py_stats, ps_stats;
+
+    if (replay) {
+        std::size_t i = 0;
+        for (const auto& f : files) {
+            std::string text = repair(read_file(f));
+            // Without --lang, the extension chooses the front-end.
+            bool ps_file = f.ends_with(".ps1") || f.ends_with(".psm1");
+            if (langs == "py" || (langs == "both" && !ps_file)) run_one(python, "py", text, true, py_stats, i);
+            if (langs == "ps" || (langs == "both" && ps_file)) run_one(powershell, "ps", text, true, ps_stats, i);
+            ++i;
+        }
+    } else {
+        std::vector<std::string> py_seeds, ps_seeds;
+        for (const auto& f : files) {
+            std::string text = repair(read_file(f));
+            if (f.ends_with(".ps1") || f.ends_with(".psm1")) {
+                ps_seeds.push_back(std::move(text));
+            } else {
+                py_seeds.push_back(std::move(text));
+            }
+        }
+        Generator py_gen(seed, py_seeds, kPythonTokens);
+        Generator ps_gen(seed ^ 0x9e3779b97f4a7c15ULL, ps_seeds, kPowerShellTokens);
+        for (std::size_t i = 0; i < iterations; ++i) {
+            if (langs != "ps") run_one(python, "py", py_gen.next(), i % 10 == 0, py_stats, i);
+            if (langs != "py") run_one(powershell, "ps", ps_gen.next(), i % 10 == 0, ps_stats, i);
+            if ((i + 1) % 500 == 0) std::cerr << "fuzz: " << (i + 1) << " rounds\n";
+        }
+    }
+    auto report = [](const char* name, const Stats& s) {
+        std::cout << name << ": " << s.inputs << " inputs, " << s.bytes << " bytes, " << s.failures
+                  << " failing, " << s.slow << " slow, slowest " << s.slowest_ms << " ms (" << s.slowest_size
+                  << " bytes), root span differs from the file on " << s.root_not_full << "\n";
+    };
+    report("python", py_stats);
+    report("powershell", ps_stats);
+    return py_stats.failures + ps_stats.failures == 0 ? 0 : 1;
+}
