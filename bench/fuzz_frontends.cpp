@@ -30,10 +30,10 @@
 
 #include "core/space.hpp"
 #include "core/utf8.hpp"
-#include "powershell/analyzer.hpp"
-#include "python/analyzer.hpp"
-#include "tree_sitter/languages.hpp"
-#include "tree_sitter/parser.hpp"
+#include "languages/powershell/analyzer.hpp"
+#include "languages/python/analyzer.hpp"
+#include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

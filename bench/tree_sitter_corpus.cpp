@@ -21,13 +21,13 @@
 #include <string_view>
 #include <vector>
 
-#include "c/analyzer.hpp"
-#include "c/walker.hpp"
+#include "languages/c/analyzer.hpp"
+#include "languages/c/walker.hpp"
 #include "core/source.hpp"
-#include "go/analyzer.hpp"
-#include "tree_sitter/languages.hpp"
-#include "tree_sitter/parser.hpp"
-#include "tree_sitter/scaffold.hpp"
+#include "languages/go/analyzer.hpp"
+#include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
+#include "languages/tree_sitter/scaffold.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -10,8 +10,8 @@
 #include "engine/analyze.hpp"
 #include "engine/detection.hpp"
 #include "engine/log.hpp"
-#include "report/json.hpp"
-#include "report/markdown.hpp"
+#include "report/json_report.hpp"
+#include "report/markdown_report.hpp"
 
 namespace zarnu_cli {
 

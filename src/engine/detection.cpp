@@ -1,6 +1,9 @@
 #include "engine/detection.hpp"
 
+#include <algorithm>
 #include <array>
+
+#include "core/language.hpp"
 
 namespace zarnu_engine::detection {
 
@@ -8,33 +11,19 @@ namespace {
 
 using zarnu_core::Language;
 
-struct Extension {
-    std::string_view text;
-    Language language;
-};
-
-constexpr std::array<Extension, 36> kExtensions = {{
-    {"c", Language::C},           {"h", Language::C},
-    {"py", Language::Python},
-    {"ts", Language::TypeScript}, {"mts", Language::TypeScript}, {"cts", Language::TypeScript},
-    {"js", Language::JavaScript}, {"mjs", Language::JavaScript}, {"cjs", Language::JavaScript},
-    {"tsx", Language::Tsx},
-    {"jsx", Language::Jsx},
-    {"rs", Language::Rust},
-    {"go", Language::Go},
-    {"rb", Language::Ruby},
-    {"kt", Language::Kotlin},     {"kts", Language::Kotlin},
-    {"java", Language::Java},
-    {"ps1", Language::PowerShell}, {"psm1", Language::PowerShell}, {"psd1", Language::PowerShell},
-    {"php", Language::Php},       {"php3", Language::Php},       {"php4", Language::Php},
-    {"php5", Language::Php},      {"php7", Language::Php},       {"php8", Language::Php},
-    {"phtml", Language::Php},
-    {"md", Language::Markdown},   {"mkd", Language::Markdown},   {"mdx", Language::Markdown},
-    {"mkdn", Language::Markdown}, {"mdown", Language::Markdown}, {"markdown", Language::Markdown},
-    {"sql", Language::Sql},       {"ddl", Language::Sql},        {"dml", Language::Sql},
-}};
-
-constexpr std::size_t kLongestExtension = 8;
+// A longer extension cannot be in the table, so it needs no lower-casing.
+constexpr std::size_t kLongestExtension = [] {
+    std::size_t longest = 0;
+    for (const zarnu_core::LanguageInfo& info : zarnu_core::kLanguageTable) {
+        std::string_view list = info.extensions;
+        while (!list.empty()) {
+            std::size_t space = std::min(list.find(' '), list.size());
+            longest = std::max(longest, space);
+            list.remove_prefix(std::min(space + 1, list.size()));
+        }
+    }
+    return longest;
+}();
 
 // The last component of a path if it is an ordinary name: separators repeat
 // freely, "." components vanish, and "..", "/" or "" have no name.
@@ -67,8 +56,8 @@ std::optional<Language> detect_language(std::string_view path) {
         lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     std::string_view key(lowered.data(), extension.size());
-    for (const Extension& e : kExtensions) {
-        if (e.text == key) return e.language;
+    for (const zarnu_core::LanguageInfo& info : zarnu_core::kLanguageTable) {
+        if (zarnu_core::word_list_contains(info.extensions, key)) return info.language;
     }
     return std::nullopt;
 }

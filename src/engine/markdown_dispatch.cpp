@@ -12,20 +12,32 @@ namespace {
 using zarnu_core::Language;
 using zarnu_markdown::FenceLanguage;
 
-// Indexed by FenceLanguage.
-constexpr std::array<FenceTarget, 11> kTargets = {{
-    {Language::Rust, "fence.rs"},
-    {Language::Python, "fence.py"},
-    {Language::TypeScript, "fence.ts"},
-    {Language::Tsx, "fence.tsx"},
-    {Language::Go, "fence.go"},
-    {Language::Ruby, "fence.rb"},
-    {Language::Kotlin, "fence.kts"},
-    {Language::Java, "fence.java"},
-    {Language::PowerShell, "fence.ps1"},
-    {Language::C, "fence.c"},
-    {Language::Php, "fence.php"},
-}};
+struct FenceRow {
+    std::optional<FenceLanguage> fence;
+    FenceTarget target;
+};
+
+constexpr FenceRow kFenceRows[] = {
+#define ZARNU_LANGUAGE(id, text, debug, registry, words, extensions, fence, labels, fence_file, ...) \
+    {zarnu_markdown::fence_column::fence, {Language::id, fence_file}},
+#include "languages/languages.def"
+};
+
+// Indexed by FenceLanguage; every fence language has exactly one row.
+constexpr std::array<FenceTarget, zarnu_markdown::kFenceLanguageCount> kTargets = [] {
+    std::array<FenceTarget, zarnu_markdown::kFenceLanguageCount> targets{};
+    std::array<int, zarnu_markdown::kFenceLanguageCount> rows{};
+    for (const FenceRow& row : kFenceRows) {
+        if (!row.fence) continue;
+        auto index = static_cast<std::size_t>(*row.fence);
+        targets[index] = row.target;
+        ++rows[index];
+    }
+    for (int n : rows) {
+        if (n != 1) throw "every fence language needs exactly one row in the language table";
+    }
+    return targets;
+}();
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include "core/language.hpp"
 #include "engine/registry.hpp"
-#include "markdown/embedded.hpp"
+#include "languages/markdown/fence_hook.hpp"
 
 namespace zarnu_engine::markdown_dispatch {
 

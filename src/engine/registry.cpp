@@ -1,31 +1,52 @@
 #include "engine/registry.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/markdown_dispatch.hpp"
-
-// Front-ends are linked when their libraries exist in this build.
-#ifdef ZARNU_HAVE_PYTHON
-#include "python/analyzer.hpp"
-#endif
-#ifdef ZARNU_HAVE_GO
-#include "go/analyzer.hpp"
-#endif
-#ifdef ZARNU_HAVE_C
-#include "c/analyzer.hpp"
-#endif
-#ifdef ZARNU_HAVE_POWERSHELL
-#include "powershell/analyzer.hpp"
-#endif
 
 namespace zarnu_engine {
 
 namespace {
 
-template <typename Analyzer>
-[[maybe_unused]] AnalyzerFactory factory_of() {
-    return [] { return std::unique_ptr<zarnu_core::LanguageAnalyzer>(std::make_unique<Analyzer>()); };
+using zarnu_core::Language;
+
+using FactoryFn = std::unique_ptr<zarnu_core::LanguageAnalyzer> (*)();
+
+// Names for the analyzer column of the language table.
+namespace analyzer_column {
+constexpr bool has_analyzer = true;
+constexpr bool no_analyzer = false;
+}  // namespace analyzer_column
+
+template <Language L, bool Built>
+constexpr FactoryFn factory_for() {
+    if constexpr (Built) {
+        return &zarnu_core::create_analyzer<L>;
+    } else {
+        return nullptr;
+    }
 }
+
+struct RegistryRow {
+    Language language;
+    int position;
+    FactoryFn factory;
+};
+
+// The language table's rows in registry order.
+constexpr auto kRegistryRows = [] {
+    std::array<RegistryRow, zarnu_core::kLanguageCount> rows = {{
+#define ZARNU_LANGUAGE(id, text, debug, registry, words, extensions, fence, labels, fence_file, analyzer) \
+    {Language::id, registry, factory_for<Language::id, analyzer_column::analyzer>()},
+#include "languages/languages.def"
+    }};
+    std::sort(rows.begin(), rows.end(), [](const RegistryRow& a, const RegistryRow& b) { return a.position < b.position; });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].position != static_cast<int>(i)) throw "registry positions must be 0, 1, 2, ... without gaps";
+    }
+    return rows;
+}();
 
 }  // namespace
 
@@ -49,23 +70,10 @@ AnalyzerRegistry AnalyzerRegistry::default_set() {
     return registry;
 }
 
-void register_default_analyzers([[maybe_unused]] AnalyzerRegistry& registry) {
-    using zarnu_core::Language;
-#ifdef ZARNU_HAVE_PYTHON
-    registry.register_analyzer(Language::Python, factory_of<zarnu_python::PythonAnalyzer>());
-#endif
-    // TypeScript, JavaScript, Tsx, Jsx, Php, Ruby and Rust come here.
-#ifdef ZARNU_HAVE_GO
-    registry.register_analyzer(Language::Go, factory_of<zarnu_go::GoAnalyzer>());
-#endif
-#ifdef ZARNU_HAVE_C
-    registry.register_analyzer(Language::C, factory_of<zarnu_c::CAnalyzer>());
-#endif
-    // Kotlin and Java come here.
-#ifdef ZARNU_HAVE_POWERSHELL
-    registry.register_analyzer(Language::PowerShell, factory_of<zarnu_powershell::PowerShellAnalyzer>());
-#endif
-    // Sql and Markdown come here.
+void register_default_analyzers(AnalyzerRegistry& registry) {
+    for (const RegistryRow& row : kRegistryRows) {
+        if (row.factory) registry.register_analyzer(row.language, row.factory);
+    }
 }
 
 }  // namespace zarnu_engine

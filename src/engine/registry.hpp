@@ -36,7 +36,8 @@ private:
     std::vector<RegistryEntry> entries_;
 };
 
-// Registers every front-end of this build, in the fixed order: Python,
+// Registers every front-end of this build, in the registry order of the
+// language table (languages/languages.def): Python,
 // TypeScript, JavaScript, Tsx, Jsx, Php, Ruby, Rust, Go, C, Kotlin, Java,
 // PowerShell, Sql, Markdown.
 void register_default_analyzers(AnalyzerRegistry& registry);

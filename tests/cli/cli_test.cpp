@@ -70,7 +70,6 @@ struct Case {
     std::optional<std::string> out_exact;  // standard output, byte for byte
     std::string out_has;                   // or a piece of it
     std::string err_has;                   // a piece of standard error ("" : empty)
-    bool needs_c = false;                  // needs the C front-end in the build
     RunOptions options = {};
 };
 
@@ -109,11 +108,6 @@ void check(const Case& c, const RunResult& r) {
 }
 
 TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
-#ifdef ZARNU_TEST_HAVE_C
-    const bool have_c = true;
-#else
-    const bool have_c = false;
-#endif
     const std::string nothing;
     const std::vector<Case> cases = {
         // Version output, also with a subcommand that is not run.
@@ -166,32 +160,31 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
         // Error records carry level and target.
         {{"metrics", "notes.txt"}, 1, nothing, "", "ERROR zarnu::commands] could not detect"},
         // With the logger filtered to nothing the statuses stay.
-        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "", false, with_env("ZARNU_LOG=off")},
-        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "", false,
+        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "", with_env("ZARNU_LOG=off")},
+        {{"metrics", "a.py", "--language", "klingon"}, 1, nothing, "", "",
          with_env("ZARNU_LOG=warn,zarnu::commands=off")},
         // A malformed directive is reported and ignored.
-        {{"metrics", "notes.txt"}, 1, nothing, "", "invalid logging directive 'zarnu::x=loud'", false,
+        {{"metrics", "notes.txt"}, 1, nothing, "", "invalid logging directive 'zarnu::x=loud'",
          with_env("ZARNU_LOG=zarnu::x=loud")},
         // Successful analyses.
-        {{"metrics", "ok.c"}, 0, std::nullopt, "ok.c", "", true},
-        {{"metrics", "ok.c", "--format", "markdown", "--pretty"}, 0, std::nullopt, "ok.c", "", true},
-        {{"metrics", "c_code.py", "--language", "c", "--profile", "strict"}, 0, std::nullopt, "c_code.py", "", true},
-        {{"metrics", "broken.c"}, 1, std::nullopt, "broken.c", "", true},
+        {{"metrics", "ok.c"}, 0, std::nullopt, "ok.c", ""},
+        {{"metrics", "ok.c", "--format", "markdown", "--pretty"}, 0, std::nullopt, "ok.c", ""},
+        {{"metrics", "c_code.py", "--language", "c", "--profile", "strict"}, 0, std::nullopt, "c_code.py", ""},
+        {{"metrics", "broken.c"}, 1, std::nullopt, "broken.c", ""},
         {{"metrics", "ok.c", "--format", "toml"}, 1, nothing, "",
-         "the Toml format is reserved for a future phase; use --format json or markdown.", true},
-        {{"metrics", "ok.c", "--format", "yaml"}, 1, nothing, "", "the Yaml format is reserved", true},
+         "the Toml format is reserved for a future phase; use --format json or markdown."},
+        {{"metrics", "ok.c", "--format", "yaml"}, 1, nothing, "", "the Yaml format is reserved"},
         // Output that cannot be written.
-        {{"metrics", "ok.c"}, 3, std::nullopt, "", "", true, to_full_device()},
-        {{"--version"}, 101, std::nullopt, "", "failed to write version: ", false, to_full_device()},
-        {{"-V", "--json"}, 101, std::nullopt, "", "failed to write version payload", false,
+        {{"metrics", "ok.c"}, 3, std::nullopt, "", "", to_full_device()},
+        {{"--version"}, 101, std::nullopt, "", "failed to write version: ", to_full_device()},
+        {{"-V", "--json"}, 101, std::nullopt, "", "failed to write version payload",
          to_full_device()},
-        {{}, 1, std::nullopt, "", "", false, to_full_device()},
+        {{}, 1, std::nullopt, "", "", to_full_device()},
         // The usage line names zarnu whatever the executable is called.
-        {{"metrics"}, 2, nothing, "", "Usage: zarnu metrics", false,
+        {{"metrics"}, 2, nothing, "", "Usage: zarnu metrics",
          as_exe((dir_ / "renamed-tool").string())},
     };
     for (const Case& c : cases) {
-        if (c.needs_c && !have_c) continue;
         check(c, run(c.args, c.options));
     }
 }

@@ -125,7 +125,6 @@ TEST_F(TopOffendersCommand, RanksByMetricsInOrderAndSkipsHiddenEntries) {
                        (a.values == b.values && a.path < b.path);
         EXPECT_TRUE(ordered) << a.path << " before " << b.path;
     }
-#ifdef ZARNU_TEST_HAVE_C
     auto paths = paths_of(rows);
     for (const char* p : {"tree/src/complex.c", "tree/src/simple.c", "tree/src/twin_a.c", "tree/src/twin_b.c",
                           "tree/src/util.h", "tree/src/link_to_complex.c"}) {
@@ -135,7 +134,6 @@ TEST_F(TopOffendersCommand, RanksByMetricsInOrderAndSkipsHiddenEntries) {
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0].path, "tree/src/complex.c");
     EXPECT_EQ(rows[1].path, "tree/src/link_to_complex.c");
-#endif
 }
 
 TEST_F(TopOffendersCommand, JsonWithHigherIsBetterAndALimit) {
@@ -169,9 +167,7 @@ TEST_F(TopOffendersCommand, JsonWithHigherIsBetterAndALimit) {
     EXPECT_EQ(metric["label"], "Cyclomatic");
     EXPECT_TRUE(metric["value"].is_number_float());
     EXPECT_EQ(metric["value"].get<double>(), rows[0].values[0]);
-#ifdef ZARNU_TEST_HAVE_C
     EXPECT_EQ(rows.front().path.find("tree/src/complex.c"), std::string::npos);
-#endif
 }
 
 TEST_F(TopOffendersCommand, ZeroResults) {
@@ -260,9 +256,7 @@ TEST_F(TopOffendersCommand, DotFromInsideTheTree) {
         expected.replace(at, 7, "| ./");
     }
     EXPECT_EQ(dot.out, expected);
-#ifdef ZARNU_TEST_HAVE_C
     EXPECT_THAT(dot.out, HasSubstr("| ./src/complex.c |"));
-#endif
     EXPECT_THAT(dot.out, testing::Not(HasSubstr(".hidden")));
     EXPECT_THAT(dot.out, testing::Not(HasSubstr(".generated")));
     EXPECT_THAT(dot.out, testing::Not(HasSubstr("dotfile")));
@@ -294,7 +288,6 @@ TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
     EXPECT_THAT(r.out, testing::Not(HasSubstr("twin_")));
     EXPECT_THAT(r.out, testing::Not(HasSubstr("util.h")));
     EXPECT_THAT(r.out, testing::Not(HasSubstr(".go")));
-#ifdef ZARNU_TEST_HAVE_C
     auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
     EXPECT_EQ(paths_of(rows),
               (std::set<std::string>{"tree/src/complex.c", "tree/src/link_to_complex.c", "tree/src/simple.c"}));
@@ -303,7 +296,6 @@ TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
     auto txt = run_top({"-M", "cyclomatic", "-l", " C ", "-I", "*.txt", "tree"}, work_);
     ASSERT_EQ(txt.status, 0) << txt.err;
     EXPECT_THAT(txt.out, HasSubstr("| tree/notes.txt |"));
-#endif
 }
 
 #endif  // ZARNU_EXE

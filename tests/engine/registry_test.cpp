@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fake_analyzer.hpp"
-#include "markdown/embedded.hpp"
+#include "languages/markdown/fence_hook.hpp"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "metrics/halstead_routing.hpp"
 #include "metrics/state.hpp"
 #include "metrics/tree_builder.hpp"
-#include "report/json.hpp"
-#include "report/markdown.hpp"
+#include "report/json_report.hpp"
+#include "report/markdown_report.hpp"
 #include "report_samples.hpp"
 
 using namespace zarnu_core;

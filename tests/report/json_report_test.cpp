@@ -3,7 +3,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "report/json.hpp"
+#include "report/json_report.hpp"
 #include "report_samples.hpp"
 
 using namespace zarnu_core;

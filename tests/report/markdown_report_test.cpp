@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "report/markdown.hpp"
+#include "report/markdown_report.hpp"
 #include "report_samples.hpp"
 
 using namespace zarnu_core;

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Records every output of `zarnu metrics` (compact JSON, pretty JSON and
+# Markdown) and of `zarnu top-offenders` over the benchmark corpora and the
+# test fixtures, then compares a later build against that record, so a
+# refactoring can show that no byte of any report, status or message moved.
+#
+#   bench/output_identity.sh record DIR [ZARNU]
+#   bench/output_identity.sh compare DIR [ZARNU]
+#
+# ZARNU defaults to build/release/src/cli/zarnu. Corpora: the C headers under
+# /usr/include, Debian's golang-1.19-src, the Python 3.11 library, the
+# PowerShell scripts the machine ships, and tests/fixtures. Set CORPORA to a
+# space-separated list of folders to use others. Log timestamps are dropped.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-}
+dir=${2:-}
+zarnu=$(realpath "${3:-build/release/src/cli/zarnu}")
+[[ "$mode" == record || "$mode" == compare ]] && [[ -n "$dir" ]] ||
+  { echo "usage: $0 record|compare DIR [ZARNU]" >&2; exit 2; }
+[ -x "$zarnu" ] || { echo "no executable at $zarnu" >&2; exit 2; }
+
+# Paths show in the reports, so the gathered PowerShell scripts live in a
+# fixed folder.
+ps_dir=${TMPDIR:-/tmp}/zarnu-identity-powershell
+rm -rf "$ps_dir"; mkdir -p "$ps_dir"
+out=$(mktemp -d)
+trap 'rm -rf "$ps_dir" "$out"' EXIT
+# PowerShell scripts are scattered over the machine; gather them in one folder.
+n=0
+while IFS= read -r -d '' f; do
+  n=$((n + 1))
+  cp "$f" "$ps_dir/$(printf %05d "$n")_${f##*/}"
+done < <(find / -xdev \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) -type f \
+  -not -path '/proc/*' -not -path '/work/*' -not -path '/tmp/*' -print0 2>/dev/null | LC_ALL=C sort -z)
+corpora=${CORPORA:-"/usr/include /usr/share/go-1.19/src /usr/lib/python3.11 $ps_dir tests/fixtures"}
+
+list="$out/files"
+for c in $corpora; do
+  [ -d "$c" ] || { echo "skip: $c is missing" >&2; continue; }
+  find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
+    -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' \) -print
+done | LC_ALL=C sort >"$list"
+
+# One line per file and format: status, digest of stdout, digest of stderr.
+export zarnu
+xargs -d '\n' -P "$(nproc)" -n 1 sh -c '
+  f=$1
+  for fmt in json pretty markdown; do
+    case $fmt in
+      json) set -- metrics "$f" ;;
+      pretty) set -- metrics --pretty "$f" ;;
+      markdown) set -- metrics --format markdown "$f" ;;
+    esac
+    o=$(mktemp); e=$(mktemp)
+    timeout 120 "$zarnu" "$@" >"$o" 2>"$e"; rc=$?
+    so=$(sha1sum <"$o" | cut -c1-16)
+    se=$(sed -E "s/^\[[0-9TZ:-]+ /[/" "$e" | sha1sum | cut -c1-16)
+    rm -f "$o" "$e"
+    printf "%s\t%s\t%s\t%s\t%s\n" "$fmt" "$rc" "$so" "$se" "$f"
+  done' sh <"$list" | LC_ALL=C sort -t "$(printf '\t')" -k5,5 -k1,1 >"$out/metrics.tsv"
+
+# top-offenders over each corpus, both output formats and two job counts.
+: >"$out/top.tsv"
+for c in $corpora; do
+  [ -d "$c" ] || continue
+  for fmt in markdown json; do
+    for j in 1 8; do
+      o=$(mktemp); e=$(mktemp)
+      "$zarnu" top-offenders -O "$fmt" -j "$j" -M cyclomatic -M cognitive -M mi --max-results 50 "$c" >"$o" 2>"$e"
+      rc=$?
+      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$fmt" "$j" "$rc" "$(sha1sum <"$o" | cut -c1-16)" \
+        "$(sed -E 's/^\[[0-9TZ:-]+ /[/' "$e" | LC_ALL=C sort | sha1sum | cut -c1-16)" "$c" >>"$out/top.tsv"
+      rm -f "$o" "$e"
+    done
+  done
+done
+
+if [ "$mode" = record ]; then
+  mkdir -p "$dir"
+  cp "$out/metrics.tsv" "$out/top.tsv" "$dir/"
+  echo "recorded $(wc -l <"$dir/metrics.tsv") metrics runs and $(wc -l <"$dir/top.tsv") top-offenders runs in $dir"
+  exit 0
+fi
+status=0
+for t in metrics top; do
+  if ! diff -q "$dir/$t.tsv" "$out/$t.tsv" >/dev/null; then
+    echo "DIFFERENT: $t"
+    diff "$dir/$t.tsv" "$out/$t.tsv" | head -n 20
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "identical: $(wc -l <"$out/metrics.tsv") metrics runs, $(wc -l <"$out/top.tsv") top-offenders runs"
+exit $status

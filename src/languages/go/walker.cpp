@@ -1,0 +1,226 @@
+#include "languages/go/walker.hpp"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/saturate.hpp"
+#include "metrics/state.hpp"
+#include "languages/tree_sitter/languages.hpp"
+
+namespace zarnu_go::walker {
+
+namespace sc = zarnu_tree_sitter::scaffold;
+using sc::HalsteadRule;
+using sc::is_kind;
+using sc::LineRule;
+namespace f = sc::flag;
+
+namespace {
+
+bool is_token(TSNode node, const char* text) { return !ts_node_is_named(node) && is_kind(node, text); }
+
+TSNode field(TSNode node, const char* name) {
+    return ts_node_child_by_field_name(node, name, static_cast<std::uint32_t>(std::strlen(name)));
+}
+
+void build_rules(sc::RuleTable& t) {
+    for (auto k : {"function_declaration", "method_declaration", "func_literal"}) t.add_named(k, f::kOpensSpace);
+
+    // Decisions; a default_case is one only inside a select (refine).
+    for (auto k : {"if_statement", "for_statement", "expression_case", "type_case", "communication_case"}) {
+        t.add_named(k, f::kDecision);
+    }
+    t.add_named("default_case", f::kRefine);
+    t.add_token("&&", f::kDecision);
+    t.add_token("||", f::kDecision);
+
+    // Cognitive. The `if` of an `else if` counts nothing (refine).
+    for (auto k : {"for_statement", "expression_switch_statement", "type_switch_statement", "select_statement"}) {
+        t.add_named(k, f::kNesting);
+    }
+    t.add_named("if_statement", f::kNesting | f::kRefine);
+    t.add_token("else", f::kFlat);
+    t.add_named("binary_expression", f::kBoolScan);
+    t.add_named("unary_expression", f::kRefine);  // "!" breaks the sequence
+    for (auto k : {"const_spec", "var_spec", "expression_statement", "send_statement", "receive_statement",
+                   "inc_statement", "dec_statement", "assignment_statement", "short_var_declaration",
+                   "return_statement"}) {
+        t.add_named(k, f::kBoolReset);
+    }
+
+    // ABC. Counted assignments are worked out per node (refine).
+    for (auto k : {"assignment_statement", "short_var_declaration", "var_spec", "const_spec", "range_clause",
+                   "receive_statement"}) {
+        t.add_named(k, f::kRefine);
+    }
+    t.add_named("inc_statement", f::kAssignment);
+    t.add_named("dec_statement", f::kAssignment);
+    t.add_named("call_expression", f::kBranch);
+    for (auto k : {"!", "==", "!=", "<", "<=", ">", ">=", "&&", "||"}) t.add_token(k, f::kCondition);
+    for (auto k : {"if_statement", "for_statement", "expression_case", "default_case", "type_case",
+                   "communication_case"}) {
+        t.add_named(k, f::kCondition);
+    }
+
+    // Exits.
+    t.add_named("return_statement", f::kExit);
+
+    // Lines.
+    for (auto k : {"import_spec", "const_spec", "var_spec", "type_spec", "empty_statement", "expression_statement",
+                   "send_statement", "receive_statement", "inc_statement", "dec_statement", "assignment_statement",
+                   "short_var_declaration", "labeled_statement", "fallthrough_statement", "break_statement",
+                   "continue_statement", "goto_statement", "return_statement", "go_statement", "defer_statement",
+                   "if_statement", "for_statement", "expression_switch_statement", "type_switch_statement",
+                   "select_statement"}) {
+        t.line_named(k, LineRule::Logical);
+    }
+    t.line_named("comment", LineRule::Comment);
+    t.line_named("source_file", LineRule::Nothing);
+
+    // Halstead.
+    for (auto k : {";", "package", "import", ".", "(", "const", ",", "=", "var", "func", "[", "...", "type", "*",
+                   "struct", "~", "{", "interface", "|", "map", "chan", "<-", ":=", "++", "--", "*=", "/=", "%=",
+                   "<<=", ">>=", "&=", "&^=", "+=", "-=", "|=", "^=", ":", "fallthrough", "break", "continue",
+                   "goto", "return", "go", "defer", "if", "else", "for", "range", "switch", "case", "default",
+                   "select", "+", "-", "!", "^", "&", "/", "%", "<<", ">>", "&^", "==", "!=", "<", "<=", ">", ">=",
+                   "&&", "||"}) {
+        t.halstead_token(k, HalsteadRule::Operator);
+    }
+    for (auto k : {"identifier", "blank_identifier", "field_identifier", "package_identifier", "type_identifier",
+                   "label_name", "int_literal", "float_literal", "imaginary_literal", "rune_literal",
+                   "raw_string_literal", "interpreted_string_literal", "nil", "true", "false", "iota"}) {
+        t.halstead_named(k, HalsteadRule::Operand);
+    }
+}
+
+// Symbols the refinements compare against.
+struct GoSymbols {
+    std::vector<bool> if_statement, default_case, select_statement, unary_expression, assignment_like, var_spec,
+        const_spec, left_optional;
+    static std::vector<bool> set_of(const sc::RuleTable& t, std::initializer_list<const char*> names) {
+        std::vector<bool> out(ts_language_symbol_count(t.language()), false);
+        for (const char* n : names) {
+            for (TSSymbol s : t.symbols(n, true)) out[s] = true;
+        }
+        return out;
+    }
+    explicit GoSymbols(const sc::RuleTable& t)
+        : if_statement(set_of(t, {"if_statement"})),
+          default_case(set_of(t, {"default_case"})),
+          select_statement(set_of(t, {"select_statement"})),
+          unary_expression(set_of(t, {"unary_expression"})),
+          assignment_like(set_of(t, {"assignment_statement", "short_var_declaration"})),
+          var_spec(set_of(t, {"var_spec"})),
+          const_spec(set_of(t, {"const_spec"})),
+          left_optional(set_of(t, {"range_clause", "receive_statement"})) {}
+};
+
+bool in(const std::vector<bool>& set, TSSymbol s) { return s < set.size() && set[s]; }
+
+const GoSymbols& symbols() {
+    static const GoSymbols s(GoHooks::instance().rules());
+    return s;
+}
+
+}  // namespace
+
+GoHooks::GoHooks() : table_(tree_sitter_go()) { build_rules(table_); }
+
+const GoHooks& GoHooks::instance() {
+    static const GoHooks hooks;
+    return hooks;
+}
+
+std::uint32_t count_go_args(TSNode node) {
+    TSNode params = field(node, "parameters");
+    if (ts_node_is_null(params)) return 0;
+    std::uint32_t total = 0;
+    for (TSNode decl : sc::iter_children(params)) {
+        if (!is_kind(decl, "parameter_declaration") && !is_kind(decl, "variadic_parameter_declaration")) continue;
+        std::uint32_t names = 0;
+        for (TSNode c : sc::iter_children(decl)) {
+            if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
+        }
+        zarnu_core::sat_inc(total, names == 0 ? 1 : names);
+    }
+    return total;
+}
+
+std::uint32_t go_spec_name_count(TSNode node) {
+    std::uint32_t names = 0;
+    for (TSNode c : sc::iter_children(node)) {
+        if (is_token(c, "=")) break;
+        if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
+    }
+    return names == 0 ? 1 : names;
+}
+
+std::uint32_t go_assignment_target_count(TSNode node) {
+    TSNode left = field(node, "left");
+    if (ts_node_is_null(left)) return 1;
+    std::uint32_t targets = 0;
+    for (TSNode c : sc::iter_children(left)) {
+        if (is_token(c, ",") || is_kind(c, "comment")) continue;
+        zarnu_core::sat_inc(targets);
+    }
+    return targets;
+}
+
+std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, TSNode node) const {
+    const bool closure = is_kind(node, "func_literal");
+    if (!closure && !is_kind(node, "function_declaration") && !is_kind(node, "method_declaration")) return std::nullopt;
+    const zarnu_core::SpaceKind kind = closure ? zarnu_core::SpaceKind::closure() : zarnu_core::SpaceKind::function();
+    std::optional<std::string> name;
+    if (!closure) {
+        TSNode n = field(node, "name");
+        if (!ts_node_is_null(n)) name.emplace(sc::node_text(ctx.source, n));
+    }
+    sc::OpenedSpace opened = sc::open_node_space(ctx, node, kind, std::move(name));
+    const std::uint32_t args = count_go_args(node);
+    if (closure) {
+        opened.state.set_closure_arguments(args);
+    } else {
+        opened.state.set_function_arguments(args);
+    }
+    return opened;
+}
+
+void GoHooks::refine(const sc::HookContext&, TSNode node, TSSymbol parent, sc::NodeRule& rule) const {
+    const GoSymbols& ids = symbols();
+    const TSSymbol s = ts_node_symbol(node);
+    if (in(ids.if_statement, s)) {
+        if (in(ids.if_statement, parent)) rule.flags &= ~f::kNesting;
+    } else if (in(ids.default_case, s)) {
+        if (in(ids.select_statement, parent)) rule.flags |= f::kDecision;
+    } else if (in(ids.unary_expression, s)) {
+        const std::uint32_t n = ts_node_child_count(node);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (is_token(ts_node_child(node, i), "!")) {
+                rule.flags |= f::kNotOperator;
+                break;
+            }
+        }
+    } else if (in(ids.assignment_like, s)) {
+        rule.flags |= f::kAssignment;
+        rule.assignments = go_assignment_target_count(node);
+    } else if (in(ids.const_spec, s)) {
+        rule.flags |= f::kAssignment;
+        rule.assignments = go_spec_name_count(node);
+    } else if (in(ids.var_spec, s)) {
+        const std::uint32_t n = ts_node_child_count(node);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (is_token(ts_node_child(node, i), "=")) {
+                rule.flags |= f::kAssignment;
+                rule.assignments = go_spec_name_count(node);
+                break;
+            }
+        }
+    } else if (in(ids.left_optional, s)) {
+        if (!ts_node_is_null(field(node, "left"))) {
+            rule.flags |= f::kAssignment;
+            rule.assignments = go_assignment_target_count(node);
+        }
+    }
+}
+
+}  // namespace zarnu_go::walker

@@ -1,0 +1,290 @@
+#include "languages/powershell/rules.hpp"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/saturate.hpp"
+
+namespace zarnu_powershell {
+
+using zarnu_core::CompactString;
+using zarnu_tree_sitter::walker::CognitiveFact;
+using zarnu_tree_sitter::walker::LineFact;
+using zarnu_tree_sitter::walker::NodeFacts;
+using zarnu_tree_sitter::walker::SpaceOpening;
+
+namespace {
+
+bool type_is(TSNode node, const char* type) noexcept {
+    return !ts_node_is_null(node) && std::strcmp(ts_node_type(node), type) == 0;
+}
+
+// Calls `fn` on each direct child in source order, anonymous ones included.
+template <typename Fn>
+void for_each_child(TSNode node, Fn&& fn) {
+    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+        do {
+            fn(ts_tree_cursor_current_node(&cursor));
+        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+}
+
+// Node types whose facts depend on their children as well.
+enum class Special : std::uint8_t { None, NotOperator, Pipeline, Logical, FlowControl };
+
+struct Rule {
+    NodeFacts facts;
+    Special special = Special::None;
+};
+
+using RuleTable = std::unordered_map<std::string_view, Rule>;
+
+RuleTable build_rules() {
+    RuleTable table;
+    auto set = [&](std::initializer_list<const char*> types, Rule rule) {
+        for (const char* type : types) table[type] = rule;
+    };
+    auto facts = [](CognitiveFact cognitive, LineFact line) {
+        NodeFacts f;
+        f.cognitive = std::move(cognitive);
+        f.line = line;
+        return f;
+    };
+
+    // Structure and control flow.
+    {
+        NodeFacts f = facts(CognitiveFact::nesting_increment(), LineFact::Logical);
+        f.decision = true;
+        f.abc_condition = true;
+        set({"if_statement", "foreach_statement", "for_statement", "while_statement", "do_statement"}, {f});
+    }
+    set({"switch_statement"}, {facts(CognitiveFact::nesting_increment(), LineFact::Logical)});
+    {
+        NodeFacts f = facts(CognitiveFact::none(), LineFact::Code);
+        f.decision = true;
+        f.abc_condition = true;
+        set({"switch_clause"}, {f});
+    }
+    {
+        NodeFacts f = facts(CognitiveFact::flat_increment(), LineFact::Code);
+        f.decision = true;
+        f.abc_condition = true;
+        set({"elseif_clause"}, {f});
+    }
+    set({"else_clause", "finally_clause"}, {facts(CognitiveFact::flat_increment(), LineFact::Code)});
+    {
+        NodeFacts f = facts(CognitiveFact::flat_increment(), LineFact::Logical);
+        f.decision = true;
+        f.abc_condition = true;
+        set({"trap_statement"}, {f});
+    }
+    {
+        NodeFacts f = facts(CognitiveFact::nesting_increment(), LineFact::Code);
+        f.decision = true;
+        f.abc_condition = true;
+        set({"catch_clause", "ternary_expression", "ternary_argument_expression", "null_coalesce_expression",
+             "null_coalesce_argument_expression"},
+            {f});
+    }
+    set({"function_statement", "class_method_definition"},
+        {facts(CognitiveFact::enter_function(), LineFact::Logical)});
+    set({"script_block_expression"}, {facts(CognitiveFact::enter_closure(), LineFact::Code)});
+    set({"try_statement", "data_statement", "class_statement", "class_property_definition", "enum_statement"},
+        {facts(CognitiveFact::none(), LineFact::Logical)});
+    set({"flow_control_statement"}, {facts(CognitiveFact::none(), LineFact::Logical), Special::FlowControl});
+    {
+        NodeFacts f;
+        f.abc_condition = true;
+        set({"comparison_expression", "comparison_argument_expression"}, {f});
+    }
+    {
+        NodeFacts f;
+        f.abc_branch = true;
+        set({"command", "invocation_expression"}, {f});
+    }
+    {
+        NodeFacts f = facts(CognitiveFact::reset_booleans(), LineFact::Code);
+        f.abc_assignment = true;
+        set({"assignment_expression"}, {f});
+    }
+    {
+        NodeFacts f;
+        f.abc_assignment = true;
+        set({"pre_increment_expression", "pre_decrement_expression", "post_increment_expression",
+             "post_decrement_expression"},
+            {f});
+    }
+
+    // Boolean sequences.
+    set({"pipeline"}, {facts(CognitiveFact::none(), LineFact::Logical), Special::Pipeline});
+    set({"logical_expression", "logical_argument_expression"}, {NodeFacts{}, Special::Logical});
+
+    // Tokens.
+    {
+        NodeFacts f;
+        f.decision = true;
+        f.abc_condition = true;
+        f.is_operator = true;
+        set({"&&", "||", "-and", "-or"}, {f});
+    }
+    {
+        NodeFacts f;
+        f.abc_condition = true;
+        f.is_operator = true;
+        set({"-xor"}, {f});
+    }
+    {
+        NodeFacts f;
+        f.is_operator = true;
+        set({"-not", "!", "-bnot"}, {f, Special::NotOperator});
+        set({"end",   ".",     "+",      "[",     "=",     "+=",    "*=",     "/=",    "%=",     "-=",
+             "?\?=",  ">",     ">>",     "2>",    "2>>",   "3>",    "3>>",    "4>",    "4>>",    "5>",
+             "5>>",   "6>",    "6>>",    "*>",    "*>>",   "<",     "*>&1",   "2>&1",  "3>&1",   "4>&1",
+             "5>&1",  "6>&1",  "*>&2",   "1>&2",  "3>&2",  "4>&2",  "5>&2",   "6>&2",  "-as",    "-ccontains",
+             "-ceq",  "-cge",  "-cgt",   "-cle",  "-clike", "-clt", "-cmatch", "-cne", "-cnotcontains",
+             "-cnotlike", "-cnotmatch", "-contains", "-creplace", "-csplit", "-eq", "-ge", "-gt", "-icontains",
+             "-ieq",  "-ige",  "-igt",   "-ile",  "-ilike", "-ilt", "-imatch", "-in", "-ine", "-inotcontains",
+             "-inotlike", "-inotmatch", "-ireplace", "-is", "-isnot", "-isplit", "-join", "-le", "-like", "-lt",
+             "-match", "-ne", "-notcontains", "-notin", "-notlike", "-notmatch", "-replace", "-shl", "-shr",
+             "-split", "-f",   ";",      "param", "(",     ",",     "dynamicparam", "begin", "process",
+             "clean", "{",     "if",     "elseif", "else", "switch", "foreach", "in",   "for",    "while",
+             "do",    "until", "function", "filter", "workflow", "break", "continue", "throw", "return", "exit",
+             "trap",  "try",   "catch",  "finally", "data", "inlinescript", "parallel", "sequence", "using",
+             "namespace", "module", "assembly", "static", "|", "&",  ":",      "$(",    "base",   "this",
+             "?",     "?\?",   "-band",  "-bor",  "-bxor", "-",     "/",      "\\",    "%",      "*",
+             "..",    "++",    "--",     "@(",    "@{",    "::"},
+            {f});
+    }
+    {
+        NodeFacts f;
+        f.is_operand = true;
+        set({"decimal_integer_literal", "hexadecimal_integer_literal", "real_literal", "verbatim_string_characters",
+             "verbatim_here_string_characters", "simple_name", "type_identifier", "braced_variable", "generic_token",
+             "command_parameter", "path_command_name_token", "expandable_string_literal",
+             "expandable_here_string_literal", "variable", "function_name", "command_name"},
+            {f});
+    }
+
+    // Lines.
+    set({"comment"}, {facts(CognitiveFact::none(), LineFact::Comment)});
+    set({"program", "script_block", "param_block", "script_block_body", "named_block_list", "named_block",
+         "statement_block", "statement_list", "elseif_clauses", "switch_body", "switch_clauses", "catch_clauses"},
+        {facts(CognitiveFact::none(), LineFact::None)});
+    return table;
+}
+
+const RuleTable& rules() {
+    static const RuleTable table = build_rules();
+    return table;
+}
+
+bool is_exit_keyword(TSNode node) noexcept {
+    return type_is(node, "return") || type_is(node, "exit") || type_is(node, "throw");
+}
+
+// The text of the first direct child of `type`; absent when there is none.
+std::optional<std::string> child_text(TSNode node, const char* type, std::string_view source) {
+    std::optional<std::string> found;
+    for_each_child(node, [&](TSNode child) {
+        if (!found && type_is(child, type)) found = zarnu_tree_sitter::walker::node_text(child, source);
+    });
+    return found;
+}
+
+std::optional<std::string> space_name(TSNode node, std::string_view source) {
+    static constexpr char kField[] = "name";
+    TSNode named = ts_node_child_by_field_name(node, kField, sizeof(kField) - 1);
+    if (!ts_node_is_null(named)) return zarnu_tree_sitter::walker::node_text(named, source);
+    // The grammar has no "name" field; the name is the declaration's own
+    // name token.
+    if (type_is(node, "function_statement")) return child_text(node, "function_name", source);
+    return child_text(node, "simple_name", source);
+}
+
+}  // namespace
+
+std::uint32_t powershell_count_args(TSNode node) {
+    const bool is_method = type_is(node, "class_method_definition");
+    std::uint32_t total = 0;
+    for_each_child(node, [&](TSNode child) {
+        std::uint32_t count = 0;
+        if (type_is(child, "param_block") || type_is(child, "function_parameter_declaration")) {
+            count = powershell_count_args(child);
+        } else if (!is_method && type_is(child, "parameter_list")) {
+            for_each_child(child, [&](TSNode p) { count += type_is(p, "script_parameter") ? 1 : 0; });
+        } else if (is_method && type_is(child, "class_method_parameter_list")) {
+            for_each_child(child, [&](TSNode p) { count += type_is(p, "class_method_parameter") ? 1 : 0; });
+        }
+        zarnu_core::sat_inc(total, count);
+    });
+    return total;
+}
+
+NodeFacts PowerShellRules::classify(TSNode node) const {
+    const auto& table = rules();
+    const char* type = ts_node_type(node);
+    auto it = table.find(type);
+    if (it == table.end()) return NodeFacts{};
+    const Rule& rule = it->second;
+    NodeFacts facts = rule.facts;
+    switch (rule.special) {
+        case Special::None:
+            break;
+        case Special::NotOperator:
+            facts.cognitive = CognitiveFact::not_operator(CompactString(type));
+            break;
+        case Special::Pipeline: {
+            std::vector<CompactString> ops;
+            for_each_child(node, [&](TSNode child) {
+                if (!type_is(child, "pipeline_chain_tail")) return;
+                TSNode first = ts_node_child(child, 0);
+                if (type_is(first, "&&") || type_is(first, "||")) ops.emplace_back(ts_node_type(first));
+            });
+            facts.cognitive = CognitiveFact::reset_then_booleans(std::move(ops));
+            break;
+        }
+        case Special::Logical: {
+            std::vector<CompactString> ops;
+            for_each_child(node, [&](TSNode child) {
+                if (type_is(child, "-and") || type_is(child, "-or") || type_is(child, "-xor")) {
+                    ops.emplace_back(ts_node_type(child));
+                }
+            });
+            facts.cognitive = CognitiveFact::booleans(std::move(ops));
+            break;
+        }
+        case Special::FlowControl:
+            facts.exit = is_exit_keyword(ts_node_child(node, 0));
+            break;
+    }
+    return facts;
+}
+
+std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_view source) const {
+    zarnu_core::SpaceKind kind;
+    if (type_is(node, "class_statement")) {
+        kind = zarnu_core::SpaceKind::class_();
+    } else if (type_is(node, "function_statement") || type_is(node, "class_method_definition")) {
+        kind = zarnu_core::SpaceKind::function();
+    } else if (type_is(node, "script_block_expression")) {
+        return SpaceOpening{zarnu_core::SpaceKind::closure(), std::nullopt};
+    } else {
+        return std::nullopt;
+    }
+    return SpaceOpening{std::move(kind), space_name(node, source)};
+}
+
+bool PowerShellRules::is_class_attribute(TSNode node) const {
+    return type_is(node, "class_property_definition") && type_is(ts_node_parent(node), "class_statement");
+}
+
+bool PowerShellRules::is_class_method(TSNode node) const {
+    return type_is(node, "class_method_definition") && type_is(ts_node_parent(node), "class_statement");
+}
+
+}  // namespace zarnu_powershell

@@ -1,0 +1,523 @@
+#include "languages/python/walker.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "core/invariant.hpp"
+#include "core/saturate.hpp"
+
+namespace zarnu_python::walker {
+
+using zarnu_core::SpaceKind;
+using zarnu_metrics::Container;
+using zarnu_metrics::HalsteadOperand;
+using zarnu_metrics::State;
+using Tag = SpaceKind::Tag;
+
+namespace {
+
+bool is_public(std::string_view name) noexcept { return name.empty() || name.front() != '_'; }
+
+TSNode field(TSNode node, TSFieldId id) noexcept { return ts_node_child_by_field_id(node, id); }
+
+// Visits the direct children of `node` in order until `fn` returns false.
+template <typename Fn>
+void for_each_child(TSNode node, Fn&& fn) {
+    if (ts_node_is_null(node) || ts_node_child_count(node) == 0) return;
+    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+        do {
+            if (!fn(ts_tree_cursor_current_node(&cursor))) break;
+        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+}
+
+}  // namespace
+
+Visitor::Visitor(std::string_view text)
+    : text_(text),
+      lines_(text),
+      tree_(zarnu_core::SourceSpan{0, zarnu_core::sat_u32(text.size()), 1,
+                                   lines_.line_for_offset(zarnu_core::sat_u32(text.size()))}) {
+    State root = State::for_opened_space(SpaceKind::unit());
+    root.set_line_span(0, line0(zarnu_core::sat_u32(text.size())), true);
+    states_.push_back(std::move(root));
+    kinds_.push_back(SpaceKind::unit());
+    frames_.emplace_back();
+}
+
+std::uint32_t Visitor::line0(std::uint32_t offset) const noexcept {
+    std::uint32_t line = lines_.line_for_offset(offset);
+    return line > 0 ? line - 1 : 0;
+}
+
+std::string_view Visitor::slice(TSNode node) const noexcept {
+    std::uint32_t s = ts_node_start_byte(node);
+    std::uint32_t e = ts_node_end_byte(node);
+    if (e < s || e > text_.size()) return {};
+    return text_.substr(s, e - s);
+}
+
+State& Visitor::top() {
+    if (states_.empty()) zarnu_core::invariant_failure("walker stack empty");
+    return states_.back();
+}
+
+void Visitor::walk(TSNode root) {
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    enter(root);
+    bool done = false;
+    while (!done) {
+        if (ts_tree_cursor_goto_first_child(&cursor)) {
+            enter(ts_tree_cursor_current_node(&cursor));
+            continue;
+        }
+        for (;;) {
+            leave();
+            if (ts_tree_cursor_goto_next_sibling(&cursor)) {
+                enter(ts_tree_cursor_current_node(&cursor));
+                break;
+            }
+            if (!ts_tree_cursor_goto_parent(&cursor)) {
+                done = true;
+                break;
+            }
+        }
+    }
+    ts_tree_cursor_delete(&cursor);
+}
+
+// Adds the nesting increment of a nesting construct and raises the
+// structural nesting for the construct's inside.
+void Visitor::nest(Action& action) {
+    std::uint32_t n = zarnu_core::sat_add(nesting_.structural,
+                                          zarnu_core::sat_add(nesting_.function_depth, nesting_.closure_depth));
+    top().add_cognitive(zarnu_core::sat_add(n, 1));
+    action.leave = Leave::RestoreNesting;
+    action.saved = nesting_;
+    zarnu_core::sat_inc(nesting_.structural);
+}
+
+void Visitor::mark_code_lines(TSNode node) {
+    std::uint32_t s = ts_node_start_byte(node);
+    std::uint32_t e = ts_node_end_byte(node);
+    if (e <= s) return;
+    State& state = top();
+    std::uint32_t last = line0(e);
+    for (std::uint32_t line = line0(s); line <= last; ++line) {
+        state.loc.observe_code_line(line);
+        if (line == last) break;
+    }
+}
+
+void Visitor::enter(TSNode node) {
+    const SymbolTable& table = symbols();
+    const SymbolInfo& info = table[ts_node_symbol(node)];
+    Kind parent = actions_.empty() ? Kind::Other : actions_.back().kind;
+    Action action;
+    action.kind = info.kind;
+
+    if (info.statement) {
+        top().observe_logical_line();
+        top().cognitive.bool_sequence.reset();
+    }
+    if (info.kind == Kind::String) {
+        mark_code_lines(node);
+    } else if (ts_node_child_count(node) == 0 && info.kind != Kind::Comment &&
+               info.kind != Kind::LineContinuation && ts_node_end_byte(node) > ts_node_start_byte(node)) {
+        top().loc.observe_code_line(line0(ts_node_start_byte(node)));
+    }
+
+    switch (info.kind) {
+        case Kind::IfStatement:
+            top().observe_decision();
+            top().observe_condition();
+            nest(action);
+            top().cognitive.bool_sequence.reset();
+            break;
+        case Kind::ElifClause:
+            top().observe_decision();
+            top().observe_condition();
+            top().add_cognitive(1);
+            top().cognitive.bool_sequence.reset();
+            break;
+        case Kind::ElseClause:
+            if (parent == Kind::IfStatement) {
+                top().observe_condition();
+                top().add_cognitive(1);
+            }
+            break;
+        case Kind::ForStatement:
+            top().observe_decision();
+            nest(action);
+            break;
+        case Kind::WhileStatement:
+            top().observe_decision();
+            top().observe_condition();
+            nest(action);
+            top().cognitive.bool_sequence.reset();
+            break;
+        case Kind::ExceptClause:
+        case Kind::ConditionalExpression:
+            top().observe_decision();
+            top().observe_condition();
+            nest(action);
+            break;
+        case Kind::MatchStatement:
+            nest(action);
+            break;
+        case Kind::CaseClause:
+            top().observe_decision();
+            top().observe_condition();
+            top().cognitive.bool_sequence.reset();
+            break;
+        case Kind::ForInClause:
+            top().observe_decision();
+            top().add_cognitive(1);
+            break;
+        case Kind::IfClause:
+            top().observe_decision();
+            top().observe_condition();
+            top().add_cognitive(1);
+            break;
+        case Kind::BooleanOperator: {
+            top().observe_decision();
+            top().observe_condition();
+            TSNode op = field(node, table.field_operator());
+            if (!ts_node_is_null(op)) top().cognitive.observe_boolean(table[ts_node_symbol(op)].text);
+            break;
+        }
+        case Kind::NotOperator:
+            top().cognitive.bool_sequence.not_operator("not");
+            break;
+        case Kind::ComparisonOperator:
+            // The operands and any comment are named; the operators are not.
+            top().observe_condition(ts_node_child_count(node) - ts_node_named_child_count(node));
+            break;
+        case Kind::ReturnStatement:
+        case Kind::RaiseStatement:
+        case Kind::Yield:
+            top().observe_exit();
+            break;
+        case Kind::Call:
+            top().observe_branch();
+            break;
+        case Kind::Assignment:
+            if (!ts_node_is_null(field(node, table.field_right()))) top().observe_assignment();
+            observe_targets(node);
+            break;
+        case Kind::AugmentedAssignment:
+            top().observe_assignment();
+            observe_targets(node);
+            break;
+        case Kind::NamedExpression:
+            top().observe_assignment();
+            break;
+        case Kind::DecoratedDefinition:
+            for_each_child(node, [&](TSNode child) {
+                if (table[ts_node_symbol(child)].kind != Kind::Decorator) return true;
+                TSNode expr = ts_node_named_child(child, 0);
+                if (!ts_node_is_null(expr) && table[ts_node_symbol(expr)].kind == Kind::Identifier &&
+                    slice(expr) == "staticmethod") {
+                    action.static_method = true;
+                    return false;
+                }
+                return true;
+            });
+            break;
+        case Kind::FunctionDefinition:
+            open_function(node, action);
+            break;
+        case Kind::ClassDefinition: {
+            TSNode name = field(node, table.field_name());
+            open_space(SpaceKind::class_(), node,
+                       ts_node_is_null(name) ? std::nullopt : std::optional<std::string>(slice(name)));
+            action.leave = Leave::CloseSpace;
+            break;
+        }
+        case Kind::Lambda: {
+            action.leave = Leave::CloseSpaceAndRestore;
+            action.saved = nesting_;
+            zarnu_core::sat_inc(nesting_.closure_depth);
+            std::uint32_t count = 0;
+            for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
+                switch (table[ts_node_symbol(child)].kind) {
+                    case Kind::Identifier:
+                    case Kind::TypedParameter:
+                    case Kind::DefaultParameter:
+                    case Kind::TypedDefaultParameter:
+                    case Kind::ListSplatPattern:
+                    case Kind::DictionarySplatPattern:
+                    case Kind::TuplePattern: zarnu_core::sat_inc(count); break;
+                    default: break;
+                }
+                return true;
+            });
+            open_space(SpaceKind::closure(), node, std::nullopt);
+            top().set_closure_arguments(count);
+            break;
+        }
+        default:
+            break;
+    }
+    actions_.push_back(action);
+}
+
+void Visitor::open_function(TSNode node, Action& action) {
+    const SymbolTable& table = symbols();
+    TSNode name_node = field(node, table.field_name());
+    std::optional<std::string> name;
+    if (!ts_node_is_null(name_node)) name = std::string(slice(name_node));
+
+    // Parameters: the count, and the first one's name when it is positional.
+    std::uint32_t count = 0;
+    std::optional<std::string_view> first;
+    for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
+        const SymbolInfo& info = table[ts_node_symbol(child)];
+        TSNode ident{};
+        bool positional = false;
+        switch (info.kind) {
+            case Kind::Identifier:
+                ident = child;
+                positional = true;
+                break;
+            case Kind::TypedParameter:
+                ident = ts_node_named_child(child, 0);
+                positional = !ts_node_is_null(ident) && table[ts_node_symbol(ident)].kind == Kind::Identifier;
+                break;
+            case Kind::DefaultParameter:
+            case Kind::TypedDefaultParameter:
+                ident = field(child, table.field_name());
+                positional = !ts_node_is_null(ident);
+                break;
+            case Kind::ListSplatPattern:
+            case Kind::DictionarySplatPattern:
+            case Kind::TuplePattern: break;
+            default: return true;
+        }
+        if (count == 0 && positional) first = slice(ident);
+        zarnu_core::sat_inc(count);
+        return true;
+    });
+
+    bool method = kinds_.back() == Tag::Class;
+    if (method) top().observe_method(Container::Class, is_public(name.value_or(std::string())));
+    bool static_method = actions_.size() > 0 && actions_.back().kind == Kind::DecoratedDefinition &&
+                         actions_.back().static_method;
+
+    action.leave = Leave::CloseSpaceAndRestore;
+    action.function = true;
+    action.saved = nesting_;
+    nesting_.structural = 0;
+    nesting_.closure_depth = 0;
+    if (open_functions_ > 0) zarnu_core::sat_inc(nesting_.function_depth);
+    ++open_functions_;
+
+    open_space(SpaceKind::function(), node, std::move(name));
+    top().set_function_arguments(count);
+    if (method && !static_method) frames_.back().receiver = first;
+}
+
+void Visitor::open_space(SpaceKind kind, TSNode node, std::optional<std::string> name) {
+    std::uint32_t s = ts_node_start_byte(node);
+    std::uint32_t e = ts_node_end_byte(node);
+    State state = State::for_opened_space(kind);
+    state.set_line_span(line0(s), line0(e), false);
+    zarnu_core::SourceSpan span{s, e, lines_.line_for_offset(s), lines_.line_for_offset(e)};
+    zarnu_core::SpaceId id = tree_.open(kind, std::move(name), span);
+    ranges_.record_open(id, s, e);
+    states_.push_back(std::move(state));
+    kinds_.push_back(std::move(kind));
+    frames_.emplace_back();
+}
+
+// Class attributes bound by an assignment: plain names in a class body,
+// `self.x` in a method of the class.
+void Visitor::observe_targets(TSNode assignment) {
+    const SymbolTable& table = symbols();
+    std::size_t depth = frames_.size();
+    bool class_body = kinds_.back() == Tag::Class;
+    std::optional<std::string_view> receiver;
+    if (!class_body) {
+        if (depth < 2 || !(kinds_.back() == Tag::Function) || !(kinds_[depth - 2] == Tag::Class)) return;
+        receiver = frames_.back().receiver;
+        if (!receiver) return;
+    }
+    std::size_t owner = class_body ? depth - 1 : depth - 2;
+
+    std::vector<TSNode> pending{field(assignment, table.field_left())};
+    while (!pending.empty()) {
+        TSNode target = pending.back();
+        pending.pop_back();
+        if (ts_node_is_null(target)) continue;
+        switch (table[ts_node_symbol(target)].kind) {
+            case Kind::Identifier:
+                if (class_body) record_attribute(owner, slice(target));
+                break;
+            case Kind::Attribute: {
+                if (class_body) break;
+                TSNode object = field(target, table.field_object());
+                TSNode attr = field(target, table.field_attribute());
+                if (!ts_node_is_null(object) && !ts_node_is_null(attr) &&
+                    table[ts_node_symbol(object)].kind == Kind::Identifier && slice(object) == *receiver) {
+                    record_attribute(owner, slice(attr));
+                }
+                break;
+            }
+            case Kind::PatternList:
+            case Kind::TuplePattern:
+            case Kind::ListPattern:
+            case Kind::ListSplatPattern: {
+                std::size_t first = pending.size();
+                for_each_child(target, [&](TSNode child) {
+                    if (ts_node_is_named(child)) pending.push_back(child);
+                    return true;
+                });
+                std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void Visitor::record_attribute(std::size_t frame, std::string_view name) {
+    if (name.empty()) return;
+    if (frames_[frame].names.insert(name).second) states_[frame].observe_attribute(Container::Class, is_public(name));
+}
+
+void Visitor::leave() {
+    if (actions_.empty()) zarnu_core::invariant_failure("walker action stack underflow");
+    Action action = actions_.back();
+    actions_.pop_back();
+    switch (action.leave) {
+        case Leave::Nothing:
+            break;
+        case Leave::RestoreNesting:
+            nesting_ = action.saved;
+            break;
+        case Leave::CloseSpace:
+        case Leave::CloseSpaceAndRestore:
+            if (action.leave == Leave::CloseSpaceAndRestore) nesting_ = action.saved;
+            if (action.function && open_functions_ > 0) --open_functions_;
+            zarnu_metrics::close_space(states_, kinds_, tree_, ranges_);
+            frames_.pop_back();
+            break;
+    }
+}
+
+void Visitor::emit_tokens(TSNode root) {
+    const SymbolTable& table = symbols();
+    // Inside a string literal only the replacement-field expressions are
+    // tokens; the rest belongs to the literal's one operand.
+    enum class Mode : std::uint8_t { Code, String, Field };
+    zarnu_metrics::State& root_state = states_.front();
+    // The last code token, for comments that follow code on its line.
+    bool have_code = false;
+    std::uint32_t code_start = 0, code_end = 0, code_line = 0;
+    auto saw_code = [&](std::uint32_t s, std::uint32_t e, std::uint32_t line) {
+        have_code = true;
+        code_start = s;
+        code_end = e;
+        code_line = line;
+    };
+
+    // Handles one node in `mode`; returns whether to visit its children and
+    // in which mode.
+    auto visit = [&](TSNode node, Mode mode, Mode& child_mode) -> bool {
+        const SymbolInfo& info = table[ts_node_symbol(node)];
+        bool leaf = ts_node_child_count(node) == 0;
+        child_mode = mode;
+        if (mode == Mode::String) {
+            if (info.kind == Kind::Interpolation) child_mode = Mode::Field;
+            return !leaf;
+        }
+        if (mode == Mode::Field) {
+            // A replacement field's braces, "=" and conversion are part of
+            // the literal, its format spec too; its expression is code.
+            if (info.kind == Kind::FormatSpecifier) {
+                child_mode = Mode::String;
+                return true;
+            }
+            if (leaf && info.role != TokenRole::Operand) return false;
+            child_mode = Mode::Code;
+        }
+        std::uint32_t s = ts_node_start_byte(node);
+        std::uint32_t e = ts_node_end_byte(node);
+        if (ts_node_is_missing(node) || e <= s) return false;
+        switch (info.kind) {
+            case Kind::Comment: {
+                std::uint32_t first = line0(s);
+                bool trailing = have_code && code_line == first;
+                ranges_.observe_comment(trailing ? code_start : s, trailing ? code_end : e, first, line0(e),
+                                        root_state.loc);
+                return false;
+            }
+            case Kind::String:
+                ranges_.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
+                                        root_state.halstead);
+                saw_code(s, e, line0(e));
+                child_mode = Mode::String;
+                return true;
+            case Kind::LineContinuation:
+                return false;
+            default:
+                break;
+        }
+        if (info.role == TokenRole::JoinedOperator) {
+            ranges_.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
+            saw_code(s, e, line0(s));
+            return false;
+        }
+        if (!leaf) return true;
+        if (info.role == TokenRole::Operator) {
+            ranges_.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
+        } else if (info.role == TokenRole::Operand) {
+            ranges_.observe_operand(
+                s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
+                root_state.halstead);
+        }
+        saw_code(s, e, line0(s));
+        return false;
+    };
+
+    std::vector<Mode> modes;
+    Mode mode = Mode::Code;
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    for (;;) {
+        Mode child_mode = mode;
+        if (visit(ts_tree_cursor_current_node(&cursor), mode, child_mode) &&
+            ts_tree_cursor_goto_first_child(&cursor)) {
+            modes.push_back(mode);
+            mode = child_mode;
+            continue;
+        }
+        bool done = false;
+        while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
+            if (!ts_tree_cursor_goto_parent(&cursor)) {
+                done = true;
+                break;
+            }
+            mode = modes.back();
+            modes.pop_back();
+        }
+        if (done) break;
+    }
+    ts_tree_cursor_delete(&cursor);
+}
+
+zarnu_core::MetricSpace Visitor::finish() {
+    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
+    State root = std::move(states_.back());
+    states_.pop_back();
+    zarnu_metrics::finalize_state(root);
+    zarnu_core::MetricSpace space = tree_.finish();
+    zarnu_metrics::finalize_into_tree(std::move(ranges_), space, root.halstead, root.loc);
+    zarnu_metrics::apply_state_to(root, space.metrics);
+    return space;
+}
+
+}  // namespace zarnu_python::walker

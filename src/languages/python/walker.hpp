@@ -1,0 +1,140 @@
+#pragma once
+// Walks a tree-sitter-python syntax tree, opens the metric spaces and drives
+// their states, then classifies the tree's tokens for Halstead and comments.
+//
+// Counting rules of the Python front-end. "n" is the nesting level of a
+// cognitive increment: structural nesting + function depth + closure depth.
+//
+//   construct                        decision  condition  cognitive          other
+//   if                               +1        +1         +1+n, nests        resets and/or run
+//   elif                             +1        +1         +1                 resets and/or run
+//   else of an if                              +1         +1
+//   for / async for (statement)      +1                   +1+n, nests
+//   while                            +1        +1         +1+n, nests        resets and/or run
+//   except (also except*)            +1        +1         +1+n, nests
+//   match                                                 +1+n, nests
+//   case                             +1        +1                            resets and/or run
+//   a if c else b                    +1        +1         +1+n, nests
+//   comprehension for                +1                   +1
+//   comprehension if, case guard     +1        +1         +1
+//   and / or                         +1        +1         +1 per change of operator in a run
+//   not                                                   breaks the run
+//   comparison (<, ==, in, is not …)           +1 per operator
+//   return, raise, yield, yield from                                         exit
+//   call                                                                     branch
+//   x = …, x += …, x := …                                                    assignment (a bare
+//                                                                            annotation `x: int` is none)
+//   every simple or compound statement                                       logical line, resets the
+//     (a decorated def or class counts once)                                  and/or run
+//   try, finally, with, else of for/while/try, break, continue, assert: nothing beyond their line.
+//
+// Spaces: the module is the Unit; `def` and `async def` (methods included)
+// open a Function, `class` a Class, `lambda` a Closure. A space spans its
+// definition from `def`/`class`/`lambda` to its last token; decorators belong
+// to the enclosing space. A function resets the structural nesting and the
+// closure depth and adds 1 to the function depth when it lies inside another
+// function; a lambda adds 1 to the closure depth; a class changes nothing.
+//
+// NARGS: every declared parameter, `self`/`cls`, `*args` and `**kwargs`
+// included; the bare `*` and `/` markers are not parameters.
+//
+// NPM: every `def` whose innermost enclosing space is a class is a method of
+// that class (property getters and setters too). NPA: the distinct names a
+// class binds in its body (`x = 1`, `x: int`, `x += 1`, tuple targets) and the
+// distinct `self.x` targets assigned in its methods, `self` being the method's
+// first parameter (not for a @staticmethod). A name starting with "_" is not
+// public.
+//
+// Lines: every token marks the line where it starts as a code line, and a
+// string marks every line it spans (docstrings are code, not comments).
+// Comments are routed through the range tracker in the token pass; a comment
+// after code on the same line goes with that code's space.
+//
+// Halstead (token pass, by byte range):
+//   operators  every keyword and punctuation token under its own text, "is not"
+//              and "not in" as one operator each; not: ")", "]", "}", the match
+//              wildcard "_", the line continuation and the braces, conversion and
+//              format spec of an f-string replacement field.
+//   operands   identifiers and "__future__" ("Identifier"), integers and floats
+//              ("Number"), "True", "False", "None", "Ellipsis", and each string
+//              literal as one "String" (the expressions inside f-string
+//              replacement fields are counted as tokens of their own).
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/line_index.hpp"
+#include "core/space.hpp"
+#include "metrics/halstead_routing.hpp"
+#include "metrics/state.hpp"
+#include "metrics/tree_builder.hpp"
+#include "languages/python/node_kinds.hpp"
+
+namespace zarnu_python::walker {
+
+// The three counters whose sum is the nesting level of a cognitive increment.
+struct Nesting {
+    std::uint32_t structural = 0;
+    std::uint32_t function_depth = 0;
+    std::uint32_t closure_depth = 0;
+};
+
+class Visitor {
+public:
+    // `text` must outlive the visitor; the root Unit spans all of it.
+    explicit Visitor(std::string_view text);
+
+    // Walks the tree below `root` (the module), opening and closing spaces.
+    void walk(TSNode root);
+    // Routes every token's Halstead entry and every comment through the
+    // range tracker.
+    void emit_tokens(TSNode root);
+    // Finalizes the root and returns the finished space tree.
+    zarnu_core::MetricSpace finish();
+
+private:
+    // What leaving a node does.
+    enum class Leave : std::uint8_t { Nothing, RestoreNesting, CloseSpace, CloseSpaceAndRestore };
+    struct Action {
+        Leave leave = Leave::Nothing;
+        Kind kind = Kind::Other;
+        bool static_method = false;  // a decorated definition marked @staticmethod
+        bool function = false;       // CloseSpace of a Function
+        Nesting saved;
+    };
+    // Per open space, in step with `states_`.
+    struct Frame {
+        std::optional<std::string_view> receiver;    // a method's `self`
+        std::unordered_set<std::string_view> names;  // a class's attributes
+    };
+
+    zarnu_metrics::State& top();
+    void enter(TSNode node);
+    void leave();
+    void nest(Action& action);
+    void open_space(zarnu_core::SpaceKind kind, TSNode node, std::optional<std::string> name);
+    void open_function(TSNode node, Action& action);
+    void observe_targets(TSNode assignment);
+    void record_attribute(std::size_t frame, std::string_view name);
+    void mark_code_lines(TSNode node);
+    std::uint32_t line0(std::uint32_t offset) const noexcept;
+    std::string_view slice(TSNode node) const noexcept;
+
+    std::string_view text_;
+    zarnu_core::LineIndex lines_;
+    zarnu_metrics::MetricTreeBuilder tree_;
+    std::vector<zarnu_metrics::State> states_;
+    std::vector<zarnu_core::SpaceKind> kinds_;
+    std::vector<Frame> frames_;
+    zarnu_metrics::SpaceRangeTracker ranges_;
+    std::vector<Action> actions_;
+    Nesting nesting_;
+    std::uint32_t open_functions_ = 0;
+};
+
+}  // namespace zarnu_python::walker

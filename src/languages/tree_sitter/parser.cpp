@@ -1,0 +1,134 @@
+#include "languages/tree_sitter/parser.hpp"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+namespace zarnu_tree_sitter::parser {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::ParseDiagnostic;
+
+TreeSitterError TreeSitterError::set_language(std::uint32_t abi_version) {
+    return TreeSitterError(Kind::SetLanguage, fmt::format("Incompatible language version {}. Expected minimum {}, maximum {}",
+                                                          abi_version, kMinAbiVersion, kMaxAbiVersion));
+}
+
+std::string TreeSitterError::to_string() const {
+    if (kind_ == Kind::SetLanguage) return "set_language failed: " + message_;
+    return "tree-sitter returned no tree";
+}
+
+std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version) {
+    if (abi_version < kMinAbiVersion || abi_version > kMaxAbiVersion) return TreeSitterError::set_language(abi_version);
+    return std::nullopt;
+}
+
+namespace {
+
+struct ParserDeleter {
+    void operator()(TSParser* p) const noexcept { ts_parser_delete(p); }
+};
+
+struct ReadState {
+    const std::string* text;
+};
+
+// Hands the runtime everything from the requested offset to the end of the
+// text; the runtime's offsets are 32-bit, so nothing past 4 GiB is offered.
+const char* read_text(void* payload, std::uint32_t byte_index, TSPoint, std::uint32_t* bytes_read) {
+    const std::string& text = *static_cast<ReadState*>(payload)->text;
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    std::size_t size = text.size() < kLimit ? text.size() : kLimit;
+    if (byte_index >= size) {
+        *bytes_read = 0;
+        return "";
+    }
+    *bytes_read = static_cast<std::uint32_t>(size - byte_index);
+    return text.data() + byte_index;
+}
+
+// Releases the grammar handle on every path out of `create`.
+struct LanguageRelease {
+    const TSLanguage* language;
+    ~LanguageRelease() { ts_language_delete(language); }
+};
+
+}  // namespace
+
+zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(const TSLanguage* language,
+                                                                                std::string text) {
+    LanguageRelease release{language};
+    std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
+    std::uint32_t abi = ts_language_abi_version(language);
+    if (auto refused = check_abi_version(abi)) return zarnu_core::make_err(std::move(*refused));
+    if (!ts_parser_set_language(parser.get(), language)) {
+        return zarnu_core::make_err(TreeSitterError::set_language(abi));
+    }
+    auto owned = std::make_unique<std::string>(std::move(text));
+    ReadState state{owned.get()};
+    TSInput input{};
+    input.payload = &state;
+    input.read = read_text;
+    input.encoding = TSInputEncodingUTF8;
+    input.decode = nullptr;
+    TSParseOptions options{};
+    options.payload = nullptr;
+    options.progress_callback = nullptr;
+    TSTree* tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
+    if (tree == nullptr) return zarnu_core::make_err(TreeSitterError::no_tree());
+    return TreeSitterParser(std::move(owned), tree);
+}
+
+void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<ParseDiagnostic>& out) {
+    if (out.size() >= kMaxSyntaxDiagnostics) return;
+    std::uint32_t depth = 0;  // levels below the starting node
+    for (;;) {
+        TSNode node = ts_tree_cursor_current_node(cursor);
+        bool missing = ts_node_is_missing(node);
+        if (missing || ts_node_is_error(node)) {
+            std::uint32_t line = ts_node_start_point(node).row + 1;
+            out.push_back(ParseDiagnostic{DiagnosticSeverity::Error, std::string(code),
+                                          fmt::format("tree-sitter {} node at line {}", missing ? "missing" : "error", line),
+                                          std::nullopt});
+            if (out.size() >= kMaxSyntaxDiagnostics) break;
+        }
+        // A subtree whose root reports no error holds no ERROR or MISSING
+        // node, so it is skipped without changing the findings.
+        if (ts_node_has_error(node) && ts_tree_cursor_goto_first_child(cursor)) {
+            ++depth;
+            continue;
+        }
+        bool moved = false;
+        while (depth > 0) {
+            if (ts_tree_cursor_goto_next_sibling(cursor)) {
+                moved = true;
+                break;
+            }
+            ts_tree_cursor_goto_parent(cursor);
+            --depth;
+        }
+        if (!moved) return;
+    }
+    while (depth > 0) {
+        ts_tree_cursor_goto_parent(cursor);
+        --depth;
+    }
+}
+
+std::vector<ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code) {
+    std::vector<ParseDiagnostic> out;
+    TSNode root = parsed.root();
+    if (!ts_node_has_error(root)) return out;
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    walk_for_errors(&cursor, code, out);
+    ts_tree_cursor_delete(&cursor);
+    return out;
+}
+
+ParseDiagnostic parse_failure_diagnostic(const TreeSitterError& error, std::string_view code, std::string_view prefix) {
+    return ParseDiagnostic{DiagnosticSeverity::Fatal, std::string(code), std::string(prefix) + error.to_string(),
+                           std::nullopt};
+}
+
+}  // namespace zarnu_tree_sitter::parser

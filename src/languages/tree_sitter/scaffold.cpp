@@ -1,0 +1,276 @@
+#include "languages/tree_sitter/scaffold.hpp"
+
+#include <cstring>
+#include <utility>
+
+#include "core/invariant.hpp"
+#include "core/saturate.hpp"
+#include "core/utf8.hpp"
+
+namespace zarnu_tree_sitter::scaffold {
+
+using zarnu_core::SpaceKind;
+using zarnu_metrics::HalsteadOperand;
+using zarnu_metrics::State;
+
+const NodeRule RuleTable::kExtraRule{};
+const HalsteadOperand RuleTable::kEmptyKey{};
+
+namespace {
+
+constexpr TSSymbol kNoParent = 0xFFFF;
+// An empty text that still points somewhere: key texts are copied with
+// memcpy, which must not see a null pointer even for zero bytes.
+constexpr std::string_view kEmptyText = "";
+
+}  // namespace
+
+RuleTable::RuleTable(const TSLanguage* language) : language_(language) {
+    const std::uint32_t count = ts_language_symbol_count(language);
+    rules_.resize(count);
+    names_.resize(count);
+    named_.resize(count);
+    operator_keys_.resize(count);
+    boolean_ops_.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto s = static_cast<TSSymbol>(i);
+        const char* name = ts_language_symbol_name(language, s);
+        names_[i] = name ? std::string_view(name) : kEmptyText;
+        const TSSymbolType type = ts_language_symbol_type(language, s);
+        named_[i] = type == TSSymbolTypeRegular;
+        operator_keys_[i] = HalsteadOperand{zarnu_core::CompactString(names_[i]), std::nullopt};
+        if (type == TSSymbolTypeAnonymous && (names_[i] == "&&" || names_[i] == "||")) boolean_ops_[i] = names_[i];
+    }
+}
+
+std::vector<TSSymbol> RuleTable::symbols(std::string_view name, bool named) const {
+    std::vector<TSSymbol> out;
+    for (TSSymbol s = 0; s < rules_.size(); ++s) {
+        if (names_[s] == name && named_[s] == named) out.push_back(s);
+    }
+    return out;
+}
+
+void WalkerHooks::refine(const HookContext&, TSNode, TSSymbol, NodeRule&) const {}
+
+std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept {
+    std::size_t e = end < source.size() ? end : source.size();
+    if (start >= e) return kEmptyText;
+    std::string_view s = source.substr(start, e - start);
+    if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
+    return s;
+}
+
+std::string_view node_text(std::string_view source, TSNode node) noexcept {
+    return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
+}
+
+zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept {
+    const std::uint32_t start = ts_node_start_byte(node);
+    const std::uint32_t end = ts_node_end_byte(node);
+    const std::uint32_t last = end == 0 ? 0 : (end - 1 > start ? end - 1 : start);
+    return zarnu_core::SourceSpan{start, end, index.line_for_offset(start), index.line_for_offset(last)};
+}
+
+std::vector<TSNode> iter_children(TSNode node) {
+    std::vector<TSNode> out;
+    TSTreeCursor cursor = ts_tree_cursor_new(node);
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+        do {
+            out.push_back(ts_tree_cursor_current_node(&cursor));
+        } while (ts_tree_cursor_goto_next_sibling(&cursor));
+    }
+    ts_tree_cursor_delete(&cursor);
+    return out;
+}
+
+bool is_kind(TSNode node, const char* name) noexcept { return std::strcmp(ts_node_type(node), name) == 0; }
+
+OpenedSpace open_node_space(const HookContext& ctx, TSNode node, SpaceKind kind, std::optional<std::string> name) {
+    State state = State::for_opened_space(kind);
+    state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
+    return OpenedSpace{std::move(name), std::move(state), std::move(kind), node_span(ctx.line_index, node)};
+}
+
+zarnu_core::LanguageAnalysis analyze(const HookedLanguage& lang, zarnu_core::AnalysisBackend backend,
+                                     const zarnu_core::SourceFile& source) {
+    zarnu_core::LanguageAnalysis out;
+    out.language = lang.language;
+    out.backend = std::move(backend);
+    auto parsed = parser::TreeSitterParser::create(lang.grammar, source.text);
+    if (!parsed.ok()) {
+        out.diagnostics.push_back(parser::parse_failure_diagnostic(parsed.error(), lang.parse_error, lang.parser_prefix));
+        out.root = zarnu_core::MetricSpace(0, SpaceKind::unit(), std::nullopt, source.full_span());
+        return out;
+    }
+    out.root = Walker::run(parsed.value(), source.line_index, lang.hooks);
+    out.diagnostics = parser::syntax_diagnostics(parsed.value(), lang.syntax_error);
+    return out;
+}
+
+Walker::Walker(const zarnu_core::LineIndex& line_index, std::string_view source)
+    : line_index_(line_index), source_(source) {}
+
+zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& line_index,
+                                    const WalkerHooks& hooks) {
+    Walker walker(line_index, parsed.text());
+    return walker.walk(parsed.root(), hooks);
+}
+
+HookContext Walker::context() const {
+    return HookContext{line_index_, source_, states_, kinds_, nesting_, function_depth_, closure_depth_};
+}
+
+State& Walker::top_state() {
+    if (states_.empty()) zarnu_core::invariant_failure("walker stack empty");
+    return states_.back();
+}
+
+zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
+    builder_.emplace(node_span(line_index_, root));
+    State root_state = State::for_opened_space(SpaceKind::unit());
+    root_state.set_line_span(ts_node_start_point(root).row, ts_node_end_point(root).row, true);
+    states_.reserve(8);
+    kinds_.reserve(8);
+    states_.push_back(std::move(root_state));
+    kinds_.push_back(SpaceKind::unit());
+    nesting_ = function_depth_ = closure_depth_ = 0;
+
+    // Pre-order over every node with one cursor; `frames_` holds one entry
+    // per node on the path from the root, so `leave` undoes `enter`.
+    TSTreeCursor cursor = ts_tree_cursor_new(root);
+    for (;;) {
+        enter(ts_tree_cursor_current_node(&cursor), hooks);
+        if (ts_tree_cursor_goto_first_child(&cursor)) continue;
+        bool done = false;
+        for (;;) {
+            leave();
+            if (frames_.empty()) {
+                done = true;
+                break;
+            }
+            if (ts_tree_cursor_goto_next_sibling(&cursor)) break;
+            ts_tree_cursor_goto_parent(&cursor);
+        }
+        if (done) break;
+    }
+    ts_tree_cursor_delete(&cursor);
+
+    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
+    State state = std::move(states_.back());
+    states_.pop_back();
+    zarnu_metrics::finalize_state(state);
+    if (builder_->empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
+    zarnu_metrics::apply_state_to(state, builder_->current().metrics);
+    zarnu_core::MetricSpace out = builder_->finish();
+    builder_.reset();
+    states_.clear();
+    kinds_.clear();
+    return out;
+}
+
+void Walker::enter(TSNode node, const WalkerHooks& hooks) {
+    const RuleTable& table = hooks.rules();
+    const TSSymbol symbol = ts_node_symbol(node);
+    const TSSymbol parent = frames_.empty() ? kNoParent : frames_.back().symbol;
+    frames_.push_back(Frame{nesting_, function_depth_, closure_depth_, symbol, false});
+
+    NodeRule rule = table.rule(symbol);
+    if (rule.flags & flag::kOpensSpace) {
+        std::optional<OpenedSpace> space = hooks.open_space(context(), node);
+        if (space) {
+            builder_->open(space->kind, std::move(space->name), space->span);
+            const bool is_function = space->kind == SpaceKind::Tag::Function;
+            const bool is_closure = space->kind == SpaceKind::Tag::Closure;
+            bool function_below = false;
+            if (is_function) {
+                for (const SpaceKind& k : kinds_) {
+                    if (k == SpaceKind::Tag::Function) {
+                        function_below = true;
+                        break;
+                    }
+                }
+            }
+            states_.push_back(std::move(space->state));
+            kinds_.push_back(std::move(space->kind));
+            if (is_function) {
+                nesting_ = 0;
+                if (function_below) zarnu_core::sat_inc(function_depth_);
+            } else if (is_closure) {
+                zarnu_core::sat_inc(closure_depth_);
+            }
+            frames_.back().opened = true;
+        }
+    }
+    if (rule.flags & flag::kRefine) hooks.refine(context(), node, parent, rule);
+
+    const std::uint16_t f = rule.flags;
+    if (f & (flag::kDecision | flag::kNesting | flag::kFlat | flag::kBoolReset | flag::kBoolScan | flag::kNotOperator |
+             flag::kAssignment | flag::kBranch | flag::kCondition | flag::kExit)) {
+        State& state = top_state();
+        if (f & flag::kDecision) state.observe_decision();
+        if (f & flag::kNesting) {
+            std::uint32_t amount = zarnu_core::sat_add(
+                zarnu_core::sat_add(zarnu_core::sat_add(1, nesting_), function_depth_), closure_depth_);
+            state.add_cognitive(amount);
+            zarnu_core::sat_inc(nesting_);
+        }
+        if (f & flag::kFlat) state.add_cognitive(1);
+        if (f & flag::kBoolReset) state.cognitive.bool_sequence.reset();
+        if (f & flag::kBoolScan) {
+            // Direct children only; binary expressions have three of them.
+            const std::uint32_t n = ts_node_child_count(node);
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::string_view op = table.boolean_operator(ts_node_symbol(ts_node_child(node, i)));
+                if (!op.empty()) state.cognitive.observe_boolean(op);
+            }
+        }
+        if (f & flag::kNotOperator) state.cognitive.bool_sequence.not_operator("!");
+        if ((f & flag::kAssignment) && rule.assignments > 0) state.observe_assignment(rule.assignments);
+        if (f & flag::kBranch) state.observe_branch();
+        if (f & flag::kCondition) state.observe_condition();
+        if (f & flag::kExit) state.observe_exit();
+    }
+
+    switch (rule.line) {
+        case LineRule::Logical: top_state().observe_logical_line(); break;
+        case LineRule::Comment:
+            top_state().loc.observe_comment(ts_node_start_point(node).row, ts_node_end_point(node).row);
+            break;
+        case LineRule::Nothing: break;
+        case LineRule::Code: top_state().loc.observe_code_line(ts_node_start_point(node).row); break;
+    }
+
+    switch (rule.halstead) {
+        case HalsteadRule::Operator: top_state().halstead.observe_operator(table.operator_key(symbol)); break;
+        case HalsteadRule::Operand:
+            top_state().halstead.observe_operand(
+                HalsteadOperand{zarnu_core::CompactString("Operand"), zarnu_core::CompactString(node_text(source_, node))});
+            break;
+        case HalsteadRule::Nothing: break;
+    }
+}
+
+void Walker::leave() {
+    const Frame frame = frames_.back();
+    frames_.pop_back();
+    if (frame.opened) {
+        if (kinds_.empty()) zarnu_core::invariant_failure("kinds stack underflow");
+        SpaceKind kind = std::move(kinds_.back());
+        kinds_.pop_back();
+        if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
+        State state = std::move(states_.back());
+        states_.pop_back();
+        if (kind == SpaceKind::Tag::Function) state.function_cyclomatic = zarnu_core::sat_add(state.decisions, 1);
+        zarnu_metrics::finalize_state(state);
+        if (builder_->empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
+        zarnu_metrics::apply_state_to(state, builder_->current().metrics);
+        if (!states_.empty()) zarnu_metrics::merge_child_into_parent(states_.back(), std::move(state));
+        builder_->close();
+    }
+    nesting_ = frame.nesting;
+    function_depth_ = frame.function_depth;
+    closure_depth_ = frame.closure_depth;
+}
+
+}  // namespace zarnu_tree_sitter::scaffold

@@ -1,0 +1,219 @@
+#pragma once
+// Hook-driven walk over a tree-sitter syntax tree. A language supplies a
+// `WalkerHooks` object: which nodes open code spaces, and a table that says,
+// per node kind, which metric events the node raises. The walker visits every
+// node once, parent before children, drives the metric state machine and
+// returns the finished space tree. It keeps its own stack (no recursion), so
+// the depth of the syntax tree never reaches the call stack.
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/analysis.hpp"
+#include "core/line_index.hpp"
+#include "core/source.hpp"
+#include "core/space.hpp"
+#include "core/span.hpp"
+#include "metrics/halstead_builder.hpp"
+#include "metrics/state.hpp"
+#include "metrics/tree_builder.hpp"
+#include "languages/tree_sitter/parser.hpp"
+
+namespace zarnu_tree_sitter::scaffold {
+
+// What a node's rows count as: exactly one per node.
+enum class LineRule : std::uint8_t {
+    Code,     // its start row holds code (the default)
+    Logical,  // one logical line, no code line
+    Comment,  // a comment from its start row to its end row
+    Nothing,
+};
+
+enum class HalsteadRule : std::uint8_t { Nothing, Operator, Operand };
+
+// Event flags of a node rule, applied in this order of groups: decision,
+// cognitive (nesting, flat, reset, boolean scan, negation), ABC, exit.
+namespace flag {
+inline constexpr std::uint16_t kDecision = 1u << 0;
+inline constexpr std::uint16_t kNesting = 1u << 1;     // add 1 + nesting counters, then nest deeper
+inline constexpr std::uint16_t kFlat = 1u << 2;        // add 1
+inline constexpr std::uint16_t kBoolReset = 1u << 3;   // end the boolean-operator sequence
+inline constexpr std::uint16_t kBoolScan = 1u << 4;    // direct "&&" / "||" children, in order
+inline constexpr std::uint16_t kNotOperator = 1u << 5; // a negation breaks the sequence ("!")
+inline constexpr std::uint16_t kAssignment = 1u << 6;  // `assignments` of the rule
+inline constexpr std::uint16_t kBranch = 1u << 7;
+inline constexpr std::uint16_t kCondition = 1u << 8;
+inline constexpr std::uint16_t kExit = 1u << 9;
+inline constexpr std::uint16_t kOpensSpace = 1u << 10; // ask the hooks' open_space
+inline constexpr std::uint16_t kRefine = 1u << 11;     // ask the hooks' refine for this node
+}  // namespace flag
+
+struct NodeRule {
+    std::uint16_t flags = 0;
+    LineRule line = LineRule::Code;
+    HalsteadRule halstead = HalsteadRule::Nothing;
+    std::uint32_t assignments = 1;  // how many assignments kAssignment adds
+};
+
+// Per node-kind rules of one grammar, indexed by public symbol id. Ids past
+// the table (the runtime's ERROR node among them) get the extra rule: a code
+// line and nothing else. Rules are given by node-kind name; a named kind
+// matches the grammar's named symbols of that name (aliases included), a
+// token its anonymous symbols.
+class RuleTable {
+public:
+    explicit RuleTable(const TSLanguage* language);
+
+    // Adds flags to every symbol of that name.
+    void add_named(std::string_view name, std::uint16_t flags) { each(name, true, [&](NodeRule& r) { r.flags |= flags; }); }
+    void add_token(std::string_view name, std::uint16_t flags) { each(name, false, [&](NodeRule& r) { r.flags |= flags; }); }
+    void line_named(std::string_view name, LineRule line) { each(name, true, [&](NodeRule& r) { r.line = line; }); }
+    void line_token(std::string_view name, LineRule line) { each(name, false, [&](NodeRule& r) { r.line = line; }); }
+    void halstead_named(std::string_view name, HalsteadRule h) { each(name, true, [&](NodeRule& r) { r.halstead = h; }); }
+    void halstead_token(std::string_view name, HalsteadRule h) { each(name, false, [&](NodeRule& r) { r.halstead = h; }); }
+
+    const TSLanguage* language() const noexcept { return language_; }
+    const NodeRule& rule(TSSymbol symbol) const noexcept {
+        return symbol < rules_.size() ? rules_[symbol] : kExtraRule;
+    }
+    // Operator key of a symbol: its kind name, no second part.
+    const zarnu_metrics::HalsteadOperand& operator_key(TSSymbol symbol) const noexcept {
+        return symbol < operator_keys_.size() ? operator_keys_[symbol] : kEmptyKey;
+    }
+    // "&&" or "||" for those tokens, empty otherwise.
+    std::string_view boolean_operator(TSSymbol symbol) const noexcept {
+        return symbol < boolean_ops_.size() ? boolean_ops_[symbol] : std::string_view();
+    }
+    // Names that matched no symbol of the grammar (a slip in a rule list).
+    const std::vector<std::string>& unmatched() const noexcept { return unmatched_; }
+    // Every symbol id with that name and namedness.
+    std::vector<TSSymbol> symbols(std::string_view name, bool named) const;
+
+private:
+    template <typename F>
+    void each(std::string_view name, bool named, F&& f) {
+        bool any = false;
+        for (TSSymbol s = 0; s < rules_.size(); ++s) {
+            if (names_[s] == name && named_[s] == named) {
+                f(rules_[s]);
+                any = true;
+            }
+        }
+        if (!any) unmatched_.emplace_back(name);
+    }
+    static const NodeRule kExtraRule;
+    static const zarnu_metrics::HalsteadOperand kEmptyKey;
+    const TSLanguage* language_;
+    std::vector<NodeRule> rules_;
+    std::vector<std::string_view> names_;
+    std::vector<bool> named_;
+    std::vector<zarnu_metrics::HalsteadOperand> operator_keys_;
+    std::vector<std::string_view> boolean_ops_;
+    std::vector<std::string> unmatched_;
+};
+
+// What the hooks may look at when a node is visited.
+struct HookContext {
+    const zarnu_core::LineIndex& line_index;
+    std::string_view source;
+    const std::vector<zarnu_metrics::State>& states;
+    const std::vector<zarnu_core::SpaceKind>& kinds;
+    std::uint32_t nesting;
+    std::uint32_t function_depth;
+    std::uint32_t closure_depth;
+};
+
+// A space that a node opens, with the State the hooks built for it.
+struct OpenedSpace {
+    std::optional<std::string> name;
+    zarnu_metrics::State state;
+    zarnu_core::SpaceKind kind;
+    zarnu_core::SourceSpan span;
+};
+
+// The language side of the walk. Implementations hold no state of their own
+// beyond the immutable rule table.
+class WalkerHooks {
+public:
+    virtual ~WalkerHooks() = default;
+    virtual const RuleTable& rules() const = 0;
+    // Called for nodes whose rule has kOpensSpace.
+    virtual std::optional<OpenedSpace> open_space(const HookContext& ctx, TSNode node) const = 0;
+    // Called for nodes whose rule has kRefine: adjusts the node's effective
+    // rule from the node itself and its parent's kind (`parent` is 0xFFFF for
+    // the root).
+    virtual void refine(const HookContext& ctx, TSNode node, TSSymbol parent, NodeRule& rule) const;
+};
+
+// The source bytes of [start, end) clipped to the text, when they are valid
+// UTF-8; nothing otherwise.
+std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept;
+// The node's text by the rule of operands and names: "" when empty or not UTF-8.
+std::string_view node_text(std::string_view source, TSNode node) noexcept;
+// Span of a node: its bytes, and the lines of its first byte and of its last
+// byte (the start byte when the node is empty).
+zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept;
+// All direct children of a node, named and anonymous, in source order.
+std::vector<TSNode> iter_children(TSNode node);
+// Whether the node's kind name is `name`.
+bool is_kind(TSNode node, const char* name) noexcept;
+// The space `node` opens: a fresh State of `kind` over the node's rows, and
+// the node's span. The hooks add what the language counts (arguments, ...).
+OpenedSpace open_node_space(const HookContext& ctx, TSNode node, zarnu_core::SpaceKind kind,
+                            std::optional<std::string> name);
+
+// A language whose whole analysis is a parse and one hook-driven walk.
+struct HookedLanguage {
+    zarnu_core::Language language;
+    const TSLanguage* grammar;
+    const WalkerHooks& hooks;
+    std::string_view parse_error;    // diagnostic code when the parser yields no tree
+    std::string_view parser_prefix;  // message prefix of that diagnostic
+    std::string_view syntax_error;   // diagnostic code of errors inside the tree
+};
+
+// Parses `source` and walks it. Without a tree the result is an empty Unit
+// spanning the file, with the parse failure as its only diagnostic.
+zarnu_core::LanguageAnalysis analyze(const HookedLanguage& lang, zarnu_core::AnalysisBackend backend,
+                                     const zarnu_core::SourceFile& source);
+
+class Walker {
+public:
+    Walker(const zarnu_core::LineIndex& line_index, std::string_view source);
+
+    // Walks the whole tree and returns the root Unit with its spaces.
+    static zarnu_core::MetricSpace run(const parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& line_index,
+                                       const WalkerHooks& hooks);
+
+private:
+    zarnu_core::MetricSpace walk(TSNode root, const WalkerHooks& hooks);
+
+    struct Frame {
+        std::uint32_t nesting;
+        std::uint32_t function_depth;
+        std::uint32_t closure_depth;
+        TSSymbol symbol;
+        bool opened;
+    };
+    void enter(TSNode node, const WalkerHooks& hooks);
+    void leave();
+    zarnu_metrics::State& top_state();
+    HookContext context() const;
+
+    std::optional<zarnu_metrics::MetricTreeBuilder> builder_;
+    std::vector<zarnu_metrics::State> states_;
+    std::vector<zarnu_core::SpaceKind> kinds_;
+    const zarnu_core::LineIndex& line_index_;
+    std::string_view source_;
+    std::uint32_t nesting_ = 0;
+    std::uint32_t function_depth_ = 0;
+    std::uint32_t closure_depth_ = 0;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace zarnu_tree_sitter::scaffold

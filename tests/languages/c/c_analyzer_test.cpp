@@ -1,0 +1,240 @@
+#include "languages/c/analyzer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "languages/c/walker.hpp"
+#include "support/analysis.hpp"
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::SpaceKind;
+using zarnu_test::find_space;
+using zarnu_test::int_metric;
+using zarnu_test::MetricCase;
+
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
+
+TEST(CHooks, EveryRuleNamesAGrammarKind) {
+    EXPECT_EQ(zarnu_c::walker::CHooks::instance().rules().unmatched(), std::vector<std::string>{});
+}
+
+TEST(CAnalyzer, Identity) {
+    zarnu_c::CAnalyzer a;
+    EXPECT_EQ(a.language(), zarnu_core::Language::C);
+    EXPECT_EQ(a.backend().label(), "tree-sitter");
+}
+
+// Values worked out by hand from the counting rules, one row per fact.
+const MetricCase kCases[] = {
+    // if / else-if chain with "&&" and "||".
+    {"if_else_if.c", "classify", "cyclomatic", 5},
+    {"if_else_if.c", "classify", "cognitive", 4},
+    {"if_else_if.c", "classify", "abc.conditions", 5},
+    {"if_else_if.c", "classify", "nexit", 3},
+    {"if_else_if.c", "classify", "loc.lloc", 6},
+    {"if_else_if.c", "classify", "nargs", 2},
+    {"if_else_if.c", "classify", "loc.sloc", 8},
+    {"if_else_if.c", "", "loc.sloc", 8},
+    {"if_else_if.c", "", "cyclomatic.sum", 6},
+    // main(void): no arguments, one exit; the block itself is no logical line.
+    {"main_void.c", "main", "nargs", 0},
+    {"main_void.c", "main", "nexit", 1},
+    {"main_void.c", "main", "loc.lloc", 2},
+    {"main_void.c", "main", "loc.sloc", 3},
+    {"main_void.c", "", "loc.sloc", 3},
+    // Operators ( ) { return ; }, operands int main void 0.
+    {"main_void.c", "main", "halstead.n1", 6},
+    {"main_void.c", "main", "halstead.N1", 6},
+    {"main_void.c", "main", "halstead.n2", 4},
+    {"main_void.c", "main", "halstead.N2", 4},
+    // Argument counts through declarator chains.
+    {"declarators.c", "with_varargs", "nargs", 1},
+    {"declarators.c", "empty_list", "nargs", 0},
+    {"declarators.c", "void_pointer", "nargs", 1},
+    {"declarators.c", "const_void", "nargs", 1},
+    {"declarators.c", "returns_pointer", "nargs", 2},
+    {"declarators.c", "returns_pointer", "loc.sloc", 1},
+    {"declarators.c", "", "loc.lloc", 13},
+    {"declarators.c", "", "nom.functions", 6},
+    // Boolean sequences.
+    {"expressions.c", "three_ands", "cognitive", 1},
+    {"expressions.c", "and_inside_or", "cognitive", 2},
+    {"expressions.c", "two_statements", "cognitive", 2},
+    // ABC.
+    {"expressions.c", "assignments", "abc.assignments", 4},
+    {"expressions.c", "assignments", "abc.branches", 2},
+    {"expressions.c", "assignments", "loc.lloc", 5},
+    // switch / case / default, ?:, while, do, for, "!".
+    {"expressions.c", "choose", "cyclomatic", 7},
+    {"expressions.c", "choose", "cognitive", 7},
+    {"expressions.c", "choose", "abc.conditions", 8},
+    {"expressions.c", "choose", "nexit", 2},
+    {"expressions.c", "choose", "loc.lloc", 11},
+    // A string over three rows marks code only where its quotes start.
+    {"strings.c", "", "loc.ploc", 3},
+    {"strings.c", "", "loc.cloc", 2},
+    {"strings.c", "", "loc.sloc", 5},
+    // Preprocessor lines, a label and goto, sizeof, "->", string
+    // concatenation (the whole and each part are operands), true/false.
+    {"preprocessor.c", "g", "cyclomatic", 3},
+    {"preprocessor.c", "g", "cognitive", 2},
+    {"preprocessor.c", "g", "abc.assignments", 2},
+    {"preprocessor.c", "g", "abc.branches", 0},
+    {"preprocessor.c", "g", "abc.conditions", 4},
+    {"preprocessor.c", "g", "loc.lloc", 7},
+    {"preprocessor.c", "g", "loc.sloc", 7},
+    {"preprocessor.c", "g", "halstead.n1", 18},
+    {"preprocessor.c", "g", "halstead.N1", 29},
+    {"preprocessor.c", "g", "halstead.n2", 15},
+    {"preprocessor.c", "g", "halstead.N2", 21},
+    // Root: include, define, ifdef, its declaration and elif are logical
+    // lines; "defined" and the directive's line feed count nothing.
+    {"preprocessor.c", "", "loc.lloc", 12},
+    {"preprocessor.c", "", "loc.sloc", 16},
+    {"preprocessor.c", "", "loc.ploc", 14},
+    {"preprocessor.c", "", "loc.cloc", 2},
+    {"preprocessor.c", "", "halstead.n1", 23},
+    {"preprocessor.c", "", "halstead.N1", 42},
+    {"preprocessor.c", "", "halstead.n2", 19},
+    {"preprocessor.c", "", "halstead.N2", 30},
+    // Old-style parameters are no arguments.
+    {"nesting.c", "old", "nargs", 0},
+    {"nesting.c", "old", "loc.lloc", 4},
+    // for > do > ?: > ?: nest 1, 2, 3, 4; the do condition's "||" then "&&"
+    // add 2; switch, if, else, while add 1 each.
+    {"nesting.c", "h", "cyclomatic", 11},
+    {"nesting.c", "h", "cognitive", 16},
+    {"nesting.c", "h", "abc.assignments", 6},
+    {"nesting.c", "h", "abc.conditions", 16},
+    {"nesting.c", "h", "loc.lloc", 17},
+    {"nesting.c", "h", "halstead.n2", 11},
+    {"nesting.c", "h", "halstead.N2", 35},
+    // A ?: in a loop's condition is already one level deep: 1 + 2.
+    {"nesting.c", "k", "cognitive", 3},
+    {"nesting.c", "k", "cyclomatic", 3},
+};
+
+TEST(CAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
+
+TEST(CAnalyzer, FunctionSpacesAreNamedThroughDeclarators) {
+    LanguageAnalysis a = front_end.analyze_fixture("declarators.c");
+    ASSERT_EQ(a.root.spaces.size(), 6u);
+    std::vector<std::optional<std::string>> names;
+    for (const auto& s : a.root.spaces) {
+        EXPECT_EQ(s.kind, SpaceKind::Tag::Function);
+        names.push_back(s.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::optional<std::string>>{"with_varargs", "empty_list", "void_pointer", "const_void",
+                                                              "returns_pointer", std::nullopt}));
+    // Ids follow opening order; the span covers the definition's lines.
+    EXPECT_EQ(a.root.id, 0u);
+    EXPECT_EQ(a.root.spaces[0].id, 1u);
+    EXPECT_EQ(a.root.spaces[5].id, 6u);
+    EXPECT_EQ(a.root.spaces[0].span.start_line, 3u);
+    EXPECT_EQ(a.root.spaces[0].span.end_line, 3u);
+}
+
+TEST(CAnalyzer, RootSlocCountsRowsOfTheTranslationUnit) {
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += "int v" + std::to_string(i) + ";\n";
+    struct Case {
+        std::string text;
+        std::int64_t sloc;
+    } cases[] = {
+        {ten, 10},
+        {ten.substr(0, ten.size() - 1), 9},  // no final line feed
+        {"\n\n" + ten, 10},                  // leading blank lines do not count
+        {ten + "\n\n", 12},                  // trailing ones do
+        {"int x;", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_EQ(int_metric(a.root, "loc.sloc"), c.sloc);
+        EXPECT_TRUE(a.root.spaces.empty());
+    }
+    LanguageAnalysis empty = front_end.analyze("");
+    EXPECT_TRUE(empty.diagnostics.empty());
+    EXPECT_EQ(empty.root.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
+}
+
+TEST(CAnalyzer, MissingSemicolonIsCountedAndDiagnosed) {
+    LanguageAnalysis a = front_end.analyze("int x");
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
+    EXPECT_EQ(a.diagnostics[0].message, "tree-sitter missing node at line 1");
+    EXPECT_FALSE(a.diagnostics[0].span.has_value());
+    // The inserted ";" is an operator like a real one.
+    EXPECT_EQ(int_metric(a.root, "halstead.N1"), 1);
+    EXPECT_EQ(int_metric(a.root, "halstead.N2"), 2);
+    EXPECT_EQ(int_metric(a.root, "loc.ploc"), 1);
+}
+
+TEST(CAnalyzer, MissingIdentifierIsAnOperandWithEmptyText) {
+    LanguageAnalysis a = front_end.analyze("int x = ;\nint y = z;\n");
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].message, "tree-sitter missing node at line 1");
+    // int x <empty> int y z: the zero-width identifier is one more operand.
+    EXPECT_EQ(int_metric(a.root, "halstead.N2"), 6);
+    EXPECT_EQ(int_metric(a.root, "halstead.n2"), 5);
+}
+
+TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
+    LanguageAnalysis a = front_end.analyze_fixture("macros.c");
+    EXPECT_FALSE(a.diagnostics.empty());
+    EXPECT_LE(a.diagnostics.size(), 16u);
+    zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+    for (const char* name : {"list_sum", "parse_flags", "cleanup"}) {
+        const zarnu_core::MetricSpace* s = find_space(a.root, name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_TRUE(s->metrics.contains("cyclomatic"));
+        EXPECT_TRUE(s->metrics.contains("halstead.volume"));
+    }
+    EXPECT_EQ(int_metric(*find_space(a.root, "parse_flags"), "cyclomatic"), 4);
+}
+
+// Deep nesting must end with a report, never a stack overflow: the walk,
+// the error scan and the space tree all keep their own stacks.
+TEST(CAnalyzer, DeeplyNestedInputEndsWithAReport) {
+    constexpr int kDepth = 100000;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool has_errors;
+    } cases[] = {
+        {"blocks", "int main(void) " + std::string(kDepth, '{') + std::string(kDepth, '}') + "\n", false},
+        {"parentheses", "int x = " + std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + ";\n", false},
+        {"unclosed parentheses", "int f(void) { return " + std::string(kDepth, '(') + "1;\n}\n", true},
+        {"unclosed blocks", "void f(void) " + std::string(kDepth, '{') + "\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_EQ(!a.diagnostics.empty(), c.has_errors);
+        EXPECT_LE(a.diagnostics.size(), 16u);
+        EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
+    }
+}
+
+TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
+    constexpr int kDepth = 5000;
+    std::string text = "int f(int a) {\n";
+    for (int i = 0; i < kDepth; ++i) text += "if (a) {\n";
+    for (int i = 0; i < kDepth; ++i) text += "}\n";
+    text += "return a;\n}\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    const zarnu_core::MetricSpace* f = find_space(a.root, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(int_metric(*f, "cyclomatic"), kDepth + 1);
+    // Level k (from 0) adds k + 1.
+    EXPECT_EQ(int_metric(*f, "cognitive"), std::int64_t{kDepth} * (kDepth + 1) / 2);
+}
+
+}  // namespace

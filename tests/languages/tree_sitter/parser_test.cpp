@@ -1,0 +1,177 @@
+#include "languages/tree_sitter/parser.hpp"
+
+#include <gtest/gtest.h>
+#include <tree_sitter/parser.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "languages/tree_sitter/languages.hpp"
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::ParseDiagnostic;
+using zarnu_tree_sitter::parser::syntax_diagnostics;
+using zarnu_tree_sitter::parser::TreeSitterError;
+using zarnu_tree_sitter::parser::TreeSitterParser;
+using zarnu_tree_sitter::parser::walk_for_errors;
+
+TreeSitterParser parse_c(std::string text) {
+    auto r = TreeSitterParser::create(tree_sitter_c(), std::move(text));
+    EXPECT_TRUE(r.ok());
+    return std::move(r).value();
+}
+
+std::vector<std::string> messages(const std::vector<ParseDiagnostic>& ds) {
+    std::vector<std::string> out;
+    for (const auto& d : ds) out.push_back(d.message);
+    return out;
+}
+
+// A changed lock file must not slip in another grammar unnoticed: the node
+// numbering the front-ends rely on is pinned by these counts.
+TEST(Grammars, PinnedVersionsHaveTheExpectedShape) {
+    struct Case {
+        const char* name;
+        const TSLanguage* language;
+        std::uint32_t abi;
+        std::uint32_t symbols;  // without aliases
+        std::uint32_t aliases;
+        std::uint32_t fields;
+    };
+    const Case cases[] = {
+        {"c", tree_sitter_c(), 15, 360, 3, 39},
+        {"go", tree_sitter_go(), 15, 214, 5, 35},
+        {"powershell", tree_sitter_powershell(), 14, 513, 1, 14},
+        {"python", tree_sitter_python(), 15, 272, 2, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ts_language_abi_version(c.language), c.abi);
+        // The runtime counts alias symbols among the symbols.
+        EXPECT_EQ(ts_language_symbol_count(c.language), c.symbols + c.aliases);
+        EXPECT_EQ(ts_language_field_count(c.language), c.fields);
+        auto parsed = TreeSitterParser::create(c.language, "x");
+        EXPECT_TRUE(parsed.ok());
+    }
+}
+
+TEST(TreeSitterParser, AcceptsAbiThirteenToFifteenAndRefusesOthers) {
+    for (std::uint32_t abi : {0u, 12u, 13u, 14u, 15u, 16u}) {
+        SCOPED_TRACE(abi);
+        auto refused = zarnu_tree_sitter::parser::check_abi_version(abi);
+        ASSERT_EQ(refused.has_value(), abi < 13 || abi > 15);
+        if (refused) {
+            EXPECT_EQ(refused->kind(), TreeSitterError::Kind::SetLanguage);
+            EXPECT_EQ(refused->to_string(), "set_language failed: Incompatible language version " +
+                                                std::to_string(abi) + ". Expected minimum 13, maximum 15");
+        }
+    }
+    // A grammar record claiming a refused version never reaches the runtime's
+    // parser (its tables would be read with the wrong layout).
+    for (std::uint32_t abi : {12u, 16u}) {
+        TSLanguage forged = *tree_sitter_c();
+        forged.abi_version = abi;
+        auto r = TreeSitterParser::create(&forged, "int x;");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message(),
+                  "Incompatible language version " + std::to_string(abi) + ". Expected minimum 13, maximum 15");
+    }
+    // The PowerShell grammar is ABI 14, the others 15: both parse.
+    EXPECT_TRUE(TreeSitterParser::create(tree_sitter_powershell(), "Get-Item x").ok());
+}
+
+TEST(TreeSitterParser, ErrorDisplayTexts) {
+    EXPECT_EQ(TreeSitterError::no_tree().to_string(), "tree-sitter returned no tree");
+    auto fatal = zarnu_tree_sitter::parser::parse_failure_diagnostic(TreeSitterError::no_tree(), "c.parse_error",
+                                                                     "tree-sitter-c failed: ");
+    EXPECT_EQ(fatal.severity, DiagnosticSeverity::Fatal);
+    EXPECT_EQ(fatal.code, "c.parse_error");
+    EXPECT_EQ(fatal.message, "tree-sitter-c failed: tree-sitter returned no tree");
+    EXPECT_FALSE(fatal.span.has_value());
+}
+
+TEST(TreeSitterParser, OwnsTheTextItParsed) {
+    auto parsed = parse_c("int answer = 42;\n");
+    TreeSitterParser moved = std::move(parsed);
+    TSNode root = moved.root();
+    EXPECT_EQ(ts_node_end_byte(root), 17u);
+    EXPECT_EQ(moved.text(), "int answer = 42;\n");
+    EXPECT_FALSE(ts_node_has_error(root));
+}
+
+TEST(ErrorScan, CleanFileHasNoDiagnostics) {
+    auto parsed = parse_c("int main(void) { return 0; }\n");
+    EXPECT_TRUE(syntax_diagnostics(parsed, "c.syntax_error").empty());
+}
+
+TEST(ErrorScan, MissingTokenIsReportedOnItsLine) {
+    auto parsed = parse_c("int f(void) {\n  int a = 0;\n  a = 1\n  return a;\n}\n");
+    auto ds = syntax_diagnostics(parsed, "c.syntax_error");
+    ASSERT_EQ(ds.size(), 1u);
+    EXPECT_EQ(ds[0].severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(ds[0].code, "c.syntax_error");
+    EXPECT_EQ(ds[0].message, "tree-sitter missing node at line 3");
+    EXPECT_FALSE(ds[0].span.has_value());
+}
+
+TEST(ErrorScan, NestedErrorsOnOneLineGiveOuterThenInner) {
+    // The stray tokens form an ERROR node that holds another ERROR node.
+    auto parsed = parse_c("int f() { @ @ @ }\n");
+    EXPECT_EQ(messages(syntax_diagnostics(parsed, "c.syntax_error")),
+              (std::vector<std::string>{"tree-sitter error node at line 1", "tree-sitter error node at line 1"}));
+}
+
+// Plain recursive pre-order scan over the whole tree, the reference for the
+// iterative one on small inputs.
+void reference_scan(TSNode node, std::vector<std::string>& out) {
+    if (ts_node_is_missing(node) || ts_node_is_error(node)) {
+        out.push_back(std::string("tree-sitter ") + (ts_node_is_missing(node) ? "missing" : "error") +
+                      " node at line " + std::to_string(ts_node_start_point(node).row + 1));
+    }
+    for (std::uint32_t i = 0; i < ts_node_child_count(node); ++i) reference_scan(ts_node_child(node, i), out);
+}
+
+TEST(ErrorScan, KeepsTheFirstSixteenInPreOrderAndCountsEarlierEntries) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "int v" + std::to_string(i) + " = @;\nint ok" + std::to_string(i) + ";\n";
+    auto parsed = parse_c(text);
+    std::vector<std::string> all;
+    reference_scan(parsed.root(), all);
+    ASSERT_GE(all.size(), 20u);
+    std::vector<std::string> first16(all.begin(), all.begin() + 16);
+    EXPECT_EQ(messages(syntax_diagnostics(parsed, "c.syntax_error")), first16);
+
+    // Entries already in the list count towards the limit, and the cursor
+    // ends on the node it started from.
+    std::vector<ParseDiagnostic> list(14, ParseDiagnostic{DiagnosticSeverity::Warning, "x", "earlier", std::nullopt});
+    TSTreeCursor cursor = ts_tree_cursor_new(parsed.root());
+    walk_for_errors(&cursor, "c.syntax_error", list);
+    EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(&cursor), parsed.root()));
+    ts_tree_cursor_delete(&cursor);
+    ASSERT_EQ(list.size(), 16u);
+    EXPECT_EQ(list[14].message, all[0]);
+    EXPECT_EQ(list[15].message, all[1]);
+
+    std::vector<ParseDiagnostic> full(16, list[0]);
+    TSTreeCursor again = ts_tree_cursor_new(parsed.root());
+    walk_for_errors(&again, "c.syntax_error", full);
+    ts_tree_cursor_delete(&again);
+    EXPECT_EQ(full.size(), 16u);
+}
+
+TEST(ErrorScan, ScanOfASubtreeStaysInIt) {
+    auto parsed = parse_c("int a = @;\nint f(void) { return 1 }\n");
+    TSNode fn = ts_node_named_child(parsed.root(), ts_node_named_child_count(parsed.root()) - 1);
+    ASSERT_STREQ(ts_node_type(fn), "function_definition");
+    std::vector<ParseDiagnostic> list;
+    TSTreeCursor cursor = ts_tree_cursor_new(fn);
+    walk_for_errors(&cursor, "c.syntax_error", list);
+    EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(&cursor), fn));
+    ts_tree_cursor_delete(&cursor);
+    EXPECT_EQ(messages(list), std::vector<std::string>{"tree-sitter missing node at line 2"});
+}
+
+}  // namespace

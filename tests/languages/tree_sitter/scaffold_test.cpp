@@ -1,0 +1,167 @@
+#include "languages/tree_sitter/scaffold.hpp"
+
+#include <gtest/gtest.h>
+#include <tree_sitter/parser.h>
+
+#include <string>
+
+#include "support/analysis.hpp"
+#include "languages/tree_sitter/languages.hpp"
+
+namespace {
+
+namespace sc = zarnu_tree_sitter::scaffold;
+using zarnu_core::SpaceKind;
+using zarnu_test::int_metric;
+
+TEST(Utf8Slice, AcceptsOnlyWellFormedText) {
+    struct Case {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"plain", true},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
+        {"\xc0\xaf", false},          // overlong "/"
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xe2\x82", false},          // cut short
+        {"\xff", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = sc::utf8_slice(c.text, 0, static_cast<std::uint32_t>(c.text.size()));
+        EXPECT_EQ(s.has_value(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(*s, c.text);
+        }
+    }
+    // Ranges are clipped to the text; an empty range is the empty text.
+    EXPECT_EQ(sc::utf8_slice("abc", 1, 99), "bc");
+    EXPECT_EQ(sc::utf8_slice("abc", 2, 2), "");
+    EXPECT_EQ(sc::utf8_slice("abc", 5, 9), "");
+}
+
+// Toy hooks over the C grammar: functions open Function spaces, and a bare
+// block directly inside another block opens a space of `inner_kind`, so the
+// walker's counters can be watched across nested spaces.
+class NestingHooks final : public sc::WalkerHooks {
+public:
+    explicit NestingHooks(SpaceKind::Tag inner_kind) : table_(tree_sitter_c()), inner_kind_(inner_kind) {
+        table_.add_named("function_definition", sc::flag::kOpensSpace);
+        table_.add_named("compound_statement", sc::flag::kOpensSpace);
+        table_.add_named("while_statement", sc::flag::kNesting);
+        table_.add_named("if_statement", sc::flag::kNesting);
+    }
+    const sc::RuleTable& rules() const override { return table_; }
+    std::optional<sc::OpenedSpace> open_space(const sc::HookContext& ctx, TSNode node) const override {
+        SpaceKind kind = SpaceKind::function();
+        if (std::string(ts_node_type(node)) == "compound_statement") {
+            if (std::string(ts_node_type(ts_node_parent(node))) != "compound_statement") return std::nullopt;
+            kind = SpaceKind(inner_kind_);
+        }
+        auto state = zarnu_metrics::State::for_opened_space(kind);
+        state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
+        return sc::OpenedSpace{std::nullopt, std::move(state), kind, sc::node_span(ctx.line_index, node)};
+    }
+
+private:
+    sc::RuleTable table_;
+    SpaceKind::Tag inner_kind_;
+};
+
+zarnu_core::MetricSpace walk(const std::string& text, const sc::WalkerHooks& hooks) {
+    zarnu_core::LineIndex index(text);
+    auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), text);
+    EXPECT_TRUE(parsed.ok());
+    return sc::Walker::run(parsed.value(), index, hooks);
+}
+
+const char* kNested =
+    "void outer(void) {\n"
+    "    while (1) {\n"
+    "        {\n"
+    "            if (1) {}\n"
+    "        }\n"
+    "        if (1) {}\n"
+    "    }\n"
+    "}\n";
+
+TEST(Walker, NestedFunctionStartsAtNestingZeroOneFunctionDeeper) {
+    NestingHooks hooks(SpaceKind::Tag::Function);
+    zarnu_core::MetricSpace root = walk(kNested, hooks);
+    ASSERT_EQ(root.spaces.size(), 1u);
+    const auto& outer = root.spaces[0];
+    ASSERT_EQ(outer.spaces.size(), 1u);
+    // Inner if: 1 + nesting 0 + function depth 1.
+    EXPECT_EQ(int_metric(outer.spaces[0], "cognitive"), 2);
+    // while 1, the sibling if after the block 1 + nesting 1, plus the inner 2.
+    EXPECT_EQ(int_metric(outer, "cognitive"), 5);
+    EXPECT_EQ(outer.spaces[0].span.start_line, 3u);
+    EXPECT_EQ(outer.spaces[0].span.end_line, 5u);
+    EXPECT_EQ(int_metric(outer.spaces[0], "loc.sloc"), 3);
+}
+
+TEST(Walker, ClosureKeepsTheNestingAndAddsItsDepth) {
+    NestingHooks hooks(SpaceKind::Tag::Closure);
+    zarnu_core::MetricSpace root = walk(kNested, hooks);
+    const auto& outer = root.spaces[0];
+    // Inner if: 1 + nesting 1 (the while) + closure depth 1.
+    EXPECT_EQ(int_metric(outer.spaces[0], "cognitive"), 3);
+    EXPECT_EQ(int_metric(outer, "cognitive"), 6);
+    EXPECT_EQ(int_metric(root, "nom.closures"), 1);
+    EXPECT_EQ(int_metric(root, "nom.functions"), 1);
+}
+
+TEST(Walker, UnknownKindsAndErrorNodesCountOnlyACodeLine) {
+    sc::RuleTable table(tree_sitter_c());
+    const sc::NodeRule& extra = table.rule(65535);
+    EXPECT_EQ(extra.flags, 0);
+    EXPECT_EQ(extra.line, sc::LineRule::Code);
+    EXPECT_EQ(extra.halstead, sc::HalsteadRule::Nothing);
+    table.add_named("no_such_kind", sc::flag::kDecision);
+    table.add_token("&&", sc::flag::kDecision);
+    EXPECT_EQ(table.unmatched(), std::vector<std::string>{"no_such_kind"});
+    EXPECT_EQ(table.boolean_operator(table.symbols("&&", false).at(0)), "&&");
+}
+
+TEST(Walker, RootSpanAndEmptyText) {
+    NestingHooks hooks(SpaceKind::Tag::Function);
+    zarnu_core::MetricSpace empty = walk("", hooks);
+    EXPECT_EQ(empty.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
+    EXPECT_EQ(int_metric(empty, "loc.sloc"), 0);
+    EXPECT_TRUE(empty.spaces.empty());
+
+    // The root starts at its first token: leading blank lines are outside.
+    zarnu_core::MetricSpace root = walk("\n\nint x;\nint y;\n", hooks);
+    EXPECT_EQ(root.span, (zarnu_core::SourceSpan{2, 16, 3, 4}));
+    EXPECT_EQ(int_metric(root, "loc.sloc"), 2);
+}
+
+// Without a tree the analysis still succeeds: one fatal diagnostic and an
+// empty Unit over the whole file.
+TEST(Analyze, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
+    NestingHooks hooks(SpaceKind::Tag::Function);
+    TSLanguage forged = *tree_sitter_c();
+    forged.abi_version = 16;
+    zarnu_core::SourceFile source("t.c", "int x;\nint f(void) { return 0; }\n");
+    zarnu_core::LanguageAnalysis a =
+        sc::analyze({zarnu_core::Language::C, &forged, hooks, "c.parse_error", "tree-sitter-c failed: ", "c.syntax_error"},
+                    zarnu_core::AnalysisBackend::Kind::TreeSitter, source);
+    EXPECT_EQ(a.language, zarnu_core::Language::C);
+    EXPECT_EQ(a.backend.label(), "tree-sitter");
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].severity, zarnu_core::DiagnosticSeverity::Fatal);
+    EXPECT_EQ(a.diagnostics[0].code, "c.parse_error");
+    EXPECT_EQ(a.diagnostics[0].message,
+              "tree-sitter-c failed: set_language failed: Incompatible language version 16. Expected minimum 13, maximum 15");
+    EXPECT_FALSE(a.diagnostics[0].span.has_value());
+    EXPECT_EQ(a.root.id, 0u);
+    EXPECT_EQ(a.root.kind, SpaceKind::Tag::Unit);
+    EXPECT_FALSE(a.root.name.has_value());
+    EXPECT_EQ(a.root.span, (zarnu_core::SourceSpan{0, 33, 1, 3}));
+    EXPECT_TRUE(a.root.metrics.empty());
+    EXPECT_TRUE(a.root.spaces.empty());
+    EXPECT_TRUE(a.contributions.empty());
+}
+
+}  // namespace
