@@ -12,27 +12,29 @@
 # PowerShell scripts the machine ships, and tests/fixtures. Set CORPORA to a
 # space-separated list of folders to use others. Log timestamps are dropped.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+# Runs from the top of the checkout it is called in (also as a copy elsewhere).
+cd "$(git rev-parse --show-toplevel)" || exit 2
 mode=${1:-}
 dir=${2:-}
 zarnu=$(realpath "${3:-build/release/src/cli/zarnu}")
 [[ "$mode" == record || "$mode" == compare ]] && [[ -n "$dir" ]] ||
   { echo "usage: $0 record|compare DIR [ZARNU]" >&2; exit 2; }
+[[ "$mode" == record || -f "$dir/metrics.tsv" ]] || { echo "no record in $dir" >&2; exit 2; }
 [ -x "$zarnu" ] || { echo "no executable at $zarnu" >&2; exit 2; }
 
 # Paths show in the reports, so the gathered PowerShell scripts live in a
-# fixed folder.
-ps_dir=${TMPDIR:-/tmp}/zarnu-identity-powershell
+# folder of the same relative name in every checkout.
+ps_dir=build/identity-powershell
 rm -rf "$ps_dir"; mkdir -p "$ps_dir"
 out=$(mktemp -d)
-trap 'rm -rf "$ps_dir" "$out"' EXIT
+trap 'rm -rf "$out"' EXIT
 # PowerShell scripts are scattered over the machine; gather them in one folder.
 n=0
 while IFS= read -r -d '' f; do
   n=$((n + 1))
   cp "$f" "$ps_dir/$(printf %05d "$n")_${f##*/}"
 done < <(find / -xdev \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) -type f \
-  -not -path '/proc/*' -not -path '/work/*' -not -path '/tmp/*' -print0 2>/dev/null | LC_ALL=C sort -z)
+  -not -path '/proc/*' -not -path '/work/*' -not -path '/tmp/*' -not -path '*/identity-powershell/*' -print0 2>/dev/null | LC_ALL=C sort -z)
 corpora=${CORPORA:-"/usr/include /usr/share/go-1.19/src /usr/lib/python3.11 $ps_dir tests/fixtures"}
 
 list="$out/files"
