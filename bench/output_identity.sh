@@ -29,20 +29,25 @@ rm -rf "$ps_dir"; mkdir -p "$ps_dir"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # PowerShell scripts are scattered over the machine; gather them in one folder.
-n=0
 while IFS= read -r -d '' f; do
-  n=$((n + 1))
-  cp "$f" "$ps_dir/$(printf %05d "$n")_${f##*/}"
+  name=${f#/}
+  cp "$f" "$ps_dir/${name//\//_}"
 done < <(find / -xdev \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) -type f \
   -not -path '/proc/*' -not -path '/work/*' -not -path '/tmp/*' -not -path '*/identity-powershell/*' -print0 2>/dev/null | LC_ALL=C sort -z)
 corpora=${CORPORA:-"/usr/include /usr/share/go-1.19/src /usr/lib/python3.11 $ps_dir tests/fixtures"}
 
+# The file list is part of the record: a compare run measures the same files
+# even after packages added more to the corpora.
 list="$out/files"
-for c in $corpora; do
-  [ -d "$c" ] || { echo "skip: $c is missing" >&2; continue; }
-  find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
-    -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' \) -print
-done | LC_ALL=C sort >"$list"
+if [ "$mode" = compare ]; then
+  cp "$dir/files" "$list"
+else
+  for c in $corpora; do
+    [ -d "$c" ] || { echo "skip: $c is missing" >&2; continue; }
+    find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
+      -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' \) -print
+  done | LC_ALL=C sort >"$list"
+fi
 
 # One line per file and format: status, digest of stdout, digest of stderr.
 export zarnu
@@ -62,14 +67,16 @@ xargs -d '\n' -P "$(nproc)" -n 1 sh -c '
     printf "%s\t%s\t%s\t%s\t%s\n" "$fmt" "$rc" "$so" "$se" "$f"
   done' sh <"$list" | LC_ALL=C sort -t "$(printf '\t')" -k5,5 -k1,1 >"$out/metrics.tsv"
 
-# top-offenders over each corpus, both output formats and two job counts.
+# top-offenders over each corpus's listed files, both output formats and two
+# job counts.
 : >"$out/top.tsv"
 for c in $corpora; do
-  [ -d "$c" ] || continue
+  mapfile -t paths < <(grep -F "$c/" "$list")
+  [ ${#paths[@]} -gt 0 ] || continue
   for fmt in markdown json; do
     for j in 1 8; do
       o=$(mktemp); e=$(mktemp)
-      "$zarnu" top-offenders -O "$fmt" -j "$j" -M cyclomatic -M cognitive -M mi --max-results 50 "$c" >"$o" 2>"$e"
+      "$zarnu" top-offenders -O "$fmt" -j "$j" -M cyclomatic -M cognitive -M mi --max-results 50 "${paths[@]}" >"$o" 2>"$e"
       rc=$?
       printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$fmt" "$j" "$rc" "$(sha1sum <"$o" | cut -c1-16)" \
         "$(sed -E 's/^\[[0-9TZ:-]+ /[/' "$e" | LC_ALL=C sort | sha1sum | cut -c1-16)" "$c" >>"$out/top.tsv"
@@ -80,7 +87,7 @@ done
 
 if [ "$mode" = record ]; then
   mkdir -p "$dir"
-  cp "$out/metrics.tsv" "$out/top.tsv" "$dir/"
+  cp "$list" "$out/metrics.tsv" "$out/top.tsv" "$dir/"
   echo "recorded $(wc -l <"$dir/metrics.tsv") metrics runs and $(wc -l <"$dir/top.tsv") top-offenders runs in $dir"
   exit 0
 fi
