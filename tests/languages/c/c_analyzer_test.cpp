@@ -23,12 +23,6 @@ TEST(CHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_c::walker::CHooks::instance().rules().unmatched(), std::vector<std::string>{});
 }
 
-TEST(CAnalyzer, Identity) {
-    zarnu_c::CAnalyzer a;
-    EXPECT_EQ(a.language(), zarnu_core::Language::C);
-    EXPECT_EQ(a.backend().label(), "tree-sitter");
-}
-
 // Values worked out by hand from the counting rules, one row per fact.
 const MetricCase kCases[] = {
     // if / else-if chain with "&&" and "||".
@@ -151,7 +145,6 @@ TEST(CAnalyzer, RootSlocCountsRowsOfTheTranslationUnit) {
         {"\n\n" + ten, 10},                  // leading blank lines do not count
         {ten + "\n\n", 12},                  // trailing ones do
         {"int x;", 0},
-        {"", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.size());
@@ -159,9 +152,6 @@ TEST(CAnalyzer, RootSlocCountsRowsOfTheTranslationUnit) {
         EXPECT_EQ(int_metric(a.root, "loc.sloc"), c.sloc);
         EXPECT_TRUE(a.root.spaces.empty());
     }
-    LanguageAnalysis empty = front_end.analyze("");
-    EXPECT_TRUE(empty.diagnostics.empty());
-    EXPECT_EQ(empty.root.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
 }
 
 TEST(CAnalyzer, MissingSemicolonIsCountedAndDiagnosed) {
@@ -198,29 +188,6 @@ TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
         EXPECT_TRUE(s->metrics.contains("halstead.volume"));
     }
     EXPECT_EQ(int_metric(*find_space(a.root, "parse_flags"), "cyclomatic"), 4);
-}
-
-// Deep nesting must end with a report, never a stack overflow: the walk,
-// the error scan and the space tree all keep their own stacks.
-TEST(CAnalyzer, DeeplyNestedInputEndsWithAReport) {
-    constexpr int kDepth = 100000;
-    struct Case {
-        const char* what;
-        std::string text;
-        bool has_errors;
-    } cases[] = {
-        {"blocks", "int main(void) " + std::string(kDepth, '{') + std::string(kDepth, '}') + "\n", false},
-        {"parentheses", "int x = " + std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + ";\n", false},
-        {"unclosed parentheses", "int f(void) { return " + std::string(kDepth, '(') + "1;\n}\n", true},
-        {"unclosed blocks", "void f(void) " + std::string(kDepth, '{') + "\n", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        LanguageAnalysis a = front_end.analyze(c.text);
-        EXPECT_EQ(!a.diagnostics.empty(), c.has_errors);
-        EXPECT_LE(a.diagnostics.size(), 16u);
-        EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
-    }
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {

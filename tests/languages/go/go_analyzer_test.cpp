@@ -24,12 +24,6 @@ TEST(GoHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_go::walker::GoHooks::instance().rules().unmatched(), std::vector<std::string>{});
 }
 
-TEST(GoAnalyzer, Identity) {
-    zarnu_go::GoAnalyzer a;
-    EXPECT_EQ(a.language(), zarnu_core::Language::Go);
-    EXPECT_EQ(a.backend().label(), "tree-sitter");
-}
-
 // Values worked out by hand from the counting rules, one row per fact.
 const MetricCase kCases[] = {
     // switch with a case and a default, each one call.
@@ -195,41 +189,6 @@ TEST(GoAnalyzer, ArgumentCountHelpers) {
     TSNode method = ts_node_named_child(parsed.value().root(), 1);
     ASSERT_STREQ(ts_node_type(method), "method_declaration");
     EXPECT_EQ(zarnu_go::walker::count_go_args(method), 4u);
-}
-
-TEST(GoAnalyzer, SyntaxErrorsAreDiagnosedAndTheTreeStillMeasured) {
-    LanguageAnalysis a = front_end.analyze("package p\n\nfunc f() {\n\tif x {\n}\n\nfunc g(a int) { return a }\n");
-    ASSERT_FALSE(a.diagnostics.empty());
-    zarnu_test::expect_syntax_errors(a.diagnostics, "go.syntax_error");
-    EXPECT_NE(find_space(a.root, "f"), nullptr);
-    EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
-}
-
-TEST(GoAnalyzer, DeepNestingEndsWithAReport) {
-    struct Case {
-        const char* what;
-        std::string text;
-        std::size_t closures;
-    } cases[] = {
-        {"parentheses", "package p\nvar x = " + std::string(100000, '(') + "1" + std::string(100000, ')') + "\n", 0},
-        {"blocks", "package p\nfunc f() " + std::string(100000, '{') + std::string(100000, '}') + "\n", 0},
-        {"unclosed", "package p\nfunc f() { x := " + std::string(100000, '[') + "\n", 0},
-        {"closures", [] {
-             std::string s = "package p\nvar x = ";
-             for (int i = 0; i < 2000; ++i) s += "func() { _ = ";
-             s += "1";
-             for (int i = 0; i < 2000; ++i) s += " }";
-             return s + "\n";
-         }(),
-         2000},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        LanguageAnalysis a = front_end.analyze(c.text);
-        EXPECT_LE(a.diagnostics.size(), 16u);
-        EXPECT_TRUE(a.root.metrics.contains("cyclomatic.sum"));
-        EXPECT_EQ(zarnu_test::count_spaces(a.root, SpaceKind::Tag::Closure), c.closures);
-    }
 }
 
 }  // namespace

@@ -36,16 +36,6 @@ void expect_shapes(const zarnu_core::MetricSpace& root, const std::vector<SpaceS
     }
 }
 
-TEST(PowerShellAnalyzer, ReportsLanguageAndBackend) {
-    PowerShellAnalyzer analyzer;
-    EXPECT_EQ(analyzer.language(), zarnu_core::Language::PowerShell);
-    EXPECT_EQ(analyzer.backend().label(), "tree-sitter");
-    auto analysis = front_end.analyze("Get-Date\n");
-    EXPECT_EQ(analysis.language, zarnu_core::Language::PowerShell);
-    EXPECT_EQ(analysis.backend.kind(), zarnu_core::AnalysisBackend::Kind::TreeSitter);
-    EXPECT_TRUE(analysis.contributions.empty());
-}
-
 TEST(PowerShellAnalyzer, FunctionsFiltersAndScriptBlocks) {
     const std::string text = front_end.fixture("functions.ps1");
     auto analysis = front_end.analyze(text);
@@ -236,17 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Root SLOC runs from the first token to the end of the text.
         SnippetCase{"sloc_without_final_newline", "\n\nfoo\nbar", {{{}, {{"loc.sloc", 1}}}}},
         SnippetCase{"sloc_with_trailing_blank", "# c\n\nfoo\n\n",
-                    {{{}, {{"loc.sloc", 4}, {"loc.cloc", 1}, {"loc.ploc", 1}, {"loc.blank", 2}}}}},
-        SnippetCase{"empty_file", "", {{{}, {{"cyclomatic", 1}, {"nom", 0}, {"loc.sloc", 0}}}}}),
+                    {{{}, {{"loc.sloc", 4}, {"loc.cloc", 1}, {"loc.ploc", 1}, {"loc.blank", 2}}}}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PowerShellAnalyzer, EmptyFileHasOnlyTheRoot) {
-    auto analysis = front_end.analyze("");
-    EXPECT_TRUE(analysis.diagnostics.empty());
-    EXPECT_TRUE(analysis.root.spaces.empty());
-    EXPECT_EQ(analysis.root.kind.tag(), Tag::Unit);
-    EXPECT_EQ(analysis.root.name, std::nullopt);
-}
 
 // The file's space spans the syntax tree's root, which starts at the first
 // token, not at the first byte.
@@ -281,36 +262,6 @@ TEST(PowerShellAnalyzer, SyntaxErrorsAreCappedAtSixteen) {
     for (int i = 0; i < 40; ++i) text += "function f$i( {\n)\n";
     auto analysis = front_end.analyze(text);
     EXPECT_EQ(analysis.diagnostics.size(), 16u);
-}
-
-// Deeply nested input must end with a report: no recursion per tree level.
-// Each script block is seven tree levels and a space with a full metric set,
-// so a moderate count already nests far beyond what a call stack holds.
-TEST(PowerShellAnalyzer, DeeplyNestedScriptBlocks) {
-    constexpr std::size_t kDepth = 20000;
-    std::string text = std::string(kDepth, '{') + std::string(kDepth, '}') + "\n";
-    auto analysis = front_end.analyze(std::move(text));
-    EXPECT_TRUE(analysis.diagnostics.empty());
-    EXPECT_EQ(int_metric(analysis.root, "nom.closures"), static_cast<std::int64_t>(kDepth));
-    // One closure per level, the innermost kDepth levels down.
-    const zarnu_core::MetricSpace* space = &analysis.root;
-    std::size_t depth = 0;
-    while (!space->spaces.empty()) {
-        space = &space->spaces.front();
-        ++depth;
-    }
-    EXPECT_EQ(depth, kDepth);
-}
-
-TEST(PowerShellAnalyzer, DeeplyNestedParenthesesAndUnbalancedInput) {
-    constexpr std::size_t kDepth = 100000;
-    auto balanced = front_end.analyze(std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + "\n");
-    EXPECT_TRUE(balanced.root.spaces.empty());
-    EXPECT_EQ(int_metric(balanced.root, "halstead.N1"), static_cast<std::int64_t>(kDepth));
-
-    auto unbalanced = front_end.analyze(std::string(kDepth, '(') + std::string(kDepth, '{'));
-    EXPECT_FALSE(unbalanced.diagnostics.empty());
-    EXPECT_LE(unbalanced.diagnostics.size(), 16u);
 }
 
 TEST(PowerShellAnalyzer, InvalidUtf8TextDoesNotBreakTheWalk) {

@@ -50,13 +50,4 @@ TEST(PowerShellCli, FunctionsAndClosures) {
     EXPECT_TRUE(spaces[3]["name"].is_null());
 }
 
-TEST(PowerShellCli, BrokenScriptFailsWithSyntaxError) {
-    RunResult run = run_metrics("broken.ps1");
-    EXPECT_EQ(run.status, 1);
-    const auto report = nlohmann::json::parse(run.out);
-    ASSERT_FALSE(report["diagnostics"].empty());
-    EXPECT_EQ(report["diagnostics"][0]["code"], "powershell.syntax_error");
-    EXPECT_EQ(report["diagnostics"][0]["severity"], "error");
-}
-
 }  // namespace

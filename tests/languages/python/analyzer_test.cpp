@@ -155,14 +155,7 @@ TEST(PythonAnalyzer, CommentsDocstringsAndBlankLines) {
     EXPECT_EQ(int_metric(root, "loc.blank"), 1);
 }
 
-TEST(PythonAnalyzer, EmptyFileAndMissingFinalNewline) {
-    auto empty = front_end.analyze("");
-    EXPECT_TRUE(empty.diagnostics.empty());
-    EXPECT_TRUE(empty.root.spaces.empty());
-    EXPECT_EQ(empty.root.span, (SourceSpan{0, 0, 1, 1}));
-    EXPECT_EQ(int_metric(empty.root, "loc.sloc"), 0);
-    EXPECT_EQ(int_metric(empty.root, "cyclomatic"), 1);
-
+TEST(PythonAnalyzer, RootSpanWithAndWithoutFinalNewline) {
     auto without = front_end.analyze("x = 1");
     auto with = front_end.analyze("x = 1\n");
     EXPECT_EQ(without.root.span, (SourceSpan{0, 5, 1, 1}));
@@ -205,43 +198,6 @@ TEST(PythonAnalyzer, UnparsedFileIsFatalWithABareRoot) {
     EXPECT_EQ(analysis.root.span, (SourceSpan{0, 12, 1, 3}));
     EXPECT_TRUE(analysis.root.metrics.empty());
     EXPECT_TRUE(analysis.root.spaces.empty());
-}
-
-// Hostile input ends with a report, never a crash: the walk, the token pass
-// and the error scan keep their own stacks.
-TEST(PythonAnalyzer, HostileInputEndsWithAReport) {
-    constexpr int kDepth = 100000;
-    struct Case {
-        const char* name;
-        std::string code;
-        bool errors;
-        std::size_t spaces;  // nesting depth of the space tree
-        std::int64_t sloc;
-    };
-    std::string lambdas = "f = ";
-    for (int i = 0; i < 1000; ++i) lambdas += "lambda: ";
-    lambdas += "0\n";
-    std::string functions;
-    for (int i = 0; i < 100; ++i) functions += std::string(static_cast<std::size_t>(i), ' ') + "def f(a):\n";
-    functions += std::string(100, ' ') + "return a if a else -a\n";
-    std::string bytes;
-    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 37) % 256);
-    const Case cases[] = {
-        {"binary bytes", bytes, true, 0, 16},
-        {"parentheses", "x = " + std::string(kDepth, '(') + "1" + std::string(kDepth, ')') + "\n", false, 0, 1},
-        {"unclosed brackets", "x = " + std::string(kDepth, '['), true, 0, 0},
-        {"lambdas", lambdas, false, 1000, 1},
-        {"functions", functions, false, 100, 101},
-    };
-    for (const auto& c : cases) {
-        auto analysis = front_end.analyze(c.code);
-        EXPECT_EQ(!analysis.diagnostics.empty(), c.errors) << c.name;
-        EXPECT_LE(analysis.diagnostics.size(), 16u) << c.name;
-        std::size_t depth = 0;
-        for (const MetricSpace* s = &analysis.root; !s->spaces.empty(); s = &s->spaces.front()) ++depth;
-        EXPECT_EQ(depth, c.spaces) << c.name;
-        EXPECT_EQ(int_metric(analysis.root, "loc.sloc"), c.sloc) << c.name;
-    }
 }
 
 }  // namespace

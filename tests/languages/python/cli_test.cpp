@@ -31,17 +31,4 @@ TEST(PythonCli, MetricsReportOfTheFixture) {
     EXPECT_EQ(root["metrics"]["loc.sloc"], 40);
 }
 
-TEST(PythonCli, SyntaxErrorGivesTheFullReportAndStatusOne) {
-    RunResult r = run_zarnu({"metrics", kFixtures + "/broken.py"});
-    EXPECT_EQ(r.status, 1);
-    auto report = nlohmann::json::parse(r.out);
-    ASSERT_FALSE(report["diagnostics"].empty());
-    EXPECT_EQ(report["diagnostics"][0]["code"], "python.syntax_error");
-    EXPECT_EQ(report["diagnostics"][0]["severity"], "error");
-    // The functions around the error are still measured.
-    ASSERT_EQ(report["root"]["spaces"].size(), 2u);
-    EXPECT_EQ(report["root"]["spaces"][1]["name"], "after");
-    EXPECT_TRUE(report["root"]["metrics"].contains("halstead.volume"));
-}
-
 }  // namespace

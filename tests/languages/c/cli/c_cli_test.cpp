@@ -1,9 +1,6 @@
 // `zarnu metrics` on C files, through the built executable.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,23 +11,6 @@ namespace {
 using zarnu_test::RunResult;
 
 RunResult run_metrics(const std::string& path) { return zarnu_test::run_zarnu({"metrics", path}); }
-
-TEST(CCli, MissingSemicolonGivesASyntaxDiagnosticAndStatusOne) {
-    auto dir = std::filesystem::temp_directory_path() / ("zarnu_c_cli_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto file = dir / "t.c";
-    std::ofstream(file) << "int x";
-    RunResult r = run_metrics(file.string());
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(r.status, 1);
-    auto doc = nlohmann::json::parse(r.out);
-    EXPECT_EQ(doc["language"], "c");
-    EXPECT_EQ(doc["analysis_backend"], "tree-sitter");
-    ASSERT_EQ(doc["diagnostics"].size(), 1u);
-    EXPECT_EQ(doc["diagnostics"][0]["code"], "c.syntax_error");
-    EXPECT_EQ(doc["diagnostics"][0]["message"], "tree-sitter missing node at line 1");
-    EXPECT_EQ(doc["diagnostics"][0]["severity"], "error");
-}
 
 TEST(CCli, IfElseIfExampleThroughTheExecutable) {
     RunResult r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");

@@ -1,0 +1,151 @@
+#include "conformance/rows.hpp"
+
+#include <string>
+
+namespace zarnu_conformance {
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::Language;
+using zarnu_core::ParseDiagnostic;
+
+std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// `before`, `depth` opening brackets, `core`, as many closing ones, `after`.
+std::string nested(std::string_view before, std::size_t depth, std::string_view core, std::string_view after,
+                   char open = '(', char close = ')') {
+    return std::string(before) + std::string(depth, open) + std::string(core) + std::string(depth, close) +
+           std::string(after);
+}
+
+ParseDiagnostic syntax_error(std::string code, std::string message) {
+    return ParseDiagnostic{DiagnosticSeverity::Error, std::move(code), std::move(message), std::nullopt};
+}
+
+// The row table: one row per language with an analyzer in the default
+// registry. A new front-end joins the suite by adding its row here (and its
+// fixtures), not by copying tests; the suite fails for a registered language
+// without a row.
+std::vector<Row> make_rows() {
+    constexpr std::size_t kDepth = kNestingDepth;
+    std::vector<Row> rows;
+
+    rows.push_back(Row{
+        .language = Language::C,
+        .backend = "tree-sitter",
+        .sample = "conformance/sample.c",
+        .sample_spaces = {"is_word_char", "count_words"},
+        .fixtures = "c",
+        .syntax_error = {"conformance/syntax_error.c",
+                         {syntax_error("c.syntax_error", "tree-sitter missing node at line 2")},
+                         {"f", "g"}},
+        .nesting = {"parentheses", [] { return nested("int x = ", kDepth, "1", ";\n"); }},
+        .hostile =
+            {
+                {"blocks", [] { return nested("int main(void) ", kDepth, "", "\n", '{', '}'); }},
+                {"unclosed parentheses", [] { return "int f(void) { return " + std::string(kDepth, '(') + "1;\n}\n"; },
+                 true},
+                {"unclosed blocks", [] { return "void f(void) " + std::string(kDepth, '{') + "\n"; }, true},
+            },
+        .crlf_known_faults = {{"strings.c",
+                               "the C grammar ends a string's line splice only at a bare line feed, so a "
+                               "backslash before CR LF inside a string literal is read as a syntax error"}},
+    });
+
+    rows.push_back(Row{
+        .language = Language::Go,
+        .backend = "tree-sitter",
+        .sample = "conformance/sample.go",
+        .sample_spaces = {"Count", "add"},
+        .fixtures = "go",
+        .syntax_error = {"conformance/syntax_error.go",
+                         {syntax_error("go.syntax_error", "tree-sitter error node at line 7"),
+                          syntax_error("go.syntax_error", "tree-sitter missing node at line 8")},
+                         {"f"}},
+        .nesting = {"parentheses", [] { return nested("package p\nvar x = ", kDepth, "1", "\n"); }, false, {}, 0},
+        .hostile =
+            {
+                {"blocks", [] { return nested("package p\nfunc f() ", kDepth, "", "\n", '{', '}'); }, false, {}, 0},
+                {"unclosed", [] { return "package p\nfunc f() { x := " + std::string(kDepth, '[') + "\n"; }, true,
+                 {}, 0},
+                {"closures",
+                 [] { return "package p\nvar x = " + repeat("func() { _ = ", 2000) + "1" + repeat(" }", 2000) + "\n"; },
+                 false, {}, 2000},
+            },
+    });
+
+    rows.push_back(Row{
+        .language = Language::PowerShell,
+        .backend = "tree-sitter",
+        .sample = "conformance/sample.ps1",
+        .sample_spaces = {"Counter", "Get-Longest"},
+        .fixtures = "powershell",
+        .syntax_error = {"conformance/syntax_error.ps1",
+                         {syntax_error("powershell.syntax_error", "tree-sitter missing node at line 4")},
+                         {"Get-One", "Broken"}},
+        // Parentheses cost several tree levels each here; negations are cheap.
+        .nesting = {"negations", [] { return std::string(kDepth, '!') + "1\n"; }, false, 0, {},
+                    {{"halstead.N1", static_cast<std::int64_t>(kDepth)}}},
+        .hostile =
+            {
+                {"parentheses", [] { return nested("", kDepth, "1", "\n"); }, false, 0, {},
+                 {{"halstead.N1", static_cast<std::int64_t>(kDepth)}}},
+                // Each script block is several tree levels and a space with a
+                // full metric set; one per level, the innermost 20,000 down.
+                {"script blocks", [] { return nested("", 20000, "", "\n", '{', '}'); }, false, 20000, 20000,
+                 {{"nom.closures", 20000}}},
+                {"unbalanced", [] { return std::string(kDepth, '(') + std::string(kDepth, '{'); }, true},
+            },
+    });
+
+    rows.push_back(Row{
+        .language = Language::Python,
+        .backend = "python-parser",
+        .sample = "conformance/sample.py",
+        .sample_spaces = {"Counter", "longest"},
+        .fixtures = "python",
+        .syntax_error = {"python/broken.py",
+                         {syntax_error("python.syntax_error", "tree-sitter error node at line 2")},
+                         {"before", "after"}},
+        .nesting = {"parentheses", [] { return nested("x = ", kDepth, "1", "\n"); }, false, 0, {},
+                    {{"loc.sloc", 1}}},
+        .hostile =
+            {
+                {"binary bytes",
+                 [] {
+                     std::string bytes;
+                     for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 37) % 256);
+                     return bytes;
+                 },
+                 true, 0, {}, {{"loc.sloc", 16}}},
+                {"unclosed brackets", [] { return "x = " + std::string(kDepth, '['); }, true, 0, {}, {{"loc.sloc", 0}}},
+                {"lambdas", [] { return "f = " + repeat("lambda: ", 1000) + "0\n"; }, false, 1000, {},
+                 {{"loc.sloc", 1}}},
+                {"functions",
+                 [] {
+                     std::string text;
+                     for (std::size_t i = 0; i < 100; ++i) text += std::string(i, ' ') + "def f(a):\n";
+                     return text + std::string(100, ' ') + "return a if a else -a\n";
+                 },
+                 false, 100, {}, {{"loc.sloc", 101}}},
+            },
+        .lines_routed_after_walk = true,
+    });
+
+    return rows;
+}
+
+}  // namespace
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = make_rows();
+    return table;
+}
+
+}  // namespace zarnu_conformance

@@ -1,0 +1,70 @@
+#pragma once
+// The per-language rows of the conformance suite: what one front-end
+// supplies so that the suite's generic checks can run on it.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/diagnostic.hpp"
+#include "core/language.hpp"
+
+namespace zarnu_conformance {
+
+// Nesting depth every front-end must survive.
+inline constexpr std::size_t kNestingDepth = 100000;
+
+using RootMetrics = std::vector<std::pair<std::string, std::int64_t>>;
+
+// A text that must still end with a report, and what the report shows.
+struct Hostile {
+    std::string name;
+    std::function<std::string()> text;
+    bool errors = false;                  // diagnostics expected (never more than 16)
+    std::optional<std::size_t> depth{};     // spaces on the chain of first children below the root
+    std::optional<std::size_t> closures{};  // Closure spaces in the whole tree
+    RootMetrics root_metrics{};             // integer keys of the root
+};
+
+// A file with a syntax error: its diagnostics, exactly and in order, and the
+// root's children that are measured in spite of the error.
+struct SyntaxError {
+    std::string file;  // under tests/fixtures
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
+    std::vector<std::string> spaces;
+};
+
+struct Row {
+    zarnu_core::Language language;
+    std::string backend;  // label of the analysis backend
+    // A small valid file under tests/fixtures, with functions, comments and
+    // decisions (and classes and closures where the language has them); it
+    // must give no diagnostic. `sample_spaces` names its root's children
+    // ("" for an unnamed one).
+    std::string sample;
+    std::vector<std::string> sample_spaces;
+    // Folder under tests/fixtures: every file in it is checked for the
+    // invariants, line ends, byte-order mark and determinism.
+    std::string fixtures;
+    SyntaxError syntax_error;
+    // A valid text kNestingDepth levels deep, with a construct that costs
+    // little per level (it runs under the sanitizers too); no diagnostics.
+    Hostile nesting;
+    // Further deep or broken texts the front-end must survive.
+    std::vector<Hostile> hostile{};
+    // The front-end routes comments and code lines to spaces after its walk
+    // (see InvariantOptions).
+    bool lines_routed_after_walk = false;
+    // Fixtures whose CRLF copy does not measure like the original, with the
+    // reason; a listed file that does is a failure (the entry is stale).
+    std::map<std::string, std::string> crlf_known_faults{};
+};
+
+// Every row, one per language.
+const std::vector<Row>& rows();
+
+}  // namespace zarnu_conformance
