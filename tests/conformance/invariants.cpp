@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -249,22 +250,18 @@ private:
     }
 
     void check_keys(const MetricSpace& s) {
-        for (std::string_view k : kIntegerKeys) {
-            auto v = s.metrics.get(k);
-            if (!v) {
-                fail(s, "no key " + std::string(k));
-            } else if (!v->is_int()) {
-                fail(s, std::string(k) + " is not an integer");
+        auto check = [&](std::span<const std::string_view> keys, bool integers) {
+            for (std::string_view k : keys) {
+                auto v = s.metrics.get(k);
+                if (!v) {
+                    fail(s, "no key " + std::string(k));
+                } else if (v->is_int() != integers) {
+                    fail(s, std::string(k) + (integers ? " is not an integer" : " is not a float"));
+                }
             }
-        }
-        for (std::string_view k : kFloatKeys) {
-            auto v = s.metrics.get(k);
-            if (!v) {
-                fail(s, "no key " + std::string(k));
-            } else if (!v->is_float()) {
-                fail(s, std::string(k) + " is not a float");
-            }
-        }
+        };
+        check(kIntegerKeys, true);
+        check(kFloatKeys, false);
     }
 
     void check_span(const MetricSpace& s, const Node& n) {
