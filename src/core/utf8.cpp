@@ -50,6 +50,14 @@ std::size_t ill_formed_length(std::string_view text, std::size_t i) noexcept {
     return l.len == 0 ? 1 : well_formed_prefix(text, i, l);
 }
 
+char32_t decode(std::string_view text, std::size_t i, std::size_t len) noexcept {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    // The lead byte keeps 7, 5, 4 or 3 bits, each continuation byte 6.
+    char32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return cp;
+}
+
 bool is_valid(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size();) {
         // ASCII runs are the common case.

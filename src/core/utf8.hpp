@@ -15,6 +15,10 @@ std::size_t sequence_length(std::string_view text, std::size_t i) noexcept;
 // one U+FFFD stands for when no well-formed sequence starts there.
 std::size_t ill_formed_length(std::string_view text, std::size_t i) noexcept;
 
+// Code point of the well-formed sequence of `len` bytes at text[i], `len`
+// being what sequence_length() returned for it.
+char32_t decode(std::string_view text, std::size_t i, std::size_t len) noexcept;
+
 bool is_valid(std::string_view text) noexcept;
 
 // `text` with every maximal ill-formed prefix replaced by one U+FFFD.

@@ -21,9 +21,7 @@ char32_t next_symbol(std::string_view s, std::size_t& i) {
         ++i;
         return kRawByteBase + b0;
     }
-    // The lead byte keeps 7, 5, 4 or 3 bits, each continuation byte 6.
-    char32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    const char32_t cp = zarnu_core::utf8::decode(s, i, len);
     i += len;
     return cp;
 }

@@ -44,4 +44,22 @@ TEST(Utf8, SequenceAndIllFormedLengths) {
               "\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(Utf8, DecodesEachSequenceLength) {
+    struct Case {
+        std::string_view bytes;
+        char32_t code_point;
+    };
+    const Case cases[] = {
+        {"A", U'A'},
+        {"\xC3\xA9", U'\u00E9'},
+        {"\xE2\x82\xAC", U'\u20AC'},
+        {"\xEF\xBB\xBF", U'\uFEFF'},
+        {"\xF4\x8F\xBF\xBF", U'\U0010FFFF'},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8::decode(c.bytes, 0, utf8::sequence_length(c.bytes, 0)), c.code_point);
+    }
+    EXPECT_EQ(utf8::decode("x\xF0\x9F\x98\x80", 1, 4), U'\U0001F600');
+}
+
 }  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CharStream.h"
+
+namespace zarnu_antlr {
+
+// Byte offsets of a token's text in the UTF-8 source, end exclusive.
+struct ByteRange {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+
+    friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+// The input of a generated lexer: the code points of a UTF-8 text.
+//
+// Unlike the runtime's own stream it never fails: a byte-order mark stays the
+// first code point, and each maximal ill-formed byte sequence reads as one
+// U+FFFD. Indices count code points; byte_offset() maps them back to the
+// source bytes, so a token knows where its text lies in the file.
+class SourceCharStream final : public antlr4::CharStream {
+public:
+    SourceCharStream(std::shared_ptr<const std::string> text, std::string source_name);
+
+    // antlr4::IntStream
+    void consume() override;
+    std::size_t LA(ssize_t i) override;
+    ssize_t mark() override { return -1; }
+    void release(ssize_t) override {}
+    std::size_t index() override { return pos_; }
+    void seek(std::size_t index) override;
+    std::size_t size() override { return code_points_.size(); }
+    std::string getSourceName() const override { return name_; }
+
+    // antlr4::CharStream. The text of code points a..b (inclusive), taken from
+    // the source bytes; ill-formed bytes in it come out as U+FFFD.
+    std::string getText(const antlr4::misc::Interval& interval) override;
+    std::string toString() const override;
+
+    // Byte offset of code point `index` in the source; size() gives the
+    // length of the source in bytes.
+    std::size_t byte_offset(std::size_t index) const noexcept;
+
+    // Byte range of the code points start..stop (inclusive; stop = start - 1
+    // for an empty token), when both ends fit in 32 bits.
+    std::optional<ByteRange> byte_range(std::size_t start, std::size_t stop) const noexcept;
+
+    const std::string& text() const noexcept { return *text_; }
+    std::u32string_view code_points() const noexcept { return code_points_; }
+
+private:
+    // From code point `index` on, each code point lies `extra` bytes further
+    // into the source than its index (until the next entry). Only code
+    // points of more than one byte add entries, so ASCII text needs none.
+    struct Shift {
+        std::size_t index;
+        std::size_t extra;
+    };
+
+    std::shared_ptr<const std::string> text_;
+    std::string name_;
+    std::u32string code_points_;
+    std::vector<Shift> shifts_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace zarnu_antlr

@@ -1,0 +1,73 @@
+# Edits a lexer or parser that the antlr4 tool generated for C++, run as
+#   cmake -DSOURCE=<X.cpp> -DHEADER=<X.h> -DCLASS=<X> -P guard_generated.cmake
+#
+# The tool's code deserializes the ATN in a static initializer, at program
+# start, and shares one prediction cache among all threads. After the edit
+# the ATN is built on first use, once per process (a function-local static,
+# so concurrent first uses wait for one another), and the prediction cache
+# (DFA states and their context cache) belongs to the thread that uses it.
+# Every edit must apply exactly once, so a changed tool fails the build here
+# instead of leaving the old behaviour in place.
+
+foreach(var SOURCE HEADER CLASS)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "guard_generated.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+function(replace_once file_var old new what)
+  string(FIND "${${file_var}}" "${old}" first)
+  if(first EQUAL -1)
+    message(FATAL_ERROR "guard_generated.cmake: ${what} not found in the generated ${CLASS}")
+  endif()
+  string(LENGTH "${old}" old_length)
+  math(EXPR after "${first} + ${old_length}")
+  string(SUBSTRING "${${file_var}}" ${after} -1 rest)
+  string(FIND "${rest}" "${old}" second)
+  if(NOT second EQUAL -1)
+    message(FATAL_ERROR "guard_generated.cmake: ${what} found twice in the generated ${CLASS}")
+  endif()
+  string(REPLACE "${old}" "${new}" result "${${file_var}}")
+  set(${file_var} "${result}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${HEADER}" header)
+replace_once(header
+  "  static std::vector<antlr4::dfa::DFA> _decisionToDFA;"
+  "  static thread_local std::vector<antlr4::dfa::DFA> _decisionToDFA;"
+  "the DFA declaration")
+replace_once(header
+  "  static antlr4::atn::PredictionContextCache _sharedContextCache;"
+  "  static thread_local antlr4::atn::PredictionContextCache _sharedContextCache;"
+  "the context cache declaration")
+file(WRITE "${HEADER}" "${header}")
+
+file(READ "${SOURCE}" source)
+replace_once(source
+  "std::vector<dfa::DFA> ${CLASS}::_decisionToDFA;"
+  "thread_local std::vector<dfa::DFA> ${CLASS}::_decisionToDFA;"
+  "the DFA definition")
+replace_once(source
+  "atn::PredictionContextCache ${CLASS}::_sharedContextCache;"
+  "thread_local atn::PredictionContextCache ${CLASS}::_sharedContextCache;"
+  "the context cache definition")
+replace_once(source
+  "${CLASS}::Initializer ${CLASS}::_init;"
+  "// The initializer runs on first use, from the constructor."
+  "the static initializer")
+
+string(REGEX MATCH "${CLASS}::${CLASS}\\([A-Za-z]+ \\*input\\) : [A-Za-z]+\\(input\\) {\n" constructor "${source}")
+if(NOT constructor)
+  message(FATAL_ERROR "guard_generated.cmake: the constructor of ${CLASS} not found")
+endif()
+replace_once(source "${constructor}" "${constructor}\
+  static const Initializer atn_once;\n\
+  (void)atn_once;\n\
+  if (_decisionToDFA.empty()) {\n\
+    const size_t count = _atn.getNumberOfDecisions();\n\
+    _decisionToDFA.reserve(count);\n\
+    for (size_t i = 0; i < count; i++) {\n\
+      _decisionToDFA.emplace_back(_atn.getDecisionState(i), i);\n\
+    }\n\
+  }\n" "the constructor")
+file(WRITE "${SOURCE}" "${source}")

@@ -1,0 +1,489 @@
+// The grammar's metadata and ATNs: the counts, numbers and names that the
+// tree walker and the rule numbering rely on, read from what the tool wrote.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "CommonTokenStream.h"
+#include "JavaLexer.h"
+#include "JavaParser.h"
+#include "languages/antlr/char_stream.hpp"
+
+namespace {
+
+using zarnu_java::generated::java_lexer::JavaLexer;
+using zarnu_java::generated::java_parser::JavaParser;
+
+// The ATN as the tool serializes it into the .interp file: format version 3
+// (later tools write 4; the ATN is the same). Version 3 stores every word
+// after the first plus 2, carries a 16-byte identifier after the version and
+// splits the sets into a 16-bit and a 32-bit table, 9 words more in all.
+// Counted here as serialized: deserializing adds edges of its own.
+struct SerializedAtn {
+    std::size_t words = 0;
+    int version = 0;
+    int grammar_type = 0;
+    int max_token_type = 0;
+    struct State {
+        int type;  // 0 for a state the tool removed; 2 rule start, 7 rule stop
+        int rule;
+    };
+    std::vector<State> states;
+    std::vector<int> non_greedy_states;
+    std::vector<int> precedence_states;
+    std::vector<int> rule_start;
+    std::vector<int> rule_token_type;  // lexer only
+    std::vector<int> mode_start;
+    std::size_t sets = 0;
+    struct Edge {
+        int from, to, type, arg1, arg2, arg3;
+    };
+    std::vector<Edge> edges;
+    std::vector<int> decisions;
+    struct LexerAction {
+        int type, data1, data2;
+    };
+    std::vector<LexerAction> actions;
+
+    std::size_t edges_of_type(int type) const {
+        return static_cast<std::size_t>(
+            std::count_if(edges.begin(), edges.end(), [&](const Edge& e) { return e.type == type; }));
+    }
+};
+
+enum EdgeType { kRule = 3, kPredicate = 4, kAction = 6, kPrecedence = 10 };
+
+SerializedAtn read_atn(const std::string& interp) {
+    std::ifstream in(interp);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("atn:\n[");
+    if (at == std::string::npos) throw std::runtime_error("no ATN in " + interp);
+    std::vector<int> w;
+    for (std::size_t i = at + 6; i < text.size() && text[i] != ']';) {
+        std::size_t used = 0;
+        const int v = std::stoi(text.substr(i), &used);
+        w.push_back(w.empty() ? v : (v - 2) & 0xFFFF);
+        i += used;
+        while (i < text.size() && (text[i] == ',' || text[i] == ' ')) ++i;
+    }
+    std::size_t p = 0;
+    auto next = [&] { return w.at(p++); };
+    SerializedAtn atn;
+    atn.words = w.size();
+    atn.version = next();
+    p += 8;  // identifier
+    atn.grammar_type = next();
+    atn.max_token_type = next();
+    for (int n = next(); n > 0; --n) {
+        const int type = next();
+        if (type == 0) {
+            atn.states.push_back({0, -1});
+            continue;
+        }
+        atn.states.push_back({type, next()});
+        if (type == 12 || (type >= 3 && type <= 5)) next();  // loop back or block end state
+    }
+    for (int n = next(); n > 0; --n) atn.non_greedy_states.push_back(next());
+    for (int n = next(); n > 0; --n) atn.precedence_states.push_back(next());
+    for (int n = next(); n > 0; --n) {
+        atn.rule_start.push_back(next());
+        if (atn.grammar_type == 0) atn.rule_token_type.push_back(next());
+    }
+    for (int n = next(); n > 0; --n) atn.mode_start.push_back(next());
+    for (const int bound_words : {1, 2}) {
+        for (int n = next(); n > 0; --n, ++atn.sets) {
+            const int intervals = next();
+            next();  // contains EOF
+            p += static_cast<std::size_t>(intervals * 2 * bound_words);
+        }
+    }
+    for (int n = next(); n > 0; --n) {
+        SerializedAtn::Edge e{};
+        e.from = next(), e.to = next(), e.type = next(), e.arg1 = next(), e.arg2 = next(), e.arg3 = next();
+        atn.edges.push_back(e);
+    }
+    for (int n = next(); n > 0; --n) atn.decisions.push_back(next());
+    if (atn.grammar_type == 0) {
+        for (int n = next(); n > 0; --n) {
+            SerializedAtn::LexerAction a{};
+            a.type = next(), a.data1 = next(), a.data2 = next();
+            atn.actions.push_back(a);
+        }
+    }
+    if (p != w.size()) throw std::runtime_error("trailing words in " + interp);
+    return atn;
+}
+
+const SerializedAtn& lexer_atn() {
+    static const SerializedAtn atn = read_atn(ZARNU_JAVA_GENERATED_DIR "/JavaLexer.interp");
+    return atn;
+}
+
+const SerializedAtn& parser_atn() {
+    static const SerializedAtn atn = read_atn(ZARNU_JAVA_GENERATED_DIR "/JavaParser.interp");
+    return atn;
+}
+
+TEST(JavaAtn, LexerCounts) {
+    const SerializedAtn& atn = lexer_atn();
+    EXPECT_EQ(atn.words, 9929u + 9u);
+    EXPECT_EQ(atn.version, 3);
+    EXPECT_EQ(atn.grammar_type, 0);
+    EXPECT_EQ(atn.max_token_type, 129);
+    EXPECT_EQ(atn.states.size(), 1133u);
+    EXPECT_EQ(atn.edges.size(), 1179u);
+    EXPECT_EQ(atn.decisions.size(), 53u);
+    EXPECT_EQ(atn.sets, 27u);
+    EXPECT_TRUE(atn.precedence_states.empty());
+    EXPECT_EQ(atn.mode_start, std::vector<int>{0});
+}
+
+TEST(JavaAtn, LexerRulesTokensAndActions) {
+    const SerializedAtn& atn = lexer_atn();
+    ASSERT_EQ(atn.rule_start.size(), 136u);
+    for (int i = 0; i < 136; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atn.rule_start[i], 2 * i + 1);
+        EXPECT_EQ(atn.rule_token_type[i], i < 129 ? i + 1 : 0);  // fragments make no token
+    }
+    // One action, put on channel 1, reached from WS, COMMENT and LINE_COMMENT.
+    ASSERT_EQ(atn.actions.size(), 1u);
+    EXPECT_EQ(atn.actions[0].type, 0);
+    EXPECT_EQ(atn.actions[0].data1, 1);
+    std::vector<int> action_rules;
+    for (const auto& e : atn.edges) {
+        if (e.type == kAction) action_rules.push_back(e.arg1);
+    }
+    EXPECT_EQ(action_rules, (std::vector<int>{125, 126, 127}));
+    // The two non-greedy loops: TEXT_BLOCK (rule 76) and COMMENT (rule 126).
+    std::vector<int> non_greedy_rules;
+    for (const int s : atn.non_greedy_states) non_greedy_rules.push_back(atn.states.at(s).rule);
+    EXPECT_EQ(non_greedy_rules, (std::vector<int>{76, 126}));
+}
+
+TEST(JavaAtn, ParserCounts) {
+    const SerializedAtn& atn = parser_atn();
+    EXPECT_EQ(atn.words, 16807u + 9u);
+    EXPECT_EQ(atn.version, 3);
+    EXPECT_EQ(atn.grammar_type, 1);
+    EXPECT_EQ(atn.max_token_type, 129);
+    EXPECT_EQ(atn.states.size(), 1844u);
+    EXPECT_EQ(atn.edges.size(), 2049u);
+    EXPECT_EQ(atn.decisions.size(), 231u);
+    EXPECT_EQ(atn.sets, 15u);
+    EXPECT_TRUE(atn.non_greedy_states.empty());
+    EXPECT_TRUE(atn.mode_start.empty());
+}
+
+TEST(JavaAtn, ParserRulesStartAtTwiceTheirIndex) {
+    const SerializedAtn& atn = parser_atn();
+    ASSERT_EQ(atn.rule_start.size(), 129u);
+    for (int i = 0; i < 129; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(atn.rule_start[i], 2 * i);
+        EXPECT_EQ(atn.states.at(2 * i).type, 2);
+        EXPECT_EQ(atn.states.at(2 * i + 1).type, 7);
+        EXPECT_EQ(atn.states.at(2 * i + 1).rule, i);
+    }
+    // expression (rule 99) is the one precedence rule.
+    EXPECT_EQ(atn.precedence_states, std::vector<int>{198});
+}
+
+TEST(JavaAtn, ParserPredicatesAndActions) {
+    const SerializedAtn& atn = parser_atn();
+    std::vector<std::pair<int, int>> predicates;  // rule, predicate index
+    std::vector<int> precedence_levels;
+    for (const auto& e : atn.edges) {
+        if (e.type == kPredicate) predicates.emplace_back(e.arg1, e.arg2);
+        if (e.type == kPrecedence) {
+            EXPECT_EQ(atn.states.at(e.from).rule, 99);
+            precedence_levels.push_back(e.arg1);
+        }
+        if (e.type == kAction) {
+            EXPECT_EQ(e.arg1, 99);
+            EXPECT_EQ(e.arg2, 0xFFFF);  // no action: -1
+        }
+    }
+    EXPECT_EQ(predicates, (std::vector<std::pair<int, int>>{{59, 0}, {76, 1}}));
+    std::sort(precedence_levels.begin(), precedence_levels.end());
+    EXPECT_EQ(precedence_levels,
+              (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 22, 24, 25}));
+    EXPECT_EQ(atn.edges_of_type(kAction), 1u);
+}
+
+// Decision d lies at state kDecisionStates[d], as the grammar's rule
+// descriptions quote them.
+constexpr int kDecisionStates[] = {
+    259, 263, 265, 270, 272, 279, 284, 292, 301, 306, 313, 321,
+    328, 340, 344, 349, 353, 357, 361, 371, 379, 387, 391, 398,
+    405, 409, 412, 415, 424, 430, 435, 438, 444, 450, 454, 458,
+    466, 475, 482, 488, 492, 504, 513, 518, 524, 528, 540, 547,
+    560, 565, 575, 583, 593, 602, 613, 618, 627, 637, 642, 651,
+    657, 664, 669, 677, 681, 683, 692, 695, 699, 703, 709, 714,
+    718, 726, 733, 739, 741, 748, 754, 760, 763, 773, 783, 789,
+    796, 800, 809, 815, 826, 836, 847, 857, 865, 868, 878, 888,
+    891, 894, 897, 902, 910, 913, 916, 929, 937, 942, 950, 954,
+    958, 962, 966, 968, 972, 978, 988, 992, 1000, 1009, 1023, 1026,
+    1038, 1041, 1057, 1062, 1069, 1074, 1080, 1089, 1097, 1104, 1108, 1115,
+    1117, 1126, 1136, 1141, 1152, 1161, 1168, 1175, 1186, 1213, 1216, 1219,
+    1227, 1231, 1241, 1247, 1260, 1269, 1274, 1287, 1293, 1300, 1313, 1322,
+    1331, 1337, 1345, 1351, 1358, 1363, 1371, 1374, 1378, 1382, 1386, 1388,
+    1392, 1397, 1402, 1413, 1419, 1429, 1433, 1438, 1449, 1457, 1466, 1482,
+    1527, 1533, 1538, 1547, 1549, 1551, 1557, 1564, 1572, 1576, 1583, 1595,
+    1604, 1611, 1614, 1618, 1636, 1638, 1648, 1658, 1665, 1669, 1671, 1678,
+    1689, 1692, 1697, 1705, 1709, 1714, 1718, 1722, 1726, 1734, 1743, 1749,
+    1752, 1756, 1764, 1769, 1780, 1786, 1791, 1796, 1803, 1814, 1822, 1826,
+    1828, 1835, 1839,
+};
+
+TEST(JavaAtn, DecisionsLieAtTheirStates) {
+    const SerializedAtn& atn = parser_atn();
+    ASSERT_EQ(atn.decisions.size(), std::size(kDecisionStates));
+    for (std::size_t d = 0; d < atn.decisions.size(); ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(atn.decisions[d], kDecisionStates[d]);
+    }
+}
+
+// Rule calls the tree walker sees as invoking states.
+TEST(JavaAtn, RuleCallsLeaveFromTheirStates) {
+    const SerializedAtn& atn = parser_atn();
+    struct Call {
+        int state;
+        int rule;
+    };
+    const Call calls[] = {
+        {258, 2},    // compilationUnit -> packageDeclaration
+        {268, 4},    // compilationUnit -> typeDeclaration
+        {287, 71},   // modularCompulationUnit -> moduleDeclaration
+        {856, 58},   // annotation -> annotationFieldValues
+        {997, 72},   // moduleDeclaration -> moduleDirective
+        {1006, 73},  // moduleDirective -> requiresModifier
+        {1465, 103}, // expression -> lambdaExpression
+        {1610, 50},  // lambdaParameters -> lambdaLVTIList
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.state);
+        const bool found = std::any_of(atn.edges.begin(), atn.edges.end(), [&](const SerializedAtn::Edge& e) {
+            // A rule edge leads to the follow state; its arguments name the
+            // callee's start state and rule index.
+            return e.type == kRule && e.from == c.state && e.arg1 == 2 * c.rule && e.arg2 == c.rule;
+        });
+        EXPECT_TRUE(found);
+    }
+}
+
+struct TokenName {
+    int type;
+    const char* symbolic;
+    const char* literal;  // "" when the text varies
+};
+
+constexpr TokenName kTokens[] = {
+    {1, "ABSTRACT", "'abstract'"},
+    {2, "ASSERT", "'assert'"},
+    {3, "BOOLEAN", "'boolean'"},
+    {4, "BREAK", "'break'"},
+    {5, "BYTE", "'byte'"},
+    {6, "CASE", "'case'"},
+    {7, "CATCH", "'catch'"},
+    {8, "CHAR", "'char'"},
+    {9, "CLASS", "'class'"},
+    {10, "CONST", "'const'"},
+    {11, "CONTINUE", "'continue'"},
+    {12, "DEFAULT", "'default'"},
+    {13, "DO", "'do'"},
+    {14, "DOUBLE", "'double'"},
+    {15, "ELSE", "'else'"},
+    {16, "ENUM", "'enum'"},
+    {17, "EXPORTS", "'exports'"},
+    {18, "EXTENDS", "'extends'"},
+    {19, "FINAL", "'final'"},
+    {20, "FINALLY", "'finally'"},
+    {21, "FLOAT", "'float'"},
+    {22, "FOR", "'for'"},
+    {23, "GOTO", "'goto'"},
+    {24, "IF", "'if'"},
+    {25, "IMPLEMENTS", "'implements'"},
+    {26, "IMPORT", "'import'"},
+    {27, "INSTANCEOF", "'instanceof'"},
+    {28, "INT", "'int'"},
+    {29, "INTERFACE", "'interface'"},
+    {30, "LONG", "'long'"},
+    {31, "MODULE", "'module'"},
+    {32, "NATIVE", "'native'"},
+    {33, "NEW", "'new'"},
+    {34, "NON_SEALED", "'non-sealed'"},
+    {35, "OPEN", "'open'"},
+    {36, "OPENS", "'opens'"},
+    {37, "PACKAGE", "'package'"},
+    {38, "PERMITS", "'permits'"},
+    {39, "PRIVATE", "'private'"},
+    {40, "PROTECTED", "'protected'"},
+    {41, "PROVIDES", "'provides'"},
+    {42, "PUBLIC", "'public'"},
+    {43, "RECORD", "'record'"},
+    {44, "REQUIRES", "'requires'"},
+    {45, "RETURN", "'return'"},
+    {46, "SEALED", "'sealed'"},
+    {47, "SHORT", "'short'"},
+    {48, "STATIC", "'static'"},
+    {49, "STRICTFP", "'strictfp'"},
+    {50, "SUPER", "'super'"},
+    {51, "SWITCH", "'switch'"},
+    {52, "SYNCHRONIZED", "'synchronized'"},
+    {53, "THIS", "'this'"},
+    {54, "THROW", "'throw'"},
+    {55, "THROWS", "'throws'"},
+    {56, "TO", "'to'"},
+    {57, "TRANSIENT", "'transient'"},
+    {58, "TRANSITIVE", "'transitive'"},
+    {59, "TRY", "'try'"},
+    {60, "USES", "'uses'"},
+    {61, "VAR", "'var'"},
+    {62, "VOID", "'void'"},
+    {63, "VOLATILE", "'volatile'"},
+    {64, "WHEN", "'when'"},
+    {65, "WHILE", "'while'"},
+    {66, "WITH", "'with'"},
+    {67, "YIELD", "'yield'"},
+    {68, "DECIMAL_LITERAL", ""},
+    {69, "HEX_LITERAL", ""},
+    {70, "OCT_LITERAL", ""},
+    {71, "BINARY_LITERAL", ""},
+    {72, "FLOAT_LITERAL", ""},
+    {73, "HEX_FLOAT_LITERAL", ""},
+    {74, "BOOL_LITERAL", ""},
+    {75, "CHAR_LITERAL", ""},
+    {76, "STRING_LITERAL", ""},
+    {77, "TEXT_BLOCK", ""},
+    {78, "NULL_LITERAL", "'null'"},
+    {79, "LPAREN", "'('"},
+    {80, "RPAREN", "')'"},
+    {81, "LBRACE", "'{'"},
+    {82, "RBRACE", "'}'"},
+    {83, "LBRACK", "'['"},
+    {84, "RBRACK", "']'"},
+    {85, "SEMI", "';'"},
+    {86, "COMMA", "','"},
+    {87, "DOT", "'.'"},
+    {88, "ASSIGN", "'='"},
+    {89, "GT", "'>'"},
+    {90, "LT", "'<'"},
+    {91, "BANG", "'!'"},
+    {92, "TILDE", "'~'"},
+    {93, "QUESTION", "'?'"},
+    {94, "COLON", "':'"},
+    {95, "EQUAL", "'=='"},
+    {96, "LE", "'<='"},
+    {97, "GE", "'>='"},
+    {98, "NOTEQUAL", "'!='"},
+    {99, "AND", "'&&'"},
+    {100, "OR", "'||'"},
+    {101, "INC", "'++'"},
+    {102, "DEC", "'--'"},
+    {103, "ADD", "'+'"},
+    {104, "SUB", "'-'"},
+    {105, "MUL", "'*'"},
+    {106, "DIV", "'/'"},
+    {107, "BITAND", "'&'"},
+    {108, "BITOR", "'|'"},
+    {109, "CARET", "'^'"},
+    {110, "MOD", "'%'"},
+    {111, "ADD_ASSIGN", "'+='"},
+    {112, "SUB_ASSIGN", "'-='"},
+    {113, "MUL_ASSIGN", "'*='"},
+    {114, "DIV_ASSIGN", "'/='"},
+    {115, "AND_ASSIGN", "'&='"},
+    {116, "OR_ASSIGN", "'|='"},
+    {117, "XOR_ASSIGN", "'^='"},
+    {118, "MOD_ASSIGN", "'%='"},
+    {119, "LSHIFT_ASSIGN", "'<<='"},
+    {120, "RSHIFT_ASSIGN", "'>>='"},
+    {121, "URSHIFT_ASSIGN", "'>>>='"},
+    {122, "ARROW", "'->'"},
+    {123, "COLONCOLON", "'::'"},
+    {124, "AT", "'@'"},
+    {125, "ELLIPSIS", "'...'"},
+    {126, "WS", ""},
+    {127, "COMMENT", ""},
+    {128, "LINE_COMMENT", ""},
+    {129, "IDENTIFIER", ""},
+};
+
+constexpr const char* kParserRules[] = {
+    "compilationUnit", "modularCompulationUnit", "packageDeclaration", "importDeclaration", "typeDeclaration",
+    "modifier", "classOrInterfaceModifier", "variableModifier", "classDeclaration", "typeParameters",
+    "typeParameter", "typeBound", "enumDeclaration", "enumConstants", "enumConstant", "enumBodyDeclarations",
+    "interfaceDeclaration", "classBody", "interfaceBody", "classBodyDeclaration", "memberDeclaration",
+    "methodDeclaration", "methodBody", "typeTypeOrVoid", "genericMethodDeclaration",
+    "genericConstructorDeclaration", "constructorDeclaration", "compactConstructorDeclaration",
+    "fieldDeclaration", "interfaceBodyDeclaration", "interfaceMemberDeclaration", "constDeclaration",
+    "constantDeclarator", "interfaceMethodDeclaration", "interfaceMethodModifier",
+    "genericInterfaceMethodDeclaration", "interfaceCommonBodyDeclaration", "variableDeclarators",
+    "variableDeclarator", "variableDeclaratorId", "variableInitializer", "arrayInitializer", "classType",
+    "packageName", "typeArgument", "qualifiedNameList", "formalParameters", "receiverParameter",
+    "formalParameterList", "formalParameter", "lambdaLVTIList", "lambdaLVTIParameter", "qualifiedName",
+    "literal", "integerLiteral", "floatLiteral", "altAnnotationQualifiedName", "annotation",
+    "annotationFieldValues", "annotationFieldValue", "annotationValue", "elementValue",
+    "elementValueArrayInitializer", "annotationTypeDeclaration", "annotationTypeBody",
+    "annotationTypeElementDeclaration", "annotationTypeElementRest", "annotationMethodOrConstantRest",
+    "annotationMethodRest", "annotationConstantRest", "defaultValue", "moduleDeclaration", "moduleDirective",
+    "requiresModifier", "recordDeclaration", "recordHeader", "recordComponentList", "recordComponent",
+    "recordBody", "block", "blockStatement", "localVariableDeclaration", "identifier", "typeIdentifier",
+    "localTypeDeclaration", "statement", "catchClause", "catchType", "finallyBlock", "resourceSpecification",
+    "resources", "resource", "switchBlockStatementGroup", "switchLabel", "forControl", "forInit",
+    "enhancedForControl", "expressionList", "methodCall", "expression", "pattern", "componentPatternList",
+    "componentPattern", "lambdaExpression", "lambdaParameters", "lambdaBody", "primary", "switchExpression",
+    "switchLabeledRule", "guard", "casePattern", "switchRuleOutcome", "classOrInterfaceType", "creator",
+    "createdName", "innerCreator", "arrayCreatorRest", "classCreatorRest", "explicitGenericInvocation",
+    "typeArgumentsOrDiamond", "nonWildcardTypeArgumentsOrDiamond", "nonWildcardTypeArguments", "typeList",
+    "typeType", "primitiveType", "typeArguments", "superSuffix", "explicitGenericInvocationSuffix",
+    "arguments",
+};
+
+TEST(JavaGrammarNames, LexerAndParserShareOneVocabulary) {
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "empty.java");
+    JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    for (const antlr4::dfa::Vocabulary* vocabulary : {&lexer.getVocabulary(), &parser.getVocabulary()}) {
+        EXPECT_EQ(vocabulary->getMaxTokenType(), 129u);
+        for (const TokenName& t : kTokens) {
+            SCOPED_TRACE(t.type);
+            EXPECT_EQ(vocabulary->getSymbolicName(t.type), t.symbolic);
+            EXPECT_EQ(vocabulary->getLiteralName(t.type), t.literal);
+        }
+        for (const std::size_t unnamed : {0u, 130u}) {
+            EXPECT_EQ(vocabulary->getSymbolicName(unnamed), "");
+            EXPECT_EQ(vocabulary->getLiteralName(unnamed), "");
+        }
+    }
+}
+
+TEST(JavaGrammarNames, RuleChannelAndModeNames) {
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "empty.java");
+    JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+
+    std::vector<std::string> lexer_rules;
+    for (const TokenName& t : kTokens) lexer_rules.push_back(t.symbolic);
+    for (const char* fragment :
+         {"ExponentPart", "EscapeSequence", "HexDigits", "HexDigit", "Digits", "LetterOrDigit", "Letter"}) {
+        lexer_rules.push_back(fragment);
+    }
+    EXPECT_EQ(lexer.getRuleNames(), lexer_rules);
+    EXPECT_EQ(lexer.getChannelNames(), (std::vector<std::string>{"DEFAULT_TOKEN_CHANNEL", "HIDDEN"}));
+    EXPECT_EQ(lexer.getModeNames(), std::vector<std::string>{"DEFAULT_MODE"});
+    EXPECT_EQ(parser.getRuleNames(), std::vector<std::string>(std::begin(kParserRules), std::end(kParserRules)));
+}
+
+}  // namespace
