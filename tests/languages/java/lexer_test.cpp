@@ -1,0 +1,224 @@
+// The Java lexer: which tokens a text becomes, where they lie, and what it
+// reports for text no token matches.
+#include "languages/java/lexer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "languages/antlr/char_stream.hpp"
+#include "languages/antlr/error_list.hpp"
+
+namespace {
+
+using zarnu_antlr::ByteRange;
+using zarnu_antlr::RecognitionError;
+using zarnu_antlr::SourceCharStream;
+using GeneratedLexer = zarnu_java::generated::java_lexer::JavaLexer;
+
+struct Lexed {
+    std::unique_ptr<SourceCharStream> chars;  // token texts are read from it
+    std::vector<std::unique_ptr<antlr4::Token>> tokens;  // EOF last
+    std::vector<RecognitionError> errors;
+    const antlr4::dfa::Vocabulary* vocabulary = nullptr;  // static data of the lexer class
+
+    // "TYPE(text)" for every token on the default channel, EOF left out.
+    std::string visible() const {
+        std::string out;
+        for (const auto& t : tokens) {
+            if (t->getChannel() != 0 || t->getType() == antlr4::Token::EOF) continue;
+            if (!out.empty()) out += ' ';
+            out += vocabulary->getSymbolicName(t->getType()) + "(" + t->getText() + ")";
+        }
+        return out;
+    }
+};
+
+template <class Lexer = zarnu_java::JavaLexer>
+Lexed lex(std::string text) {
+    Lexed out;
+    out.chars = std::make_unique<SourceCharStream>(std::make_shared<const std::string>(std::move(text)), "t.java");
+    Lexer lexer(out.chars.get());
+    zarnu_antlr::ErrorList errors;
+    lexer.removeErrorListeners();
+    lexer.addErrorListener(&errors);
+    do {
+        out.tokens.push_back(lexer.nextToken());
+    } while (out.tokens.back()->getType() != antlr4::Token::EOF);
+    out.errors = errors.errors();
+    out.vocabulary = &lexer.getVocabulary();
+    return out;
+}
+
+TEST(JavaLexer, TokenTable) {
+    struct Case {
+        std::string text;
+        std::string tokens;
+    };
+    const Case cases[] = {
+        // Numbers
+        {"0 1_000 017 0_7 0x1F 0b101L 9L", "DECIMAL_LITERAL(0) DECIMAL_LITERAL(1_000) OCT_LITERAL(017) OCT_LITERAL(0_7) "
+                                          "HEX_LITERAL(0x1F) BINARY_LITERAL(0b101L) DECIMAL_LITERAL(9L)"},
+        {"08", "DECIMAL_LITERAL(0) DECIMAL_LITERAL(8)"},
+        {"08.5", "FLOAT_LITERAL(08.5)"},
+        {"1000_", "DECIMAL_LITERAL(1000) IDENTIFIER(_)"},
+        {"0x", "DECIMAL_LITERAL(0) IDENTIFIER(x)"},
+        {"1e10 1f 1.0 .5 1.0.0", "FLOAT_LITERAL(1e10) FLOAT_LITERAL(1f) FLOAT_LITERAL(1.0) FLOAT_LITERAL(.5) "
+                                 "FLOAT_LITERAL(1.0) FLOAT_LITERAL(.0)"},
+        {"0x1.8p1 0x1.8", "HEX_FLOAT_LITERAL(0x1.8p1) HEX_LITERAL(0x1) FLOAT_LITERAL(.8)"},
+        // Keywords, literals and names
+        {"class classes", "CLASS(class) IDENTIFIER(classes)"},
+        {"true false null trueish nullable", "BOOL_LITERAL(true) BOOL_LITERAL(false) NULL_LITERAL(null) "
+                                             "IDENTIFIER(trueish) IDENTIFIER(nullable)"},
+        {"record var yield sealed permits when module",
+         "RECORD(record) VAR(var) YIELD(yield) SEALED(sealed) PERMITS(permits) WHEN(when) MODULE(module)"},
+        {"non-sealed", "NON_SEALED(non-sealed)"},
+        {"non - sealed", "IDENTIFIER(non) SUB(-) SEALED(sealed)"},
+        {"non-sealedX", "NON_SEALED(non-sealed) IDENTIFIER(X)"},
+        {"$a _b c1", "IDENTIFIER($a) IDENTIFIER(_b) IDENTIFIER(c1)"},
+        {"a\u00A0b \u00E9t\u00E9 \U0001D49C", "IDENTIFIER(a\u00A0b) IDENTIFIER(\u00E9t\u00E9) IDENTIFIER(\U0001D49C)"},
+        {"\xEF\xBB\xBFpackage a;", "IDENTIFIER(\xEF\xBB\xBFpackage) IDENTIFIER(a) SEMI(;)"},
+        // Operators: longest match, no shift tokens
+        {"<<= << >>>= >> >= -> ... .. ::", "LSHIFT_ASSIGN(<<=) LT(<) LT(<) URSHIFT_ASSIGN(>>>=) GT(>) GT(>) GE(>=) "
+                                          "ARROW(->) ELLIPSIS(...) DOT(.) DOT(.) COLONCOLON(::)"},
+        // Strings, characters and text blocks
+        {R"('a' '\n' '\u0041' '\u005cn' "x\"y" "\uuu00e9")",
+         R"(CHAR_LITERAL('a') CHAR_LITERAL('\n') CHAR_LITERAL('\u0041') CHAR_LITERAL('\u005cn') )"
+         R"(STRING_LITERAL("x\"y") STRING_LITERAL("\uuu00e9"))"},
+        {"\"\"\" \n a \"\" b\n\"\"\"", "TEXT_BLOCK(\"\"\" \n a \"\" b\n\"\"\")"},
+        {"\"\"\"abc\"\"\"", "STRING_LITERAL(\"\") STRING_LITERAL(\"abc\") STRING_LITERAL(\"\")"},
+        // Comments: hidden, not nested; an unclosed one falls apart
+        {"a /* b /* c */ d // e\nf", "IDENTIFIER(a) IDENTIFIER(d) IDENTIFIER(f)"},
+        {"/* a", "DIV(/) MUL(*) IDENTIFIER(a)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.visible(), c.tokens);
+        EXPECT_TRUE(l.errors.empty());
+    }
+}
+
+TEST(JavaLexer, WhiteSpaceAndCommentsStayOnTheHiddenChannel) {
+    const Lexed l = lex("a\t/*x*/ // y\r\n\fb");
+    std::vector<std::pair<std::size_t, std::size_t>> types_and_channels;
+    for (const auto& t : l.tokens) types_and_channels.emplace_back(t->getType(), t->getChannel());
+    const std::size_t eof = antlr4::Token::EOF;
+    EXPECT_EQ(types_and_channels, (std::vector<std::pair<std::size_t, std::size_t>>{
+                                      {129, 0}, {126, 1}, {127, 1}, {126, 1}, {128, 1}, {126, 1}, {129, 0}, {eof, 0}}));
+}
+
+TEST(JavaLexer, EmptyTextIsOnlyEndOfInput) {
+    const Lexed l = lex("");
+    ASSERT_EQ(l.tokens.size(), 1u);
+    EXPECT_EQ(l.tokens[0]->getType(), antlr4::Token::EOF);
+    EXPECT_EQ(l.tokens[0]->getLine(), 1u);
+    EXPECT_EQ(l.tokens[0]->getCharPositionInLine(), 0u);
+    EXPECT_EQ(l.tokens[0]->getText(), "<EOF>");
+}
+
+// Lines and columns count code points; only a line feed starts a line.
+TEST(JavaLexer, LinesColumnsAndByteRanges) {
+    struct Case {
+        std::string text;
+        std::size_t line;     // of the last token before EOF
+        std::size_t column;
+        ByteRange bytes;
+    };
+    const Case cases[] = {
+        {"a\nb", 2, 0, {2, 3}},
+        {"a\r\nb", 2, 0, {3, 4}},               // CR LF: as with LF alone
+        {"a\rb", 1, 2, {2, 3}},                 // CR alone: one line
+        {"\u00E9 x", 1, 2, {3, 4}},             // after a two-byte letter
+        {"/* \u20AC */ \U0001F600z", 1, 8, {10, 15}},  // the emoji starts a name
+        {"\"\u00E9\"", 1, 0, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Lexed l = lex(c.text);
+        ASSERT_GE(l.tokens.size(), 2u);
+        const antlr4::Token& t = *l.tokens[l.tokens.size() - 2];
+        EXPECT_EQ(t.getLine(), c.line);
+        EXPECT_EQ(t.getCharPositionInLine(), c.column);
+        EXPECT_EQ(l.chars->byte_range(t.getStartIndex(), t.getStopIndex()), std::optional<ByteRange>(c.bytes));
+    }
+}
+
+TEST(JavaLexer, TextNoTokenMatchesIsReportedAndSkipped) {
+    struct Case {
+        std::string text;
+        std::vector<RecognitionError> errors;
+        std::string tokens;
+    };
+    const Case cases[] = {
+        {"a #b", {{"token recognition error at: '#'", 1, 2}}, "IDENTIFIER(a) IDENTIFIER(b)"},
+        {"x \\u0041", {{"token recognition error at: '\\'", 1, 2}}, "IDENTIFIER(x) IDENTIFIER(u0041)"},
+        {"\v;", {{"token recognition error at: '\v'", 1, 0}}, "SEMI(;)"},
+        // An unclosed string: one error through the line feed, then the next line.
+        {"s = \"abc\nx;", {{"token recognition error at: '\"abc\\n'", 1, 4}}, "IDENTIFIER(s) ASSIGN(=) IDENTIFIER(x) SEMI(;)"},
+        {std::string("a\0b", 3), {{std::string("token recognition error at: '\0'", 31), 1, 1}}, "IDENTIFIER(a) IDENTIFIER(b)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.errors, c.errors);
+        EXPECT_EQ(l.visible(), c.tokens);
+    }
+    // The line after the unclosed string is counted.
+    const Lexed l = lex("\"abc\nx");
+    EXPECT_EQ(l.tokens[0]->getLine(), 2u);
+}
+
+// A byte that is no UTF-8 reads as U+FFFD, which counts as a letter.
+TEST(JavaLexer, InvalidUtf8BecomesPartOfAName) {
+    const Lexed l = lex("int a\xFF" "b = 1;");
+    EXPECT_EQ(l.visible(), "INT(int) IDENTIFIER(a\xEF\xBF\xBD" "b) ASSIGN(=) DECIMAL_LITERAL(1) SEMI(;)");
+    EXPECT_TRUE(l.errors.empty());
+    const antlr4::Token& after = *l.tokens[4];  // '='
+    EXPECT_EQ(l.chars->byte_range(after.getStartIndex(), after.getStopIndex()), std::optional<ByteRange>({8, 9}));
+}
+
+TEST(JavaLexer, ManyUnmatchedCharactersAreEachOneError) {
+    const Lexed l = lex(std::string(100000, '#'));
+    EXPECT_EQ(l.errors.size(), 100000u);
+    EXPECT_EQ(l.errors.back(), (RecognitionError{"token recognition error at: '#'", 1, 99999}));
+    EXPECT_EQ(l.tokens.size(), 1u);
+}
+
+// The generated lexer ran every unclosed "/*" to the end of the input; ours
+// answers at once with the same tokens. The input is large enough that a
+// quadratic lexer would not finish in any reasonable time.
+TEST(JavaLexer, UnclosedCommentOpenersAreLexedInLinearTime) {
+    std::string text = "/* closed */ ";
+    for (int i = 0; i < 30000; ++i) text += "/* ";
+    const Lexed l = lex(text);
+    std::size_t div = 0, mul = 0;
+    for (const auto& t : l.tokens) {
+        div += t->getType() == GeneratedLexer::DIV;
+        mul += t->getType() == GeneratedLexer::MUL;
+    }
+    EXPECT_EQ(div, 30000u);
+    EXPECT_EQ(mul, 30000u);
+    EXPECT_EQ(l.tokens[0]->getType(), GeneratedLexer::COMMENT);
+}
+
+TEST(JavaLexer, SameTokensAsTheGeneratedLexerAroundComments) {
+    const std::string texts[] = {
+        "/*", "/*/", "/**/", "/* */ /*", "a /* b */ c /* d", "*/ /* x */ /*", "/*/ */", "x/*=*/y", "/*\n\n*/ /*\nz",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const Lexed ours = lex(text);
+        const Lexed generated = lex<GeneratedLexer>(text);
+        ASSERT_EQ(ours.tokens.size(), generated.tokens.size());
+        for (std::size_t i = 0; i < ours.tokens.size(); ++i) {
+            EXPECT_EQ(ours.tokens[i]->toString(), generated.tokens[i]->toString());
+        }
+        EXPECT_EQ(ours.errors, generated.errors);
+    }
+}
+
+}  // namespace
