@@ -81,19 +81,24 @@ struct Parse {
     std::size_t error_count() const { return lexer_errors.errors().size() + parser_errors.errors().size(); }
 };
 
-void print_errors(const Parse& p) {
-    for (const auto* list : {&p.lexer_errors, &p.parser_errors}) {
-        for (const auto& e : list->errors()) std::printf("line %zu:%zu %s\n", e.line, e.column, escaped(e.message).c_str());
-    }
+void print_errors(const std::vector<zarnu_antlr::RecognitionError>& errors) {
+    for (const auto& e : errors) std::printf("line %zu:%zu %s\n", e.line, e.column, escaped(e.message).c_str());
 }
 
+// Streams the tokens straight from the lexer, so memory stays flat however
+// long the file is.
 int tokens(const fs::path& file) {
-    Parse p(read(file), file.string());
-    p.tokens.fill();
-    const auto& vocabulary = p.lexer.getVocabulary();
-    for (antlr4::Token* t : p.tokens.getTokens()) {
-        const auto range = p.chars.byte_range(t->getStartIndex(), t->getStopIndex());
-        const std::string type = t->getType() == antlr4::Token::EOF ? "EOF" : vocabulary.getSymbolicName(t->getType());
+    zarnu_antlr::SourceCharStream chars(read(file), file.string());
+    zarnu_java::JavaLexer lexer(&chars);
+    zarnu_antlr::ErrorList errors;
+    lexer.removeErrorListeners();
+    lexer.addErrorListener(&errors);
+    const auto& vocabulary = lexer.getVocabulary();
+    for (;;) {
+        const std::unique_ptr<antlr4::Token> t = lexer.nextToken();
+        const bool eof = t->getType() == antlr4::Token::EOF;
+        const auto range = chars.byte_range(t->getStartIndex(), t->getStopIndex());
+        const std::string type = eof ? "EOF" : vocabulary.getSymbolicName(t->getType());
         std::printf("%zu:%zu %s ch%zu ", t->getLine(), t->getCharPositionInLine(), type.c_str(), t->getChannel());
         if (range) {
             std::printf("[%u,%u) ", range->start, range->end);
@@ -101,16 +106,18 @@ int tokens(const fs::path& file) {
             std::printf("[-] ");
         }
         std::printf("'%s'\n", escaped(t->getText()).c_str());
+        if (eof) break;
     }
-    print_errors(p);
-    return p.error_count() == 0 ? 0 : 1;
+    print_errors(errors.errors());
+    return errors.errors().empty() ? 0 : 1;
 }
 
 int tree(const fs::path& file) {
     Parse p(read(file), file.string());
     auto* unit = p.parser.compilationUnit();
     std::printf("%s\n", escaped(unit->toStringTree(&p.parser)).c_str());
-    print_errors(p);
+    print_errors(p.lexer_errors.errors());
+    print_errors(p.parser_errors.errors());
     return p.error_count() == 0 ? 0 : 1;
 }
 
