@@ -131,18 +131,33 @@ const SerializedAtn& parser_atn() {
     return atn;
 }
 
-TEST(JavaAtn, LexerCounts) {
-    const SerializedAtn& atn = lexer_atn();
-    EXPECT_EQ(atn.words, 9929u + 9u);
-    EXPECT_EQ(atn.version, 3);
-    EXPECT_EQ(atn.grammar_type, 0);
-    EXPECT_EQ(atn.max_token_type, 129);
-    EXPECT_EQ(atn.states.size(), 1133u);
-    EXPECT_EQ(atn.edges.size(), 1179u);
-    EXPECT_EQ(atn.decisions.size(), 53u);
-    EXPECT_EQ(atn.sets, 27u);
-    EXPECT_TRUE(atn.precedence_states.empty());
-    EXPECT_EQ(atn.mode_start, std::vector<int>{0});
+// The version-3 words are those of the current format plus 9.
+TEST(JavaAtn, Counts) {
+    struct Facts {
+        const SerializedAtn& atn;
+        std::size_t words, states, edges, decisions, sets;
+        int grammar_type;
+        std::size_t non_greedy_states, precedence_states, modes;
+    };
+    const Facts facts[] = {
+        {lexer_atn(), 9929 + 9, 1133, 1179, 53, 27, 0, 2, 0, 1},
+        {parser_atn(), 16807 + 9, 1844, 2049, 231, 15, 1, 0, 1, 0},
+    };
+    for (const Facts& f : facts) {
+        SCOPED_TRACE(f.grammar_type);
+        EXPECT_EQ(f.atn.words, f.words);
+        EXPECT_EQ(f.atn.version, 3);
+        EXPECT_EQ(f.atn.grammar_type, f.grammar_type);
+        EXPECT_EQ(f.atn.max_token_type, 129);
+        EXPECT_EQ(f.atn.states.size(), f.states);
+        EXPECT_EQ(f.atn.edges.size(), f.edges);
+        EXPECT_EQ(f.atn.decisions.size(), f.decisions);
+        EXPECT_EQ(f.atn.sets, f.sets);
+        EXPECT_EQ(f.atn.non_greedy_states.size(), f.non_greedy_states);
+        EXPECT_EQ(f.atn.precedence_states.size(), f.precedence_states);
+        EXPECT_EQ(f.atn.mode_start.size(), f.modes);
+    }
+    EXPECT_EQ(lexer_atn().mode_start, std::vector<int>{0});
 }
 
 TEST(JavaAtn, LexerRulesTokensAndActions) {
@@ -166,20 +181,6 @@ TEST(JavaAtn, LexerRulesTokensAndActions) {
     std::vector<int> non_greedy_rules;
     for (const int s : atn.non_greedy_states) non_greedy_rules.push_back(atn.states.at(s).rule);
     EXPECT_EQ(non_greedy_rules, (std::vector<int>{76, 126}));
-}
-
-TEST(JavaAtn, ParserCounts) {
-    const SerializedAtn& atn = parser_atn();
-    EXPECT_EQ(atn.words, 16807u + 9u);
-    EXPECT_EQ(atn.version, 3);
-    EXPECT_EQ(atn.grammar_type, 1);
-    EXPECT_EQ(atn.max_token_type, 129);
-    EXPECT_EQ(atn.states.size(), 1844u);
-    EXPECT_EQ(atn.edges.size(), 2049u);
-    EXPECT_EQ(atn.decisions.size(), 231u);
-    EXPECT_EQ(atn.sets, 15u);
-    EXPECT_TRUE(atn.non_greedy_states.empty());
-    EXPECT_TRUE(atn.mode_start.empty());
 }
 
 TEST(JavaAtn, ParserRulesStartAtTwiceTheirIndex) {
