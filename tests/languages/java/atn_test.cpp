@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -66,12 +67,14 @@ SerializedAtn read_atn(const std::string& interp) {
     const std::size_t at = text.find("atn:\n[");
     if (at == std::string::npos) throw std::runtime_error("no ATN in " + interp);
     std::vector<int> w;
-    for (std::size_t i = at + 6; i < text.size() && text[i] != ']';) {
-        std::size_t used = 0;
-        const int v = std::stoi(text.substr(i), &used);
+    const char* end = text.data() + text.size();
+    for (const char* c = text.data() + at + 6; c < end && *c != ']';) {
+        int v = 0;
+        const auto [next_char, error] = std::from_chars(c, end, v);
+        if (error != std::errc()) throw std::runtime_error("bad ATN word in " + interp);
         w.push_back(w.empty() ? v : (v - 2) & 0xFFFF);
-        i += used;
-        while (i < text.size() && (text[i] == ',' || text[i] == ' ')) ++i;
+        c = next_char;
+        while (c < end && (*c == ',' || *c == ' ')) ++c;
     }
     std::size_t p = 0;
     auto next = [&] { return w.at(p++); };
