@@ -1,0 +1,203 @@
+// Throughput of every front-end: parse only against the full analysis.
+//
+//   frontends run LANGUAGE parse|analyze THREADS LISTFILE
+//       Parses or analyses every file named in LISTFILE (one path a line) on
+//       THREADS threads, each taking the next file, reading it and dropping
+//       its result; prints "files bytes seconds peak_kib failures".
+//   frontends generate LANGUAGE BYTES
+//       Writes an operator-dense source text of about BYTES bytes to standard
+//       output, for the size-scaling runs.
+//   frontends languages
+//       Lists the languages this tool can measure.
+//
+// Files are read inside the timed loop in both modes, so the two differ only
+// by the work past the parse. Peak memory is the process's maximum resident
+// set. bench/frontends.sh runs the table over every corpus.
+#include <sys/resource.h>
+#include <tree_sitter/api.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/language.hpp"
+#include "core/report.hpp"
+#include "engine/analyze.hpp"
+#include "engine/registry.hpp"
+#include "languages/tree_sitter/languages.hpp"
+
+namespace {
+
+using zarnu_core::Language;
+
+// Parses a text and drops the result; false when the parser gave up.
+using ParseOnly = std::function<bool(const std::string& text)>;
+// An operator-dense text of about `bytes` bytes.
+using Generator = std::function<std::string(std::size_t bytes)>;
+
+ParseOnly tree_sitter_parse(const TSLanguage* (*grammar)()) {
+    return [grammar](const std::string& text) {
+        TSParser* parser = ts_parser_new();
+        ts_parser_set_language(parser, grammar());
+        TSTree* tree = ts_parser_parse_string(parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size()));
+        bool ok = tree != nullptr;
+        ts_tree_delete(tree);
+        ts_parser_delete(parser);
+        return ok;
+    };
+}
+
+// Repeats `unit` (which uses "{n}" for a running number) up to `bytes`.
+std::string repeat_unit(std::string_view head, std::string_view unit, std::string_view tail, std::size_t bytes) {
+    std::string out(head);
+    for (std::size_t n = 0; out.size() < bytes; ++n) {
+        std::string piece(unit);
+        for (std::size_t at = piece.find("{n}"); at != std::string::npos; at = piece.find("{n}")) {
+            piece.replace(at, 3, std::to_string(n));
+        }
+        out += piece;
+    }
+    out += tail;
+    return out;
+}
+
+struct BenchLanguage {
+    Language language;
+    ParseOnly parse_only;
+    Generator generate;
+};
+
+// One row per measured front-end; a new front-end adds its row here and its
+// corpus in frontends.sh.
+std::vector<BenchLanguage> bench_languages() {
+    return {
+        {Language::C, tree_sitter_parse(tree_sitter_c),
+         [](std::size_t bytes) {
+             return repeat_unit("", "int f{n}(int a, int b) { if (a && b || !a) { a = a * b + (a - b) / 2; } return a ^ b; }\n",
+                                "", bytes);
+         }},
+        {Language::Go, tree_sitter_parse(tree_sitter_go),
+         [](std::size_t bytes) {
+             return repeat_unit("package p\n",
+                                "func f{n}(a, b int) int { if a > 0 && b > 0 || a < b { a = a*b + (a-b)/2 }; return a ^ b }\n",
+                                "", bytes);
+         }},
+        {Language::PowerShell, tree_sitter_parse(tree_sitter_powershell),
+         [](std::size_t bytes) {
+             return repeat_unit("", "function F{n}($a, $b) { if ($a -gt 0 -and $b -lt 2 -or $a -eq $b) { $a = $a * $b + ($a - $b) / 2 }; return $a }\n",
+                                "", bytes);
+         }},
+        {Language::Python, tree_sitter_parse(tree_sitter_python),
+         [](std::size_t bytes) {
+             return repeat_unit("", "def f{n}(a, b):\n    if a and b or not a:\n        a = a * b + (a - b) / 2\n    return a ^ b\n",
+                                "", bytes);
+         }},
+    };
+}
+
+const BenchLanguage* find_language(const std::vector<BenchLanguage>& all, std::string_view name) {
+    for (const auto& l : all) {
+        if (zarnu_core::to_text(l.language) == name) return &l;
+    }
+    return nullptr;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int run(const BenchLanguage& lang, bool analyze, unsigned threads, const std::string& list_file) {
+    std::vector<std::string> files;
+    {
+        std::ifstream in(list_file);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty()) files.push_back(line);
+        }
+    }
+    const zarnu_engine::AnalyzerRegistry registry = zarnu_engine::AnalyzerRegistry::default_set();
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<std::size_t> failures{0};
+    auto work = [&] {
+        try {
+            std::string text;
+            for (std::size_t i = next++; i < files.size(); i = next++) {
+                if (!read_file(files[i], text)) {
+                    ++failures;
+                    continue;
+                }
+                bytes += text.size();
+                bool ok = true;
+                if (analyze) {
+                    zarnu_core::AnalyzeMetricsInput input;
+                    input.source = zarnu_core::SourceFile(files[i], std::move(text));
+                    input.language = lang.language;
+                    input.options.collect_contributions = true;
+                    ok = zarnu_engine::analyze_metrics_with(registry, std::move(input)).ok();
+                    text.clear();
+                } else {
+                    ok = lang.parse_only(text);
+                }
+                if (!ok) ++failures;
+            }
+        } catch (...) {
+            ++failures;
+        }
+    };
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%zu %zu %.4f %ld %zu\n", files.size(), bytes.load(), seconds, usage.ru_maxrss, failures.load());
+    return 0;
+}
+
+int usage() {
+    std::fputs("usage: frontends run LANGUAGE parse|analyze THREADS LISTFILE\n"
+               "       frontends generate LANGUAGE BYTES\n"
+               "       frontends languages\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<BenchLanguage> all = bench_languages();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "languages") {
+        for (const auto& l : all) std::printf("%s\n", std::string(zarnu_core::to_text(l.language)).c_str());
+        return 0;
+    }
+    if (args.size() < 3) return usage();
+    const BenchLanguage* lang = find_language(all, args[1]);
+    if (!lang) {
+        std::fprintf(stderr, "frontends: no language '%s'\n", args[1].c_str());
+        return 2;
+    }
+    if (args[0] == "generate" && args.size() == 3) {
+        std::string text = lang->generate(std::stoull(args[2]));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
+    if (args[0] == "run" && args.size() == 5 && (args[2] == "parse" || args[2] == "analyze")) {
+        return run(*lang, args[2] == "analyze", static_cast<unsigned>(std::stoul(args[3])), args[4]);
+    }
+    return usage();
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# One table for every front-end: parse only against the full analysis, at one
+# thread and at all cores, with files/s, MB/s and peak memory; then generated
+# files of 5 MB and 50 MB per language, to show time and memory growing
+# linearly with size. Not run by CI.
+#
+#   bench/frontends.sh [LANGUAGE...]
+#   RUNS=n     runs per setting, the median counts (default 3)
+#   JOBS=n     the thread count for "all cores" (default: nproc)
+#   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
+#
+# Corpora come from Debian packages: the C headers under /usr/include,
+# golang-1.19-src, the Python 3.11 library, and the PowerShell scripts found
+# on the machine. A new front-end adds its corpus line below and its row in
+# bench/frontends.cpp.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+runs=${RUNS:-3}
+cores=${JOBS:-$(nproc)}
+sizes=${SIZES-"5 50"}
+build="$here/build/bench"
+
+log=$(mktemp)
+if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_BENCH=ON -DZARNU_BUILD_TESTS=OFF &&
+    cmake --build "$build" --target frontends; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    exit 1
+fi
+rm -f "$log"
+tool="$build/bench/frontends"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# corpus LANGUAGE: prints the corpus's file paths.
+corpus() {
+    case "$1" in
+        c) find /usr/include -type f \( -name '*.c' -o -name '*.h' \) ;;
+        go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
+        python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
+        powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
+            -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
+    esac 2>/dev/null | LC_ALL=C sort
+}
+
+# median of the runs of one setting: prints "files bytes seconds peak_kib failures".
+measure() {
+    local lang=$1 mode=$2 threads=$3 list=$4
+    for _ in $(seq "$runs"); do "$tool" run "$lang" "$mode" "$threads" "$list"; done |
+        sort -k3,3 -g | awk -v n="$runs" 'NR == int((n + 1) / 2)'
+}
+
+languages=("$@")
+[ ${#languages[@]} -gt 0 ] || mapfile -t languages < <("$tool" languages)
+
+printf '%-11s %6s %7s | %8s %8s %5s | %8s %8s %5s | %7s %6s | %7s %7s %5s\n' \
+    language files MB "parse1 s" "full1 s" ratio "parseN s" "fullN s" ratio "files/s" "MB/s" \
+    "parseMB" "fullMB" ratio
+for lang in "${languages[@]}"; do
+    list="$work/$lang.list"
+    corpus "$lang" >"$list"
+    if [ ! -s "$list" ]; then
+        printf '%-11s no corpus on this machine\n' "$lang"
+        continue
+    fi
+    read -r files bytes p1 _ _ < <(measure "$lang" parse 1 "$list")
+    read -r _ _ a1 _ fail1 < <(measure "$lang" analyze 1 "$list")
+    read -r _ _ pn pmem _ < <(measure "$lang" parse "$cores" "$list")
+    read -r _ _ an amem _ < <(measure "$lang" analyze "$cores" "$list")
+    awk -v l="$lang" -v f="$files" -v b="$bytes" -v p1="$p1" -v a1="$a1" -v pn="$pn" -v an="$an" \
+        -v pm="$pmem" -v am="$amem" 'BEGIN {
+        printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f\n",
+            l, f, b / 1e6, p1, a1, a1 / p1, pn, an, an / pn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm }'
+    [ "$fail1" = 0 ] || echo "  ($fail1 files failed to analyse)"
+done
+
+[ -n "$sizes" ] || exit 0
+echo
+printf '%-11s %6s | %8s %8s %8s | %9s %9s\n' language MB "parse s" "full s" ratio "parseMB" "fullMB"
+for lang in "${languages[@]}"; do
+    for mb in $sizes; do
+        file="$work/generated-$lang-$mb"
+        "$tool" generate "$lang" $((mb * 1000000)) >"$file"
+        echo "$file" >"$work/one.list"
+        read -r _ _ ps pm _ < <(measure "$lang" parse 1 "$work/one.list")
+        read -r _ _ as am fail < <(measure "$lang" analyze 1 "$work/one.list")
+        awk -v l="$lang" -v mb="$mb" -v ps="$ps" -v as="$as" -v pm="$pm" -v am="$am" -v fail="$fail" 'BEGIN {
+            printf "%-11s %6d | %8.2f %8.2f %8.2f | %9.0f %9.0f%s\n", l, mb, ps, as, as / ps, pm / 1024, am / 1024,
+                fail == 0 ? "" : "  (analysis failed)" }'
+        rm -f "$file"
+    done
+done
