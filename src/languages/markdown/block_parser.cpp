@@ -217,6 +217,8 @@ public:
         if (src_.starts_with("\xEF\xBB\xBF")) pos = 3;  // a byte order mark is not content
         // Line ends: LF, CR LF or a lone CR.
         std::vector<Range> lines;
+        lines.reserve(n / 32 + 16);
+        t_.line_starts.reserve(n / 32 + 16);
         while (pos < n) {
             const char* base = src_.data() + pos;
             const void* lf = std::memchr(base, '\n', n - pos);
@@ -231,6 +233,9 @@ public:
             pos = next;
         }
         t_.line_starts.insert(t_.line_starts.begin(), 0);
+        // Capacity the common documents need, so that growing copies little.
+        t_.blocks.reserve(lines.size() / 2 + 16);
+        t_.segments.reserve(lines.size() + 16);
 
         std::size_t i = 0;
         if (ext_) i = front_matter(lines);

@@ -7,17 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "languages/markdown/parser.hpp"
 #include "languages/markdown/tree.hpp"
 
 namespace zarnu_markdown::detail {
 
 using BlockId = std::uint32_t;
 inline constexpr BlockId kNoBlock = 0xFFFFFFFFu;
-
-// How deeply block quotes, lists, list items and footnote definitions may
-// nest. A marker that would open a deeper container is read as text, which
-// keeps the per-line work bounded and the tree shallow.
-inline constexpr std::uint32_t kMaxContainerDepth = 100;
 
 // One content line of a leaf block (see CodeLine).
 using Segment = CodeLine;

@@ -114,6 +114,8 @@ void InlineParser::run(std::string_view subject) {
     dollar_runs_.clear();
     dollars_scanned_ = false;
     memo_.reset();
+    // Room for the usual density of inline nodes, so that growing copies little.
+    nodes_.reserve(s_.size() / 3 + 8);
     new_node(InlineKind::Root, 0, static_cast<std::uint32_t>(s_.size()));
     const bool ext = options_.extensions;
     while (pos_ < s_.size()) {
@@ -327,7 +329,10 @@ void InlineParser::process_emphasis(std::uint32_t stack_bottom) {
     // whether the closer can open and its length modulo 3; "~" by length.
     std::uint32_t openers_bottom[14];
     for (auto& b : openers_bottom) b = stack_bottom;
-    std::uint32_t closer = top_delimiter_;
+    // The first delimiter above the bottom. The walk stops at the bottom
+    // itself, so that delimiters below it (left for an enclosing span) are
+    // not passed again on every link.
+    std::uint32_t closer = top_delimiter_ == stack_bottom ? kNone : top_delimiter_;
     while (closer != kNone && delimiters_[closer].prev != stack_bottom) closer = delimiters_[closer].prev;
     while (closer != kNone) {
         Delimiter& c = delimiters_[closer];

@@ -4,12 +4,11 @@
 // matter, inline and display math, block quote alerts and wiki links.
 //
 // Bad input never stops the parse: every text gives a tree whose node ranges
-// lie inside the text. Block quotes, lists and footnote definitions nest at
-// most 100 deep and inline spans (emphasis, links, images) at most 100 deep;
-// deeper markers are read as text. The passes use explicit stacks, and the
-// inputs that make naive parsers slow (long runs of delimiters, backticks,
-// brackets or "<", many reference definitions) take linear time. Texts of
-// 4 GiB and more are parsed up to that size.
+// lie inside the text. Containers and inline spans nest to a fixed depth
+// (below); deeper markers are read as text. The passes use explicit stacks,
+// and the inputs that make naive parsers slow (long runs of delimiters,
+// backticks, brackets or "<", many reference definitions) take linear time.
+// Texts of 4 GiB and more are parsed up to that size.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -18,7 +17,13 @@
 
 namespace zarnu_markdown {
 
-// How deeply inline spans may nest in the tree.
+// How deeply block quotes, lists, list items and footnote definitions may
+// nest (a list and its item count as two). A marker that would open a deeper
+// container is read as text, which keeps the per-line work bounded and the
+// tree shallow.
+inline constexpr std::uint32_t kMaxContainerDepth = 100;
+// How deeply inline spans (emphasis, strikethrough, links, images) may nest
+// in the tree; the markers of deeper spans become text.
 inline constexpr std::uint32_t kMaxInlineDepth = 100;
 
 // A reference-style link, image or footnote reference whose label has no

@@ -45,6 +45,9 @@ public:
 
     Tree build() {
         tree_.line_starts_ = std::move(blocks_.line_starts);
+        // About one node per five bytes of prose; growing past it is fine.
+        tree_.nodes_.reserve(src_.size() / 5 + 16);
+        last_child_.reserve(src_.size() / 5 + 16);
         const NodeId root = add(NodeKind::Document, 0, static_cast<std::uint32_t>(src_.size()), kNoNode);
         walk_blocks(root);
         place_markers();

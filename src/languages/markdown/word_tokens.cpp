@@ -33,8 +33,11 @@ NodeKind classify_word(std::string_view token) noexcept {
         token.starts_with("./") || token.starts_with("../")) {
         return NodeKind::WordPathLike;
     }
-    if (const auto dot = token.rfind('.'); dot != std::string_view::npos) {
-        const std::string_view suffix = token.substr(dot + 1);
+    // A fragment or query names no other file: "README.md#usage" and
+    // "README.md?plain=1" end in their extension.
+    const std::string_view stem = token.substr(0, token.find_first_of("#?"));
+    if (const auto dot = stem.rfind('.'); dot != std::string_view::npos) {
+        const std::string_view suffix = stem.substr(dot + 1);
         bool alnum = !suffix.empty() && suffix.size() <= 8;
         for (char c : suffix) alnum = alnum && text_chars::is_ascii_alnum(c);
         if (alnum) return NodeKind::WordPathLike;

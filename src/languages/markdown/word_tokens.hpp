@@ -28,7 +28,8 @@ namespace zarnu_markdown {
 // version-like (after one leading "v" or "V", dropped only from a token
 // longer than one character: ASCII digits, ".", "-" and "_" only, at least
 // one digit); path-like (a "/" or "\", a leading "./" or "../", or one to
-// eight ASCII letters or digits after the last "."); identifier-like ("_",
+// eight ASCII letters or digits after the last "." before any "#" or "?");
+// identifier-like ("_",
 // "::" or "@", or an ASCII lower-case letter directly followed by an
 // upper-case one); else a plain word.
 NodeKind classify_word(std::string_view token) noexcept;
