@@ -14,6 +14,7 @@ namespace zarnu_markdown::detail {
 
 namespace {
 
+using text_chars::equals_ignoring_ascii_case;
 using text_chars::is_ascii_alpha;
 using text_chars::is_ascii_digit;
 using text_chars::is_space_or_tab;
@@ -50,16 +51,6 @@ bool can_contain(NodeKind parent, NodeKind child) {
 
 // Leaves that let new blocks interrupt them line by line, like a paragraph.
 bool is_interruptible_leaf(NodeKind k) { return k == NodeKind::Paragraph || k == NodeKind::Table; }
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
 
 bool contains_ignoring_ascii_case(std::string_view text, std::string_view lower) {
     if (lower.size() > text.size()) return false;
@@ -147,11 +138,6 @@ bool is_thematic_break(std::string_view s) {
         }
     }
     return count >= 3;
-}
-
-std::uint32_t trim_end(std::string_view source, std::uint32_t start, std::uint32_t end) {
-    while (end > start && is_space_or_tab(source[end - 1])) --end;
-    return end;
 }
 
 // A link reference definition at the start of `s` (the content of a
@@ -284,7 +270,7 @@ private:
         if (lines.empty()) return 0;
         auto trimmed = [&](std::size_t i) {
             const Range r = lines[i];
-            return src_.substr(r.start, trim_end(src_, r.start, r.end) - r.start);
+            return src_.substr(r.start, text_chars::trim_end_spaces(src_, r.start, r.end) - r.start);
         };
         const std::string_view first = trimmed(0);
         const bool yaml = first == "---";
@@ -296,7 +282,7 @@ private:
                 fm.kind = yaml ? NodeKind::YamlFrontMatter : NodeKind::PlusFrontMatter;
                 fm.open = false;
                 fm.start = lines[0].start;
-                fm.end = trim_end(src_, lines[i].start, lines[i].end);
+                fm.end = text_chars::trim_end_spaces(src_, lines[i].start, lines[i].end);
                 fm.start_line = 0;
                 fm.end_line = static_cast<std::uint32_t>(i);
                 append_block(fm, 0);
@@ -623,7 +609,7 @@ private:
         const auto line_end = static_cast<std::uint32_t>(line_.size());
         std::uint32_t content_start = i;
         while (content_start < line_end && is_space_or_tab(line_[content_start])) ++content_start;
-        std::uint32_t content_end = trim_end(line_, content_start, line_end);
+        std::uint32_t content_end = text_chars::trim_end_spaces(line_, content_start, line_end);
         Range closing;
         // A closing run of "#" counts when it is the whole rest or follows a
         // space or tab.
@@ -631,7 +617,7 @@ private:
         while (k > content_start && line_[k - 1] == '#') --k;
         if (k < content_end && (k == content_start || is_space_or_tab(line_[k - 1]))) {
             closing = {abs(k), abs(content_end)};
-            content_end = trim_end(line_, content_start, k);
+            content_end = text_chars::trim_end_spaces(line_, content_start, k);
         }
         Block& hb = b(h);
         hb.level = static_cast<std::uint8_t>(level);
@@ -658,7 +644,7 @@ private:
         const std::uint32_t info_start = i;
         std::uint32_t info_end = static_cast<std::uint32_t>(line_.size());
         if (math) {
-            if (run < 2 || trim_end(line_, i, info_end) != i) return 0;
+            if (run < 2 || text_chars::trim_end_spaces(line_, i, info_end) != i) return 0;
         } else {
             if (run < 3) return 0;
             if (c == '`' && line_.substr(i).find('`') != std::string_view::npos) return 0;
@@ -673,7 +659,7 @@ private:
         fb.fence_open = {abs(next_nonspace_), abs(i)};
         std::uint32_t s = info_start;
         while (s < info_end && is_space_or_tab(line_[s])) ++s;
-        info_end = trim_end(line_, s, info_end);
+        info_end = text_chars::trim_end_spaces(line_, s, info_end);
         fb.info = {abs(s), abs(info_end)};
         fb.end = abs(std::max(info_end, i));
         offset_ = static_cast<std::uint32_t>(line_.size());
@@ -721,21 +707,21 @@ private:
     int start_table(BlockId container) {
         if (!ext_ || indented_ || b(container).kind != NodeKind::Paragraph) return 0;
         const auto line_end = static_cast<std::uint32_t>(line_.size());
-        const Range delimiter{abs(next_nonspace_), abs(trim_end(line_, next_nonspace_, line_end))};
+        const Range delimiter{abs(next_nonspace_), abs(text_chars::trim_end_spaces(line_, next_nonspace_, line_end))};
         const std::uint32_t columns = delimiter_row_cells(src_, delimiter);
         if (columns == 0) return 0;
         {
             const Block& p = b(container);
             if (p.seg_count == 0) return 0;
             const Segment& header = t_.segments[p.seg_first + p.seg_count - 1];
-            if (table_row_cells(src_, {header.start, trim_end(src_, header.start, header.end)}) != columns) return 0;
+            if (table_row_cells(src_, {header.start, text_chars::trim_end_spaces(src_, header.start, header.end)}) != columns) return 0;
         }
         close_unmatched_blocks();
         take_definitions(container);
         if (b(container).seg_count == 0) return 0;
         const std::uint32_t header_index = b(container).seg_first + b(container).seg_count - 1;
         const Segment header = t_.segments[header_index];
-        if (table_row_cells(src_, {header.start, trim_end(src_, header.start, header.end)}) != columns) return 0;
+        if (table_row_cells(src_, {header.start, text_chars::trim_end_spaces(src_, header.start, header.end)}) != columns) return 0;
         BlockId table = container;
         if (b(container).seg_count > 1) {
             // The lines before the header stay a paragraph.
@@ -763,7 +749,7 @@ private:
         if (indented_ || !is_thematic_break(line_.substr(next_nonspace_))) return 0;
         close_unmatched_blocks();
         const BlockId t = add_child(NodeKind::ThematicBreak, next_nonspace_);
-        b(t).end = abs(trim_end(line_, next_nonspace_, static_cast<std::uint32_t>(line_.size())));
+        b(t).end = abs(text_chars::trim_end_spaces(line_, next_nonspace_, static_cast<std::uint32_t>(line_.size())));
         offset_ = static_cast<std::uint32_t>(line_.size());
         line_consumed_ = true;
         return 2;
@@ -952,7 +938,7 @@ private:
                 Block& p = b(id);
                 if (p.seg_count > 0) {
                     const Segment& last = t_.segments[p.seg_first + p.seg_count - 1];
-                    p.end = trim_end(src_, last.start, last.end);
+                    p.end = text_chars::trim_end_spaces(src_, last.start, last.end);
                     p.start = t_.segments[p.seg_first].start;
                 }
                 take_definitions(id);
@@ -962,7 +948,7 @@ private:
             case NodeKind::Table: {
                 Block& tb = b(id);
                 const Segment& last = t_.segments[tb.seg_first + tb.seg_count - 1];
-                tb.end = std::max(tb.end, trim_end(src_, last.start, last.end));
+                tb.end = std::max(tb.end, text_chars::trim_end_spaces(src_, last.start, last.end));
                 break;
             }
             case NodeKind::FencedCode:
@@ -979,7 +965,7 @@ private:
                 Block& c = b(id);
                 while (c.seg_count > 0) {
                     const Segment& s = t_.segments[c.seg_first + c.seg_count - 1];
-                    if (trim_end(src_, s.start, s.end) != s.start) break;
+                    if (text_chars::trim_end_spaces(src_, s.start, s.end) != s.start) break;
                     --c.seg_count;
                 }
                 c.end_line = c.start_line + (c.seg_count == 0 ? 0 : c.seg_count - 1);
@@ -990,7 +976,7 @@ private:
                 Block& h = b(id);
                 if (h.seg_count > 0) {
                     const Segment& last = t_.segments[h.seg_first + h.seg_count - 1];
-                    h.end = std::max(h.start, trim_end(src_, last.start, last.end));
+                    h.end = std::max(h.start, text_chars::trim_end_spaces(src_, last.start, last.end));
                 }
                 break;
             }

@@ -442,8 +442,8 @@ bool InlineParser::parse_wiki_link() {
     while (i < s_.size() && s_[i] != '[' && s_[i] != ']' && s_[i] != '\n') ++i;
     if (i + 1 >= s_.size() || s_[i] != ']' || s_[i + 1] != ']') return false;
     auto trim = [&](Range r) {
-        while (r.start < r.end && text_chars::is_space_or_tab(s_[r.start])) ++r.start;
-        while (r.end > r.start && text_chars::is_space_or_tab(s_[r.end - 1])) --r.end;
+        r.start = text_chars::trim_start_spaces(s_, r.start, r.end);
+        r.end = text_chars::trim_end_spaces(s_, r.start, r.end);
         return r;
     };
     const std::uint32_t content_start = pos_ + 2;

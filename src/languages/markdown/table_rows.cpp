@@ -8,20 +8,15 @@ namespace {
 
 template <typename OnCell>
 void for_each_cell(std::string_view source, Range line, OnCell on_cell) {
-    using text_chars::is_space_or_tab;
-    std::uint32_t start = line.start;
-    std::uint32_t end = line.end;
-    while (start < end && is_space_or_tab(source[start])) ++start;
-    while (end > start && is_space_or_tab(source[end - 1])) --end;
+    const std::uint32_t start = text_chars::trim_start_spaces(source, line.start, line.end);
+    const std::uint32_t end = text_chars::trim_end_spaces(source, start, line.end);
     std::uint32_t i = start;
     if (i < end && source[i] == '|') ++i;
     std::uint32_t cell_start = i;
     bool any = false;
     auto emit = [&](std::uint32_t a, std::uint32_t b) {
-        std::uint32_t s = a;
-        std::uint32_t e = b;
-        while (s < e && is_space_or_tab(source[s])) ++s;
-        while (e > s && is_space_or_tab(source[e - 1])) --e;
+        const std::uint32_t s = text_chars::trim_start_spaces(source, a, b);
+        const std::uint32_t e = text_chars::trim_end_spaces(source, s, b);
         on_cell(s == e ? Range{a, a} : Range{s, e});
         any = true;
     };

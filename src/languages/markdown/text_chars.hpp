@@ -28,6 +28,14 @@ inline bool is_ascii_alnum(char c) noexcept { return is_ascii_alpha(c) || is_asc
 // The characters a backslash can escape.
 bool is_ascii_punctuation(char c) noexcept;
 
+// ASCII letters compared without case.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept;
+
+// The end of text[start, end) without trailing spaces and tabs.
+std::uint32_t trim_end_spaces(std::string_view text, std::uint32_t start, std::uint32_t end) noexcept;
+// The start of text[start, end) without leading spaces and tabs.
+std::uint32_t trim_start_spaces(std::string_view text, std::uint32_t start, std::uint32_t end) noexcept;
+
 // Unicode white space as the emphasis rules define it: general category Zs,
 // tab, line feed, form feed and carriage return.
 bool is_unicode_white_space(char32_t c) noexcept;

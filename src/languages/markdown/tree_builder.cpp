@@ -24,16 +24,6 @@ using detail::Segment;
 
 namespace {
 
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view upper) {
-    if (text.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
 constexpr std::string_view kAlertLabels[] = {"NOTE", "TIP", "IMPORTANT", "WARNING", "CAUTION"};
 
 }  // namespace
@@ -116,8 +106,7 @@ private:
     Range segment_range(const Block& b) const {
         const Segment& first = blocks_.segments[b.seg_first];
         const Segment& last = blocks_.segments[b.seg_first + b.seg_count - 1];
-        std::uint32_t end = last.end;
-        while (end > last.start && text_chars::is_space_or_tab(src_[end - 1])) --end;
+        const std::uint32_t end = text_chars::trim_end_spaces(src_, last.start, last.end);
         return {first.start, std::max(end, first.start)};
     }
 
@@ -193,13 +182,12 @@ private:
             Block& p = block(first);
             if (p.kind == NodeKind::Paragraph && !p.dropped && p.seg_count > 0 && p.start_line == block(id).start_line) {
                 Segment& s = blocks_.segments[p.seg_first];
-                std::uint32_t end = s.end;
-                while (end > s.start && text_chars::is_space_or_tab(src_[end - 1])) --end;
+                const std::uint32_t end = text_chars::trim_end_spaces(src_, s.start, s.end);
                 const std::string_view line = src_.substr(s.start, end - s.start);
                 if (line.size() > 3 && line.starts_with("[!") && line.ends_with("]")) {
                     const std::string_view label = line.substr(2, line.size() - 3);
                     for (std::string_view known : kAlertLabels) {
-                        if (!equals_ignoring_ascii_case(label, known)) continue;
+                        if (!text_chars::equals_ignoring_ascii_case(label, known)) continue;
                         const Block& q = block(id);
                         const NodeId node = add(NodeKind::AlertBlockquote, q.start, q.end, parent);
                         add(NodeKind::AlertOpen, s.start, s.start + 2, node);
@@ -333,9 +321,8 @@ private:
         std::size_t columns = 0;
         for (std::uint32_t row = 0; row < t.seg_count; ++row) {
             const Segment s = blocks_.segments[block(id).seg_first + row];
-            Range line{s.start, s.end};
-            while (line.start < line.end && text_chars::is_space_or_tab(src_[line.start])) ++line.start;
-            while (line.end > line.start && text_chars::is_space_or_tab(src_[line.end - 1])) --line.end;
+            Range line{text_chars::trim_start_spaces(src_, s.start, s.end), 0};
+            line.end = text_chars::trim_end_spaces(src_, line.start, s.end);
             detail::split_table_row(src_, line, cells_);
             if (row == 1) {
                 const NodeId alignment = add(NodeKind::TableAlignmentRow, line.start, line.end, node);
