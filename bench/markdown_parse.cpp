@@ -46,7 +46,7 @@ const std::vector<std::pair<const char*, std::function<std::string(std::size_t)>
         {"emph_closers", [](std::size_t n) { return repeat("a_ ", n); }},
         {"emph_openers", [](std::size_t n) { return repeat("_a ", n); }},
         {"mismatched_openers_closers", [](std::size_t n) { return repeat("*a_ ", n); }},
-        {"openers_closers_multiple_of_3", [](std::size_t n) { return "a**b" + repeat("c* ", n); }},
+        {"openers_closers_multiple_of_3", [](std::size_t n) { return std::string("a**b").append(repeat("c* ", n)); }},
         {"link_closers", [](std::size_t n) { return repeat("a]", n); }},
         {"link_openers", [](std::size_t n) { return repeat("[a", n); }},
         {"link_openers_emph_closers", [](std::size_t n) { return repeat("[ a_", n); }},
@@ -60,24 +60,24 @@ const std::vector<std::pair<const char*, std::function<std::string(std::size_t)>
          }},
         {"backticks", [](std::size_t n) {
              std::string s;
-             for (std::size_t i = 1; i < n && s.size() < n * 8; ++i) s += "e" + std::string(i % 2000, '`');
+             for (std::size_t i = 1; i < n && s.size() < n * 8; ++i) s.append(1, 'e').append(i % 2000, '`');
              return s;
          }},
         {"unclosed_links_pointy", [](std::size_t n) { return repeat("[a](<b", n); }},
         {"unclosed_links", [](std::size_t n) { return repeat("[a](b", n); }},
-        {"unclosed_comments", [](std::size_t n) { return "</" + repeat("<!--", n); }},
+        {"unclosed_comments", [](std::size_t n) { return std::string("</").append(repeat("<!--", n)); }},
         {"less_than", [](std::size_t n) { return repeat("<", n); }},
         {"open_tags", [](std::size_t n) { return repeat("<a b=\"", n); }},
         {"declarations", [](std::size_t n) { return repeat("<!A ", n); }},
         {"unclosed_titles", [](std::size_t n) { return repeat("[a](b (c", n); }},
         {"many_reference_definitions", [](std::size_t n) {
              std::string s;
-             for (std::size_t i = 0; i < n; ++i) s += "[" + std::to_string(i) + "]: u\n";
+             for (std::size_t i = 0; i < n; ++i) s.append(1, '[').append(std::to_string(i)).append("]: u\n");
              return s + repeat("[0] ", n);
          }},
         {"links_and_emphasis", [](std::size_t n) { return repeat("word *em* `code` [l](u) ", n); }},
         {"image_openers_then_links", [](std::size_t n) { return repeat("![", n) + repeat("[a](b)", n); }},
-        {"table_rows", [](std::size_t n) { return "| a | b |\n|---|---|\n" + repeat("| x | y |\n", n); }},
+        {"table_rows", [](std::size_t n) { return std::string("| a | b |\n|---|---|\n").append(repeat("| x | y |\n", n)); }},
         {"wide_table", [](std::size_t n) { return repeat("|a", n) + "|\n" + repeat("|-", n) + "|\n" + repeat("x\n", n); }},
         {"dollars", [](std::size_t n) { return repeat("$a ", n); }},
         {"wiki_openers", [](std::size_t n) { return repeat("[[a", n); }},

@@ -7,7 +7,7 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 
 const args = process.argv.slice(2);
-const require = createRequire(path.join(args.shift(), "noop.js"));
+const require = createRequire(path.resolve(args.shift(), "noop.js"));
 const commonmark = require("commonmark");
 let repeat = 5;
 if (args[0] === "--repeat") {
