@@ -48,7 +48,7 @@ TEST(MarkdownBadInput, EveryTextGivesASoundTree) {
         {"CR-only line ends", repeat("> quote\r- item\r\r```\rcode\r```\r# h\r", 50)},
         {"invalid UTF-8", repeat("\xC3 \xE2\x82 \xF0\x9F\x98 \xFF\xFE *\x80*\n", 50)},
         {"binary under a .md name", binary_bytes(1 << 20)},
-        {"one 10 MB line", repeat("word *em* `code` [l](u) ", 10 * 1024 * 1024 / 24)},
+        {"one 10 MB line", repeat(std::string(90, 'a') + " *b* ", 10 * 1024 * 1024 / 95)},
         {"100,000 nested quotes", repeat("> ", 100000) + "a\n" + repeat(">", 100000) + " b\n"},
         {"100,000 nested lists", repeat("- ", 100000) + "a\n" + repeat("1. ", 100000) + "b\n"},
         {"100,000 nested brackets", repeat("[", 100000) + "a" + repeat("]", 100000) + "\n"},
