@@ -6,9 +6,13 @@
 //   markdown_parse names                       list the pathological inputs
 //
 // `time` loads the files first and times parsing only (the tree is built and
-// dropped), printing bytes, milliseconds, MB/s and the node count. `check`
+// dropped), printing bytes, milliseconds, MB/s and the node count; freed
+// memory stays in the process, so the best round shows the parser's own
+// time, not the cost of fresh pages. `check`
 // verifies that every node range lies inside the text and inside its parent,
 // and prints one line per file.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -153,6 +157,11 @@ int main(int argc, char** argv) {
         return bad == 0 ? 0 : 1;
     }
     if (command == "time") {
+        // Keep freed memory in the process: on machines where touching fresh
+        // pages is slow, every round after the first then times the parser
+        // rather than the page faults.
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, -1);
         int i = 2;
         int repeat_count = 5;
         if (i + 1 < argc && std::string_view(argv[i]) == "--repeat") {
