@@ -26,7 +26,7 @@ struct MetricsArgs {
     Profile profile = Profile::Default;
 };
 
-using Command = std::variant<MetricsArgs, TopOffendersArgs>;
+using Command = std::variant<MetricsArgs, TopOffendersOpts>;
 
 struct Cli {
     bool version = false;

@@ -10,8 +10,11 @@
 #include "engine/analyze.hpp"
 #include "engine/detection.hpp"
 #include "engine/log.hpp"
+#include "engine/source_text.hpp"
+#include "engine/top_offenders.hpp"
 #include "report/json_report.hpp"
 #include "report/markdown_report.hpp"
+#include "report/top_offenders_report.hpp"
 
 namespace zarnu_cli {
 
@@ -51,7 +54,7 @@ std::uint8_t run_metrics(const MetricsArgs& args) {
         language = *detected;
     }
 
-    auto text = read_source_text(path);
+    auto text = zarnu_engine::read_source_text(path);
     if (!text.ok()) {
         log::error(kTarget, "failed to read `{}`: {}", path, text.error());
         return 1;
@@ -94,6 +97,25 @@ std::uint8_t run_metrics(const MetricsArgs& args) {
     return has_failing_diagnostic(report) ? 1 : 0;
 }
 
+// Failures are logged under the command's own target and end with 1; a
+// file that could not be analysed does not change the status.
+std::uint8_t run_top_offenders_command(const TopOffendersOpts& opts) {
+    namespace top = zarnu_engine::top_offenders;
+    auto ranked = top::run_top_offenders(opts);
+    if (!ranked.ok()) {
+        log::error(top::kTopOffendersTarget, "{}", ranked.error());
+        return 1;
+    }
+    std::string rendered = opts.output_format == top::TopOffendersFormat::Json
+                               ? zarnu_report::top_offenders::render_json(ranked.value())
+                               : zarnu_report::top_offenders::render_markdown(ranked.value());
+    if (write_stdout(rendered) != 0) {
+        log::error(top::kTopOffendersTarget, "failed to write to stdout");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::uint8_t run(Command command) {
@@ -104,12 +126,7 @@ std::uint8_t run(Command command) {
         if (status == 0 && log::error_logged()) status = 1;
         return status;
     }
-    if (auto* top = std::get_if<TopOffendersArgs>(&command)) {
-        // Its failures end the process with 1 from inside; a file that could
-        // not be analysed does not change the status.
-        run_top_offenders(std::move(*top));
-    }
-    return 0;
+    return run_top_offenders_command(std::get<TopOffendersOpts>(command));
 }
 
 }  // namespace zarnu_cli

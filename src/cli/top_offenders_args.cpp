@@ -1,7 +1,5 @@
 #include "cli/top_offenders_args.hpp"
 
-#include "engine/top_offenders.hpp"
-
 namespace zarnu_cli {
 
 void declare_top_offenders(CommandSpec& command) {
@@ -50,31 +48,19 @@ void declare_top_offenders(CommandSpec& command) {
                  .help("One or more files or directories to analyze"));
 }
 
-TopOffendersArgs read_top_offenders(const ArgMatches& matches) {
-    TopOffendersArgs args;
-    args.metrics = matches.values("metrics");
-    args.max_results = parse_unsigned(matches.value("max_results").value_or("10")).value_or(10);
-    args.output_format = matches.value("output_format").value_or("markdown");
-    args.include = matches.values("include");
-    args.exclude = matches.values("exclude");
-    if (auto jobs = matches.value("num_jobs")) args.num_jobs = parse_unsigned(*jobs);
-    args.language_type = matches.value("language_type");
-    args.paths = matches.values("paths");
-    return args;
-}
-
-void run_top_offenders(TopOffendersArgs args) {
-    namespace top = zarnu_engine::top_offenders;
-    top::TopOffendersOpts opts;
-    opts.metrics = std::move(args.metrics);
-    opts.max_results = args.max_results;
-    opts.output_format = args.output_format == "json" ? top::TopOffendersFormat::Json : top::TopOffendersFormat::Markdown;
-    opts.include = std::move(args.include);
-    opts.exclude = std::move(args.exclude);
-    opts.num_jobs = args.num_jobs;
-    opts.language_type = std::move(args.language_type);
-    opts.paths = std::move(args.paths);
-    top::run_top_offenders(opts);
+TopOffendersOpts read_top_offenders(const ArgMatches& matches) {
+    using zarnu_engine::top_offenders::TopOffendersFormat;
+    TopOffendersOpts opts;
+    opts.metrics = matches.values("metrics");
+    opts.max_results = parse_unsigned(matches.value("max_results").value_or("10")).value_or(10);
+    opts.output_format = matches.value("output_format").value_or("markdown") == "json" ? TopOffendersFormat::Json
+                                                                                      : TopOffendersFormat::Markdown;
+    opts.include = matches.values("include");
+    opts.exclude = matches.values("exclude");
+    if (auto jobs = matches.value("num_jobs")) opts.num_jobs = parse_unsigned(*jobs);
+    opts.language_type = matches.value("language_type");
+    opts.paths = matches.values("paths");
+    return opts;
 }
 
 }  // namespace zarnu_cli

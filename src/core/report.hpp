@@ -1,5 +1,8 @@
 #pragma once
+// What the commands hand to the renderers.
+#include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "core/analysis.hpp"
 #include "core/language.hpp"
@@ -19,6 +22,40 @@ struct MetricsReport {
     std::string tool = "zarnu";
     std::string path;
     LanguageAnalysis analysis;
+};
+
+// A metric chosen for ranking or comparison.
+struct MetricSelector {
+    std::string name;   // the metric name as selected
+    std::string label;  // the column title
+    bool higher_is_better = false;
+
+    friend bool operator==(const MetricSelector&, const MetricSelector&) = default;
+};
+
+// One selected metric value of a file.
+struct CliMetricValue {
+    std::string name;
+    std::string label;
+    double value = 0.0;
+};
+
+// One analysed file: its path as the walk produced it and one value per
+// selector, in selector order.
+struct FileOffender {
+    std::string path;
+    std::vector<CliMetricValue> metrics;
+};
+
+// Debug forms for diagnostics: the type name and the fields by name.
+std::ostream& operator<<(std::ostream& os, const CliMetricValue& value);
+std::ostream& operator<<(std::ostream& os, const FileOffender& offender);
+
+// The ranked files of a `top-offenders` run, worst first, and the selectors
+// they were ranked by.
+struct TopOffendersReport {
+    std::vector<MetricSelector> metrics;
+    std::vector<FileOffender> offenders;
 };
 
 }  // namespace zarnu_core

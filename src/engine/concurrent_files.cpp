@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_form.hpp"
 #include "core/utf8.hpp"
 #include "engine/log.hpp"
 
@@ -162,42 +163,6 @@ std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept {
     return n < 2 ? 2 : n;
 }
 
-std::string debug_path(std::string_view path) {
-    std::string out;
-    out.reserve(path.size() + 2);
-    out.push_back('"');
-    for (std::size_t i = 0; i < path.size();) {
-        std::size_t len = zarnu_core::utf8::sequence_length(path, i);
-        if (len == 0) {
-            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(path[i]));
-            ++i;
-            continue;
-        }
-        if (len == 1) {
-            char c = path[i];
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\0': out += "\\0"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                    } else {
-                        out.push_back(c);
-                    }
-            }
-        } else {
-            out.append(path.substr(i, len));
-        }
-        i += len;
-    }
-    out.push_back('"');
-    return out;
-}
-
 void name_current_thread(const std::string& name) noexcept {
     // The system keeps at most 15 bytes of a thread name.
     std::string shortened = name.substr(0, 15);
@@ -208,7 +173,7 @@ std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSin
     for (const std::string& path : data.paths) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            log::warn(kConcurrentFilesTarget, "File doesn't exist: {}", debug_path(path));
+            log::warn(kConcurrentFilesTarget, "File doesn't exist: {}", zarnu_core::debug_path(path));
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
@@ -228,8 +193,8 @@ std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSin
 namespace concurrent_detail {
 
 void log_file_error(const std::error_code& error, const std::string& path) {
-    std::string error_debug = fmt::format("Error {{ code: {}, message: {} }}", error.value(), debug_path(error.message()));
-    log::error(kConcurrentFilesTarget, "{} for file {}", error_debug, debug_path(path));
+    std::string error_debug = fmt::format("Error {{ code: {}, message: {} }}", error.value(), zarnu_core::debug_path(error.message()));
+    log::error(kConcurrentFilesTarget, "{} for file {}", error_debug, zarnu_core::debug_path(path));
 }
 
 }  // namespace concurrent_detail

@@ -34,7 +34,6 @@ public:
     static ConcurrentErrors thread(std::string m) { return {Kind::Thread, std::move(m)}; }
 
     Kind kind() const noexcept { return kind_; }
-    const std::string& message() const noexcept { return message_; }
     std::string to_string() const;
 
 private:
@@ -72,10 +71,6 @@ GlobSet mk_glob_set(const std::vector<std::string>& patterns);
 // is unknown), raised to at least 2.
 std::size_t resolve_job_count(std::optional<std::size_t> requested) noexcept;
 
-// A path's debug form: in double quotes, with quotes, backslashes, control
-// characters and bytes that are not UTF-8 escaped.
-std::string debug_path(std::string_view path);
-
 // Names the calling thread for debuggers and process listings.
 void name_current_thread(const std::string& name) noexcept;
 
@@ -108,7 +103,6 @@ public:
 
     void set_proc_dir_paths(ProcDirPaths f) { proc_dir_paths_ = std::move(f); }
     void set_proc_path(ProcPath f) { proc_path_ = std::move(f); }
-    std::size_t num_jobs() const noexcept { return num_jobs_; }
 
     // Returns once every thread it started has ended.
     zarnu_core::Result<PathGroups, ConcurrentErrors> run(FilesData data, std::shared_ptr<Cfg> cfg);

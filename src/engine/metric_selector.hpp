@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "core/analysis_values.hpp"
+#include "core/report.hpp"
 
 namespace zarnu_engine {
 
 inline constexpr std::string_view kMetricSelectorTarget = "zarnu_engine::metric_selector";
 
-struct MetricSelector {
-    std::string name;   // the metric name as selected
-    std::string label;  // the column title
-    bool higher_is_better = false;
-
-    friend bool operator==(const MetricSelector&, const MetricSelector&) = default;
-};
+using zarnu_core::MetricSelector;
 
 namespace metric_selector {
 

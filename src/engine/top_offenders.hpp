@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/language.hpp"
+#include "core/report.hpp"
+#include "core/result.hpp"
 #include "engine/metric_selector.hpp"
 #include "engine/registry.hpp"
 
@@ -22,6 +24,7 @@ inline constexpr std::string_view kTopOffendersTarget = "zarnu_engine::top_offen
 
 enum class TopOffendersFormat : std::uint8_t { Markdown = 0, Json = 1 };
 
+// The command's options, as the command line fills them.
 struct TopOffendersOpts {
     std::vector<std::string> metrics;
     std::size_t max_results = 10;
@@ -33,23 +36,9 @@ struct TopOffendersOpts {
     std::vector<std::string> paths;
 };
 
-// One selected metric value of a file.
-struct CliMetricValue {
-    std::string name;
-    std::string label;
-    double value = 0.0;
-};
-
-// One analysed file: its path as the walk produced it and one value per
-// selector, in selector order.
-struct FileOffender {
-    std::string path;
-    std::vector<CliMetricValue> metrics;
-};
-
-// Debug forms for diagnostics: the type name and the fields by name.
-std::ostream& operator<<(std::ostream& os, const CliMetricValue& value);
-std::ostream& operator<<(std::ostream& os, const FileOffender& offender);
+using zarnu_core::CliMetricValue;
+using zarnu_core::FileOffender;
+using zarnu_core::TopOffendersReport;
 
 // The result list the workers append to, one record at a time. A failure
 // while the lock is held marks the list poisoned.
@@ -90,18 +79,12 @@ int compare_paths(std::string_view a, std::string_view b);
 // the path.
 void rank_offenders(std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors);
 
-// A value cell of the Markdown table.
-std::string format_cell(double value);
-std::string render_markdown(const std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors);
-// Pretty JSON followed by a line break.
-std::string render_json(const std::vector<FileOffender>& offenders);
+// The command's failure: the text of its error record.
+using TopOffendersResult = zarnu_core::Result<TopOffendersReport, std::string>;
 
-// The whole command up to the report text; nothing when it failed, after an
-// error record has been logged.
-std::optional<std::string> build_report(const TopOffendersOpts& opts);
-
-// Runs the command and writes the report to standard output; on failure it
-// logs an error record and ends the process with status 1.
-void run_top_offenders(const TopOffendersOpts& opts);
+// Runs the command up to the ranked, truncated records; the caller renders
+// them. Unknown metric names are warned about on the way; a failure is
+// returned, not logged.
+TopOffendersResult run_top_offenders(const TopOffendersOpts& opts);
 
 }  // namespace zarnu_engine::top_offenders

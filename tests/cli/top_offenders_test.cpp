@@ -202,6 +202,16 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     EXPECT_EQ(quiet.status, 1);
     EXPECT_THAT(quiet.err, HasSubstr("No valid metrics selected."));
     EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
+
+    // A report that cannot be written is a failure, in either format.
+    for (const char* format : {"markdown", "json"}) {
+        zarnu_test::RunOptions full;
+        full.cwd = work_;
+        full.stdout_path = "/dev/full";
+        auto r = zarnu_test::run_zarnu({"top-offenders", "-M", "cyclomatic", "-O", format, "tree"}, full);
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_THAT(r.err, HasSubstr("zarnu_engine::top_offenders] failed to write to stdout")) << format;
+    }
 }
 
 TEST_F(TopOffendersCommand, UsageErrorsEndWithStatusTwo) {

@@ -343,23 +343,6 @@ TEST_F(WalkTree, AbnormalEndsOfThreadsBecomeErrors) {
     EXPECT_EQ(walked.error().kind(), ConcurrentErrors::Kind::Sender);
 }
 
-TEST(ConcurrentFiles, DebugPathForm) {
-    struct Case {
-        std::string in;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"src/a.py", "\"src/a.py\""},
-        {"a \"b\"\\c", "\"a \\\"b\\\"\\\\c\""},
-        {"x\ny\t", "\"x\\ny\\t\""},
-        {std::string("nul\0", 4), "\"nul\\0\""},
-        {"\x1b", "\"\\u{1b}\""},
-        {"caf\xC3\xA9", "\"caf\xC3\xA9\""},
-        {"bad\xFF", "\"bad\\xFF\""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(zarnu_engine::debug_path(c.in), c.out);
-}
-
 TEST(ConcurrentFiles, ErrorDisplayForms) {
     EXPECT_EQ(ConcurrentErrors::producer("m").to_string(), "producer error: m");
     EXPECT_EQ(ConcurrentErrors::sender("m").to_string(), "sender error: m");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "fake_analyzer.hpp"
 
@@ -99,64 +100,6 @@ TEST(TopOffenders, RankingWorstFirstThenByPath) {
     EXPECT_EQ(list[0].metrics[0].name, "first");
 }
 
-TEST(TopOffenders, CellFormats) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {12.0, "12"},
-        {-3.0, "-3"},
-        {-0.0, "0"},
-        {12.3456, "12.35"},
-        {0.125, "0.12"},
-        {0.375, "0.38"},
-        {2.675, "2.67"},
-        {1e18, "1000000000000000000.00"},
-        {999999999999999872.0, "999999999999999872"},
-        {-1e18, "-1000000000000000000.00"},
-        {kNaN, "NaN"},
-        {kInf, "inf"},
-        {-kInf, "-inf"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(format_cell(c.value), c.text) << c.value;
-}
-
-TEST(TopOffenders, MarkdownTable) {
-    std::vector<MetricSelector> selectors = {{"cyclomatic", "Cyclomatic", false}, {"mi.visual_studio", "MI", true}};
-    EXPECT_EQ(render_markdown({}, selectors), "## Top Offenders\n\nNo matching files found.\n");
-
-    FileOffender f{"src/a|b.c", {{"cyclomatic", "Cyclomatic", 12.0}, {"mi.visual_studio", "MI", 55.125}}};
-    EXPECT_EQ(render_markdown({f}, selectors),
-              "## Top Offenders (by cyclomatic, mi.visual_studio)\n\n"
-              "| File | Cyclomatic | MI |\n"
-              "|---|---:|---:|\n"
-              "| src/a|b.c | 12 | 55.12 |\n");
-}
-
-TEST(TopOffenders, JsonList) {
-    EXPECT_EQ(render_json({}), "[]\n");
-    FileOffender f{"a \"q\".c", {{"cyclomatic", "Cyclomatic", 3.0}, {"mi.sei", "MI (SEI)", kNaN}}};
-    EXPECT_EQ(render_json({f}),
-              "[\n"
-              "  {\n"
-              "    \"path\": \"a \\\"q\\\".c\",\n"
-              "    \"metrics\": [\n"
-              "      {\n"
-              "        \"name\": \"cyclomatic\",\n"
-              "        \"label\": \"Cyclomatic\",\n"
-              "        \"value\": 3.0\n"
-              "      },\n"
-              "      {\n"
-              "        \"name\": \"mi.sei\",\n"
-              "        \"label\": \"MI (SEI)\",\n"
-              "        \"value\": null\n"
-              "      }\n"
-              "    ]\n"
-              "  }\n"
-              "]\n");
-}
-
 // The worker on real files with a scripted analyzer: the root's
 // "cyclomatic.sum" is the file's byte count; a text holding "FAIL" fails.
 class Worker : public testing::Test {
@@ -227,16 +170,53 @@ TEST_F(Worker, UnusableFilesAreLeftOutSilently) {
 }
 
 TEST(TopOffenders, RefusesBadSelectorsAndLanguagesBeforeReadingFiles) {
+    struct Case {
+        std::vector<std::string> metrics;
+        std::optional<std::string> language_type;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"bogus", "+"}, std::nullopt, "No valid metrics selected. See `zarnu top-offenders --help`."},
+        {{"cyclomatic"}, "klingon", "Unknown language type 'klingon'."},
+        {{"cyclomatic"}, " ", "Unknown language type ' '."},
+    };
+    for (const auto& c : cases) {
+        TopOffendersOpts opts;
+        opts.paths = {"/nonexistent-zarnu-path"};
+        opts.metrics = c.metrics;
+        opts.language_type = c.language_type;
+        auto result = run_top_offenders(opts);
+        ASSERT_FALSE(result.ok()) << c.error;
+        EXPECT_EQ(result.error(), c.error);
+    }
+
+    // An empty override means none; a missing path is skipped.
     TopOffendersOpts opts;
     opts.paths = {"/nonexistent-zarnu-path"};
-    opts.metrics = {"bogus", "+"};
-    EXPECT_FALSE(build_report(opts).has_value());
-    opts.metrics = {"cyclomatic"};
-    opts.language_type = "klingon";
-    EXPECT_FALSE(build_report(opts).has_value());
-    // An empty override means none.
+    opts.metrics = {"cyclomatic", "-mi.sei"};
     opts.language_type = "";
-    EXPECT_EQ(build_report(opts), std::optional<std::string>("## Top Offenders\n\nNo matching files found.\n"));
+    auto result = run_top_offenders(opts);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().metrics, (std::vector<MetricSelector>{{"cyclomatic", "Cyclomatic", false},
+                                                                   {"mi.sei", "MI (SEI)", false}}));
+    EXPECT_TRUE(result.value().offenders.empty());
+}
+
+TEST(TopOffenders, DebugFormOfTheResultList) {
+    OffenderList list;
+    std::ostringstream empty;
+    empty << list;
+    EXPECT_EQ(empty.str(), "Mutex { data: [], poisoned: false }");
+
+    list.append(offender("a\"b.c", {}));
+    list.append(FileOffender{"x.py", {{"cyclomatic", "Cyclomatic", 2.5}, {"abc", "ABC", 0.0}}});
+    std::ostringstream two;
+    two << list;
+    EXPECT_EQ(two.str(),
+              "Mutex { data: [FileOffender { path: \"a\\\"b.c\", metrics: [] }, "
+              "FileOffender { path: \"x.py\", metrics: [CliMetricValue { name: \"cyclomatic\", label: "
+              "\"Cyclomatic\", value: 2.5 }, CliMetricValue { name: \"abc\", label: \"ABC\", value: 0 }] }], "
+              "poisoned: false }");
 }
 
 }  // namespace

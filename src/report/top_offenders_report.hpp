@@ -1,0 +1,22 @@
+#pragma once
+// The two renderings of a `top-offenders` ranking: a Markdown table and a
+// JSON list.
+#include <string>
+
+#include "core/report.hpp"
+
+namespace zarnu_report::top_offenders {
+
+// A value cell of the Markdown table: "NaN"; an integral value below 1e18 in
+// magnitude as an integer; anything else with two decimals, ties to even.
+std::string format_cell(double value);
+
+// The table, or the "No matching files found." text for an empty ranking;
+// every line ends with a line break.
+std::string render_markdown(const zarnu_core::TopOffendersReport& report);
+
+// Pretty JSON (two-space indent) followed by a line break; a value that is
+// not finite is null.
+std::string render_json(const zarnu_core::TopOffendersReport& report);
+
+}  // namespace zarnu_report::top_offenders

@@ -1,0 +1,115 @@
+#include "report/top_offenders_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using zarnu_core::FileOffender;
+using zarnu_core::TopOffendersReport;
+using namespace zarnu_report::top_offenders;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(TopOffendersReport, CellFormats) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {12.0, "12"},
+        {-3.0, "-3"},
+        {-0.0, "0"},
+        {12.3456, "12.35"},
+        {0.125, "0.12"},
+        {0.375, "0.38"},
+        {2.675, "2.67"},
+        {1e18, "1000000000000000000.00"},
+        {999999999999999872.0, "999999999999999872"},
+        {-1e18, "-1000000000000000000.00"},
+        {kNaN, "NaN"},
+        {kInf, "inf"},
+        {-kInf, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_cell(c.value), c.text) << c.value;
+}
+
+TEST(TopOffendersReport, BothFormats) {
+    const TopOffendersReport one_row{
+        {{"cyclomatic", "Cyclomatic", false}, {"mi.sei", "MI (SEI)", true}},
+        {FileOffender{"src/a|b \"q\".c", {{"cyclomatic", "Cyclomatic", 12.0}, {"mi.sei", "MI (SEI)", kNaN}}}}};
+    const TopOffendersReport two_rows{
+        {{"cognitive", "Cognitive", false}},
+        {FileOffender{"a.py", {{"cognitive", "Cognitive", 4.5}}}, FileOffender{"b.py", {{"cognitive", "Cognitive", -1.0}}}}};
+    struct Case {
+        const char* name;
+        TopOffendersReport report;
+        const char* markdown;
+        const char* json;
+    };
+    const Case cases[] = {
+        // Nothing ranked: the fixed text, whatever was selected.
+        {"empty", {{{"cyclomatic", "Cyclomatic", false}}, {}}, "## Top Offenders\n\nNo matching files found.\n", "[]\n"},
+        // The heading names the keys, the header the labels; paths and labels
+        // are written unescaped in the table and escaped in JSON.
+        {"one row", one_row,
+         "## Top Offenders (by cyclomatic, mi.sei)\n\n"
+         "| File | Cyclomatic | MI (SEI) |\n"
+         "|---|---:|---:|\n"
+         "| src/a|b \"q\".c | 12 | NaN |\n",
+         "[\n"
+         "  {\n"
+         "    \"path\": \"src/a|b \\\"q\\\".c\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": 12.0\n"
+         "      },\n"
+         "      {\n"
+         "        \"name\": \"mi.sei\",\n"
+         "        \"label\": \"MI (SEI)\",\n"
+         "        \"value\": null\n"
+         "      }\n"
+         "    ]\n"
+         "  }\n"
+         "]\n"},
+        // Rows keep the given order.
+        {"two rows", two_rows,
+         "## Top Offenders (by cognitive)\n\n"
+         "| File | Cognitive |\n"
+         "|---|---:|\n"
+         "| a.py | 4.50 |\n"
+         "| b.py | -1 |\n",
+         "[\n"
+         "  {\n"
+         "    \"path\": \"a.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cognitive\",\n"
+         "        \"label\": \"Cognitive\",\n"
+         "        \"value\": 4.5\n"
+         "      }\n"
+         "    ]\n"
+         "  },\n"
+         "  {\n"
+         "    \"path\": \"b.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cognitive\",\n"
+         "        \"label\": \"Cognitive\",\n"
+         "        \"value\": -1.0\n"
+         "      }\n"
+         "    ]\n"
+         "  }\n"
+         "]\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render_markdown(c.report), c.markdown) << c.name;
+        EXPECT_EQ(render_json(c.report), c.json) << c.name;
+    }
+}
+
+}  // namespace
