@@ -193,7 +193,8 @@ std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSin
 namespace concurrent_detail {
 
 void log_file_error(const std::error_code& error, const std::string& path) {
-    std::string error_debug = fmt::format("Error {{ code: {}, message: {} }}", error.value(), zarnu_core::debug_path(error.message()));
+    std::string error_debug =
+        fmt::format("Error {{ code: {}, message: {} }}", error.value(), zarnu_core::debug_path(error.message()));
     log::error(kConcurrentFilesTarget, "{} for file {}", error_debug, zarnu_core::debug_path(path));
 }
 

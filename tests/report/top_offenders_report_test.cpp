@@ -40,9 +40,9 @@ TEST(TopOffendersReport, BothFormats) {
     const TopOffendersReport one_row{
         {{"cyclomatic", "Cyclomatic", false}, {"mi.sei", "MI (SEI)", true}},
         {FileOffender{"src/a|b \"q\".c", {{"cyclomatic", "Cyclomatic", 12.0}, {"mi.sei", "MI (SEI)", kNaN}}}}};
-    const TopOffendersReport two_rows{
-        {{"cognitive", "Cognitive", false}},
-        {FileOffender{"a.py", {{"cognitive", "Cognitive", 4.5}}}, FileOffender{"b.py", {{"cognitive", "Cognitive", -1.0}}}}};
+    const TopOffendersReport two_rows{{{"cognitive", "Cognitive", false}},
+                                      {FileOffender{"a.py", {{"cognitive", "Cognitive", 4.5}}},
+                                       FileOffender{"b.py", {{"cognitive", "Cognitive", -1.0}}}}};
     struct Case {
         const char* name;
         TopOffendersReport report;
@@ -51,7 +51,8 @@ TEST(TopOffendersReport, BothFormats) {
     };
     const Case cases[] = {
         // Nothing ranked: the fixed text, whatever was selected.
-        {"empty", {{{"cyclomatic", "Cyclomatic", false}}, {}}, "## Top Offenders\n\nNo matching files found.\n", "[]\n"},
+        {"empty", {{{"cyclomatic", "Cyclomatic", false}}, {}}, "## Top Offenders\n\nNo matching files found.\n",
+         "[]\n"},
         // The heading names the keys, the header the labels; paths and labels
         // are written unescaped in the table and escaped in JSON.
         {"one row", one_row,
