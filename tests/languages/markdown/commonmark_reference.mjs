@@ -1,9 +1,9 @@
 // Test helper for the Markdown parser: runs the CommonMark reference
-// implementation over the spec examples and compares its trees with ours.
+// implementation over the CommonMark examples and compares its trees with ours.
 //
 //   node commonmark_reference.mjs NODE_MODULES examples
-//     prints the spec examples as JSON: [{"number": N, "markdown": "..."}]
-//     (the spec writes tabs as "→"; they are tabs here).
+//     prints the CommonMark examples as JSON: [{"number": N, "markdown": "..."}]
+//     (CommonMark writes tabs as "→"; they are tabs here).
 //   node commonmark_reference.mjs NODE_MODULES compare OURS.json
 //     OURS.json maps a mode name to {example number: our tree}; prints, per
 //     mode, the numbers of the examples whose normalised trees differ, and
@@ -22,10 +22,10 @@ import path from "node:path";
 const [nodeModules, command, oursPath] = process.argv.slice(2);
 const require = createRequire(path.join(nodeModules, "noop.js"));
 const commonmark = require("commonmark");
-const spec = require("commonmark-spec");
+const standard = require("commonmark-spec");
 const common = await import(pathToFileURL(path.join(nodeModules, "commonmark/lib/common.js")).href);
 
-const examples = spec.tests.map((t) => ({ number: t.number, markdown: t.markdown.replace(/→/g, "\t") }));
+const examples = standard.tests.map((t) => ({ number: t.number, markdown: t.markdown.replace(/→/g, "\t") }));
 
 if (command === "examples") {
     process.stdout.write(JSON.stringify(examples));

@@ -1,4 +1,4 @@
-// The spec examples of CommonMark 0.31.2, parsed by us and by the reference
+// The CommonMark 0.31.2 examples, parsed by us and by the reference
 // implementation (run by node), must agree in block structure, inline
 // structure and text. The examples that differ are listed below with the
 // reason; a change in either list fails the test.
@@ -30,7 +30,7 @@ bool is_token(NodeKind k) {
 }
 
 // Our tree in the shape the comparison script reads: text as written, with
-// the block quote markers inside it cut out. Spec examples nest shallowly, so
+// the block quote markers inside it cut out. CommonMark examples nest shallowly, so
 // plain recursion serves here.
 class ReferenceDump {
 public:
@@ -192,7 +192,7 @@ private:
     }
 };
 
-// Spec examples whose trees differ from the reference, by mode, with why.
+// CommonMark examples whose trees differ from the reference, by mode, with why.
 // CommonMark alone: none.
 const std::vector<int> kCoreDifferences = {};
 
@@ -205,7 +205,7 @@ const std::map<int, const char*> kExtensionDifferences = {
     {590, "\"[[foo]]\" at the start of the would-be definition is a wiki link"},
 };
 
-TEST(CommonMarkSpec, AgreesWithReferenceImplementation) {
+TEST(CommonMarkExamples, AgreesWithReferenceImplementation) {
     const std::string node = ZARNU_NODE;
     const std::string modules = ZARNU_NODE_MODULES;
     const std::string script = ZARNU_REFERENCE_SCRIPT;
