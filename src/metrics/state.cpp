@@ -307,7 +307,7 @@ void merge_child_into_parent(State& parent, State&& child) {
 }
 
 void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, MetricTreeBuilder& builder,
-                 SpaceRangeTracker& tracker) {
+                 SpaceRangeTracker* tracker) {
     if (kinds.empty()) invariant_failure("kinds underflow");
     const SpaceKind kind = std::move(kinds.back());
     kinds.pop_back();
@@ -317,7 +317,9 @@ void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, Metr
 
     if (kind == Tag::Function) state.function_cyclomatic = sat_add(state.decisions, 1);
     finalize_state(state);
-    if (builder.depth() > 1) tracker.record_close(builder.current().id, state.loc, state.cyclomatic_fields());
+    if (tracker != nullptr && builder.depth() > 1) {
+        tracker->record_close(builder.current().id, state.loc, state.cyclomatic_fields());
+    }
     if (builder.empty()) invariant_failure("MetricTreeBuilder: stack is empty");
     apply_state_to(state, builder.current().metrics);
 

@@ -99,9 +99,14 @@ void merge_child_into_parent(State& parent, State&& child);
 // Closes the innermost space: finalizes its State, hands its lines to the
 // tracker, writes its metric set, merges it into the parent State (with WMC
 // attribution) and closes the builder's innermost space. `states`, `kinds`
-// and the builder's open spaces run in step.
+// and the builder's open spaces run in step. Without a tracker the lines go
+// nowhere else.
 void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds, MetricTreeBuilder& builder,
-                 SpaceRangeTracker& tracker);
+                 SpaceRangeTracker* tracker);
+inline void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds,
+                        MetricTreeBuilder& builder, SpaceRangeTracker& tracker) {
+    close_space(states, kinds, builder, &tracker);
+}
 
 // Writes every metric key of a finalized State; present keys are replaced.
 void apply_state_to(const State& state, zarnu_core::MetricSet& metrics);

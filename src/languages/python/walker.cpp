@@ -39,12 +39,9 @@ void for_each_child(TSNode node, Fn&& fn) {
 Visitor::Visitor(std::string_view text)
     : text_(text),
       lines_(text),
-      tree_(zarnu_core::SourceSpan{0, zarnu_core::sat_u32(text.size()), 1,
-                                   lines_.line_for_offset(zarnu_core::sat_u32(text.size()))}) {
-    State root = State::for_opened_space(SpaceKind::unit());
-    root.set_line_span(0, line0(zarnu_core::sat_u32(text.size())), true);
-    states_.push_back(std::move(root));
-    kinds_.push_back(SpaceKind::unit());
+      spaces_(zarnu_core::SourceSpan{0, zarnu_core::sat_u32(text.size()), 1,
+                                     lines_.line_for_offset(zarnu_core::sat_u32(text.size()))},
+              0, line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
     frames_.emplace_back();
 }
 
@@ -60,10 +57,7 @@ std::string_view Visitor::slice(TSNode node) const noexcept {
     return text_.substr(s, e - s);
 }
 
-State& Visitor::top() {
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack empty");
-    return states_.back();
-}
+State& Visitor::top() { return spaces_.top(); }
 
 void Visitor::walk(TSNode root) {
     TSTreeCursor cursor = ts_tree_cursor_new(root);
@@ -92,12 +86,9 @@ void Visitor::walk(TSNode root) {
 // Adds the nesting increment of a nesting construct and raises the
 // structural nesting for the construct's inside.
 void Visitor::nest(Action& action) {
-    std::uint32_t n = zarnu_core::sat_add(nesting_.structural,
-                                          zarnu_core::sat_add(nesting_.function_depth, nesting_.closure_depth));
-    top().add_cognitive(zarnu_core::sat_add(n, 1));
     action.leave = Leave::RestoreNesting;
-    action.saved = nesting_;
-    zarnu_core::sat_inc(nesting_.structural);
+    action.saved = spaces_.nesting();
+    spaces_.add_nesting_increment();
 }
 
 void Visitor::mark_code_lines(TSNode node) {
@@ -239,8 +230,8 @@ void Visitor::enter(TSNode node) {
         }
         case Kind::Lambda: {
             action.leave = Leave::CloseSpaceAndRestore;
-            action.saved = nesting_;
-            zarnu_core::sat_inc(nesting_.closure_depth);
+            action.saved = spaces_.nesting();
+            spaces_.enter_closure();
             std::uint32_t count = 0;
             for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
                 switch (table[ts_node_symbol(child)].kind) {
@@ -302,20 +293,16 @@ void Visitor::open_function(TSNode node, Action& action) {
         return true;
     });
 
-    bool method = kinds_.back() == Tag::Class;
-    if (method) top().observe_method(Container::Class, is_public(name.value_or(std::string())));
+    const std::optional<std::size_t> owner = spaces_.enclosing_class();
+    const bool method = owner.has_value();
+    if (method) spaces_.observe_method(*owner, Container::Class, is_public(name.value_or(std::string())));
     bool static_method = actions_.size() > 0 && actions_.back().kind == Kind::DecoratedDefinition &&
                          actions_.back().static_method;
 
     action.leave = Leave::CloseSpaceAndRestore;
-    action.function = true;
-    action.saved = nesting_;
-    nesting_.structural = 0;
-    nesting_.closure_depth = 0;
-    if (open_functions_ > 0) zarnu_core::sat_inc(nesting_.function_depth);
-    ++open_functions_;
-
+    action.saved = spaces_.nesting();
     open_space(SpaceKind::function(), node, std::move(name));
+    spaces_.enter_function();
     top().set_function_arguments(count);
     if (method && !static_method) frames_.back().receiver = first;
 }
@@ -323,13 +310,8 @@ void Visitor::open_function(TSNode node, Action& action) {
 void Visitor::open_space(SpaceKind kind, TSNode node, std::optional<std::string> name) {
     std::uint32_t s = ts_node_start_byte(node);
     std::uint32_t e = ts_node_end_byte(node);
-    State state = State::for_opened_space(kind);
-    state.set_line_span(line0(s), line0(e), false);
     zarnu_core::SourceSpan span{s, e, lines_.line_for_offset(s), lines_.line_for_offset(e)};
-    zarnu_core::SpaceId id = tree_.open(kind, std::move(name), span);
-    ranges_.record_open(id, s, e);
-    states_.push_back(std::move(state));
-    kinds_.push_back(std::move(kind));
+    spaces_.open(std::move(kind), std::move(name), span, line0(s), line0(e));
     frames_.emplace_back();
 }
 
@@ -337,15 +319,15 @@ void Visitor::open_space(SpaceKind kind, TSNode node, std::optional<std::string>
 // `self.x` in a method of the class.
 void Visitor::observe_targets(TSNode assignment) {
     const SymbolTable& table = symbols();
-    std::size_t depth = frames_.size();
-    bool class_body = kinds_.back() == Tag::Class;
+    std::optional<std::size_t> owner = spaces_.enclosing_class();
+    const bool class_body = owner.has_value();
     std::optional<std::string_view> receiver;
     if (!class_body) {
-        if (depth < 2 || !(kinds_.back() == Tag::Function) || !(kinds_[depth - 2] == Tag::Class)) return;
+        if (!(spaces_.top_kind() == Tag::Function)) return;
+        owner = spaces_.enclosing_class(1);
         receiver = frames_.back().receiver;
-        if (!receiver) return;
+        if (!owner || !receiver) return;
     }
-    std::size_t owner = class_body ? depth - 1 : depth - 2;
 
     std::vector<TSNode> pending{field(assignment, table.field_left())};
     while (!pending.empty()) {
@@ -354,7 +336,7 @@ void Visitor::observe_targets(TSNode assignment) {
         if (ts_node_is_null(target)) continue;
         switch (table[ts_node_symbol(target)].kind) {
             case Kind::Identifier:
-                if (class_body) record_attribute(owner, slice(target));
+                if (class_body) record_attribute(*owner, slice(target));
                 break;
             case Kind::Attribute: {
                 if (class_body) break;
@@ -362,7 +344,7 @@ void Visitor::observe_targets(TSNode assignment) {
                 TSNode attr = field(target, table.field_attribute());
                 if (!ts_node_is_null(object) && !ts_node_is_null(attr) &&
                     table[ts_node_symbol(object)].kind == Kind::Identifier && slice(object) == *receiver) {
-                    record_attribute(owner, slice(attr));
+                    record_attribute(*owner, slice(attr));
                 }
                 break;
             }
@@ -386,7 +368,9 @@ void Visitor::observe_targets(TSNode assignment) {
 
 void Visitor::record_attribute(std::size_t frame, std::string_view name) {
     if (name.empty()) return;
-    if (frames_[frame].names.insert(name).second) states_[frame].observe_attribute(Container::Class, is_public(name));
+    if (frames_[frame].names.insert(name).second) {
+        spaces_.observe_attribute(frame, Container::Class, is_public(name));
+    }
 }
 
 void Visitor::leave() {
@@ -397,13 +381,12 @@ void Visitor::leave() {
         case Leave::Nothing:
             break;
         case Leave::RestoreNesting:
-            nesting_ = action.saved;
+            spaces_.restore(action.saved);
             break;
         case Leave::CloseSpace:
         case Leave::CloseSpaceAndRestore:
-            if (action.leave == Leave::CloseSpaceAndRestore) nesting_ = action.saved;
-            if (action.function && open_functions_ > 0) --open_functions_;
-            zarnu_metrics::close_space(states_, kinds_, tree_, ranges_);
+            if (action.leave == Leave::CloseSpaceAndRestore) spaces_.restore(action.saved);
+            spaces_.close();
             frames_.pop_back();
             break;
     }
@@ -414,7 +397,8 @@ void Visitor::emit_tokens(TSNode root) {
     // Inside a string literal only the replacement-field expressions are
     // tokens; the rest belongs to the literal's one operand.
     enum class Mode : std::uint8_t { Code, String, Field };
-    zarnu_metrics::State& root_state = states_.front();
+    zarnu_metrics::State& root_state = spaces_.root();
+    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     // The last code token, for comments that follow code on its line.
     bool have_code = false;
     std::uint32_t code_start = 0, code_end = 0, code_line = 0;
@@ -452,12 +436,12 @@ void Visitor::emit_tokens(TSNode root) {
             case Kind::Comment: {
                 std::uint32_t first = line0(s);
                 bool trailing = have_code && code_line == first;
-                ranges_.observe_comment(trailing ? code_start : s, trailing ? code_end : e, first, line0(e),
+                ranges.observe_comment(trailing ? code_start : s, trailing ? code_end : e, first, line0(e),
                                         root_state.loc);
                 return false;
             }
             case Kind::String:
-                ranges_.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
+                ranges.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
                                         root_state.halstead);
                 saw_code(s, e, line0(e));
                 child_mode = Mode::String;
@@ -468,15 +452,15 @@ void Visitor::emit_tokens(TSNode root) {
                 break;
         }
         if (info.role == TokenRole::JoinedOperator) {
-            ranges_.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
+            ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
             saw_code(s, e, line0(s));
             return false;
         }
         if (!leaf) return true;
         if (info.role == TokenRole::Operator) {
-            ranges_.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
+            ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
         } else if (info.role == TokenRole::Operand) {
-            ranges_.observe_operand(
+            ranges.observe_operand(
                 s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
                 root_state.halstead);
         }
@@ -509,15 +493,6 @@ void Visitor::emit_tokens(TSNode root) {
     ts_tree_cursor_delete(&cursor);
 }
 
-zarnu_core::MetricSpace Visitor::finish() {
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
-    State root = std::move(states_.back());
-    states_.pop_back();
-    zarnu_metrics::finalize_state(root);
-    zarnu_core::MetricSpace space = tree_.finish();
-    zarnu_metrics::finalize_into_tree(std::move(ranges_), space, root.halstead, root.loc);
-    zarnu_metrics::apply_state_to(root, space.metrics);
-    return space;
-}
+zarnu_core::MetricSpace Visitor::finish() { return std::move(spaces_).finish(); }
 
 }  // namespace zarnu_python::walker

@@ -70,19 +70,13 @@
 
 #include "core/line_index.hpp"
 #include "core/space.hpp"
-#include "metrics/halstead_routing.hpp"
+#include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
-#include "metrics/tree_builder.hpp"
 #include "languages/python/node_kinds.hpp"
 
 namespace zarnu_python::walker {
 
-// The three counters whose sum is the nesting level of a cognitive increment.
-struct Nesting {
-    std::uint32_t structural = 0;
-    std::uint32_t function_depth = 0;
-    std::uint32_t closure_depth = 0;
-};
+using zarnu_metrics::Nesting;
 
 class Visitor {
 public:
@@ -104,10 +98,9 @@ private:
         Leave leave = Leave::Nothing;
         Kind kind = Kind::Other;
         bool static_method = false;  // a decorated definition marked @staticmethod
-        bool function = false;       // CloseSpace of a Function
         Nesting saved;
     };
-    // Per open space, in step with `states_`.
+    // Per open space, in step with the space stack.
     struct Frame {
         std::optional<std::string_view> receiver;    // a method's `self`
         std::unordered_set<std::string_view> names;  // a class's attributes
@@ -127,14 +120,9 @@ private:
 
     std::string_view text_;
     zarnu_core::LineIndex lines_;
-    zarnu_metrics::MetricTreeBuilder tree_;
-    std::vector<zarnu_metrics::State> states_;
-    std::vector<zarnu_core::SpaceKind> kinds_;
+    zarnu_metrics::SpaceStack spaces_;
     std::vector<Frame> frames_;
-    zarnu_metrics::SpaceRangeTracker ranges_;
     std::vector<Action> actions_;
-    Nesting nesting_;
-    std::uint32_t open_functions_ = 0;
 };
 
 }  // namespace zarnu_python::walker

@@ -117,24 +117,10 @@ zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, cons
     return walker.walk(parsed.root(), hooks);
 }
 
-HookContext Walker::context() const {
-    return HookContext{line_index_, source_, states_, kinds_, nesting_, function_depth_, closure_depth_};
-}
-
-State& Walker::top_state() {
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack empty");
-    return states_.back();
-}
+HookContext Walker::context() const { return HookContext{line_index_, source_, *spaces_}; }
 
 zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
-    builder_.emplace(node_span(line_index_, root));
-    State root_state = State::for_opened_space(SpaceKind::unit());
-    root_state.set_line_span(ts_node_start_point(root).row, ts_node_end_point(root).row, true);
-    states_.reserve(8);
-    kinds_.reserve(8);
-    states_.push_back(std::move(root_state));
-    kinds_.push_back(SpaceKind::unit());
-    nesting_ = function_depth_ = closure_depth_ = 0;
+    spaces_.emplace(node_span(line_index_, root), ts_node_start_point(root).row, ts_node_end_point(root).row);
 
     // Pre-order over every node with one cursor; `frames_` holds one entry
     // per node on the path from the root, so `leave` undoes `enter`.
@@ -156,16 +142,8 @@ zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
     }
     ts_tree_cursor_delete(&cursor);
 
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
-    State state = std::move(states_.back());
-    states_.pop_back();
-    zarnu_metrics::finalize_state(state);
-    if (builder_->empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
-    zarnu_metrics::apply_state_to(state, builder_->current().metrics);
-    zarnu_core::MetricSpace out = builder_->finish();
-    builder_.reset();
-    states_.clear();
-    kinds_.clear();
+    zarnu_core::MetricSpace out = std::move(*spaces_).finish();
+    spaces_.reset();
     return out;
 }
 
@@ -173,31 +151,18 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     const RuleTable& table = hooks.rules();
     const TSSymbol symbol = ts_node_symbol(node);
     const TSSymbol parent = frames_.empty() ? kNoParent : frames_.back().symbol;
-    frames_.push_back(Frame{nesting_, function_depth_, closure_depth_, symbol, false});
+    frames_.push_back(Frame{spaces_->nesting(), symbol, false});
 
     NodeRule rule = table.rule(symbol);
     if (rule.flags & flag::kOpensSpace) {
         std::optional<OpenedSpace> space = hooks.open_space(context(), node);
         if (space) {
-            builder_->open(space->kind, std::move(space->name), space->span);
-            const bool is_function = space->kind == SpaceKind::Tag::Function;
-            const bool is_closure = space->kind == SpaceKind::Tag::Closure;
-            bool function_below = false;
-            if (is_function) {
-                for (const SpaceKind& k : kinds_) {
-                    if (k == SpaceKind::Tag::Function) {
-                        function_below = true;
-                        break;
-                    }
-                }
-            }
-            states_.push_back(std::move(space->state));
-            kinds_.push_back(std::move(space->kind));
-            if (is_function) {
-                nesting_ = 0;
-                if (function_below) zarnu_core::sat_inc(function_depth_);
-            } else if (is_closure) {
-                zarnu_core::sat_inc(closure_depth_);
+            const SpaceKind::Tag tag = space->kind.tag();
+            spaces_->open(std::move(space->kind), std::move(space->name), space->span, std::move(space->state));
+            if (tag == SpaceKind::Tag::Function) {
+                spaces_->enter_function();
+            } else if (tag == SpaceKind::Tag::Closure) {
+                spaces_->enter_closure();
             }
             frames_.back().opened = true;
         }
@@ -207,14 +172,9 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     const std::uint16_t f = rule.flags;
     if (f & (flag::kDecision | flag::kNesting | flag::kFlat | flag::kBoolReset | flag::kBoolScan | flag::kNotOperator |
              flag::kAssignment | flag::kBranch | flag::kCondition | flag::kExit)) {
-        State& state = top_state();
+        State& state = spaces_->top();
         if (f & flag::kDecision) state.observe_decision();
-        if (f & flag::kNesting) {
-            std::uint32_t amount = zarnu_core::sat_add(
-                zarnu_core::sat_add(zarnu_core::sat_add(1, nesting_), function_depth_), closure_depth_);
-            state.add_cognitive(amount);
-            zarnu_core::sat_inc(nesting_);
-        }
+        if (f & flag::kNesting) spaces_->add_nesting_increment();
         if (f & flag::kFlat) state.add_cognitive(1);
         if (f & flag::kBoolReset) state.cognitive.bool_sequence.reset();
         if (f & flag::kBoolScan) {
@@ -232,19 +192,20 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
         if (f & flag::kExit) state.observe_exit();
     }
 
+    State& state = spaces_->top();
     switch (rule.line) {
-        case LineRule::Logical: top_state().observe_logical_line(); break;
+        case LineRule::Logical: state.observe_logical_line(); break;
         case LineRule::Comment:
-            top_state().loc.observe_comment(ts_node_start_point(node).row, ts_node_end_point(node).row);
+            state.loc.observe_comment(ts_node_start_point(node).row, ts_node_end_point(node).row);
             break;
         case LineRule::Nothing: break;
-        case LineRule::Code: top_state().loc.observe_code_line(ts_node_start_point(node).row); break;
+        case LineRule::Code: state.loc.observe_code_line(ts_node_start_point(node).row); break;
     }
 
     switch (rule.halstead) {
-        case HalsteadRule::Operator: top_state().halstead.observe_operator(table.operator_key(symbol)); break;
+        case HalsteadRule::Operator: state.halstead.observe_operator(table.operator_key(symbol)); break;
         case HalsteadRule::Operand:
-            top_state().halstead.observe_operand(
+            state.halstead.observe_operand(
                 HalsteadOperand{zarnu_core::CompactString("Operand"), zarnu_core::CompactString(node_text(source_, node))});
             break;
         case HalsteadRule::Nothing: break;
@@ -254,23 +215,8 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
 void Walker::leave() {
     const Frame frame = frames_.back();
     frames_.pop_back();
-    if (frame.opened) {
-        if (kinds_.empty()) zarnu_core::invariant_failure("kinds stack underflow");
-        SpaceKind kind = std::move(kinds_.back());
-        kinds_.pop_back();
-        if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
-        State state = std::move(states_.back());
-        states_.pop_back();
-        if (kind == SpaceKind::Tag::Function) state.function_cyclomatic = zarnu_core::sat_add(state.decisions, 1);
-        zarnu_metrics::finalize_state(state);
-        if (builder_->empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
-        zarnu_metrics::apply_state_to(state, builder_->current().metrics);
-        if (!states_.empty()) zarnu_metrics::merge_child_into_parent(states_.back(), std::move(state));
-        builder_->close();
-    }
-    nesting_ = frame.nesting;
-    function_depth_ = frame.function_depth;
-    closure_depth_ = frame.closure_depth;
+    if (frame.opened) spaces_->close();
+    spaces_->restore(frame.saved);
 }
 
 }  // namespace zarnu_tree_sitter::scaffold

@@ -20,8 +20,8 @@
 #include "core/space.hpp"
 #include "core/span.hpp"
 #include "metrics/halstead_builder.hpp"
+#include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
-#include "metrics/tree_builder.hpp"
 #include "languages/tree_sitter/parser.hpp"
 
 namespace zarnu_tree_sitter::scaffold {
@@ -117,15 +117,12 @@ private:
     std::vector<std::string> unmatched_;
 };
 
-// What the hooks may look at when a node is visited.
+// What the hooks may look at when a node is visited: the open spaces give
+// the States, kinds and nesting counters.
 struct HookContext {
     const zarnu_core::LineIndex& line_index;
     std::string_view source;
-    const std::vector<zarnu_metrics::State>& states;
-    const std::vector<zarnu_core::SpaceKind>& kinds;
-    std::uint32_t nesting;
-    std::uint32_t function_depth;
-    std::uint32_t closure_depth;
+    const zarnu_metrics::SpaceStack& spaces;
 };
 
 // A space that a node opens, with the State the hooks built for it.
@@ -193,26 +190,19 @@ public:
 private:
     zarnu_core::MetricSpace walk(TSNode root, const WalkerHooks& hooks);
 
+    // One per node on the path from the root: what leaving it undoes.
     struct Frame {
-        std::uint32_t nesting;
-        std::uint32_t function_depth;
-        std::uint32_t closure_depth;
+        zarnu_metrics::Nesting saved;
         TSSymbol symbol;
         bool opened;
     };
     void enter(TSNode node, const WalkerHooks& hooks);
     void leave();
-    zarnu_metrics::State& top_state();
     HookContext context() const;
 
-    std::optional<zarnu_metrics::MetricTreeBuilder> builder_;
-    std::vector<zarnu_metrics::State> states_;
-    std::vector<zarnu_core::SpaceKind> kinds_;
+    std::optional<zarnu_metrics::SpaceStack> spaces_;
     const zarnu_core::LineIndex& line_index_;
     std::string_view source_;
-    std::uint32_t nesting_ = 0;
-    std::uint32_t function_depth_ = 0;
-    std::uint32_t closure_depth_ = 0;
     std::vector<Frame> frames_;
 };
 

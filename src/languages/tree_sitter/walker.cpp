@@ -13,14 +13,6 @@ using zarnu_core::SpaceKind;
 using Tag = zarnu_core::SpaceKind::Tag;
 using zarnu_metrics::State;
 
-namespace {
-
-bool is_class_like(const SpaceKind& kind) noexcept {
-    return kind == Tag::Class || kind == Tag::Interface || kind == Tag::Trait || kind == Tag::Impl;
-}
-
-}  // namespace
-
 std::string node_text(TSNode node, std::string_view source) {
     const std::size_t start = ts_node_start_byte(node);
     const std::size_t end = std::min<std::size_t>(ts_node_end_byte(node), source.size());
@@ -38,12 +30,10 @@ void apply_state_to_for_close(const State& state, zarnu_core::MetricSet& metrics
 
 Walker::Walker(const LanguageRules& rules, std::string_view source, const zarnu_core::LineIndex& line_index,
                TSNode root)
-    : rules_(rules), source_(source), line_index_(line_index), builder_(span_of(root)) {
-    State root_state = State::for_opened_space(SpaceKind::unit());
-    root_state.set_line_span(ts_node_start_point(root).row, ts_node_end_point(root).row, true);
-    states_.push_back(std::move(root_state));
-    kinds_.push_back(SpaceKind::unit());
-}
+    : rules_(rules),
+      source_(source),
+      line_index_(line_index),
+      spaces_(span_of(root), ts_node_start_point(root).row, ts_node_end_point(root).row) {}
 
 zarnu_core::SourceSpan Walker::span_of(TSNode node) const {
     const std::uint32_t start = ts_node_start_byte(node);
@@ -52,61 +42,40 @@ zarnu_core::SourceSpan Walker::span_of(TSNode node) const {
     return zarnu_core::SourceSpan{start, end, line_index_.line_for_offset(start), line_index_.line_for_offset(last)};
 }
 
-State& Walker::innermost() {
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack empty");
-    return states_.back();
-}
-
 zarnu_core::MetricSpace Walker::run(const LanguageRules& rules, std::string_view source,
                                     const zarnu_core::LineIndex& line_index, TSNode root) {
     Walker walker(rules, source, line_index, root);
     walker.visit_with_ctx(root, WalkContext{});
-    return std::move(walker).finish();
+    return std::move(walker.spaces_).finish();
 }
 
-zarnu_core::MetricSpace Walker::finish() && {
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow");
-    State root = std::move(states_.back());
-    states_.pop_back();
-    zarnu_metrics::finalize_state(root);
-    if (builder_.empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
-    zarnu_metrics::apply_state_to(root, builder_.current().metrics);
-    return builder_.finish();
-}
-
-bool Walker::enter(TSNode node, WalkContext& ctx) {
-    // 1. A space opened by the node holds the node's own facts.
+bool Walker::enter(TSNode node) {
+    // A space opened by the node holds the node's own facts.
     bool opened = false;
     if (auto opening = rules_.space_for(node, source_)) {
-        builder_.open(opening->kind, std::move(opening->name), span_of(node));
-        State state = State::for_opened_space(opening->kind);
-        state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
-        if (opening->kind == Tag::Function) {
-            state.set_function_arguments(rules_.count_args(node));
-        } else if (opening->kind == Tag::Closure) {
-            state.set_closure_arguments(rules_.count_args(node));
+        const Tag tag = opening->kind.tag();
+        spaces_.open(std::move(opening->kind), std::move(opening->name), span_of(node), ts_node_start_point(node).row,
+                     ts_node_end_point(node).row);
+        if (tag == Tag::Function) {
+            spaces_.top().set_function_arguments(rules_.count_args(node));
+        } else if (tag == Tag::Closure) {
+            spaces_.top().set_closure_arguments(rules_.count_args(node));
         }
-        states_.push_back(std::move(state));
-        if (opening->kind == Tag::Function) ++open_functions_;
-        kinds_.push_back(std::move(opening->kind));
         opened = true;
     }
 
-    // 2.-7. The node's own facts.
+    // The node's own facts.
     const NodeFacts facts = rules_.classify(node);
-    State& state = innermost();
+    State& state = spaces_.top();
     if (facts.decision) state.observe_decision();
 
     const auto& ops = facts.cognitive.operators();
     switch (facts.cognitive.kind()) {
         case CognitiveFact::Kind::None:
             break;
-        case CognitiveFact::Kind::NestingIncrement: {
-            const std::uint32_t n = ctx.nesting + ctx.function_depth + ctx.closure_depth;
-            state.add_cognitive(1 + n);
-            ctx.nesting += 1;
+        case CognitiveFact::Kind::NestingIncrement:
+            spaces_.add_nesting_increment();
             break;
-        }
         case CognitiveFact::Kind::FlatIncrement:
             state.add_cognitive(1);
             state.cognitive.bool_sequence.reset();
@@ -127,16 +96,11 @@ bool Walker::enter(TSNode node, WalkContext& ctx) {
         case CognitiveFact::Kind::Booleans:
             for (const auto& op : ops) state.cognitive.observe_boolean(op.view());
             break;
-        case CognitiveFact::Kind::EnterFunction: {
-            ctx.nesting = 0;
-            ctx.closure_depth = 0;
-            // Another Function open besides the innermost space.
-            const bool innermost_is_function = kinds_.back() == Tag::Function;
-            if (open_functions_ > (innermost_is_function ? 1u : 0u)) zarnu_core::sat_inc(ctx.function_depth);
+        case CognitiveFact::Kind::EnterFunction:
+            spaces_.enter_function();
             break;
-        }
         case CognitiveFact::Kind::EnterClosure:
-            zarnu_core::sat_inc(ctx.closure_depth);
+            spaces_.enter_closure();
             break;
     }
 
@@ -153,15 +117,14 @@ bool Walker::enter(TSNode node, WalkContext& ctx) {
     if (facts.abc_condition) state.observe_condition();
     if (facts.abc_assignment) state.observe_assignment();
 
-    // 8. Members of the enclosing class-like space count in that space.
-    const std::size_t enclosing_index = opened ? kinds_.size() - 2 : kinds_.size() - 1;
-    if (is_class_like(kinds_[enclosing_index])) {
-        State& owner = states_[enclosing_index];
-        if (rules_.is_class_attribute(node)) owner.observe_attribute(zarnu_metrics::Container::Class, true);
-        if (rules_.is_class_method(node)) owner.observe_method(zarnu_metrics::Container::Class, true);
+    // Members of the enclosing class-like space count in that space, in the
+    // class lane whatever its kind.
+    if (const auto owner = spaces_.enclosing_class(opened ? 1 : 0)) {
+        if (rules_.is_class_attribute(node)) spaces_.observe_attribute(*owner, zarnu_metrics::Container::Class, true);
+        if (rules_.is_class_method(node)) spaces_.observe_method(*owner, zarnu_metrics::Container::Class, true);
     }
 
-    // 9. Lines.
+    // Lines.
     switch (facts.line) {
         case LineFact::None:
             break;
@@ -178,43 +141,14 @@ bool Walker::enter(TSNode node, WalkContext& ctx) {
     return opened;
 }
 
-void Walker::close_space() {
-    if (kinds_.empty()) zarnu_core::invariant_failure("kinds underflow on close");
-    SpaceKind kind = std::move(kinds_.back());
-    kinds_.pop_back();
-    if (states_.empty()) zarnu_core::invariant_failure("walker stack underflow on close");
-    State state = std::move(states_.back());
-    states_.pop_back();
-    if (kind == Tag::Function) {
-        --open_functions_;
-        state.function_cyclomatic = zarnu_core::sat_add(state.decisions, 1);
-    }
-    zarnu_metrics::finalize_state(state);
-    if (builder_.empty()) zarnu_core::invariant_failure("MetricTreeBuilder: stack is empty");
-    apply_state_to_for_close(state, builder_.current().metrics);
-    if (!states_.empty()) {
-        State& parent = states_.back();
-        const std::uint32_t function_cyclomatic = state.function_cyclomatic;
-        zarnu_metrics::merge_child_into_parent(parent, std::move(state));
-        if (kind == Tag::Function) {
-            const SpaceKind parent_kind = kinds_.empty() ? SpaceKind::unit() : kinds_.back();
-            if (parent_kind == Tag::Class || parent_kind == Tag::Impl) {
-                zarnu_core::sat_inc(parent.wmc_classes, function_cyclomatic);
-            } else if (parent_kind == Tag::Interface || parent_kind == Tag::Trait) {
-                zarnu_core::sat_inc(parent.wmc_interfaces, function_cyclomatic);
-            }
-        }
-    }
-    builder_.close();
-}
-
 void Walker::visit_with_ctx(TSNode node, WalkContext ctx) {
-    // One frame per node on the path from `node` to the cursor: the context
-    // handed to the node's children and whether the node opened a space.
+    // One frame per node on the path from `node` to the cursor: the counters
+    // before the node, put back when it is left, and whether it opened a space.
     struct Frame {
-        WalkContext ctx;
+        WalkContext saved;
         bool opened;
     };
+    spaces_.restore(ctx);
     std::vector<Frame> frames;
     struct CursorGuard {
         TSTreeCursor cursor;
@@ -222,23 +156,25 @@ void Walker::visit_with_ctx(TSNode node, WalkContext ctx) {
     } guard{ts_tree_cursor_new(node)};
     TSTreeCursor& cursor = guard.cursor;
 
-    auto push = [&](TSNode current, WalkContext inherited) {
-        const bool opened = enter(current, inherited);
-        frames.push_back(Frame{inherited, opened});
+    auto push = [&](TSNode current) {
+        const WalkContext saved = spaces_.nesting();
+        const bool opened = enter(current);
+        frames.push_back(Frame{saved, opened});
     };
-    push(node, ctx);
+    push(node);
     while (true) {
         if (ts_tree_cursor_goto_first_child(&cursor)) {
-            push(ts_tree_cursor_current_node(&cursor), frames.back().ctx);
+            push(ts_tree_cursor_current_node(&cursor));
             continue;
         }
         // Leave finished nodes until one has a next sibling.
         while (true) {
-            if (frames.back().opened) close_space();
+            if (frames.back().opened) spaces_.close();
+            spaces_.restore(frames.back().saved);
             frames.pop_back();
             if (frames.empty()) return;
             if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-                push(ts_tree_cursor_current_node(&cursor), frames.back().ctx);
+                push(ts_tree_cursor_current_node(&cursor));
                 break;
             }
             ts_tree_cursor_goto_parent(&cursor);

@@ -15,8 +15,8 @@
 #include "core/compact_string.hpp"
 #include "core/line_index.hpp"
 #include "core/space.hpp"
+#include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
-#include "metrics/tree_builder.hpp"
 
 namespace zarnu_tree_sitter::walker {
 
@@ -114,13 +114,9 @@ public:
     virtual bool is_class_method(TSNode node) const = 0;
 };
 
-// Copied from parent to each child; a child's changes never reach its
-// siblings or its parent.
-struct WalkContext {
-    std::uint32_t nesting = 0;
-    std::uint32_t function_depth = 0;
-    std::uint32_t closure_depth = 0;
-};
+// The nesting counters as a node hands them to its children; a child's
+// changes never reach its siblings or its parent.
+using WalkContext = zarnu_metrics::Nesting;
 
 // The source text of a node: its bytes up to the end of the source, or the
 // empty string when that range is empty or not valid UTF-8.
@@ -145,20 +141,13 @@ private:
            TSNode root);
 
     // Steps taken on entering a node; returns whether it opened a space.
-    bool enter(TSNode node, WalkContext& ctx);
-    void close_space();
-    zarnu_metrics::State& innermost();
+    bool enter(TSNode node);
     zarnu_core::SourceSpan span_of(TSNode node) const;
-    zarnu_core::MetricSpace finish() &&;
 
     const LanguageRules& rules_;
     std::string_view source_;
     const zarnu_core::LineIndex& line_index_;
-    zarnu_metrics::MetricTreeBuilder builder_;
-    std::vector<zarnu_metrics::State> states_;
-    std::vector<zarnu_core::SpaceKind> kinds_;
-    // Open Function spaces on `kinds_`, so entering a function needs no scan.
-    std::uint32_t open_functions_ = 0;
+    zarnu_metrics::SpaceStack spaces_;
 };
 
 }  // namespace zarnu_tree_sitter::walker

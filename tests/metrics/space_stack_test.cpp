@@ -1,0 +1,141 @@
+// The space lifecycle every walker shares: nesting counters across functions
+// and closures, class members, WMC at close, range routing and the finish.
+#include "metrics/space_stack.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+
+namespace zarnu_metrics {
+namespace {
+
+using namespace zarnu_metrics::testing;
+
+SpaceStack file_stack(SpaceStack::Routing routing = SpaceStack::Routing::None) {
+    return SpaceStack(SourceSpan{0, 100, 1, 10}, 0, 10, routing);
+}
+
+void open_entered(SpaceStack& spaces, Tag tag, std::uint32_t start = 0, std::uint32_t end = 0) {
+    spaces.open(SpaceKind(tag), std::nullopt, SourceSpan{start, end, 1, 1}, 0, 0);
+    if (tag == Tag::Function) spaces.enter_function();
+    if (tag == Tag::Closure) spaces.enter_closure();
+}
+
+TEST(SpaceStack, NestingCountersAcrossFunctionsAndClosures) {
+    struct Case {
+        const char* name;
+        std::vector<Tag> path;  // spaces opened from the file inwards, each entered
+        std::uint32_t structural_before_last;
+        Nesting expected;
+    };
+    const std::vector<Case> cases{
+        {"closure at file level", {Tag::Closure}, 0, {0, 0, 1}},
+        {"closure in an if keeps the nesting", {Tag::Function, Tag::Closure}, 1, {1, 0, 1}},
+        {"function in a function", {Tag::Function, Tag::Function}, 2, {0, 1, 0}},
+        {"method of a class at file level", {Tag::Class, Tag::Function}, 1, {0, 0, 0}},
+        // A function starts closure depth again from 0, also inside a closure.
+        {"function in a closure in a function", {Tag::Function, Tag::Closure, Tag::Function}, 1, {0, 1, 0}},
+        {"closure in a closure", {Tag::Closure, Tag::Closure}, 0, {0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpaceStack spaces = file_stack();
+        for (std::size_t i = 0; i < c.path.size(); ++i) {
+            if (i + 1 == c.path.size()) {
+                for (std::uint32_t n = 0; n < c.structural_before_last; ++n) spaces.add_nesting_increment();
+            }
+            open_entered(spaces, c.path[i]);
+        }
+        EXPECT_EQ(spaces.nesting(), c.expected);
+    }
+}
+
+TEST(SpaceStack, NestingIncrementAddsTheLevelToTheInnermostSpace) {
+    SpaceStack spaces = file_stack();
+    open_entered(spaces, Tag::Function);
+    open_entered(spaces, Tag::Closure);
+    const Nesting saved = spaces.nesting();
+    spaces.add_nesting_increment();  // 1 + closure depth 1
+    spaces.add_nesting_increment();  // 1 + structural 1 + closure depth 1
+    EXPECT_EQ(spaces.top().cognitive.own, 5u);
+    EXPECT_EQ(spaces.state(1).cognitive.own, 0u);
+    EXPECT_EQ(spaces.nesting_level(), 3u);
+    spaces.restore(saved);
+    EXPECT_EQ(spaces.nesting_level(), 1u);
+}
+
+TEST(SpaceStack, MembersCountInTheEnclosingClassLikeSpace) {
+    SpaceStack spaces = file_stack();
+    EXPECT_FALSE(spaces.enclosing_class().has_value());
+    open_entered(spaces, Tag::Interface);
+    ASSERT_EQ(spaces.enclosing_class(), std::optional<std::size_t>(1));
+    spaces.observe_attribute(1, member_lane(spaces.kind(1)), true);
+    open_entered(spaces, Tag::Function);
+    // The method's own space is open: its class is one level down.
+    EXPECT_FALSE(spaces.enclosing_class().has_value());
+    ASSERT_EQ(spaces.enclosing_class(1), std::optional<std::size_t>(1));
+    spaces.observe_method(1, Container::Class, false);
+    EXPECT_FALSE(spaces.enclosing_class(2).has_value());
+    EXPECT_FALSE(spaces.enclosing_class(3).has_value());
+    spaces.top().observe_decision();
+    spaces.close();
+    spaces.close();
+
+    MetricSpace tree = std::move(spaces).finish();
+    const MetricSpace& iface = tree.spaces.at(0);
+    expect_metrics(iface.metrics, {{"npa.interface_attributes", I(1)},
+                                   {"npa.interfaces", I(1)},
+                                   {"npm.class_methods", I(1)},
+                                   {"npm.classes", I(0)}});
+    EXPECT_EQ(member_lane(SpaceKind::trait()), Container::Interface);
+    EXPECT_EQ(member_lane(SpaceKind::impl()), Container::Class);
+}
+
+TEST(SpaceStack, ClosingAttributesWmcAndFinishWritesTheRoot) {
+    SpaceStack spaces = file_stack();
+    open_entered(spaces, Tag::Class);
+    open_entered(spaces, Tag::Function);
+    spaces.top().observe_decision(2);
+    open_entered(spaces, Tag::Closure);
+    spaces.top().observe_decision();
+    spaces.close();
+    spaces.close();
+    spaces.close();
+    MetricSpace tree = std::move(spaces).finish();
+    // Method 3 (its closure reaches the class only through the merge).
+    expect_metrics(tree.spaces.at(0).metrics, {{"wmc.classes", I(3)}, {"cyclomatic.sum", I(6)}});
+    expect_metrics(tree.metrics, {{"wmc", I(3)}, {"nom.functions", I(1)}, {"nom.closures", I(1)}, {"loc.sloc", I(10)}});
+    EXPECT_EQ(tree.span, (SourceSpan{0, 100, 1, 10}));
+}
+
+TEST(SpaceStack, RangeRoutingReachesTheSpacesOnlyWhenAsked) {
+    for (SpaceStack::Routing routing : {SpaceStack::Routing::None, SpaceStack::Routing::ByRange}) {
+        SpaceStack spaces = file_stack(routing);
+        open_entered(spaces, Tag::Function, 10, 20);
+        spaces.close();
+        spaces.ranges().observe_operator(12, 13, op("+"), spaces.root().halstead);
+        MetricSpace tree = std::move(spaces).finish();
+        const bool routed = routing == SpaceStack::Routing::ByRange;
+        expect_metrics(tree.spaces.at(0).metrics, {{"halstead.N1", I(routed ? 1 : 0)}});
+        // Unrouted, the token lands in the file-level builder it was offered.
+        expect_metrics(tree.metrics, {{"halstead.N1", I(1)}});
+    }
+}
+
+TEST(SpaceStackDeathTest, StopsOnUnbalancedUse) {
+    EXPECT_EXIT(file_stack().close(), ::testing::ExitedWithCode(101), "no space to close");
+    EXPECT_EXIT(
+        {
+            SpaceStack spaces = file_stack();
+            open_entered(spaces, Tag::Function);
+            (void)std::move(spaces).finish();
+        },
+        ::testing::ExitedWithCode(101), "spaces left open");
+}
+
+}  // namespace
+}  // namespace zarnu_metrics
