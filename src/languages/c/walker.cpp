@@ -9,7 +9,8 @@ namespace zarnu_c::walker {
 
 namespace sc = zarnu_tree_sitter::scaffold;
 using sc::HalsteadRule;
-using sc::is_kind;
+using zarnu_tree_sitter::for_each_child;
+using zarnu_tree_sitter::is_kind;
 using sc::LineRule;
 namespace f = sc::flag;
 
@@ -115,7 +116,7 @@ std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TS
     for (TSNode d = ts_node_child_by_field_id(node, declarator_field_); !ts_node_is_null(d);
          d = ts_node_child_by_field_id(d, declarator_field_)) {
         if (is_kind(d, "identifier") || is_kind(d, "field_identifier") || is_kind(d, "type_identifier")) {
-            if (auto text = sc::utf8_slice(ctx.source, ts_node_start_byte(d), ts_node_end_byte(d))) name.emplace(*text);
+            if (auto text = zarnu_tree_sitter::utf8_slice(ctx.source, ts_node_start_byte(d), ts_node_end_byte(d))) name.emplace(*text);
             break;
         }
     }
@@ -128,23 +129,22 @@ std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TS
         if (!is_kind(d, "function_declarator")) continue;
         TSNode list{};
         bool found = false;
-        for (TSNode c : sc::iter_children(d)) {
-            if (is_kind(c, "parameter_list")) {
-                list = c;
-                found = true;
-                break;
-            }
-        }
+        for_each_child(d, [&](TSNode c) {
+            if (!is_kind(c, "parameter_list")) return true;
+            list = c;
+            found = true;
+            return false;
+        });
         if (!found) break;
         TSNode only{};
-        for (TSNode c : sc::iter_children(list)) {
+        for_each_child(list, [&](TSNode c) {
             if (is_kind(c, "parameter_declaration")) {
                 if (args == 0) only = c;
                 ++args;
             }
-        }
+        });
         if (args == 1) {
-            auto text = sc::utf8_slice(ctx.source, ts_node_start_byte(only), ts_node_end_byte(only));
+            auto text = zarnu_tree_sitter::utf8_slice(ctx.source, ts_node_start_byte(only), ts_node_end_byte(only));
             if (text && *text == "void") args = 0;
         }
         break;

@@ -11,7 +11,8 @@ namespace zarnu_go::walker {
 
 namespace sc = zarnu_tree_sitter::scaffold;
 using sc::HalsteadRule;
-using sc::is_kind;
+using zarnu_tree_sitter::for_each_child;
+using zarnu_tree_sitter::is_kind;
 using sc::LineRule;
 namespace f = sc::flag;
 
@@ -135,23 +136,24 @@ std::uint32_t count_go_args(TSNode node) {
     TSNode params = field(node, "parameters");
     if (ts_node_is_null(params)) return 0;
     std::uint32_t total = 0;
-    for (TSNode decl : sc::iter_children(params)) {
-        if (!is_kind(decl, "parameter_declaration") && !is_kind(decl, "variadic_parameter_declaration")) continue;
+    for_each_child(params, [&](TSNode decl) {
+        if (!is_kind(decl, "parameter_declaration") && !is_kind(decl, "variadic_parameter_declaration")) return;
         std::uint32_t names = 0;
-        for (TSNode c : sc::iter_children(decl)) {
+        for_each_child(decl, [&](TSNode c) {
             if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
-        }
+        });
         zarnu_core::sat_inc(total, names == 0 ? 1 : names);
-    }
+    });
     return total;
 }
 
 std::uint32_t go_spec_name_count(TSNode node) {
     std::uint32_t names = 0;
-    for (TSNode c : sc::iter_children(node)) {
-        if (is_token(c, "=")) break;
+    for_each_child(node, [&](TSNode c) {
+        if (is_token(c, "=")) return false;
         if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
-    }
+        return true;
+    });
     return names == 0 ? 1 : names;
 }
 
@@ -159,10 +161,9 @@ std::uint32_t go_assignment_target_count(TSNode node) {
     TSNode left = field(node, "left");
     if (ts_node_is_null(left)) return 1;
     std::uint32_t targets = 0;
-    for (TSNode c : sc::iter_children(left)) {
-        if (is_token(c, ",") || is_kind(c, "comment")) continue;
-        zarnu_core::sat_inc(targets);
-    }
+    for_each_child(left, [&](TSNode c) {
+        if (!is_token(c, ",") && !is_kind(c, "comment")) zarnu_core::sat_inc(targets);
+    });
     return targets;
 }
 
@@ -173,7 +174,7 @@ std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, T
     std::optional<std::string> name;
     if (!closure) {
         TSNode n = field(node, "name");
-        if (!ts_node_is_null(n)) name.emplace(sc::node_text(ctx.source, n));
+        if (!ts_node_is_null(n)) name.emplace(zarnu_tree_sitter::node_text(ctx.source, n));
     }
     sc::OpenedSpace opened = sc::open_node_space(ctx, node, kind, std::move(name));
     const std::uint32_t args = count_go_args(node);

@@ -1,38 +1,24 @@
 #include "languages/powershell/rules.hpp"
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/saturate.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_powershell {
 
 using zarnu_core::CompactString;
+using zarnu_tree_sitter::for_each_child;
+using zarnu_tree_sitter::is_kind;
 using zarnu_tree_sitter::walker::CognitiveFact;
 using zarnu_tree_sitter::walker::LineFact;
 using zarnu_tree_sitter::walker::NodeFacts;
 using zarnu_tree_sitter::walker::SpaceOpening;
 
 namespace {
-
-bool type_is(TSNode node, const char* type) noexcept {
-    return !ts_node_is_null(node) && std::strcmp(ts_node_type(node), type) == 0;
-}
-
-// Calls `fn` on each direct child in source order, anonymous ones included.
-template <typename Fn>
-void for_each_child(TSNode node, Fn&& fn) {
-    TSTreeCursor cursor = ts_tree_cursor_new(node);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
-        do {
-            fn(ts_tree_cursor_current_node(&cursor));
-        } while (ts_tree_cursor_goto_next_sibling(&cursor));
-    }
-    ts_tree_cursor_delete(&cursor);
-}
 
 // Node types whose facts depend on their children as well.
 enum class Special : std::uint8_t { None, NotOperator, Pipeline, Logical, FlowControl };
@@ -184,14 +170,14 @@ const RuleTable& rules() {
 }
 
 bool is_exit_keyword(TSNode node) noexcept {
-    return type_is(node, "return") || type_is(node, "exit") || type_is(node, "throw");
+    return is_kind(node, "return") || is_kind(node, "exit") || is_kind(node, "throw");
 }
 
 // The text of the first direct child of `type`; absent when there is none.
 std::optional<std::string> child_text(TSNode node, const char* type, std::string_view source) {
     std::optional<std::string> found;
     for_each_child(node, [&](TSNode child) {
-        if (!found && type_is(child, type)) found = zarnu_tree_sitter::walker::node_text(child, source);
+        if (!found && is_kind(child, type)) found = std::string(zarnu_tree_sitter::node_text(source, child));
     });
     return found;
 }
@@ -199,26 +185,26 @@ std::optional<std::string> child_text(TSNode node, const char* type, std::string
 std::optional<std::string> space_name(TSNode node, std::string_view source) {
     static constexpr char kField[] = "name";
     TSNode named = ts_node_child_by_field_name(node, kField, sizeof(kField) - 1);
-    if (!ts_node_is_null(named)) return zarnu_tree_sitter::walker::node_text(named, source);
+    if (!ts_node_is_null(named)) return std::string(zarnu_tree_sitter::node_text(source, named));
     // The grammar has no "name" field; the name is the declaration's own
     // name token.
-    if (type_is(node, "function_statement")) return child_text(node, "function_name", source);
+    if (is_kind(node, "function_statement")) return child_text(node, "function_name", source);
     return child_text(node, "simple_name", source);
 }
 
 }  // namespace
 
 std::uint32_t powershell_count_args(TSNode node) {
-    const bool is_method = type_is(node, "class_method_definition");
+    const bool is_method = is_kind(node, "class_method_definition");
     std::uint32_t total = 0;
     for_each_child(node, [&](TSNode child) {
         std::uint32_t count = 0;
-        if (type_is(child, "param_block") || type_is(child, "function_parameter_declaration")) {
+        if (is_kind(child, "param_block") || is_kind(child, "function_parameter_declaration")) {
             count = powershell_count_args(child);
-        } else if (!is_method && type_is(child, "parameter_list")) {
-            for_each_child(child, [&](TSNode p) { count += type_is(p, "script_parameter") ? 1 : 0; });
-        } else if (is_method && type_is(child, "class_method_parameter_list")) {
-            for_each_child(child, [&](TSNode p) { count += type_is(p, "class_method_parameter") ? 1 : 0; });
+        } else if (!is_method && is_kind(child, "parameter_list")) {
+            for_each_child(child, [&](TSNode p) { count += is_kind(p, "script_parameter") ? 1 : 0; });
+        } else if (is_method && is_kind(child, "class_method_parameter_list")) {
+            for_each_child(child, [&](TSNode p) { count += is_kind(p, "class_method_parameter") ? 1 : 0; });
         }
         zarnu_core::sat_inc(total, count);
     });
@@ -241,9 +227,9 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
         case Special::Pipeline: {
             std::vector<CompactString> ops;
             for_each_child(node, [&](TSNode child) {
-                if (!type_is(child, "pipeline_chain_tail")) return;
+                if (!is_kind(child, "pipeline_chain_tail")) return;
                 TSNode first = ts_node_child(child, 0);
-                if (type_is(first, "&&") || type_is(first, "||")) ops.emplace_back(ts_node_type(first));
+                if (is_kind(first, "&&") || is_kind(first, "||")) ops.emplace_back(ts_node_type(first));
             });
             facts.cognitive = CognitiveFact::reset_then_booleans(std::move(ops));
             break;
@@ -251,7 +237,7 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
         case Special::Logical: {
             std::vector<CompactString> ops;
             for_each_child(node, [&](TSNode child) {
-                if (type_is(child, "-and") || type_is(child, "-or") || type_is(child, "-xor")) {
+                if (is_kind(child, "-and") || is_kind(child, "-or") || is_kind(child, "-xor")) {
                     ops.emplace_back(ts_node_type(child));
                 }
             });
@@ -267,11 +253,11 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
 
 std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_view source) const {
     zarnu_core::SpaceKind kind;
-    if (type_is(node, "class_statement")) {
+    if (is_kind(node, "class_statement")) {
         kind = zarnu_core::SpaceKind::class_();
-    } else if (type_is(node, "function_statement") || type_is(node, "class_method_definition")) {
+    } else if (is_kind(node, "function_statement") || is_kind(node, "class_method_definition")) {
         kind = zarnu_core::SpaceKind::function();
-    } else if (type_is(node, "script_block_expression")) {
+    } else if (is_kind(node, "script_block_expression")) {
         return SpaceOpening{zarnu_core::SpaceKind::closure(), std::nullopt};
     } else {
         return std::nullopt;
@@ -280,11 +266,11 @@ std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_
 }
 
 bool PowerShellRules::is_class_attribute(TSNode node) const {
-    return type_is(node, "class_property_definition") && type_is(ts_node_parent(node), "class_statement");
+    return is_kind(node, "class_property_definition") && is_kind(ts_node_parent(node), "class_statement");
 }
 
 bool PowerShellRules::is_class_method(TSNode node) const {
-    return type_is(node, "class_method_definition") && type_is(ts_node_parent(node), "class_statement");
+    return is_kind(node, "class_method_definition") && is_kind(ts_node_parent(node), "class_statement");
 }
 
 }  // namespace zarnu_powershell

@@ -6,10 +6,18 @@
 
 #include "core/invariant.hpp"
 #include "core/saturate.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_python::walker {
 
 using zarnu_core::SpaceKind;
+using zarnu_tree_sitter::byte_span;
+using zarnu_tree_sitter::Descend;
+using zarnu_tree_sitter::for_each_child;
+using zarnu_tree_sitter::node_bytes;
+using zarnu_tree_sitter::node_span;
+using zarnu_tree_sitter::SpanEnd;
+using zarnu_tree_sitter::walk_subtree;
 using zarnu_metrics::Container;
 using zarnu_metrics::HalsteadOperand;
 using zarnu_metrics::State;
@@ -21,27 +29,13 @@ bool is_public(std::string_view name) noexcept { return name.empty() || name.fro
 
 TSNode field(TSNode node, TSFieldId id) noexcept { return ts_node_child_by_field_id(node, id); }
 
-// Visits the direct children of `node` in order until `fn` returns false.
-template <typename Fn>
-void for_each_child(TSNode node, Fn&& fn) {
-    if (ts_node_is_null(node) || ts_node_child_count(node) == 0) return;
-    TSTreeCursor cursor = ts_tree_cursor_new(node);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
-        do {
-            if (!fn(ts_tree_cursor_current_node(&cursor))) break;
-        } while (ts_tree_cursor_goto_next_sibling(&cursor));
-    }
-    ts_tree_cursor_delete(&cursor);
-}
-
 }  // namespace
 
 Visitor::Visitor(std::string_view text)
     : text_(text),
       lines_(text),
-      spaces_(zarnu_core::SourceSpan{0, zarnu_core::sat_u32(text.size()), 1,
-                                     lines_.line_for_offset(zarnu_core::sat_u32(text.size()))},
-              0, line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
+      spaces_(byte_span(lines_, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset), 0,
+              line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
     frames_.emplace_back();
 }
 
@@ -50,37 +44,12 @@ std::uint32_t Visitor::line0(std::uint32_t offset) const noexcept {
     return line > 0 ? line - 1 : 0;
 }
 
-std::string_view Visitor::slice(TSNode node) const noexcept {
-    std::uint32_t s = ts_node_start_byte(node);
-    std::uint32_t e = ts_node_end_byte(node);
-    if (e < s || e > text_.size()) return {};
-    return text_.substr(s, e - s);
-}
+std::string_view Visitor::slice(TSNode node) const noexcept { return node_bytes(text_, node); }
 
 State& Visitor::top() { return spaces_.top(); }
 
 void Visitor::walk(TSNode root) {
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    enter(root);
-    bool done = false;
-    while (!done) {
-        if (ts_tree_cursor_goto_first_child(&cursor)) {
-            enter(ts_tree_cursor_current_node(&cursor));
-            continue;
-        }
-        for (;;) {
-            leave();
-            if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-                enter(ts_tree_cursor_current_node(&cursor));
-                break;
-            }
-            if (!ts_tree_cursor_goto_parent(&cursor)) {
-                done = true;
-                break;
-            }
-        }
-    }
-    ts_tree_cursor_delete(&cursor);
+    walk_subtree(root, [&](TSNode node) { enter(node); }, [&] { leave(); });
 }
 
 // Adds the nesting increment of a nesting construct and raises the
@@ -308,10 +277,8 @@ void Visitor::open_function(TSNode node, Action& action) {
 }
 
 void Visitor::open_space(SpaceKind kind, TSNode node, std::optional<std::string> name) {
-    std::uint32_t s = ts_node_start_byte(node);
-    std::uint32_t e = ts_node_end_byte(node);
-    zarnu_core::SourceSpan span{s, e, lines_.line_for_offset(s), lines_.line_for_offset(e)};
-    spaces_.open(std::move(kind), std::move(name), span, line0(s), line0(e));
+    const zarnu_core::SourceSpan span = node_span(lines_, node, SpanEnd::EndOffset);
+    spaces_.open(std::move(kind), std::move(name), span, line0(span.start_byte), line0(span.end_byte));
     frames_.emplace_back();
 }
 
@@ -468,29 +435,17 @@ void Visitor::emit_tokens(TSNode root) {
         return false;
     };
 
+    // The mode each entered node hands to its children.
     std::vector<Mode> modes;
-    Mode mode = Mode::Code;
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    for (;;) {
-        Mode child_mode = mode;
-        if (visit(ts_tree_cursor_current_node(&cursor), mode, child_mode) &&
-            ts_tree_cursor_goto_first_child(&cursor)) {
-            modes.push_back(mode);
-            mode = child_mode;
-            continue;
-        }
-        bool done = false;
-        while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
-            if (!ts_tree_cursor_goto_parent(&cursor)) {
-                done = true;
-                break;
-            }
-            mode = modes.back();
-            modes.pop_back();
-        }
-        if (done) break;
-    }
-    ts_tree_cursor_delete(&cursor);
+    walk_subtree(
+        root,
+        [&](TSNode node) {
+            Mode child_mode = Mode::Code;
+            const bool children = visit(node, modes.empty() ? Mode::Code : modes.back(), child_mode);
+            modes.push_back(child_mode);
+            return children ? Descend::Children : Descend::SkipChildren;
+        },
+        [&] { modes.pop_back(); });
 }
 
 zarnu_core::MetricSpace Visitor::finish() { return std::move(spaces_).finish(); }

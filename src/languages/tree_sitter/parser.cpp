@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "languages/tree_sitter/tree_helpers.hpp"
+
 namespace zarnu_tree_sitter::parser {
 
 using zarnu_core::DiagnosticSeverity;
@@ -82,50 +84,32 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(c
 
 void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<ParseDiagnostic>& out) {
     if (out.size() >= kMaxSyntaxDiagnostics) return;
-    std::uint32_t depth = 0;  // levels below the starting node
-    for (;;) {
-        TSNode node = ts_tree_cursor_current_node(cursor);
-        bool missing = ts_node_is_missing(node);
-        if (missing || ts_node_is_error(node)) {
-            std::uint32_t line = ts_node_start_point(node).row + 1;
-            out.push_back(ParseDiagnostic{DiagnosticSeverity::Error, std::string(code),
-                                          fmt::format("tree-sitter {} node at line {}", missing ? "missing" : "error", line),
-                                          std::nullopt});
-            if (out.size() >= kMaxSyntaxDiagnostics) break;
-        }
-        // A subtree whose root reports no error holds no ERROR or MISSING
-        // node, so it is skipped without changing the findings.
-        if (ts_node_has_error(node) && ts_tree_cursor_goto_first_child(cursor)) {
-            ++depth;
-            continue;
-        }
-        bool moved = false;
-        while (depth > 0) {
-            if (ts_tree_cursor_goto_next_sibling(cursor)) {
-                moved = true;
-                break;
+    walk_subtree(
+        cursor,
+        [&](TSNode node) {
+            const bool missing = ts_node_is_missing(node);
+            if (missing || ts_node_is_error(node)) {
+                const std::uint32_t line = ts_node_start_point(node).row + 1;
+                out.push_back(ParseDiagnostic{
+                    DiagnosticSeverity::Error, std::string(code),
+                    fmt::format("tree-sitter {} node at line {}", missing ? "missing" : "error", line), std::nullopt});
+                if (out.size() >= kMaxSyntaxDiagnostics) return Descend::Stop;
             }
-            ts_tree_cursor_goto_parent(cursor);
-            --depth;
-        }
-        if (!moved) return;
-    }
-    while (depth > 0) {
-        ts_tree_cursor_goto_parent(cursor);
-        --depth;
-    }
+            // A subtree whose root reports no error holds no ERROR or MISSING
+            // node, so it is skipped without changing the findings.
+            return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
+        },
+        [] {});
 }
 
 std::vector<ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code) {
     std::vector<ParseDiagnostic> out;
     TSNode root = parsed.root();
     if (!ts_node_has_error(root)) return out;
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    walk_for_errors(&cursor, code, out);
-    ts_tree_cursor_delete(&cursor);
+    Cursor cursor(root);
+    walk_for_errors(cursor.get(), code, out);
     return out;
 }
-
 ParseDiagnostic parse_failure_diagnostic(const TreeSitterError& error, std::string_view code, std::string_view prefix) {
     return ParseDiagnostic{DiagnosticSeverity::Fatal, std::string(code), std::string(prefix) + error.to_string(),
                            std::nullopt};

@@ -1,11 +1,6 @@
 #include "languages/tree_sitter/scaffold.hpp"
 
-#include <cstring>
 #include <utility>
-
-#include "core/invariant.hpp"
-#include "core/saturate.hpp"
-#include "core/utf8.hpp"
 
 namespace zarnu_tree_sitter::scaffold {
 
@@ -19,7 +14,7 @@ const HalsteadOperand RuleTable::kEmptyKey{};
 namespace {
 
 constexpr TSSymbol kNoParent = 0xFFFF;
-// An empty text that still points somewhere: key texts are copied with
+// An empty name that still points somewhere: key texts are copied with
 // memcpy, which must not see a null pointer even for zero bytes.
 constexpr std::string_view kEmptyText = "";
 
@@ -52,39 +47,6 @@ std::vector<TSSymbol> RuleTable::symbols(std::string_view name, bool named) cons
 }
 
 void WalkerHooks::refine(const HookContext&, TSNode, TSSymbol, NodeRule&) const {}
-
-std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept {
-    std::size_t e = end < source.size() ? end : source.size();
-    if (start >= e) return kEmptyText;
-    std::string_view s = source.substr(start, e - start);
-    if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
-    return s;
-}
-
-std::string_view node_text(std::string_view source, TSNode node) noexcept {
-    return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
-}
-
-zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept {
-    const std::uint32_t start = ts_node_start_byte(node);
-    const std::uint32_t end = ts_node_end_byte(node);
-    const std::uint32_t last = end == 0 ? 0 : (end - 1 > start ? end - 1 : start);
-    return zarnu_core::SourceSpan{start, end, index.line_for_offset(start), index.line_for_offset(last)};
-}
-
-std::vector<TSNode> iter_children(TSNode node) {
-    std::vector<TSNode> out;
-    TSTreeCursor cursor = ts_tree_cursor_new(node);
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
-        do {
-            out.push_back(ts_tree_cursor_current_node(&cursor));
-        } while (ts_tree_cursor_goto_next_sibling(&cursor));
-    }
-    ts_tree_cursor_delete(&cursor);
-    return out;
-}
-
-bool is_kind(TSNode node, const char* name) noexcept { return std::strcmp(ts_node_type(node), name) == 0; }
 
 OpenedSpace open_node_space(const HookContext& ctx, TSNode node, SpaceKind kind, std::optional<std::string> name) {
     State state = State::for_opened_space(kind);
@@ -122,25 +84,9 @@ HookContext Walker::context() const { return HookContext{line_index_, source_, *
 zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
     spaces_.emplace(node_span(line_index_, root), ts_node_start_point(root).row, ts_node_end_point(root).row);
 
-    // Pre-order over every node with one cursor; `frames_` holds one entry
-    // per node on the path from the root, so `leave` undoes `enter`.
-    TSTreeCursor cursor = ts_tree_cursor_new(root);
-    for (;;) {
-        enter(ts_tree_cursor_current_node(&cursor), hooks);
-        if (ts_tree_cursor_goto_first_child(&cursor)) continue;
-        bool done = false;
-        for (;;) {
-            leave();
-            if (frames_.empty()) {
-                done = true;
-                break;
-            }
-            if (ts_tree_cursor_goto_next_sibling(&cursor)) break;
-            ts_tree_cursor_goto_parent(&cursor);
-        }
-        if (done) break;
-    }
-    ts_tree_cursor_delete(&cursor);
+    // `frames_` holds one entry per node on the path from the root, so
+    // `leave` undoes `enter`.
+    walk_subtree(root, [&](TSNode node) { enter(node, hooks); }, [&] { leave(); });
 
     zarnu_core::MetricSpace out = std::move(*spaces_).finish();
     spaces_.reset();

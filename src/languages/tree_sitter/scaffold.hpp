@@ -23,6 +23,7 @@
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
 #include "languages/tree_sitter/parser.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_tree_sitter::scaffold {
 
@@ -147,18 +148,6 @@ public:
     virtual void refine(const HookContext& ctx, TSNode node, TSSymbol parent, NodeRule& rule) const;
 };
 
-// The source bytes of [start, end) clipped to the text, when they are valid
-// UTF-8; nothing otherwise.
-std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept;
-// The node's text by the rule of operands and names: "" when empty or not UTF-8.
-std::string_view node_text(std::string_view source, TSNode node) noexcept;
-// Span of a node: its bytes, and the lines of its first byte and of its last
-// byte (the start byte when the node is empty).
-zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node) noexcept;
-// All direct children of a node, named and anonymous, in source order.
-std::vector<TSNode> iter_children(TSNode node);
-// Whether the node's kind name is `name`.
-bool is_kind(TSNode node, const char* name) noexcept;
 // The space `node` opens: a fresh State of `kind` over the node's rows, and
 // the node's span. The hooks add what the language counts (arguments, ...).
 OpenedSpace open_node_space(const HookContext& ctx, TSNode node, zarnu_core::SpaceKind kind,

@@ -1,26 +1,14 @@
 #include "languages/tree_sitter/walker.hpp"
 
-#include <algorithm>
 #include <utility>
 
-#include "core/invariant.hpp"
-#include "core/saturate.hpp"
-#include "core/utf8.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_tree_sitter::walker {
 
 using zarnu_core::SpaceKind;
 using Tag = zarnu_core::SpaceKind::Tag;
 using zarnu_metrics::State;
-
-std::string node_text(TSNode node, std::string_view source) {
-    const std::size_t start = ts_node_start_byte(node);
-    const std::size_t end = std::min<std::size_t>(ts_node_end_byte(node), source.size());
-    if (start >= end) return {};
-    std::string_view text = source.substr(start, end - start);
-    if (!zarnu_core::utf8::is_valid(text)) return {};
-    return std::string(text);
-}
 
 void apply_state_to_for_close(const State& state, zarnu_core::MetricSet& metrics) {
     // Publication reads the State without consuming it, so no copy is needed
@@ -33,14 +21,7 @@ Walker::Walker(const LanguageRules& rules, std::string_view source, const zarnu_
     : rules_(rules),
       source_(source),
       line_index_(line_index),
-      spaces_(span_of(root), ts_node_start_point(root).row, ts_node_end_point(root).row) {}
-
-zarnu_core::SourceSpan Walker::span_of(TSNode node) const {
-    const std::uint32_t start = ts_node_start_byte(node);
-    const std::uint32_t end = ts_node_end_byte(node);
-    const std::uint32_t last = std::max(start, end == 0 ? 0u : end - 1);
-    return zarnu_core::SourceSpan{start, end, line_index_.line_for_offset(start), line_index_.line_for_offset(last)};
-}
+      spaces_(node_span(line_index, root), ts_node_start_point(root).row, ts_node_end_point(root).row) {}
 
 zarnu_core::MetricSpace Walker::run(const LanguageRules& rules, std::string_view source,
                                     const zarnu_core::LineIndex& line_index, TSNode root) {
@@ -54,7 +35,8 @@ bool Walker::enter(TSNode node) {
     bool opened = false;
     if (auto opening = rules_.space_for(node, source_)) {
         const Tag tag = opening->kind.tag();
-        spaces_.open(std::move(opening->kind), std::move(opening->name), span_of(node), ts_node_start_point(node).row,
+        spaces_.open(std::move(opening->kind), std::move(opening->name), node_span(line_index_, node),
+                     ts_node_start_point(node).row,
                      ts_node_end_point(node).row);
         if (tag == Tag::Function) {
             spaces_.top().set_function_arguments(rules_.count_args(node));
@@ -109,7 +91,7 @@ bool Walker::enter(TSNode node) {
         if (facts.is_operator) state.halstead.observe_operator(zarnu_metrics::HalsteadOperand{type, std::nullopt});
         if (facts.is_operand) {
             state.halstead.observe_operand(
-                zarnu_metrics::HalsteadOperand{type, zarnu_core::CompactString(node_text(node, source_))});
+                zarnu_metrics::HalsteadOperand{type, zarnu_core::CompactString(node_text(source_, node))});
         }
     }
     if (facts.exit) state.observe_exit();
@@ -142,44 +124,26 @@ bool Walker::enter(TSNode node) {
 }
 
 void Walker::visit_with_ctx(TSNode node, WalkContext ctx) {
+    spaces_.restore(ctx);
     // One frame per node on the path from `node` to the cursor: the counters
     // before the node, put back when it is left, and whether it opened a space.
     struct Frame {
         WalkContext saved;
         bool opened;
     };
-    spaces_.restore(ctx);
     std::vector<Frame> frames;
-    struct CursorGuard {
-        TSTreeCursor cursor;
-        ~CursorGuard() { ts_tree_cursor_delete(&cursor); }
-    } guard{ts_tree_cursor_new(node)};
-    TSTreeCursor& cursor = guard.cursor;
-
-    auto push = [&](TSNode current) {
-        const WalkContext saved = spaces_.nesting();
-        const bool opened = enter(current);
-        frames.push_back(Frame{saved, opened});
-    };
-    push(node);
-    while (true) {
-        if (ts_tree_cursor_goto_first_child(&cursor)) {
-            push(ts_tree_cursor_current_node(&cursor));
-            continue;
-        }
-        // Leave finished nodes until one has a next sibling.
-        while (true) {
+    walk_subtree(
+        node,
+        [&](TSNode current) {
+            const WalkContext saved = spaces_.nesting();
+            const bool opened = enter(current);
+            frames.push_back(Frame{saved, opened});
+        },
+        [&] {
             if (frames.back().opened) spaces_.close();
             spaces_.restore(frames.back().saved);
             frames.pop_back();
-            if (frames.empty()) return;
-            if (ts_tree_cursor_goto_next_sibling(&cursor)) {
-                push(ts_tree_cursor_current_node(&cursor));
-                break;
-            }
-            ts_tree_cursor_goto_parent(&cursor);
-        }
-    }
+        });
 }
 
 }  // namespace zarnu_tree_sitter::walker

@@ -118,10 +118,6 @@ public:
 // changes never reach its siblings or its parent.
 using WalkContext = zarnu_metrics::Nesting;
 
-// The source text of a node: its bytes up to the end of the source, or the
-// empty string when that range is empty or not valid UTF-8.
-std::string node_text(TSNode node, std::string_view source);
-
 // Writes a copy of `state` into `metrics`, leaving `state` intact for the
 // merge into the parent.
 void apply_state_to_for_close(const zarnu_metrics::State& state, zarnu_core::MetricSet& metrics);
@@ -142,7 +138,6 @@ private:
 
     // Steps taken on entering a node; returns whether it opened a space.
     bool enter(TSNode node);
-    zarnu_core::SourceSpan span_of(TSNode node) const;
 
     const LanguageRules& rules_;
     std::string_view source_;

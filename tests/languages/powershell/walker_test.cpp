@@ -124,15 +124,5 @@ TEST(RuleDrivenWalker, SpaceOpeningNodeCountsInItsOwnSpace) {
     EXPECT_EQ(int_metric(f, "loc.sloc"), 3);
 }
 
-TEST(RuleDrivenWalker, NodeTextIsEmptyForInvalidUtf8OrEmptyRanges) {
-    const std::string text = "'\xc3\x28'\n'ok'\n";
-    auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_powershell(), text);
-    ASSERT_TRUE(parsed.ok());
-    TSNode root = parsed.value().root();
-    EXPECT_EQ(walker::node_text(root, parsed.value().text().substr(0, 0)), "");
-    EXPECT_EQ(walker::node_text(root, parsed.value().text()), "");
-    EXPECT_EQ(walker::node_text(root, std::string_view("'ok'\n")), "'ok'\n");
-}
-
 }  // namespace
 }  // namespace zarnu_powershell::testing

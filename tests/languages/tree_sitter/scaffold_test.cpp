@@ -14,33 +14,6 @@ namespace sc = zarnu_tree_sitter::scaffold;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
-TEST(Utf8Slice, AcceptsOnlyWellFormedText) {
-    struct Case {
-        std::string text;
-        bool valid;
-    } cases[] = {
-        {"plain", true},
-        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
-        {"\xc0\xaf", false},          // overlong "/"
-        {"\xed\xa0\x80", false},      // surrogate
-        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
-        {"\xe2\x82", false},          // cut short
-        {"\xff", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        auto s = sc::utf8_slice(c.text, 0, static_cast<std::uint32_t>(c.text.size()));
-        EXPECT_EQ(s.has_value(), c.valid);
-        if (c.valid) {
-            EXPECT_EQ(*s, c.text);
-        }
-    }
-    // Ranges are clipped to the text; an empty range is the empty text.
-    EXPECT_EQ(sc::utf8_slice("abc", 1, 99), "bc");
-    EXPECT_EQ(sc::utf8_slice("abc", 2, 2), "");
-    EXPECT_EQ(sc::utf8_slice("abc", 5, 9), "");
-}
-
 // Toy hooks over the C grammar: functions open Function spaces, and a bare
 // block directly inside another block opens a space of `inner_kind`, so the
 // walker's counters can be watched across nested spaces.
@@ -61,7 +34,7 @@ public:
         }
         auto state = zarnu_metrics::State::for_opened_space(kind);
         state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
-        return sc::OpenedSpace{std::nullopt, std::move(state), kind, sc::node_span(ctx.line_index, node)};
+        return sc::OpenedSpace{std::nullopt, std::move(state), kind, zarnu_tree_sitter::node_span(ctx.line_index, node)};
     }
 
 private:

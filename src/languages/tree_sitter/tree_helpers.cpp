@@ -1,0 +1,52 @@
+#include "languages/tree_sitter/tree_helpers.hpp"
+
+#include <cstring>
+
+#include "core/utf8.hpp"
+
+namespace zarnu_tree_sitter {
+
+namespace {
+
+// An empty text that still points somewhere: texts are copied with memcpy,
+// which must not see a null pointer even for zero bytes.
+constexpr std::string_view kEmptyText = "";
+
+}  // namespace
+
+bool is_kind(TSNode node, const char* name) noexcept {
+    return !ts_node_is_null(node) && std::strcmp(ts_node_type(node), name) == 0;
+}
+
+std::string_view byte_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept {
+    const std::size_t e = end < source.size() ? end : source.size();
+    if (start >= e) return kEmptyText;
+    return source.substr(start, e - start);
+}
+
+std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept {
+    std::string_view s = byte_slice(source, start, end);
+    if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
+    return s;
+}
+
+std::string_view node_bytes(std::string_view source, TSNode node) noexcept {
+    return byte_slice(source, ts_node_start_byte(node), ts_node_end_byte(node));
+}
+
+std::string_view node_text(std::string_view source, TSNode node) noexcept {
+    return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
+}
+
+zarnu_core::SourceSpan byte_span(const zarnu_core::LineIndex& index, std::uint32_t start, std::uint32_t end,
+                                 SpanEnd rule) noexcept {
+    std::uint32_t last = end;
+    if (rule == SpanEnd::LastByte) last = end == 0 ? 0 : (end - 1 > start ? end - 1 : start);
+    return zarnu_core::SourceSpan{start, end, index.line_for_offset(start), index.line_for_offset(last)};
+}
+
+zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node, SpanEnd rule) noexcept {
+    return byte_span(index, ts_node_start_byte(node), ts_node_end_byte(node), rule);
+}
+
+}  // namespace zarnu_tree_sitter

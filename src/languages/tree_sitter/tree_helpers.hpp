@@ -1,0 +1,114 @@
+#pragma once
+// Tools over tree-sitter nodes that every walker shares: the children of a
+// node, a pre-order walk of a subtree with one cursor, node texts and spans.
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "core/line_index.hpp"
+#include "core/span.hpp"
+
+namespace zarnu_tree_sitter {
+
+// A tree cursor released at the end of its scope.
+class Cursor {
+public:
+    explicit Cursor(TSNode node) : cursor_(ts_tree_cursor_new(node)) {}
+    ~Cursor() { ts_tree_cursor_delete(&cursor_); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    TSTreeCursor* get() noexcept { return &cursor_; }
+
+private:
+    TSTreeCursor cursor_;
+};
+
+// Calls `fn(child)` on every direct child of `node`, named and anonymous, in
+// source order. When `fn` returns bool, false stops the iteration. A null or
+// childless node has none.
+template <typename Fn>
+void for_each_child(TSNode node, Fn&& fn) {
+    if (ts_node_is_null(node) || ts_node_child_count(node) == 0) return;
+    Cursor cursor(node);
+    if (!ts_tree_cursor_goto_first_child(cursor.get())) return;
+    do {
+        if constexpr (std::is_same_v<std::invoke_result_t<Fn&, TSNode>, bool>) {
+            if (!fn(ts_tree_cursor_current_node(cursor.get()))) return;
+        } else {
+            fn(ts_tree_cursor_current_node(cursor.get()));
+        }
+    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
+}
+
+// What a pre-order walk does after entering a node.
+enum class Descend : std::uint8_t { Children, SkipChildren, Stop };
+
+// Pre-order walk of the subtree at the cursor's node, with that cursor.
+// `enter(node)` runs for every node, parent before children; it returns a
+// Descend (or nothing, which visits the children). `leave()` runs once per
+// entered node after its subtree, except for the nodes still open when
+// `enter` says Stop. The cursor ends on its starting node. Iterative: the
+// depth of the tree never reaches the call stack.
+template <typename Enter, typename Leave>
+void walk_subtree(TSTreeCursor* cursor, Enter&& enter, Leave&& leave) {
+    std::uint32_t depth = 0;  // levels below the starting node
+    for (;;) {
+        Descend next = Descend::Children;
+        if constexpr (std::is_void_v<std::invoke_result_t<Enter&, TSNode>>) {
+            enter(ts_tree_cursor_current_node(cursor));
+        } else {
+            next = enter(ts_tree_cursor_current_node(cursor));
+        }
+        if (next == Descend::Stop) break;
+        if (next == Descend::Children && ts_tree_cursor_goto_first_child(cursor)) {
+            ++depth;
+            continue;
+        }
+        // Leave finished nodes until one has a next sibling.
+        for (;;) {
+            leave();
+            if (depth == 0) return;
+            if (ts_tree_cursor_goto_next_sibling(cursor)) break;
+            ts_tree_cursor_goto_parent(cursor);
+            --depth;
+        }
+    }
+    for (; depth > 0; --depth) ts_tree_cursor_goto_parent(cursor);
+}
+
+// The same over the subtree of `root`, with a cursor of its own.
+template <typename Enter, typename Leave>
+void walk_subtree(TSNode root, Enter&& enter, Leave&& leave) {
+    Cursor cursor(root);
+    walk_subtree(cursor.get(), std::forward<Enter>(enter), std::forward<Leave>(leave));
+}
+
+// Whether the node is not null and its kind name is `name`.
+bool is_kind(TSNode node, const char* name) noexcept;
+
+// The bytes of [start, end) clipped to the source; empty when nothing is left.
+std::string_view byte_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept;
+// The same, only when it is valid UTF-8; nothing otherwise.
+std::optional<std::string_view> utf8_slice(std::string_view source, std::uint32_t start, std::uint32_t end) noexcept;
+// The node's bytes, clipped to the source.
+std::string_view node_bytes(std::string_view source, TSNode node) noexcept;
+// The node's text as names and operands read it: its bytes, or "" when they
+// are empty or not valid UTF-8.
+std::string_view node_text(std::string_view source, TSNode node) noexcept;
+
+// The line a span ends on: that of its last byte (the start byte when it is
+// empty), or that of its end offset.
+enum class SpanEnd : std::uint8_t { LastByte, EndOffset };
+// The span of bytes [start, end) with the lines of its ends.
+zarnu_core::SourceSpan byte_span(const zarnu_core::LineIndex& index, std::uint32_t start, std::uint32_t end,
+                                 SpanEnd rule = SpanEnd::LastByte) noexcept;
+// The span of a node's bytes.
+zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node,
+                                 SpanEnd rule = SpanEnd::LastByte) noexcept;
+
+}  // namespace zarnu_tree_sitter

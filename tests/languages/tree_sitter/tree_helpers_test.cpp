@@ -1,0 +1,135 @@
+#include "languages/tree_sitter/tree_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
+
+namespace {
+
+namespace ts = zarnu_tree_sitter;
+using ts::Descend;
+using ts::parser::TreeSitterParser;
+
+TreeSitterParser parse(const TSLanguage* language, std::string text) {
+    auto r = TreeSitterParser::create(language, std::move(text));
+    EXPECT_TRUE(r.ok());
+    return std::move(r).value();
+}
+
+TEST(Utf8Slice, AcceptsOnlyWellFormedText) {
+    struct Case {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"plain", true},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", true},
+        {"\xc0\xaf", false},          // overlong "/"
+        {"\xed\xa0\x80", false},      // surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xe2\x82", false},          // cut short
+        {"\xff", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = ts::utf8_slice(c.text, 0, static_cast<std::uint32_t>(c.text.size()));
+        EXPECT_EQ(s.has_value(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(*s, c.text);
+        }
+    }
+    // Ranges are clipped to the text; an empty range is the empty text.
+    EXPECT_EQ(ts::utf8_slice("abc", 1, 99), "bc");
+    EXPECT_EQ(ts::utf8_slice("abc", 2, 2), "");
+    EXPECT_EQ(ts::utf8_slice("abc", 5, 9), "");
+    EXPECT_NE(ts::byte_slice("abc", 5, 9).data(), nullptr);
+}
+
+TEST(NodeText, EmptyForInvalidUtf8OrEmptyRangesWhileBytesStayRaw) {
+    const std::string text = "'\xc3\x28'\n'ok'\n";
+    TreeSitterParser parsed = parse(tree_sitter_powershell(), text);
+    TSNode root = parsed.root();
+    EXPECT_EQ(ts::node_text(parsed.text().substr(0, 0), root), "");
+    EXPECT_EQ(ts::node_text(parsed.text(), root), "");
+    EXPECT_EQ(ts::node_bytes(parsed.text(), root), text);
+    // Clipped to a shorter text.
+    EXPECT_EQ(ts::node_text(std::string_view("'ok'\n"), root), "'ok'\n");
+}
+
+TEST(NodeSpan, EndsOnTheLastByteOrOnTheEndOffset) {
+    const std::string text = "ab\ncd\n\nef";
+    zarnu_core::LineIndex index(text);
+    struct Case {
+        std::uint32_t start, end;
+        std::uint32_t last_byte_line, end_offset_line;
+    } cases[] = {
+        {0, 3, 1, 2},  // "ab\n": the line feed ends line 1
+        {0, 2, 1, 1},
+        {3, 3, 2, 2},  // empty
+        {0, 0, 1, 1},
+        {6, 9, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+        EXPECT_EQ(ts::byte_span(index, c.start, c.end),
+                  (zarnu_core::SourceSpan{c.start, c.end, index.line_for_offset(c.start), c.last_byte_line}));
+        EXPECT_EQ(ts::byte_span(index, c.start, c.end, ts::SpanEnd::EndOffset),
+                  (zarnu_core::SourceSpan{c.start, c.end, index.line_for_offset(c.start), c.end_offset_line}));
+    }
+}
+
+TEST(ForEachChild, VisitsEveryChildInOrderUntilAsked) {
+    TreeSitterParser parsed = parse(tree_sitter_c(), "int a, b, c;\n");
+    TSNode declaration = ts_node_child(parsed.root(), 0);
+    std::string all;
+    ts::for_each_child(declaration, [&](TSNode c) { all += ts_node_type(c) + std::string(" "); });
+    EXPECT_EQ(all, "primitive_type identifier , identifier , identifier ; ");
+    int seen = 0;
+    ts::for_each_child(declaration, [&](TSNode c) {
+        ++seen;
+        return !ts::is_kind(c, ",");
+    });
+    EXPECT_EQ(seen, 3);
+    ts::for_each_child(TSNode{}, [&](TSNode) { ADD_FAILURE() << "a null node has no children"; });
+    EXPECT_FALSE(ts::is_kind(TSNode{}, "identifier"));
+}
+
+TEST(WalkSubtree, PreOrderWithSkipsStopsAndBalancedLeaves) {
+    TreeSitterParser parsed = parse(tree_sitter_c(), "int f(void) { return 1 + 2; }\n");
+    // The trace of a walk that skips the parameters and stops at the first
+    // number literal.
+    std::string trace;
+    int open = 0;
+    ts::Cursor cursor(parsed.root());
+    ts::walk_subtree(
+        cursor.get(),
+        [&](TSNode node) {
+            ++open;
+            trace += ts_node_type(node) + std::string(" ");
+            if (ts::is_kind(node, "parameter_list")) return Descend::SkipChildren;
+            if (ts::is_kind(node, "number_literal")) return Descend::Stop;
+            return Descend::Children;
+        },
+        [&] {
+            --open;
+            trace += "^ ";
+        });
+    EXPECT_EQ(trace,
+              "translation_unit function_definition primitive_type ^ function_declarator identifier ^ "
+              "parameter_list ^ ^ compound_statement { ^ return_statement return ^ binary_expression "
+              "number_literal ");
+    // The nodes still open at the stop are not left; the cursor is back home.
+    EXPECT_EQ(open, 6);
+    EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(cursor.get()), parsed.root()));
+
+    // A full walk leaves every node it enters, the last one the root.
+    int entered = 0, left = 0;
+    ts::walk_subtree(parsed.root(), [&](TSNode) { ++entered; }, [&] { ++left; });
+    EXPECT_EQ(entered, left);
+    EXPECT_EQ(entered, 20);  // 13 named nodes and 7 tokens
+}
+
+}  // namespace
