@@ -27,7 +27,7 @@
 #include "languages/go/analyzer.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
-#include "languages/tree_sitter/scaffold.hpp"
+#include "languages/tree_sitter/hook_walker.hpp"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -147,7 +147,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
             auto t0 = Clock::now();
             auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), f.text);
             auto t1 = Clock::now();
-            auto root = zarnu_tree_sitter::scaffold::Walker::run(parsed.value(), f.line_index,
+            auto root = zarnu_tree_sitter::hook_walker::Walker::run(parsed.value(), f.line_index,
                                                                  zarnu_c::walker::CHooks::instance());
             auto diags = zarnu_tree_sitter::parser::syntax_diagnostics(parsed.value(), "c.syntax_error");
             auto t2 = Clock::now();

@@ -7,16 +7,16 @@
 
 namespace zarnu_c::walker {
 
-namespace sc = zarnu_tree_sitter::scaffold;
-using sc::HalsteadRule;
+namespace hw = zarnu_tree_sitter::hook_walker;
+using hw::HalsteadRule;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
-using sc::LineRule;
-namespace f = sc::flag;
+using hw::LineRule;
+namespace f = hw::flag;
 
 namespace {
 
-void build_rules(sc::RuleTable& t) {
+void build_rules(hw::RuleTable& t) {
     t.add_named("function_definition", f::kOpensSpace);
 
     // Decisions.
@@ -88,7 +88,7 @@ void build_rules(sc::RuleTable& t) {
     }
 }
 
-TSSymbol first_symbol(const sc::RuleTable& t, std::string_view name) {
+TSSymbol first_symbol(const hw::RuleTable& t, std::string_view name) {
     auto ids = t.symbols(name, true);
     return ids.empty() ? TSSymbol(0xFFFF) : ids.front();
 }
@@ -108,7 +108,7 @@ const CHooks& CHooks::instance() {
     return hooks;
 }
 
-std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TSNode node) const {
+std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TSNode node) const {
     if (!is_kind(node, "function_definition")) return std::nullopt;
 
     // Name: follow the "declarator" chain to the first identifier-like node.
@@ -150,12 +150,12 @@ std::optional<sc::OpenedSpace> CHooks::open_space(const sc::HookContext& ctx, TS
         break;
     }
 
-    sc::OpenedSpace opened = sc::open_node_space(ctx, node, zarnu_core::SpaceKind::function(), std::move(name));
+    hw::OpenedSpace opened = hw::open_node_space(ctx, node, zarnu_core::SpaceKind::function(), std::move(name));
     opened.state.set_function_arguments(args);
     return opened;
 }
 
-void CHooks::refine(const sc::HookContext&, TSNode node, TSSymbol parent, sc::NodeRule& rule) const {
+void CHooks::refine(const hw::HookContext&, TSNode node, TSSymbol parent, hw::NodeRule& rule) const {
     const TSSymbol symbol = ts_node_symbol(node);
     if (symbol == if_statement_) {
         // The `if` of an `else if` only ends the boolean sequence; its body

@@ -6,24 +6,24 @@
 #include <optional>
 #include <vector>
 
-#include "languages/tree_sitter/scaffold.hpp"
+#include "languages/tree_sitter/hook_walker.hpp"
 
 namespace zarnu_c::walker {
 
-class CHooks final : public zarnu_tree_sitter::scaffold::WalkerHooks {
+class CHooks final : public zarnu_tree_sitter::hook_walker::WalkerHooks {
 public:
     // The process-wide hook set (its rule table is built once).
     static const CHooks& instance();
 
-    const zarnu_tree_sitter::scaffold::RuleTable& rules() const override { return table_; }
-    std::optional<zarnu_tree_sitter::scaffold::OpenedSpace> open_space(const zarnu_tree_sitter::scaffold::HookContext& ctx,
+    const zarnu_tree_sitter::hook_walker::RuleTable& rules() const override { return table_; }
+    std::optional<zarnu_tree_sitter::hook_walker::OpenedSpace> open_space(const zarnu_tree_sitter::hook_walker::HookContext& ctx,
                                                                        TSNode node) const override;
-    void refine(const zarnu_tree_sitter::scaffold::HookContext& ctx, TSNode node, TSSymbol parent,
-                zarnu_tree_sitter::scaffold::NodeRule& rule) const override;
+    void refine(const zarnu_tree_sitter::hook_walker::HookContext& ctx, TSNode node, TSSymbol parent,
+                zarnu_tree_sitter::hook_walker::NodeRule& rule) const override;
 
 private:
     CHooks();
-    zarnu_tree_sitter::scaffold::RuleTable table_;
+    zarnu_tree_sitter::hook_walker::RuleTable table_;
     TSFieldId declarator_field_;
     TSSymbol else_clause_;
     TSSymbol if_statement_;

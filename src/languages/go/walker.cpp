@@ -9,12 +9,12 @@
 
 namespace zarnu_go::walker {
 
-namespace sc = zarnu_tree_sitter::scaffold;
-using sc::HalsteadRule;
+namespace hw = zarnu_tree_sitter::hook_walker;
+using hw::HalsteadRule;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
-using sc::LineRule;
-namespace f = sc::flag;
+using hw::LineRule;
+namespace f = hw::flag;
 
 namespace {
 
@@ -24,7 +24,7 @@ TSNode field(TSNode node, const char* name) {
     return ts_node_child_by_field_name(node, name, static_cast<std::uint32_t>(std::strlen(name)));
 }
 
-void build_rules(sc::RuleTable& t) {
+void build_rules(hw::RuleTable& t) {
     for (auto k : {"function_declaration", "method_declaration", "func_literal"}) t.add_named(k, f::kOpensSpace);
 
     // Decisions; a default_case is one only inside a select (refine).
@@ -98,14 +98,14 @@ void build_rules(sc::RuleTable& t) {
 struct GoSymbols {
     std::vector<bool> if_statement, default_case, select_statement, unary_expression, assignment_like, var_spec,
         const_spec, left_optional;
-    static std::vector<bool> set_of(const sc::RuleTable& t, std::initializer_list<const char*> names) {
+    static std::vector<bool> set_of(const hw::RuleTable& t, std::initializer_list<const char*> names) {
         std::vector<bool> out(ts_language_symbol_count(t.language()), false);
         for (const char* n : names) {
             for (TSSymbol s : t.symbols(n, true)) out[s] = true;
         }
         return out;
     }
-    explicit GoSymbols(const sc::RuleTable& t)
+    explicit GoSymbols(const hw::RuleTable& t)
         : if_statement(set_of(t, {"if_statement"})),
           default_case(set_of(t, {"default_case"})),
           select_statement(set_of(t, {"select_statement"})),
@@ -167,7 +167,7 @@ std::uint32_t go_assignment_target_count(TSNode node) {
     return targets;
 }
 
-std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, TSNode node) const {
+std::optional<hw::OpenedSpace> GoHooks::open_space(const hw::HookContext& ctx, TSNode node) const {
     const bool closure = is_kind(node, "func_literal");
     if (!closure && !is_kind(node, "function_declaration") && !is_kind(node, "method_declaration")) return std::nullopt;
     const zarnu_core::SpaceKind kind = closure ? zarnu_core::SpaceKind::closure() : zarnu_core::SpaceKind::function();
@@ -176,7 +176,7 @@ std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, T
         TSNode n = field(node, "name");
         if (!ts_node_is_null(n)) name.emplace(zarnu_tree_sitter::node_text(ctx.source, n));
     }
-    sc::OpenedSpace opened = sc::open_node_space(ctx, node, kind, std::move(name));
+    hw::OpenedSpace opened = hw::open_node_space(ctx, node, kind, std::move(name));
     const std::uint32_t args = count_go_args(node);
     if (closure) {
         opened.state.set_closure_arguments(args);
@@ -186,7 +186,7 @@ std::optional<sc::OpenedSpace> GoHooks::open_space(const sc::HookContext& ctx, T
     return opened;
 }
 
-void GoHooks::refine(const sc::HookContext&, TSNode node, TSSymbol parent, sc::NodeRule& rule) const {
+void GoHooks::refine(const hw::HookContext&, TSNode node, TSSymbol parent, hw::NodeRule& rule) const {
     const GoSymbols& ids = symbols();
     const TSSymbol s = ts_node_symbol(node);
     if (in(ids.if_statement, s)) {

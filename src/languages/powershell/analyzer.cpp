@@ -3,7 +3,7 @@
 #include "languages/powershell/rules.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
-#include "languages/tree_sitter/walker.hpp"
+#include "languages/tree_sitter/rule_walker.hpp"
 
 namespace zarnu_powershell {
 
@@ -23,7 +23,7 @@ zarnu_core::AnalysisResult PowerShellAnalyzer::analyze(const zarnu_core::SourceF
     }
     const ts::TreeSitterParser& tree = parsed.value();
     const PowerShellRules rules;
-    analysis.root = zarnu_tree_sitter::walker::Walker::run(rules, tree.text(), source.line_index, tree.root());
+    analysis.root = zarnu_tree_sitter::rule_walker::Walker::run(rules, tree.text(), source.line_index, tree.root());
     analysis.diagnostics = ts::syntax_diagnostics(tree, "powershell.syntax_error");
     return analysis;
 }

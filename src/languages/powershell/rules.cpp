@@ -13,10 +13,10 @@ namespace zarnu_powershell {
 using zarnu_core::CompactString;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
-using zarnu_tree_sitter::walker::CognitiveFact;
-using zarnu_tree_sitter::walker::LineFact;
-using zarnu_tree_sitter::walker::NodeFacts;
-using zarnu_tree_sitter::walker::SpaceOpening;
+using zarnu_tree_sitter::rule_walker::CognitiveFact;
+using zarnu_tree_sitter::rule_walker::LineFact;
+using zarnu_tree_sitter::rule_walker::NodeFacts;
+using zarnu_tree_sitter::rule_walker::SpaceOpening;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "languages/tree_sitter/walker.hpp"
+#include "languages/tree_sitter/rule_walker.hpp"
 
 namespace zarnu_powershell {
 
@@ -18,10 +18,10 @@ namespace zarnu_powershell {
 // function's body is not on the node and does not count.
 std::uint32_t powershell_count_args(TSNode node);
 
-class PowerShellRules final : public zarnu_tree_sitter::walker::LanguageRules {
+class PowerShellRules final : public zarnu_tree_sitter::rule_walker::LanguageRules {
 public:
-    zarnu_tree_sitter::walker::NodeFacts classify(TSNode node) const override;
-    std::optional<zarnu_tree_sitter::walker::SpaceOpening> space_for(TSNode node,
+    zarnu_tree_sitter::rule_walker::NodeFacts classify(TSNode node) const override;
+    std::optional<zarnu_tree_sitter::rule_walker::SpaceOpening> space_for(TSNode node,
                                                                      std::string_view source) const override;
     std::uint32_t count_args(TSNode node) const override { return powershell_count_args(node); }
     bool is_class_attribute(TSNode node) const override;

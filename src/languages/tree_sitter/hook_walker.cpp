@@ -1,8 +1,8 @@
-#include "languages/tree_sitter/scaffold.hpp"
+#include "languages/tree_sitter/hook_walker.hpp"
 
 #include <utility>
 
-namespace zarnu_tree_sitter::scaffold {
+namespace zarnu_tree_sitter::hook_walker {
 
 using zarnu_core::SpaceKind;
 using zarnu_metrics::HalsteadOperand;
@@ -165,4 +165,4 @@ void Walker::leave() {
     spaces_->restore(frame.saved);
 }
 
-}  // namespace zarnu_tree_sitter::scaffold
+}  // namespace zarnu_tree_sitter::hook_walker

@@ -1,10 +1,10 @@
-#include "languages/tree_sitter/walker.hpp"
+#include "languages/tree_sitter/rule_walker.hpp"
 
 #include <utility>
 
 #include "languages/tree_sitter/tree_helpers.hpp"
 
-namespace zarnu_tree_sitter::walker {
+namespace zarnu_tree_sitter::rule_walker {
 
 using zarnu_core::SpaceKind;
 using Tag = zarnu_core::SpaceKind::Tag;
@@ -146,4 +146,4 @@ void Walker::visit_with_ctx(TSNode node, WalkContext ctx) {
         });
 }
 
-}  // namespace zarnu_tree_sitter::walker
+}  // namespace zarnu_tree_sitter::rule_walker

@@ -18,7 +18,7 @@
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
 
-namespace zarnu_tree_sitter::walker {
+namespace zarnu_tree_sitter::rule_walker {
 
 // A node's effect on cognitive complexity and on the nesting passed to its
 // children. The operator cases carry the operator texts ("-and", "&&").
@@ -145,4 +145,4 @@ private:
     zarnu_metrics::SpaceStack spaces_;
 };
 
-}  // namespace zarnu_tree_sitter::walker
+}  // namespace zarnu_tree_sitter::rule_walker

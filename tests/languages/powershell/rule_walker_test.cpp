@@ -8,14 +8,14 @@
 #include "support/analysis.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
-#include "languages/tree_sitter/walker.hpp"
+#include "languages/tree_sitter/rule_walker.hpp"
 
 namespace zarnu_powershell::testing {
 namespace {
 
-namespace walker = zarnu_tree_sitter::walker;
-using walker::CognitiveFact;
-using walker::NodeFacts;
+namespace rw = zarnu_tree_sitter::rule_walker;
+using rw::CognitiveFact;
+using rw::NodeFacts;
 using zarnu_test::int_metric;
 using zarnu_test::space_at;
 
@@ -24,7 +24,7 @@ bool is(TSNode node, const char* type) { return std::strcmp(ts_node_type(node), 
 // The PowerShell rules, except that classes whose name starts with "I" open
 // Interface spaces, and that boolean tokens can count one by one instead of
 // per expression.
-class VariantRules final : public walker::LanguageRules {
+class VariantRules final : public rw::LanguageRules {
 public:
     bool token_booleans = false;
     // Pipelines leave the boolean sequence alone, so that other resets show.
@@ -39,7 +39,7 @@ public:
         }
         return facts;
     }
-    std::optional<walker::SpaceOpening> space_for(TSNode node, std::string_view source) const override {
+    std::optional<rw::SpaceOpening> space_for(TSNode node, std::string_view source) const override {
         auto opening = base_.space_for(node, source);
         if (opening && is(node, "class_statement") && opening->name && opening->name->starts_with("I")) {
             opening->kind = zarnu_core::SpaceKind::interface();
@@ -54,11 +54,11 @@ private:
     PowerShellRules base_;
 };
 
-zarnu_core::MetricSpace walk(const walker::LanguageRules& rules, const std::string& text) {
+zarnu_core::MetricSpace walk(const rw::LanguageRules& rules, const std::string& text) {
     zarnu_core::SourceFile source("t.ps1", text);
     auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_powershell(), text);
     EXPECT_TRUE(parsed.ok());
-    return walker::Walker::run(rules, parsed.value().text(), source.line_index, parsed.value().root());
+    return rw::Walker::run(rules, parsed.value().text(), source.line_index, parsed.value().root());
 }
 
 TEST(RuleDrivenWalker, WmcFollowsTheKindOfTheEnclosingSpace) {

@@ -1,4 +1,4 @@
-#include "languages/tree_sitter/scaffold.hpp"
+#include "languages/tree_sitter/hook_walker.hpp"
 
 #include <gtest/gtest.h>
 #include <tree_sitter/parser.h>
@@ -10,23 +10,23 @@
 
 namespace {
 
-namespace sc = zarnu_tree_sitter::scaffold;
+namespace hw = zarnu_tree_sitter::hook_walker;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
 // Toy hooks over the C grammar: functions open Function spaces, and a bare
 // block directly inside another block opens a space of `inner_kind`, so the
 // walker's counters can be watched across nested spaces.
-class NestingHooks final : public sc::WalkerHooks {
+class NestingHooks final : public hw::WalkerHooks {
 public:
     explicit NestingHooks(SpaceKind::Tag inner_kind) : table_(tree_sitter_c()), inner_kind_(inner_kind) {
-        table_.add_named("function_definition", sc::flag::kOpensSpace);
-        table_.add_named("compound_statement", sc::flag::kOpensSpace);
-        table_.add_named("while_statement", sc::flag::kNesting);
-        table_.add_named("if_statement", sc::flag::kNesting);
+        table_.add_named("function_definition", hw::flag::kOpensSpace);
+        table_.add_named("compound_statement", hw::flag::kOpensSpace);
+        table_.add_named("while_statement", hw::flag::kNesting);
+        table_.add_named("if_statement", hw::flag::kNesting);
     }
-    const sc::RuleTable& rules() const override { return table_; }
-    std::optional<sc::OpenedSpace> open_space(const sc::HookContext& ctx, TSNode node) const override {
+    const hw::RuleTable& rules() const override { return table_; }
+    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override {
         SpaceKind kind = SpaceKind::function();
         if (std::string(ts_node_type(node)) == "compound_statement") {
             if (std::string(ts_node_type(ts_node_parent(node))) != "compound_statement") return std::nullopt;
@@ -34,19 +34,19 @@ public:
         }
         auto state = zarnu_metrics::State::for_opened_space(kind);
         state.set_line_span(ts_node_start_point(node).row, ts_node_end_point(node).row, false);
-        return sc::OpenedSpace{std::nullopt, std::move(state), kind, zarnu_tree_sitter::node_span(ctx.line_index, node)};
+        return hw::OpenedSpace{std::nullopt, std::move(state), kind, zarnu_tree_sitter::node_span(ctx.line_index, node)};
     }
 
 private:
-    sc::RuleTable table_;
+    hw::RuleTable table_;
     SpaceKind::Tag inner_kind_;
 };
 
-zarnu_core::MetricSpace walk(const std::string& text, const sc::WalkerHooks& hooks) {
+zarnu_core::MetricSpace walk(const std::string& text, const hw::WalkerHooks& hooks) {
     zarnu_core::LineIndex index(text);
     auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), text);
     EXPECT_TRUE(parsed.ok());
-    return sc::Walker::run(parsed.value(), index, hooks);
+    return hw::Walker::run(parsed.value(), index, hooks);
 }
 
 const char* kNested =
@@ -86,13 +86,13 @@ TEST(Walker, ClosureKeepsTheNestingAndAddsItsDepth) {
 }
 
 TEST(Walker, UnknownKindsAndErrorNodesCountOnlyACodeLine) {
-    sc::RuleTable table(tree_sitter_c());
-    const sc::NodeRule& extra = table.rule(65535);
+    hw::RuleTable table(tree_sitter_c());
+    const hw::NodeRule& extra = table.rule(65535);
     EXPECT_EQ(extra.flags, 0);
-    EXPECT_EQ(extra.line, sc::LineRule::Code);
-    EXPECT_EQ(extra.halstead, sc::HalsteadRule::Nothing);
-    table.add_named("no_such_kind", sc::flag::kDecision);
-    table.add_token("&&", sc::flag::kDecision);
+    EXPECT_EQ(extra.line, hw::LineRule::Code);
+    EXPECT_EQ(extra.halstead, hw::HalsteadRule::Nothing);
+    table.add_named("no_such_kind", hw::flag::kDecision);
+    table.add_token("&&", hw::flag::kDecision);
     EXPECT_EQ(table.unmatched(), std::vector<std::string>{"no_such_kind"});
     EXPECT_EQ(table.boolean_operator(table.symbols("&&", false).at(0)), "&&");
 }
@@ -118,7 +118,7 @@ TEST(Analyze, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
     forged.abi_version = 16;
     zarnu_core::SourceFile source("t.c", "int x;\nint f(void) { return 0; }\n");
     zarnu_core::LanguageAnalysis a =
-        sc::analyze({zarnu_core::Language::C, &forged, hooks, "c.parse_error", "tree-sitter-c failed: ", "c.syntax_error"},
+        hw::analyze({zarnu_core::Language::C, &forged, hooks, "c.parse_error", "tree-sitter-c failed: ", "c.syntax_error"},
                     zarnu_core::AnalysisBackend::Kind::TreeSitter, source);
     EXPECT_EQ(a.language, zarnu_core::Language::C);
     EXPECT_EQ(a.backend.label(), "tree-sitter");

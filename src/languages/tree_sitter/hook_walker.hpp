@@ -25,7 +25,7 @@
 #include "languages/tree_sitter/parser.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
-namespace zarnu_tree_sitter::scaffold {
+namespace zarnu_tree_sitter::hook_walker {
 
 // What a node's rows count as: exactly one per node.
 enum class LineRule : std::uint8_t {
@@ -195,4 +195,4 @@ private:
     std::vector<Frame> frames_;
 };
 
-}  // namespace zarnu_tree_sitter::scaffold
+}  // namespace zarnu_tree_sitter::hook_walker
