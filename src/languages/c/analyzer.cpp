@@ -2,16 +2,12 @@
 
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
-#include "languages/tree_sitter/hook_walker.hpp"
 
 namespace zarnu_c {
 
-zarnu_core::AnalysisResult CAnalyzer::analyze(const zarnu_core::SourceFile& source,
-                                              const zarnu_core::AnalysisOptions&) const {
-    return zarnu_tree_sitter::hook_walker::analyze({zarnu_core::Language::C, tree_sitter_c(), walker::CHooks::instance(),
-                                                 "c.parse_error", "tree-sitter-c failed: ", "c.syntax_error"},
-                                                backend(), source);
-}
+CAnalyzer::CAnalyzer()
+    : TreeSitterAnalyzer({zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter, tree_sitter_c,
+                          "tree-sitter-c", "c", &walker::CHooks::instance()}) {}
 
 }  // namespace zarnu_c
 

@@ -7,11 +7,10 @@
 
 namespace zarnu_c::walker {
 
-namespace hw = zarnu_tree_sitter::hook_walker;
 using hw::HalsteadRule;
+using hw::LineRule;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
-using hw::LineRule;
 namespace f = hw::flag;
 
 namespace {
@@ -116,7 +115,9 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
     for (TSNode d = ts_node_child_by_field_id(node, declarator_field_); !ts_node_is_null(d);
          d = ts_node_child_by_field_id(d, declarator_field_)) {
         if (is_kind(d, "identifier") || is_kind(d, "field_identifier") || is_kind(d, "type_identifier")) {
-            if (auto text = zarnu_tree_sitter::utf8_slice(ctx.source, ts_node_start_byte(d), ts_node_end_byte(d))) name.emplace(*text);
+            if (auto text = zarnu_tree_sitter::utf8_slice(ctx.source, ts_node_start_byte(d), ts_node_end_byte(d))) {
+                name.emplace(*text);
+            }
             break;
         }
     }

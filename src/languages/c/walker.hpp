@@ -10,20 +10,20 @@
 
 namespace zarnu_c::walker {
 
-class CHooks final : public zarnu_tree_sitter::hook_walker::WalkerHooks {
+namespace hw = zarnu_tree_sitter::hook_walker;
+
+class CHooks final : public hw::WalkerHooks {
 public:
     // The process-wide hook set (its rule table is built once).
     static const CHooks& instance();
 
-    const zarnu_tree_sitter::hook_walker::RuleTable& rules() const override { return table_; }
-    std::optional<zarnu_tree_sitter::hook_walker::OpenedSpace> open_space(const zarnu_tree_sitter::hook_walker::HookContext& ctx,
-                                                                       TSNode node) const override;
-    void refine(const zarnu_tree_sitter::hook_walker::HookContext& ctx, TSNode node, TSSymbol parent,
-                zarnu_tree_sitter::hook_walker::NodeRule& rule) const override;
+    const hw::RuleTable& rules() const override { return table_; }
+    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
+    void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
 
 private:
     CHooks();
-    zarnu_tree_sitter::hook_walker::RuleTable table_;
+    hw::RuleTable table_;
     TSFieldId declarator_field_;
     TSSymbol else_clause_;
     TSSymbol if_statement_;

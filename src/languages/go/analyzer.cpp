@@ -2,16 +2,12 @@
 
 #include "languages/go/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
-#include "languages/tree_sitter/hook_walker.hpp"
 
 namespace zarnu_go {
 
-zarnu_core::AnalysisResult GoAnalyzer::analyze(const zarnu_core::SourceFile& source,
-                                               const zarnu_core::AnalysisOptions&) const {
-    return zarnu_tree_sitter::hook_walker::analyze({zarnu_core::Language::Go, tree_sitter_go(), walker::GoHooks::instance(),
-                                                 "go.parse_error", "tree-sitter-go failed: ", "go.syntax_error"},
-                                                backend(), source);
-}
+GoAnalyzer::GoAnalyzer()
+    : TreeSitterAnalyzer({zarnu_core::Language::Go, zarnu_core::AnalysisBackend::Kind::TreeSitter, tree_sitter_go,
+                          "tree-sitter-go", "go", &walker::GoHooks::instance()}) {}
 
 }  // namespace zarnu_go
 

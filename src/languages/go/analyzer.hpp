@@ -1,16 +1,13 @@
 #pragma once
-#include "core/analyzer.hpp"
+#include "languages/tree_sitter/analyzer.hpp"
 
 namespace zarnu_go {
 
-// Metrics of Go source files: tree-sitter parse, hook-driven walk, syntax
-// diagnostics. Holds no state.
-class GoAnalyzer final : public zarnu_core::LanguageAnalyzer {
+// Metrics of Go source files: tree-sitter parse, hook-driven walk with the Go
+// hooks, syntax diagnostics. Holds no state.
+class GoAnalyzer final : public zarnu_tree_sitter::TreeSitterAnalyzer {
 public:
-    zarnu_core::Language language() const override { return zarnu_core::Language::Go; }
-    zarnu_core::AnalysisBackend backend() const override { return zarnu_core::AnalysisBackend::Kind::TreeSitter; }
-    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
-                                       const zarnu_core::AnalysisOptions& options) const override;
+    GoAnalyzer();
 };
 
 }  // namespace zarnu_go

@@ -9,11 +9,10 @@
 
 namespace zarnu_go::walker {
 
-namespace hw = zarnu_tree_sitter::hook_walker;
 using hw::HalsteadRule;
+using hw::LineRule;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
-using hw::LineRule;
 namespace f = hw::flag;
 
 namespace {

@@ -12,20 +12,20 @@
 
 namespace zarnu_go::walker {
 
-class GoHooks final : public zarnu_tree_sitter::hook_walker::WalkerHooks {
+namespace hw = zarnu_tree_sitter::hook_walker;
+
+class GoHooks final : public hw::WalkerHooks {
 public:
     // The process-wide hook set (its rule table is built once).
     static const GoHooks& instance();
 
-    const zarnu_tree_sitter::hook_walker::RuleTable& rules() const override { return table_; }
-    std::optional<zarnu_tree_sitter::hook_walker::OpenedSpace> open_space(const zarnu_tree_sitter::hook_walker::HookContext& ctx,
-                                                                       TSNode node) const override;
-    void refine(const zarnu_tree_sitter::hook_walker::HookContext& ctx, TSNode node, TSSymbol parent,
-                zarnu_tree_sitter::hook_walker::NodeRule& rule) const override;
+    const hw::RuleTable& rules() const override { return table_; }
+    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
+    void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
 
 private:
     GoHooks();
-    zarnu_tree_sitter::hook_walker::RuleTable table_;
+    hw::RuleTable table_;
 };
 
 // Arguments of a function, method or function literal: the names in its

@@ -2,31 +2,21 @@
 
 #include "languages/powershell/rules.hpp"
 #include "languages/tree_sitter/languages.hpp"
-#include "languages/tree_sitter/parser.hpp"
-#include "languages/tree_sitter/rule_walker.hpp"
 
 namespace zarnu_powershell {
 
-zarnu_core::AnalysisResult PowerShellAnalyzer::analyze(const zarnu_core::SourceFile& source,
-                                                       const zarnu_core::AnalysisOptions& /*options*/) const {
-    namespace ts = zarnu_tree_sitter::parser;
-    zarnu_core::LanguageAnalysis analysis;
-    analysis.language = language();
-    analysis.backend = backend();
+namespace {
 
-    auto parsed = ts::TreeSitterParser::create(tree_sitter_powershell(), source.text);
-    if (!parsed) {
-        analysis.diagnostics.push_back(
-            ts::parse_failure_diagnostic(parsed.error(), "powershell.parse_error", "tree-sitter-pwsh failed: "));
-        analysis.root = zarnu_core::MetricSpace(0, zarnu_core::SpaceKind::unit(), std::nullopt, source.full_span());
-        return analysis;
-    }
-    const ts::TreeSitterParser& tree = parsed.value();
-    const PowerShellRules rules;
-    analysis.root = zarnu_tree_sitter::rule_walker::Walker::run(rules, tree.text(), source.line_index, tree.root());
-    analysis.diagnostics = ts::syntax_diagnostics(tree, "powershell.syntax_error");
-    return analysis;
+const PowerShellRules& rules() {
+    static const PowerShellRules instance;
+    return instance;
 }
+
+}  // namespace
+
+PowerShellAnalyzer::PowerShellAnalyzer()
+    : TreeSitterAnalyzer({zarnu_core::Language::PowerShell, zarnu_core::AnalysisBackend::Kind::TreeSitter,
+                          tree_sitter_powershell, "tree-sitter-pwsh", "powershell", &rules()}) {}
 
 }  // namespace zarnu_powershell
 

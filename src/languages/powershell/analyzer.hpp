@@ -1,19 +1,13 @@
 #pragma once
 // PowerShell front-end: parses with the tree-sitter PowerShell grammar, walks
 // the tree with the rule-driven walker and reports syntax errors.
-#include "core/analyzer.hpp"
+#include "languages/tree_sitter/analyzer.hpp"
 
 namespace zarnu_powershell {
 
-class PowerShellAnalyzer final : public zarnu_core::LanguageAnalyzer {
+class PowerShellAnalyzer final : public zarnu_tree_sitter::TreeSitterAnalyzer {
 public:
-    zarnu_core::Language language() const override { return zarnu_core::Language::PowerShell; }
-    zarnu_core::AnalysisBackend backend() const override {
-        return zarnu_core::AnalysisBackend(zarnu_core::AnalysisBackend::Kind::TreeSitter);
-    }
-    // Never an error: a failed parse is a fatal diagnostic on a bare root.
-    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
-                                       const zarnu_core::AnalysisOptions& options) const override;
+    PowerShellAnalyzer();
 };
 
 }  // namespace zarnu_powershell

@@ -3,20 +3,15 @@
 // into metric spaces and classifies its tokens for Halstead and comments.
 #include <string>
 
-#include "core/analyzer.hpp"
+#include "languages/tree_sitter/analyzer.hpp"
 
 namespace zarnu_python {
 
-class PythonAnalyzer final : public zarnu_core::LanguageAnalyzer {
+// Never returns an AnalysisError: syntax errors become diagnostics and a
+// parse that yields no tree a fatal one.
+class PythonAnalyzer final : public zarnu_tree_sitter::TreeSitterAnalyzer {
 public:
-    zarnu_core::Language language() const override { return zarnu_core::Language::Python; }
-    zarnu_core::AnalysisBackend backend() const override {
-        return zarnu_core::AnalysisBackend(zarnu_core::AnalysisBackend::Kind::PythonParser);
-    }
-    // Never returns an AnalysisError: syntax errors become diagnostics and a
-    // parse that yields no tree a fatal one.
-    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
-                                       const zarnu_core::AnalysisOptions& options) const override;
+    PythonAnalyzer();
 };
 
 // The result for a file that could not be parsed: one fatal

@@ -31,9 +31,9 @@ TSNode field(TSNode node, TSFieldId id) noexcept { return ts_node_child_by_field
 
 }  // namespace
 
-Visitor::Visitor(std::string_view text)
+Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
     : text_(text),
-      lines_(text),
+      lines_(lines),
       spaces_(byte_span(lines_, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset), 0,
               line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
     frames_.emplace_back();

@@ -80,8 +80,9 @@ using zarnu_metrics::Nesting;
 
 class Visitor {
 public:
-    // `text` must outlive the visitor; the root Unit spans all of it.
-    explicit Visitor(std::string_view text);
+    // `text` and its line index must outlive the visitor; the root Unit
+    // spans all of the text.
+    Visitor(std::string_view text, const zarnu_core::LineIndex& lines);
 
     // Walks the tree below `root` (the module), opening and closing spaces.
     void walk(TSNode root);
@@ -119,7 +120,7 @@ private:
     std::string_view slice(TSNode node) const noexcept;
 
     std::string_view text_;
-    zarnu_core::LineIndex lines_;
+    const zarnu_core::LineIndex& lines_;
     zarnu_metrics::SpaceStack spaces_;
     std::vector<Frame> frames_;
     std::vector<Action> actions_;

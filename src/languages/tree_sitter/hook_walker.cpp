@@ -54,22 +54,6 @@ OpenedSpace open_node_space(const HookContext& ctx, TSNode node, SpaceKind kind,
     return OpenedSpace{std::move(name), std::move(state), std::move(kind), node_span(ctx.line_index, node)};
 }
 
-zarnu_core::LanguageAnalysis analyze(const HookedLanguage& lang, zarnu_core::AnalysisBackend backend,
-                                     const zarnu_core::SourceFile& source) {
-    zarnu_core::LanguageAnalysis out;
-    out.language = lang.language;
-    out.backend = std::move(backend);
-    auto parsed = parser::TreeSitterParser::create(lang.grammar, source.text);
-    if (!parsed.ok()) {
-        out.diagnostics.push_back(parser::parse_failure_diagnostic(parsed.error(), lang.parse_error, lang.parser_prefix));
-        out.root = zarnu_core::MetricSpace(0, SpaceKind::unit(), std::nullopt, source.full_span());
-        return out;
-    }
-    out.root = Walker::run(parsed.value(), source.line_index, lang.hooks);
-    out.diagnostics = parser::syntax_diagnostics(parsed.value(), lang.syntax_error);
-    return out;
-}
-
 Walker::Walker(const zarnu_core::LineIndex& line_index, std::string_view source)
     : line_index_(line_index), source_(source) {}
 

@@ -9,14 +9,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/analysis.hpp"
 #include "core/line_index.hpp"
-#include "core/source.hpp"
 #include "core/space.hpp"
 #include "core/span.hpp"
 #include "metrics/halstead_builder.hpp"
@@ -152,21 +149,6 @@ public:
 // the node's span. The hooks add what the language counts (arguments, ...).
 OpenedSpace open_node_space(const HookContext& ctx, TSNode node, zarnu_core::SpaceKind kind,
                             std::optional<std::string> name);
-
-// A language whose whole analysis is a parse and one hook-driven walk.
-struct HookedLanguage {
-    zarnu_core::Language language;
-    const TSLanguage* grammar;
-    const WalkerHooks& hooks;
-    std::string_view parse_error;    // diagnostic code when the parser yields no tree
-    std::string_view parser_prefix;  // message prefix of that diagnostic
-    std::string_view syntax_error;   // diagnostic code of errors inside the tree
-};
-
-// Parses `source` and walks it. Without a tree the result is an empty Unit
-// spanning the file, with the parse failure as its only diagnostic.
-zarnu_core::LanguageAnalysis analyze(const HookedLanguage& lang, zarnu_core::AnalysisBackend backend,
-                                     const zarnu_core::SourceFile& source);
 
 class Walker {
 public:

@@ -110,9 +110,5 @@ std::vector<ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, 
     walk_for_errors(cursor.get(), code, out);
     return out;
 }
-ParseDiagnostic parse_failure_diagnostic(const TreeSitterError& error, std::string_view code, std::string_view prefix) {
-    return ParseDiagnostic{DiagnosticSeverity::Fatal, std::string(code), std::string(prefix) + error.to_string(),
-                           std::nullopt};
-}
 
 }  // namespace zarnu_tree_sitter::parser

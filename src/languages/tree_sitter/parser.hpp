@@ -88,9 +88,4 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<za
 // otherwise the result of `walk_for_errors` from the root.
 std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
 
-// The fatal diagnostic of a parse that produced no tree: code `code`, message
-// `prefix` followed by the error's display text.
-zarnu_core::ParseDiagnostic parse_failure_diagnostic(const TreeSitterError& error, std::string_view code,
-                                                     std::string_view prefix);
-
 }  // namespace zarnu_tree_sitter::parser

@@ -110,31 +110,4 @@ TEST(Walker, RootSpanAndEmptyText) {
     EXPECT_EQ(int_metric(root, "loc.sloc"), 2);
 }
 
-// Without a tree the analysis still succeeds: one fatal diagnostic and an
-// empty Unit over the whole file.
-TEST(Analyze, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
-    NestingHooks hooks(SpaceKind::Tag::Function);
-    TSLanguage forged = *tree_sitter_c();
-    forged.abi_version = 16;
-    zarnu_core::SourceFile source("t.c", "int x;\nint f(void) { return 0; }\n");
-    zarnu_core::LanguageAnalysis a =
-        hw::analyze({zarnu_core::Language::C, &forged, hooks, "c.parse_error", "tree-sitter-c failed: ", "c.syntax_error"},
-                    zarnu_core::AnalysisBackend::Kind::TreeSitter, source);
-    EXPECT_EQ(a.language, zarnu_core::Language::C);
-    EXPECT_EQ(a.backend.label(), "tree-sitter");
-    ASSERT_EQ(a.diagnostics.size(), 1u);
-    EXPECT_EQ(a.diagnostics[0].severity, zarnu_core::DiagnosticSeverity::Fatal);
-    EXPECT_EQ(a.diagnostics[0].code, "c.parse_error");
-    EXPECT_EQ(a.diagnostics[0].message,
-              "tree-sitter-c failed: set_language failed: Incompatible language version 16. Expected minimum 13, maximum 15");
-    EXPECT_FALSE(a.diagnostics[0].span.has_value());
-    EXPECT_EQ(a.root.id, 0u);
-    EXPECT_EQ(a.root.kind, SpaceKind::Tag::Unit);
-    EXPECT_FALSE(a.root.name.has_value());
-    EXPECT_EQ(a.root.span, (zarnu_core::SourceSpan{0, 33, 1, 3}));
-    EXPECT_TRUE(a.root.metrics.empty());
-    EXPECT_TRUE(a.root.spaces.empty());
-    EXPECT_TRUE(a.contributions.empty());
-}
-
 }  // namespace

@@ -85,12 +85,6 @@ TEST(TreeSitterParser, AcceptsAbiThirteenToFifteenAndRefusesOthers) {
 
 TEST(TreeSitterParser, ErrorDisplayTexts) {
     EXPECT_EQ(TreeSitterError::no_tree().to_string(), "tree-sitter returned no tree");
-    auto fatal = zarnu_tree_sitter::parser::parse_failure_diagnostic(TreeSitterError::no_tree(), "c.parse_error",
-                                                                     "tree-sitter-c failed: ");
-    EXPECT_EQ(fatal.severity, DiagnosticSeverity::Fatal);
-    EXPECT_EQ(fatal.code, "c.parse_error");
-    EXPECT_EQ(fatal.message, "tree-sitter-c failed: tree-sitter returned no tree");
-    EXPECT_FALSE(fatal.span.has_value());
 }
 
 TEST(TreeSitterParser, OwnsTheTextItParsed) {

@@ -1,0 +1,70 @@
+#include "languages/tree_sitter/analyzer.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace zarnu_tree_sitter {
+
+namespace {
+
+// Overloaded call operators for std::visit.
+template <typename... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <typename... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+zarnu_core::MetricSpace walk_tree(const LanguageWalk& walk, const parser::TreeSitterParser& parsed,
+                                  const zarnu_core::LineIndex& line_index) {
+    return std::visit(Overloaded{
+                          [&](const hook_walker::WalkerHooks* hooks) {
+                              return hook_walker::Walker::run(parsed, line_index, *hooks);
+                          },
+                          [&](const rule_walker::LanguageRules* rules) {
+                              return rule_walker::Walker::run(*rules, parsed.text(), line_index, parsed.root());
+                          },
+                          [&](WalkFn own) { return own(parsed, line_index); },
+                      },
+                      walk);
+}
+
+}  // namespace
+
+zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
+                                               std::string message) {
+    zarnu_core::LanguageAnalysis out;
+    out.language = language.language;
+    out.backend = language.backend;
+    out.diagnostics.push_back(zarnu_core::ParseDiagnostic{zarnu_core::DiagnosticSeverity::Fatal,
+                                                          fmt::format("{}.parse_error", language.code_prefix),
+                                                          std::move(message), std::nullopt});
+    out.root = zarnu_core::MetricSpace(0, zarnu_core::SpaceKind::unit(), std::nullopt, source.full_span());
+    return out;
+}
+
+zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceFile& source,
+                                                       const zarnu_core::AnalysisOptions&) const {
+    // The runtime's byte offsets are 32-bit.
+    if (source.text.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return unparsed_analysis(lang_, source,
+                                 fmt::format("{} failed: the file is larger than 4 GiB", lang_.grammar_name));
+    }
+    auto parsed = parser::TreeSitterParser::create(lang_.grammar(), source.text);
+    if (!parsed.ok()) {
+        return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
+    }
+    zarnu_core::LanguageAnalysis out;
+    out.language = lang_.language;
+    out.backend = lang_.backend;
+    out.root = walk_tree(lang_.walk, parsed.value(), source.line_index);
+    if (ts_node_has_error(parsed.value().root())) {
+        out.diagnostics = parser::syntax_diagnostics(parsed.value(), fmt::format("{}.syntax_error", lang_.code_prefix));
+    }
+    return out;
+}
+
+}  // namespace zarnu_tree_sitter

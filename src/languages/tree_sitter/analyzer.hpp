@@ -1,0 +1,60 @@
+#pragma once
+// The analyzer of every tree-sitter front-end: parse the text with the
+// language's grammar, walk the tree, scan it for syntax errors. A language
+// supplies its grammar, its hooks, rules or walk, and its diagnostic prefix;
+// the analysis itself exists once.
+#include <tree_sitter/api.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/analyzer.hpp"
+#include "languages/tree_sitter/hook_walker.hpp"
+#include "languages/tree_sitter/parser.hpp"
+#include "languages/tree_sitter/rule_walker.hpp"
+
+namespace zarnu_tree_sitter {
+
+// A walk of a language's own: the space tree of a parsed text.
+using WalkFn = zarnu_core::MetricSpace (*)(const parser::TreeSitterParser& parsed,
+                                          const zarnu_core::LineIndex& line_index);
+
+// How a language turns its tree into spaces: the hook-driven walker with its
+// hooks, the rule-driven walker with its rules, or a walk of its own.
+using LanguageWalk = std::variant<const hook_walker::WalkerHooks*, const rule_walker::LanguageRules*, WalkFn>;
+
+// What a tree-sitter front-end supplies.
+struct TreeSitterLanguage {
+    zarnu_core::Language language;
+    zarnu_core::AnalysisBackend::Kind backend;
+    const TSLanguage* (*grammar)();
+    // The grammar's name in messages: "tree-sitter-c failed: ...".
+    std::string_view grammar_name;
+    // Diagnostic codes are "<prefix>.parse_error" and "<prefix>.syntax_error".
+    std::string_view code_prefix;
+    LanguageWalk walk;
+};
+
+class TreeSitterAnalyzer : public zarnu_core::LanguageAnalyzer {
+public:
+    explicit TreeSitterAnalyzer(TreeSitterLanguage language) : lang_(language) {}
+
+    zarnu_core::Language language() const override { return lang_.language; }
+    zarnu_core::AnalysisBackend backend() const override { return lang_.backend; }
+    // Never an error: a text the parser gives no tree for (or one of 4 GiB
+    // or more, past its 32-bit offsets) is a fatal diagnostic on a bare root,
+    // and syntax errors are diagnostics beside the measured tree.
+    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
+                                       const zarnu_core::AnalysisOptions& options) const override;
+
+private:
+    TreeSitterLanguage lang_;
+};
+
+// The analysis of a text that got no tree: a bare root Unit over the whole
+// file and one fatal "<prefix>.parse_error" diagnostic with `message`.
+zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
+                                               std::string message);
+
+}  // namespace zarnu_tree_sitter

@@ -1,0 +1,80 @@
+#include "languages/tree_sitter/analyzer.hpp"
+
+#include <gtest/gtest.h>
+#include <tree_sitter/parser.h>
+
+#include <string>
+
+#include "languages/tree_sitter/languages.hpp"
+
+namespace {
+
+namespace ts = zarnu_tree_sitter;
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::SpaceKind;
+
+// The C grammar claiming an ABI version the runtime refuses.
+const TSLanguage* forged_c() {
+    static const TSLanguage forged = [] {
+        TSLanguage l = *tree_sitter_c();
+        l.abi_version = 16;
+        return l;
+    }();
+    return &forged;
+}
+
+// A walk of its own that marks the root with a name.
+zarnu_core::MetricSpace marked_root(const ts::parser::TreeSitterParser& parsed, const zarnu_core::LineIndex&) {
+    return zarnu_core::MetricSpace(0, SpaceKind::unit(), std::string("own walk"),
+                                   zarnu_core::SourceSpan{0, ts_node_end_byte(parsed.root()), 1, 1});
+}
+
+ts::TreeSitterLanguage language(const TSLanguage* (*grammar)()) {
+    return {zarnu_core::Language::Go, zarnu_core::AnalysisBackend::Kind::Other, grammar, "tree-sitter-x", "x",
+            marked_root};
+}
+
+zarnu_core::LanguageAnalysis analyze(const ts::TreeSitterLanguage& lang, const std::string& text) {
+    auto result = ts::TreeSitterAnalyzer(lang).analyze(zarnu_core::SourceFile("t.x", text), {});
+    EXPECT_TRUE(result.ok());
+    return std::move(result).value();
+}
+
+TEST(TreeSitterAnalyzer, WalksWithTheLanguageAndNamesItsSyntaxErrors) {
+    const ts::TreeSitterAnalyzer analyzer(language(tree_sitter_c));
+    EXPECT_EQ(analyzer.language(), zarnu_core::Language::Go);
+    EXPECT_EQ(analyzer.backend().kind(), zarnu_core::AnalysisBackend::Kind::Other);
+
+    zarnu_core::LanguageAnalysis clean = analyze(language(tree_sitter_c), "int x;\n");
+    EXPECT_EQ(clean.root.name, std::optional<std::string>("own walk"));
+    EXPECT_TRUE(clean.diagnostics.empty());
+
+    zarnu_core::LanguageAnalysis broken = analyze(language(tree_sitter_c), "int x = ;\n");
+    EXPECT_EQ(broken.root.name, std::optional<std::string>("own walk"));
+    ASSERT_FALSE(broken.diagnostics.empty());
+    EXPECT_EQ(broken.diagnostics[0].code, "x.syntax_error");
+    EXPECT_EQ(broken.diagnostics[0].severity, DiagnosticSeverity::Error);
+}
+
+// Without a tree the analysis still succeeds: one fatal diagnostic and an
+// empty Unit over the whole file.
+TEST(TreeSitterAnalyzer, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
+    zarnu_core::LanguageAnalysis a = analyze(language(forged_c), "int x;\nint f(void) { return 0; }\n");
+    EXPECT_EQ(a.language, zarnu_core::Language::Go);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+    EXPECT_EQ(a.diagnostics[0].code, "x.parse_error");
+    EXPECT_EQ(a.diagnostics[0].message,
+              "tree-sitter-x failed: set_language failed: Incompatible language version 16. Expected minimum 13, "
+              "maximum 15");
+    EXPECT_FALSE(a.diagnostics[0].span.has_value());
+    EXPECT_EQ(a.root.id, 0u);
+    EXPECT_EQ(a.root.kind, SpaceKind::Tag::Unit);
+    EXPECT_FALSE(a.root.name.has_value());
+    EXPECT_EQ(a.root.span, (zarnu_core::SourceSpan{0, 33, 1, 3}));
+    EXPECT_TRUE(a.root.metrics.empty());
+    EXPECT_TRUE(a.root.spaces.empty());
+    EXPECT_TRUE(a.contributions.empty());
+}
+
+}  // namespace
