@@ -51,9 +51,7 @@ void update_averages(State& s) {
     s.cognitive.average = ratio_or_zero(s.cognitive.sum, k);
 }
 
-// Everything of the merge but the line and Halstead sets.
-void merge_counters(State& parent, const State& child) {
-    // Cyclomatic.
+void merge_cyclomatic(State& parent, const State& child) {
     sat_inc(parent.cyclomatic_sum, child.cyclomatic_sum);
     sat_inc(parent.cyclomatic_space_count, child.cyclomatic_space_count);
     if (parent.cyclomatic_min == 0) {
@@ -63,10 +61,10 @@ void merge_counters(State& parent, const State& child) {
     }
     parent.cyclomatic_max = std::max(parent.cyclomatic_max, child.cyclomatic_max);
     parent.cyclomatic_average = ratio_or_zero(parent.cyclomatic_sum, parent.cyclomatic_space_count);
+}
 
-    // Lines.
-    LocStats& pl = parent.loc;
-    const LocStats& cl = child.loc;
+// The line counters and extremes; the line sets merge apart.
+void merge_line_counts(LocStats& pl, const LocStats& cl) {
     sat_inc(pl.lloc, cl.lloc);
     sat_inc(pl.comment_only_lines, cl.comment_only_lines);
     sat_inc(pl.mixed_lines, cl.mixed_lines);
@@ -79,8 +77,9 @@ void merge_counters(State& parent, const State& child) {
         fold(pl.min_max_set, pl.blank_min, pl.blank_max, cl.blank_min, cl.blank_max);
         pl.min_max_set = true;
     }
+}
 
-    // NOM.
+void merge_nom(State& parent, const State& child) {
     sat_inc(parent.nom_functions, child.nom_functions);
     sat_inc(parent.nom_closures, child.nom_closures);
     sat_inc(parent.nom_space_count, child.nom_space_count);
@@ -91,8 +90,9 @@ void merge_counters(State& parent, const State& child) {
              child.nom_closures_max);
         parent.nom_min_max_set = true;
     }
+}
 
-    // NARGS.
+void merge_nargs(State& parent, const State& child) {
     sat_inc(parent.nargs_functions_total, child.nargs_functions_total);
     sat_inc(parent.nargs_closures_total, child.nargs_closures_total);
     if (child.has_function_arguments || child.nargs_functions_min_max_set) {
@@ -105,15 +105,17 @@ void merge_counters(State& parent, const State& child) {
              child.nargs_closures_min, child.nargs_closures_max);
         parent.nargs_closures_min_max_set = true;
     }
+}
 
-    // NEXIT.
+void merge_nexit(State& parent, const State& child) {
     sat_inc(parent.nexit_sum, child.nexit_sum);
     if (child.nexit_min_max_set) {
         fold(parent.nexit_min_max_set, parent.nexit_min, parent.nexit_max, child.nexit_min, child.nexit_max);
         parent.nexit_min_max_set = true;
     }
+}
 
-    // ABC.
+void merge_abc(State& parent, const State& child) {
     sat_inc(parent.assignments_sum, child.assignments_sum);
     sat_inc(parent.branches_sum, child.branches_sum);
     sat_inc(parent.conditions_sum, child.conditions_sum);
@@ -125,8 +127,10 @@ void merge_counters(State& parent, const State& child) {
         fold(set, parent.conditions_min, parent.conditions_max, child.conditions_min, child.conditions_max);
         parent.abc_min_max_set = true;
     }
+}
 
-    // NPA, NPM, WMC.
+// NPA, NPM and WMC.
+void merge_class_members(State& parent, const State& child) {
     sat_inc(parent.npa_classes, child.npa_classes);
     sat_inc(parent.npa_interfaces, child.npa_interfaces);
     sat_inc(parent.npa_class_attributes, child.npa_class_attributes);
@@ -140,14 +144,26 @@ void merge_counters(State& parent, const State& child) {
     sat_inc(parent.wmc_classes, child.wmc_classes);
     sat_inc(parent.wmc_interfaces, child.wmc_interfaces);
     parent.wmc_applicable = parent.wmc_applicable || child.wmc_applicable;
+}
 
-    // Cognitive.
-    sat_inc(parent.cognitive.sum, child.cognitive.sum);
-    if (child.cognitive.min_max_set) {
-        fold(parent.cognitive.min_max_set, parent.cognitive.min, parent.cognitive.max, child.cognitive.min,
-             child.cognitive.max);
-        parent.cognitive.min_max_set = true;
+void merge_cognitive(CognitiveStats& parent, const CognitiveStats& child) {
+    sat_inc(parent.sum, child.sum);
+    if (child.min_max_set) {
+        fold(parent.min_max_set, parent.min, parent.max, child.min, child.max);
+        parent.min_max_set = true;
     }
+}
+
+// Everything of the merge but the line and Halstead sets.
+void merge_counters(State& parent, const State& child) {
+    merge_cyclomatic(parent, child);
+    merge_line_counts(parent.loc, child.loc);
+    merge_nom(parent, child);
+    merge_nargs(parent, child);
+    merge_nexit(parent, child);
+    merge_abc(parent, child);
+    merge_class_members(parent, child);
+    merge_cognitive(parent.cognitive, child.cognitive);
     update_averages(parent);
 }
 
@@ -400,15 +416,17 @@ void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, 
     m.set_float("mi.visual_studio", std::max(0.0, 100.0 * original / 171.0));
 }
 
-void apply_state_to(const State& s, MetricSet& m) {
-    MetricSet::BulkInsert bulk(m);
+namespace {
+
+void publish_cyclomatic(const State& s, MetricSet& m) {
     m.set_int("cyclomatic", sat_add(s.decisions, 1));
     m.set_int("cyclomatic.sum", s.cyclomatic_sum);
     m.set_int("cyclomatic.min", s.cyclomatic_min);
     m.set_int("cyclomatic.max", s.cyclomatic_max);
     m.set_float("cyclomatic.avg", s.cyclomatic_average);
+}
 
-    const LocStats& loc = s.loc;
+void publish_loc(const LocStats& loc, MetricSet& m) {
     const std::uint32_t sloc = loc.sloc();
     const std::uint32_t ploc = loc.ploc();
     const std::uint32_t cloc = loc.cloc();
@@ -435,7 +453,9 @@ void apply_state_to(const State& s, MetricSet& m) {
     m.set_int("loc.blank.min", loc.blank_min);
     m.set_int("loc.blank.max", loc.blank_max);
     m.set_float("loc.blank.avg", ratio_or_zero(blank, c));
+}
 
+void publish_nom(const State& s, MetricSet& m) {
     const std::uint32_t nom = sat_add(s.nom_functions, s.nom_closures);
     const std::uint32_t spaces = s.nom_space_count;
     m.set_int("nom", nom);
@@ -448,7 +468,10 @@ void apply_state_to(const State& s, MetricSet& m) {
     m.set_int("nom.functions_max", s.nom_functions_max);
     m.set_int("nom.closures_min", s.nom_closures_min);
     m.set_int("nom.closures_max", s.nom_closures_max);
+}
 
+void publish_nargs(const State& s, MetricSet& m) {
+    const std::uint32_t nom = sat_add(s.nom_functions, s.nom_closures);
     const std::uint32_t nargs = sat_add(s.nargs_functions_total, s.nargs_closures_total);
     m.set_int("nargs", nargs);
     m.set_int("nargs.total_functions", s.nargs_functions_total);
@@ -460,25 +483,25 @@ void apply_state_to(const State& s, MetricSet& m) {
     m.set_int("nargs.functions_max", s.nargs_functions_max);
     m.set_int("nargs.closures_min", s.nargs_closures_min);
     m.set_int("nargs.closures_max", s.nargs_closures_max);
+}
 
+void publish_nexit(const State& s, MetricSet& m) {
     m.set_int("nexit", s.exits);
     m.set_int("nexit.sum", s.nexit_sum);
     m.set_float("nexit.average", s.nexit_average);
     m.set_int("nexit.min", s.nexit_min);
     m.set_int("nexit.max", s.nexit_max);
+}
 
-    m.set_int("cognitive", s.cognitive.sum);
-    m.set_int("cognitive.sum", s.cognitive.sum);
-    m.set_float("cognitive.average", s.cognitive.average);
-    m.set_int("cognitive.min", s.cognitive.min);
-    m.set_int("cognitive.max", s.cognitive.max);
+void publish_cognitive(const CognitiveStats& cognitive, MetricSet& m) {
+    m.set_int("cognitive", cognitive.sum);
+    m.set_int("cognitive.sum", cognitive.sum);
+    m.set_float("cognitive.average", cognitive.average);
+    m.set_int("cognitive.min", cognitive.min);
+    m.set_int("cognitive.max", cognitive.max);
+}
 
-    const HalsteadBuilder& h = s.halstead;
-    publish_halstead(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands, m);
-    publish_maintainability_index(
-        halstead_volume(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands),
-        s.cyclomatic_sum, loc, m);
-
+void publish_abc(const State& s, MetricSet& m) {
     const double a = s.assignments_sum;
     const double b = s.branches_sum;
     const double cond = s.conditions_sum;
@@ -496,38 +519,90 @@ void apply_state_to(const State& s, MetricSet& m) {
     m.set_int("abc.branches_max", s.branches_max);
     m.set_int("abc.conditions_min", s.conditions_min);
     m.set_int("abc.conditions_max", s.conditions_max);
+}
 
+// The keys of one member family ("npa" or "npm"), in publication order.
+struct MemberKeys {
+    const char* total;
+    const char* classes;
+    const char* interfaces;
+    const char* class_members;
+    const char* interface_members;
+    const char* classes_average;
+    const char* interfaces_average;
+    const char* all_members;
+    const char* average;
+};
+
+constexpr MemberKeys kAttributeKeys{"npa",
+                                    "npa.classes",
+                                    "npa.interfaces",
+                                    "npa.class_attributes",
+                                    "npa.interface_attributes",
+                                    "npa.classes_average",
+                                    "npa.interfaces_average",
+                                    "npa.total_attributes",
+                                    "npa.average"};
+constexpr MemberKeys kMethodKeys{"npm",
+                                 "npm.classes",
+                                 "npm.interfaces",
+                                 "npm.class_methods",
+                                 "npm.interface_methods",
+                                 "npm.classes_average",
+                                 "npm.interfaces_average",
+                                 "npm.total_methods",
+                                 "npm.average"};
+
+// One member family from its public and all-member sums per lane.
+void publish_members(const MemberKeys& keys, std::uint32_t classes, std::uint32_t interfaces,
+                     std::uint32_t class_members, std::uint32_t interface_members, MetricSet& m) {
+    const std::uint32_t public_members = sat_add(classes, interfaces);
+    const std::uint32_t all_members = sat_add(class_members, interface_members);
+    m.set_int(keys.total, public_members);
+    m.set_int(keys.classes, classes);
+    m.set_int(keys.interfaces, interfaces);
+    m.set_int(keys.class_members, class_members);
+    m.set_int(keys.interface_members, interface_members);
+    m.set_float(keys.classes_average, ratio_or_nan(classes, class_members));
+    m.set_float(keys.interfaces_average, ratio_or_nan(interfaces, interface_members));
+    m.set_int(keys.all_members, all_members);
+    m.set_float(keys.average, ratio_or_nan(public_members, all_members));
+}
+
+// NPA, NPM and WMC, each only where it applies.
+void publish_class_members(const State& s, MetricSet& m) {
     if (s.npa_applicable) {
-        const std::uint32_t npa = sat_add(s.npa_classes, s.npa_interfaces);
-        const std::uint32_t total = sat_add(s.npa_class_attributes, s.npa_interface_attributes);
-        m.set_int("npa", npa);
-        m.set_int("npa.classes", s.npa_classes);
-        m.set_int("npa.interfaces", s.npa_interfaces);
-        m.set_int("npa.class_attributes", s.npa_class_attributes);
-        m.set_int("npa.interface_attributes", s.npa_interface_attributes);
-        m.set_float("npa.classes_average", ratio_or_nan(s.npa_classes, s.npa_class_attributes));
-        m.set_float("npa.interfaces_average", ratio_or_nan(s.npa_interfaces, s.npa_interface_attributes));
-        m.set_int("npa.total_attributes", total);
-        m.set_float("npa.average", ratio_or_nan(npa, total));
+        publish_members(kAttributeKeys, s.npa_classes, s.npa_interfaces, s.npa_class_attributes,
+                        s.npa_interface_attributes, m);
     }
     if (s.npm_applicable) {
-        const std::uint32_t npm = sat_add(s.npm_classes, s.npm_interfaces);
-        const std::uint32_t total = sat_add(s.npm_class_methods, s.npm_interface_methods);
-        m.set_int("npm", npm);
-        m.set_int("npm.classes", s.npm_classes);
-        m.set_int("npm.interfaces", s.npm_interfaces);
-        m.set_int("npm.class_methods", s.npm_class_methods);
-        m.set_int("npm.interface_methods", s.npm_interface_methods);
-        m.set_float("npm.classes_average", ratio_or_nan(s.npm_classes, s.npm_class_methods));
-        m.set_float("npm.interfaces_average", ratio_or_nan(s.npm_interfaces, s.npm_interface_methods));
-        m.set_int("npm.total_methods", total);
-        m.set_float("npm.average", ratio_or_nan(npm, total));
+        publish_members(kMethodKeys, s.npm_classes, s.npm_interfaces, s.npm_class_methods, s.npm_interface_methods,
+                        m);
     }
     if (s.wmc_applicable) {
         m.set_int("wmc", sat_add(s.wmc_classes, s.wmc_interfaces));
         m.set_int("wmc.classes", s.wmc_classes);
         m.set_int("wmc.interfaces", s.wmc_interfaces);
     }
+}
+
+}  // namespace
+
+void apply_state_to(const State& s, MetricSet& m) {
+    MetricSet::BulkInsert bulk(m);
+    publish_cyclomatic(s, m);
+    publish_loc(s.loc, m);
+    publish_nom(s, m);
+    publish_nargs(s, m);
+    publish_nexit(s, m);
+    publish_cognitive(s.cognitive, m);
+    const HalsteadBuilder& h = s.halstead;
+    publish_halstead(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands, m);
+    publish_maintainability_index(
+        halstead_volume(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands),
+        s.cyclomatic_sum, s.loc, m);
+    publish_abc(s, m);
+    publish_class_members(s, m);
 }
 
 }  // namespace zarnu_metrics

@@ -27,6 +27,20 @@ namespace {
 
 bool is_public(std::string_view name) noexcept { return name.empty() || name.front() != '_'; }
 
+// Parameters of a def or lambda; the bare `*` and `/` markers are none.
+bool is_parameter(Kind kind) noexcept {
+    switch (kind) {
+        case Kind::Identifier:
+        case Kind::TypedParameter:
+        case Kind::DefaultParameter:
+        case Kind::TypedDefaultParameter:
+        case Kind::ListSplatPattern:
+        case Kind::DictionarySplatPattern:
+        case Kind::TuplePattern: return true;
+        default: return false;
+    }
+}
+
 TSNode field(TSNode node, TSFieldId id) noexcept { return ts_node_child_by_field_id(node, id); }
 
 }  // namespace
@@ -73,88 +87,28 @@ void Visitor::mark_code_lines(TSNode node) {
 }
 
 void Visitor::enter(TSNode node) {
-    const SymbolTable& table = symbols();
-    const SymbolInfo& info = table[ts_node_symbol(node)];
-    Kind parent = actions_.empty() ? Kind::Other : actions_.back().kind;
+    const SymbolInfo& info = symbols()[ts_node_symbol(node)];
     Action action;
     action.kind = info.kind;
-
-    if (info.statement) {
-        top().observe_logical_line();
-        top().cognitive.bool_sequence.reset();
-    }
-    if (info.kind == Kind::String) {
-        mark_code_lines(node);
-    } else if (ts_node_child_count(node) == 0 && info.kind != Kind::Comment &&
-               info.kind != Kind::LineContinuation && ts_node_end_byte(node) > ts_node_start_byte(node)) {
-        top().loc.observe_code_line(line0(ts_node_start_byte(node)));
-    }
-
+    observe_lines(node, info);
     switch (info.kind) {
         case Kind::IfStatement:
-            top().observe_decision();
-            top().observe_condition();
-            nest(action);
-            top().cognitive.bool_sequence.reset();
-            break;
         case Kind::ElifClause:
-            top().observe_decision();
-            top().observe_condition();
-            top().add_cognitive(1);
-            top().cognitive.bool_sequence.reset();
-            break;
         case Kind::ElseClause:
-            if (parent == Kind::IfStatement) {
-                top().observe_condition();
-                top().add_cognitive(1);
-            }
-            break;
         case Kind::ForStatement:
-            top().observe_decision();
-            nest(action);
-            break;
         case Kind::WhileStatement:
-            top().observe_decision();
-            top().observe_condition();
-            nest(action);
-            top().cognitive.bool_sequence.reset();
-            break;
         case Kind::ExceptClause:
         case Kind::ConditionalExpression:
-            top().observe_decision();
-            top().observe_condition();
-            nest(action);
-            break;
         case Kind::MatchStatement:
-            nest(action);
-            break;
         case Kind::CaseClause:
-            top().observe_decision();
-            top().observe_condition();
-            top().cognitive.bool_sequence.reset();
-            break;
         case Kind::ForInClause:
-            top().observe_decision();
-            top().add_cognitive(1);
-            break;
         case Kind::IfClause:
-            top().observe_decision();
-            top().observe_condition();
-            top().add_cognitive(1);
+            observe_branching(info.kind, action);
             break;
-        case Kind::BooleanOperator: {
-            top().observe_decision();
-            top().observe_condition();
-            TSNode op = field(node, table.field_operator());
-            if (!ts_node_is_null(op)) top().cognitive.observe_boolean(table[ts_node_symbol(op)].text);
-            break;
-        }
+        case Kind::BooleanOperator:
         case Kind::NotOperator:
-            top().cognitive.bool_sequence.not_operator("not");
-            break;
         case Kind::ComparisonOperator:
-            // The operands and any comment are named; the operators are not.
-            top().observe_condition(ts_node_child_count(node) - ts_node_named_child_count(node));
+            observe_logic(node, info.kind);
             break;
         case Kind::ReturnStatement:
         case Kind::RaiseStatement:
@@ -165,64 +119,162 @@ void Visitor::enter(TSNode node) {
             top().observe_branch();
             break;
         case Kind::Assignment:
-            if (!ts_node_is_null(field(node, table.field_right()))) top().observe_assignment();
-            observe_targets(node);
-            break;
         case Kind::AugmentedAssignment:
-            top().observe_assignment();
-            observe_targets(node);
-            break;
         case Kind::NamedExpression:
-            top().observe_assignment();
+            observe_assignment(node, info.kind);
             break;
         case Kind::DecoratedDefinition:
-            for_each_child(node, [&](TSNode child) {
-                if (table[ts_node_symbol(child)].kind != Kind::Decorator) return true;
-                TSNode expr = ts_node_named_child(child, 0);
-                if (!ts_node_is_null(expr) && table[ts_node_symbol(expr)].kind == Kind::Identifier &&
-                    slice(expr) == "staticmethod") {
-                    action.static_method = true;
-                    return false;
-                }
-                return true;
-            });
+            action.static_method = is_static_method(node);
             break;
         case Kind::FunctionDefinition:
             open_function(node, action);
             break;
-        case Kind::ClassDefinition: {
-            TSNode name = field(node, table.field_name());
-            open_space(SpaceKind::class_(), node,
-                       ts_node_is_null(name) ? std::nullopt : std::optional<std::string>(slice(name)));
-            action.leave = Leave::CloseSpace;
+        case Kind::ClassDefinition:
+            open_class(node, action);
             break;
-        }
-        case Kind::Lambda: {
-            action.leave = Leave::CloseSpaceAndRestore;
-            action.saved = spaces_.nesting();
-            spaces_.enter_closure();
-            std::uint32_t count = 0;
-            for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
-                switch (table[ts_node_symbol(child)].kind) {
-                    case Kind::Identifier:
-                    case Kind::TypedParameter:
-                    case Kind::DefaultParameter:
-                    case Kind::TypedDefaultParameter:
-                    case Kind::ListSplatPattern:
-                    case Kind::DictionarySplatPattern:
-                    case Kind::TuplePattern: zarnu_core::sat_inc(count); break;
-                    default: break;
-                }
-                return true;
-            });
-            open_space(SpaceKind::closure(), node, std::nullopt);
-            top().set_closure_arguments(count);
+        case Kind::Lambda:
+            open_lambda(node, action);
             break;
-        }
         default:
             break;
     }
     actions_.push_back(action);
+}
+
+// A statement is a logical line and ends a boolean run; a token marks its
+// first line as code, a string every line it spans.
+void Visitor::observe_lines(TSNode node, const SymbolInfo& info) {
+    if (info.statement) {
+        top().observe_logical_line();
+        top().cognitive.bool_sequence.reset();
+    }
+    if (info.kind == Kind::String) {
+        mark_code_lines(node);
+    } else if (ts_node_child_count(node) == 0 && info.kind != Kind::Comment && info.kind != Kind::LineContinuation &&
+               ts_node_end_byte(node) > ts_node_start_byte(node)) {
+        top().loc.observe_code_line(line0(ts_node_start_byte(node)));
+    }
+}
+
+// Decisions, conditions and cognitive increments of the branching
+// constructs.
+void Visitor::observe_branching(Kind kind, Action& action) {
+    State& state = top();
+    switch (kind) {
+        case Kind::IfStatement:
+        case Kind::WhileStatement:
+            state.observe_decision();
+            state.observe_condition();
+            nest(action);
+            state.cognitive.bool_sequence.reset();
+            break;
+        case Kind::ElifClause:
+            state.observe_decision();
+            state.observe_condition();
+            state.add_cognitive(1);
+            state.cognitive.bool_sequence.reset();
+            break;
+        case Kind::ElseClause:
+            if (!actions_.empty() && actions_.back().kind == Kind::IfStatement) {
+                state.observe_condition();
+                state.add_cognitive(1);
+            }
+            break;
+        case Kind::ForStatement:
+            state.observe_decision();
+            nest(action);
+            break;
+        case Kind::ExceptClause:
+        case Kind::ConditionalExpression:
+            state.observe_decision();
+            state.observe_condition();
+            nest(action);
+            break;
+        case Kind::MatchStatement:
+            nest(action);
+            break;
+        case Kind::CaseClause:
+            state.observe_decision();
+            state.observe_condition();
+            state.cognitive.bool_sequence.reset();
+            break;
+        case Kind::ForInClause:
+            state.observe_decision();
+            state.add_cognitive(1);
+            break;
+        case Kind::IfClause:
+            state.observe_decision();
+            state.observe_condition();
+            state.add_cognitive(1);
+            break;
+        default:
+            break;
+    }
+}
+
+// `and`, `or`, `not` and comparisons.
+void Visitor::observe_logic(TSNode node, Kind kind) {
+    const SymbolTable& table = symbols();
+    State& state = top();
+    switch (kind) {
+        case Kind::BooleanOperator: {
+            state.observe_decision();
+            state.observe_condition();
+            TSNode op = field(node, table.field_operator());
+            if (!ts_node_is_null(op)) state.cognitive.observe_boolean(table[ts_node_symbol(op)].text);
+            break;
+        }
+        case Kind::NotOperator:
+            state.cognitive.bool_sequence.not_operator("not");
+            break;
+        case Kind::ComparisonOperator:
+            // The operands and any comment are named; the operators are not.
+            state.observe_condition(ts_node_child_count(node) - ts_node_named_child_count(node));
+            break;
+        default:
+            break;
+    }
+}
+
+// `x = ...` (a bare annotation is none), `x += ...` and `x := ...`; the first
+// two may bind class attributes.
+void Visitor::observe_assignment(TSNode node, Kind kind) {
+    if (kind != Kind::Assignment || !ts_node_is_null(field(node, symbols().field_right()))) top().observe_assignment();
+    if (kind != Kind::NamedExpression) observe_targets(node);
+}
+
+// Whether a decorated definition carries `@staticmethod`.
+bool Visitor::is_static_method(TSNode node) const {
+    const SymbolTable& table = symbols();
+    bool found = false;
+    for_each_child(node, [&](TSNode child) {
+        if (table[ts_node_symbol(child)].kind != Kind::Decorator) return true;
+        TSNode expr = ts_node_named_child(child, 0);
+        found = !ts_node_is_null(expr) && table[ts_node_symbol(expr)].kind == Kind::Identifier &&
+                slice(expr) == "staticmethod";
+        return !found;
+    });
+    return found;
+}
+
+void Visitor::open_class(TSNode node, Action& action) {
+    TSNode name = field(node, symbols().field_name());
+    open_space(SpaceKind::class_(), node,
+               ts_node_is_null(name) ? std::nullopt : std::optional<std::string>(slice(name)));
+    action.leave = Leave::CloseSpace;
+}
+
+void Visitor::open_lambda(TSNode node, Action& action) {
+    const SymbolTable& table = symbols();
+    action.leave = Leave::CloseSpaceAndRestore;
+    action.saved = spaces_.nesting();
+    spaces_.enter_closure();
+    std::uint32_t count = 0;
+    for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
+        if (is_parameter(table[ts_node_symbol(child)].kind)) zarnu_core::sat_inc(count);
+    });
+    open_space(SpaceKind::closure(), node, std::nullopt);
+    top().set_closure_arguments(count);
 }
 
 void Visitor::open_function(TSNode node, Action& action) {
@@ -235,10 +287,11 @@ void Visitor::open_function(TSNode node, Action& action) {
     std::uint32_t count = 0;
     std::optional<std::string_view> first;
     for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
-        const SymbolInfo& info = table[ts_node_symbol(child)];
+        const Kind kind = table[ts_node_symbol(child)].kind;
+        if (!is_parameter(kind)) return;
         TSNode ident{};
         bool positional = false;
-        switch (info.kind) {
+        switch (kind) {
             case Kind::Identifier:
                 ident = child;
                 positional = true;
@@ -252,14 +305,10 @@ void Visitor::open_function(TSNode node, Action& action) {
                 ident = field(child, table.field_name());
                 positional = !ts_node_is_null(ident);
                 break;
-            case Kind::ListSplatPattern:
-            case Kind::DictionarySplatPattern:
-            case Kind::TuplePattern: break;
-            default: return true;
+            default: break;
         }
         if (count == 0 && positional) first = slice(ident);
         zarnu_core::sat_inc(count);
-        return true;
     });
 
     const std::optional<std::size_t> owner = spaces_.enclosing_class();
@@ -360,92 +409,80 @@ void Visitor::leave() {
 }
 
 void Visitor::emit_tokens(TSNode root) {
-    const SymbolTable& table = symbols();
-    // Inside a string literal only the replacement-field expressions are
-    // tokens; the rest belongs to the literal's one operand.
-    enum class Mode : std::uint8_t { Code, String, Field };
-    zarnu_metrics::State& root_state = spaces_.root();
-    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
-    // The last code token, for comments that follow code on its line.
-    bool have_code = false;
-    std::uint32_t code_start = 0, code_end = 0, code_line = 0;
-    auto saw_code = [&](std::uint32_t s, std::uint32_t e, std::uint32_t line) {
-        have_code = true;
-        code_start = s;
-        code_end = e;
-        code_line = line;
-    };
-
-    // Handles one node in `mode`; returns whether to visit its children and
-    // in which mode.
-    auto visit = [&](TSNode node, Mode mode, Mode& child_mode) -> bool {
-        const SymbolInfo& info = table[ts_node_symbol(node)];
-        bool leaf = ts_node_child_count(node) == 0;
-        child_mode = mode;
-        if (mode == Mode::String) {
-            if (info.kind == Kind::Interpolation) child_mode = Mode::Field;
-            return !leaf;
-        }
-        if (mode == Mode::Field) {
-            // A replacement field's braces, "=" and conversion are part of
-            // the literal, its format spec too; its expression is code.
-            if (info.kind == Kind::FormatSpecifier) {
-                child_mode = Mode::String;
-                return true;
-            }
-            if (leaf && info.role != TokenRole::Operand) return false;
-            child_mode = Mode::Code;
-        }
-        std::uint32_t s = ts_node_start_byte(node);
-        std::uint32_t e = ts_node_end_byte(node);
-        if (ts_node_is_missing(node) || e <= s) return false;
-        switch (info.kind) {
-            case Kind::Comment: {
-                std::uint32_t first = line0(s);
-                bool trailing = have_code && code_line == first;
-                ranges.observe_comment(trailing ? code_start : s, trailing ? code_end : e, first, line0(e),
-                                        root_state.loc);
-                return false;
-            }
-            case Kind::String:
-                ranges.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
-                                        root_state.halstead);
-                saw_code(s, e, line0(e));
-                child_mode = Mode::String;
-                return true;
-            case Kind::LineContinuation:
-                return false;
-            default:
-                break;
-        }
-        if (info.role == TokenRole::JoinedOperator) {
-            ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
-            saw_code(s, e, line0(s));
-            return false;
-        }
-        if (!leaf) return true;
-        if (info.role == TokenRole::Operator) {
-            ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, root_state.halstead);
-        } else if (info.role == TokenRole::Operand) {
-            ranges.observe_operand(
-                s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
-                root_state.halstead);
-        }
-        saw_code(s, e, line0(s));
-        return false;
-    };
-
+    LastCode last;
     // The mode each entered node hands to its children.
-    std::vector<Mode> modes;
+    std::vector<TokenMode> modes;
     walk_subtree(
         root,
         [&](TSNode node) {
-            Mode child_mode = Mode::Code;
-            const bool children = visit(node, modes.empty() ? Mode::Code : modes.back(), child_mode);
+            TokenMode child_mode = TokenMode::Code;
+            const bool children = route_node(node, modes.empty() ? TokenMode::Code : modes.back(), child_mode, last);
             modes.push_back(child_mode);
             return children ? Descend::Children : Descend::SkipChildren;
         },
         [&] { modes.pop_back(); });
+}
+
+bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode, LastCode& last) {
+    const SymbolInfo& info = symbols()[ts_node_symbol(node)];
+    const bool leaf = ts_node_child_count(node) == 0;
+    child_mode = mode;
+    if (mode == TokenMode::String) {
+        if (info.kind == Kind::Interpolation) child_mode = TokenMode::Field;
+        return !leaf;
+    }
+    if (mode == TokenMode::Field) {
+        // A replacement field's braces, "=" and conversion are part of the
+        // literal, its format spec too; its expression is code.
+        if (info.kind == Kind::FormatSpecifier) {
+            child_mode = TokenMode::String;
+            return true;
+        }
+        if (leaf && info.role != TokenRole::Operand) return false;
+        child_mode = TokenMode::Code;
+    }
+    return route_code(node, info, leaf, child_mode, last);
+}
+
+bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode, LastCode& last) {
+    State& file = spaces_.root();
+    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
+    const std::uint32_t s = ts_node_start_byte(node);
+    const std::uint32_t e = ts_node_end_byte(node);
+    if (ts_node_is_missing(node) || e <= s) return false;
+    switch (info.kind) {
+        case Kind::Comment: {
+            const std::uint32_t first = line0(s);
+            const bool trailing = last.seen && last.line == first;
+            ranges.observe_comment(trailing ? last.start : s, trailing ? last.end : e, first, line0(e), file.loc);
+            return false;
+        }
+        case Kind::String:
+            ranges.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
+                                   file.halstead);
+            last = LastCode{true, s, e, line0(e)};
+            child_mode = TokenMode::String;
+            return true;
+        case Kind::LineContinuation:
+            return false;
+        default:
+            break;
+    }
+    if (info.role == TokenRole::JoinedOperator) {
+        ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, file.halstead);
+        last = LastCode{true, s, e, line0(s)};
+        return false;
+    }
+    if (!leaf) return true;
+    if (info.role == TokenRole::Operator) {
+        ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, file.halstead);
+    } else if (info.role == TokenRole::Operand) {
+        ranges.observe_operand(
+            s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
+            file.halstead);
+    }
+    last = LastCode{true, s, e, line0(s)};
+    return false;
 }
 
 zarnu_core::MetricSpace Visitor::finish() { return std::move(spaces_).finish(); }

@@ -107,15 +107,35 @@ private:
         std::unordered_set<std::string_view> names;  // a class's attributes
     };
 
+    // Inside a string literal only the replacement-field expressions are
+    // tokens; the rest belongs to the literal's one operand.
+    enum class TokenMode : std::uint8_t { Code, String, Field };
+    // The last code token, for comments that follow code on its line.
+    struct LastCode {
+        bool seen = false;
+        std::uint32_t start = 0, end = 0, line = 0;
+    };
+
     zarnu_metrics::State& top();
     void enter(TSNode node);
     void leave();
+    void observe_lines(TSNode node, const SymbolInfo& info);
+    void observe_branching(Kind kind, Action& action);
+    void observe_logic(TSNode node, Kind kind);
+    void observe_assignment(TSNode node, Kind kind);
+    bool is_static_method(TSNode node) const;
     void nest(Action& action);
     void open_space(zarnu_core::SpaceKind kind, TSNode node, std::optional<std::string> name);
     void open_function(TSNode node, Action& action);
+    void open_class(TSNode node, Action& action);
+    void open_lambda(TSNode node, Action& action);
     void observe_targets(TSNode assignment);
     void record_attribute(std::size_t frame, std::string_view name);
     void mark_code_lines(TSNode node);
+    // The token pass over one node in `mode`: routes what the node counts
+    // as and says whether to visit its children, and in which mode.
+    bool route_node(TSNode node, TokenMode mode, TokenMode& child_mode, LastCode& last);
+    bool route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode, LastCode& last);
     std::uint32_t line0(std::uint32_t offset) const noexcept;
     std::string_view slice(TSNode node) const noexcept;
 
