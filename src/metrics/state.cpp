@@ -107,12 +107,21 @@ void merge_nargs(State& parent, const State& child) {
     }
 }
 
-void merge_nexit(State& parent, const State& child) {
-    sat_inc(parent.nexit_sum, child.nexit_sum);
-    if (child.nexit_min_max_set) {
-        fold(parent.nexit_min_max_set, parent.nexit_min, parent.nexit_max, child.nexit_min, child.nexit_max);
-        parent.nexit_min_max_set = true;
+// A family of one value: the child's sum adds up, its extremes fold in when
+// it has them.
+void merge_sum_and_extremes(std::uint32_t& sum, std::uint32_t& min, std::uint32_t& max, bool& set,
+                            std::uint32_t child_sum, std::uint32_t child_min, std::uint32_t child_max,
+                            bool child_set) {
+    sat_inc(sum, child_sum);
+    if (child_set) {
+        fold(set, min, max, child_min, child_max);
+        set = true;
     }
+}
+
+void merge_nexit(State& parent, const State& child) {
+    merge_sum_and_extremes(parent.nexit_sum, parent.nexit_min, parent.nexit_max, parent.nexit_min_max_set,
+                           child.nexit_sum, child.nexit_min, child.nexit_max, child.nexit_min_max_set);
 }
 
 void merge_abc(State& parent, const State& child) {
@@ -147,11 +156,8 @@ void merge_class_members(State& parent, const State& child) {
 }
 
 void merge_cognitive(CognitiveStats& parent, const CognitiveStats& child) {
-    sat_inc(parent.sum, child.sum);
-    if (child.min_max_set) {
-        fold(parent.min_max_set, parent.min, parent.max, child.min, child.max);
-        parent.min_max_set = true;
-    }
+    merge_sum_and_extremes(parent.sum, parent.min, parent.max, parent.min_max_set, child.sum, child.min, child.max,
+                           child.min_max_set);
 }
 
 // Everything of the merge but the line and Halstead sets.

@@ -9,7 +9,6 @@ namespace zarnu_c::walker {
 
 using hw::HalsteadRule;
 using hw::LineRule;
-using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::is_kind;
 namespace f = hw::flag;
 
@@ -94,7 +93,7 @@ TSSymbol first_symbol(const hw::RuleTable& t, std::string_view name) {
 
 }  // namespace
 
-CHooks::CHooks() : table_(tree_sitter_c()) {
+CHooks::CHooks() : WalkerHooks(tree_sitter_c()) {
     build_rules(table_);
     declarator_field_ = ts_language_field_id_for_name(tree_sitter_c(), "declarator", 10);
     else_clause_ = first_symbol(table_, "else_clause");
@@ -130,7 +129,7 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
         if (!is_kind(d, "function_declarator")) continue;
         TSNode list{};
         bool found = false;
-        for_each_child(d, [&](TSNode c) {
+        zarnu_tree_sitter::for_each_child(d, [&](TSNode c) {
             if (!is_kind(c, "parameter_list")) return true;
             list = c;
             found = true;
@@ -138,7 +137,7 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
         });
         if (!found) break;
         TSNode only{};
-        for_each_child(list, [&](TSNode c) {
+        zarnu_tree_sitter::for_each_child(list, [&](TSNode c) {
             if (is_kind(c, "parameter_declaration")) {
                 if (args == 0) only = c;
                 ++args;

@@ -17,13 +17,11 @@ public:
     // The process-wide hook set (its rule table is built once).
     static const CHooks& instance();
 
-    const hw::RuleTable& rules() const override { return table_; }
     std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
     void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
 
 private:
     CHooks();
-    hw::RuleTable table_;
     TSFieldId declarator_field_;
     TSSymbol else_clause_;
     TSSymbol if_statement_;

@@ -124,7 +124,7 @@ const GoSymbols& symbols() {
 
 }  // namespace
 
-GoHooks::GoHooks() : table_(tree_sitter_go()) { build_rules(table_); }
+GoHooks::GoHooks() : WalkerHooks(tree_sitter_go()) { build_rules(table_); }
 
 const GoHooks& GoHooks::instance() {
     static const GoHooks hooks;

@@ -19,13 +19,11 @@ public:
     // The process-wide hook set (its rule table is built once).
     static const GoHooks& instance();
 
-    const hw::RuleTable& rules() const override { return table_; }
     std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
     void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
 
 private:
     GoHooks();
-    hw::RuleTable table_;
 };
 
 // Arguments of a function, method or function literal: the names in its

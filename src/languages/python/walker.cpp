@@ -27,6 +27,32 @@ namespace {
 
 bool is_public(std::string_view name) noexcept { return name.empty() || name.front() != '_'; }
 
+// What a branching construct counts (see the table in walker.hpp).
+struct Branching {
+    bool decision = false;
+    bool condition = false;
+    bool nests = false;   // 1 + nesting level, then one level deeper inside
+    bool flat = false;    // 1
+    bool resets = false;  // ends the boolean run
+};
+
+constexpr Branching branching(Kind kind) noexcept {
+    switch (kind) {
+        case Kind::IfStatement:
+        case Kind::WhileStatement: return {true, true, true, false, true};
+        case Kind::ElifClause: return {true, true, false, true, true};
+        case Kind::ElseClause: return {false, true, false, true, false};
+        case Kind::ForStatement: return {true, false, true, false, false};
+        case Kind::ExceptClause:
+        case Kind::ConditionalExpression: return {true, true, true, false, false};
+        case Kind::MatchStatement: return {false, false, true, false, false};
+        case Kind::CaseClause: return {true, true, false, false, true};
+        case Kind::ForInClause: return {true, false, false, true, false};
+        case Kind::IfClause: return {true, true, false, true, false};
+        default: return {};
+    }
+}
+
 // Parameters of a def or lambda; the bare `*` and `/` markers are none.
 bool is_parameter(Kind kind) noexcept {
     switch (kind) {
@@ -157,59 +183,16 @@ void Visitor::observe_lines(TSNode node, const SymbolInfo& info) {
 }
 
 // Decisions, conditions and cognitive increments of the branching
-// constructs.
+// constructs, in this order; an `else` counts only in an `if`.
 void Visitor::observe_branching(Kind kind, Action& action) {
+    const Branching counts = branching(kind);
+    if (kind == Kind::ElseClause && (actions_.empty() || actions_.back().kind != Kind::IfStatement)) return;
     State& state = top();
-    switch (kind) {
-        case Kind::IfStatement:
-        case Kind::WhileStatement:
-            state.observe_decision();
-            state.observe_condition();
-            nest(action);
-            state.cognitive.bool_sequence.reset();
-            break;
-        case Kind::ElifClause:
-            state.observe_decision();
-            state.observe_condition();
-            state.add_cognitive(1);
-            state.cognitive.bool_sequence.reset();
-            break;
-        case Kind::ElseClause:
-            if (!actions_.empty() && actions_.back().kind == Kind::IfStatement) {
-                state.observe_condition();
-                state.add_cognitive(1);
-            }
-            break;
-        case Kind::ForStatement:
-            state.observe_decision();
-            nest(action);
-            break;
-        case Kind::ExceptClause:
-        case Kind::ConditionalExpression:
-            state.observe_decision();
-            state.observe_condition();
-            nest(action);
-            break;
-        case Kind::MatchStatement:
-            nest(action);
-            break;
-        case Kind::CaseClause:
-            state.observe_decision();
-            state.observe_condition();
-            state.cognitive.bool_sequence.reset();
-            break;
-        case Kind::ForInClause:
-            state.observe_decision();
-            state.add_cognitive(1);
-            break;
-        case Kind::IfClause:
-            state.observe_decision();
-            state.observe_condition();
-            state.add_cognitive(1);
-            break;
-        default:
-            break;
-    }
+    if (counts.decision) state.observe_decision();
+    if (counts.condition) state.observe_condition();
+    if (counts.nests) nest(action);
+    if (counts.flat) state.add_cognitive(1);
+    if (counts.resets) state.cognitive.bool_sequence.reset();
 }
 
 // `and`, `or`, `not` and comparisons.

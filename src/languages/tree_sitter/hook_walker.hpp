@@ -131,18 +131,23 @@ struct OpenedSpace {
     zarnu_core::SourceSpan span;
 };
 
-// The language side of the walk. Implementations hold no state of their own
-// beyond the immutable rule table.
+// The language side of the walk: the rule table, which the language fills
+// once when it builds its hooks, and the hooks. Implementations hold no
+// state beyond the table.
 class WalkerHooks {
 public:
     virtual ~WalkerHooks() = default;
-    virtual const RuleTable& rules() const = 0;
+    const RuleTable& rules() const noexcept { return table_; }
     // Called for nodes whose rule has kOpensSpace.
     virtual std::optional<OpenedSpace> open_space(const HookContext& ctx, TSNode node) const = 0;
     // Called for nodes whose rule has kRefine: adjusts the node's effective
     // rule from the node itself and its parent's kind (`parent` is 0xFFFF for
     // the root).
     virtual void refine(const HookContext& ctx, TSNode node, TSSymbol parent, NodeRule& rule) const;
+
+protected:
+    explicit WalkerHooks(const TSLanguage* grammar) : table_(grammar) {}
+    RuleTable table_;
 };
 
 // The space `node` opens: a fresh State of `kind` over the node's rows, and

@@ -19,13 +19,12 @@ using zarnu_test::int_metric;
 // walker's counters can be watched across nested spaces.
 class NestingHooks final : public hw::WalkerHooks {
 public:
-    explicit NestingHooks(SpaceKind::Tag inner_kind) : table_(tree_sitter_c()), inner_kind_(inner_kind) {
+    explicit NestingHooks(SpaceKind::Tag inner_kind) : WalkerHooks(tree_sitter_c()), inner_kind_(inner_kind) {
         table_.add_named("function_definition", hw::flag::kOpensSpace);
         table_.add_named("compound_statement", hw::flag::kOpensSpace);
         table_.add_named("while_statement", hw::flag::kNesting);
         table_.add_named("if_statement", hw::flag::kNesting);
     }
-    const hw::RuleTable& rules() const override { return table_; }
     std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override {
         SpaceKind kind = SpaceKind::function();
         if (std::string(ts_node_type(node)) == "compound_statement") {
@@ -38,7 +37,6 @@ public:
     }
 
 private:
-    hw::RuleTable table_;
     SpaceKind::Tag inner_kind_;
 };
 
