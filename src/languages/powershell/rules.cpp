@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/saturate.hpp"
+#include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_powershell {
@@ -164,8 +165,19 @@ RuleTable build_rules() {
     return table;
 }
 
-const RuleTable& rules() {
-    static const RuleTable table = build_rules();
+// The rules by the grammar's symbol ids, so that a node needs no look-up by
+// name: a node's symbol has the node's type name. Null where no rule is.
+const std::vector<const Rule*>& rules_by_symbol() {
+    static const RuleTable by_name = build_rules();
+    static const std::vector<const Rule*> table = [] {
+        const TSLanguage* language = tree_sitter_powershell();
+        std::vector<const Rule*> out(ts_language_symbol_count(language), nullptr);
+        for (std::size_t s = 0; s < out.size(); ++s) {
+            auto it = by_name.find(ts_language_symbol_name(language, static_cast<TSSymbol>(s)));
+            if (it != by_name.end()) out[s] = &it->second;
+        }
+        return out;
+    }();
     return table;
 }
 
@@ -212,17 +224,16 @@ std::uint32_t powershell_count_args(TSNode node) {
 }
 
 NodeFacts PowerShellRules::classify(TSNode node) const {
-    const auto& table = rules();
-    const char* type = ts_node_type(node);
-    auto it = table.find(type);
-    if (it == table.end()) return NodeFacts{};
-    const Rule& rule = it->second;
+    const auto& table = rules_by_symbol();
+    const TSSymbol symbol = ts_node_symbol(node);
+    if (symbol >= table.size() || table[symbol] == nullptr) return NodeFacts{};
+    const Rule& rule = *table[symbol];
     NodeFacts facts = rule.facts;
     switch (rule.special) {
         case Special::None:
             break;
         case Special::NotOperator:
-            facts.cognitive = CognitiveFact::not_operator(CompactString(type));
+            facts.cognitive = CognitiveFact::not_operator(CompactString(ts_node_type(node)));
             break;
         case Special::Pipeline: {
             std::vector<CompactString> ops;
