@@ -36,8 +36,7 @@ bool Walker::enter(TSNode node) {
     if (auto opening = rules_.space_for(node, source_)) {
         const Tag tag = opening->kind.tag();
         spaces_.open(std::move(opening->kind), std::move(opening->name), node_span(line_index_, node),
-                     ts_node_start_point(node).row,
-                     ts_node_end_point(node).row);
+                     ts_node_start_point(node).row, ts_node_end_point(node).row);
         if (tag == Tag::Function) {
             spaces_.top().set_function_arguments(rules_.count_args(node));
         } else if (tag == Tag::Closure) {
