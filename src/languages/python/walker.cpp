@@ -74,6 +74,7 @@ TSNode field(TSNode node, TSFieldId id) noexcept { return ts_node_child_by_field
 Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
     : text_(text),
       lines_(lines),
+      table_(symbols()),
       spaces_(byte_span(lines_, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset), 0,
               line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
     frames_.emplace_back();
@@ -105,15 +106,15 @@ void Visitor::mark_code_lines(TSNode node) {
     std::uint32_t e = ts_node_end_byte(node);
     if (e <= s) return;
     State& state = top();
-    std::uint32_t last = line0(e);
-    for (std::uint32_t line = line0(s); line <= last; ++line) {
+    std::uint32_t last = ts_node_end_point(node).row;
+    for (std::uint32_t line = ts_node_start_point(node).row; line <= last; ++line) {
         state.loc.observe_code_line(line);
         if (line == last) break;
     }
 }
 
 void Visitor::enter(TSNode node) {
-    const SymbolInfo& info = symbols()[ts_node_symbol(node)];
+    const SymbolInfo& info = table_[ts_node_symbol(node)];
     Action action;
     action.kind = info.kind;
     observe_lines(node, info);
@@ -178,7 +179,7 @@ void Visitor::observe_lines(TSNode node, const SymbolInfo& info) {
         mark_code_lines(node);
     } else if (ts_node_child_count(node) == 0 && info.kind != Kind::Comment && info.kind != Kind::LineContinuation &&
                ts_node_end_byte(node) > ts_node_start_byte(node)) {
-        top().loc.observe_code_line(line0(ts_node_start_byte(node)));
+        top().loc.observe_code_line(ts_node_start_point(node).row);
     }
 }
 
@@ -197,14 +198,13 @@ void Visitor::observe_branching(Kind kind, Action& action) {
 
 // `and`, `or`, `not` and comparisons.
 void Visitor::observe_logic(TSNode node, Kind kind) {
-    const SymbolTable& table = symbols();
     State& state = top();
     switch (kind) {
         case Kind::BooleanOperator: {
             state.observe_decision();
             state.observe_condition();
-            TSNode op = field(node, table.field_operator());
-            if (!ts_node_is_null(op)) state.cognitive.observe_boolean(table[ts_node_symbol(op)].text);
+            TSNode op = field(node, table_.field_operator());
+            if (!ts_node_is_null(op)) state.cognitive.observe_boolean(table_[ts_node_symbol(op)].text);
             break;
         }
         case Kind::NotOperator:
@@ -222,18 +222,17 @@ void Visitor::observe_logic(TSNode node, Kind kind) {
 // `x = ...` (a bare annotation is none), `x += ...` and `x := ...`; the first
 // two may bind class attributes.
 void Visitor::observe_assignment(TSNode node, Kind kind) {
-    if (kind != Kind::Assignment || !ts_node_is_null(field(node, symbols().field_right()))) top().observe_assignment();
+    if (kind != Kind::Assignment || !ts_node_is_null(field(node, table_.field_right()))) top().observe_assignment();
     if (kind != Kind::NamedExpression) observe_targets(node);
 }
 
 // Whether a decorated definition carries `@staticmethod`.
 bool Visitor::is_static_method(TSNode node) const {
-    const SymbolTable& table = symbols();
     bool found = false;
     for_each_child(node, [&](TSNode child) {
-        if (table[ts_node_symbol(child)].kind != Kind::Decorator) return true;
+        if (table_[ts_node_symbol(child)].kind != Kind::Decorator) return true;
         TSNode expr = ts_node_named_child(child, 0);
-        found = !ts_node_is_null(expr) && table[ts_node_symbol(expr)].kind == Kind::Identifier &&
+        found = !ts_node_is_null(expr) && table_[ts_node_symbol(expr)].kind == Kind::Identifier &&
                 slice(expr) == "staticmethod";
         return !found;
     });
@@ -241,36 +240,34 @@ bool Visitor::is_static_method(TSNode node) const {
 }
 
 void Visitor::open_class(TSNode node, Action& action) {
-    TSNode name = field(node, symbols().field_name());
+    TSNode name = field(node, table_.field_name());
     open_space(SpaceKind::class_(), node,
                ts_node_is_null(name) ? std::nullopt : std::optional<std::string>(slice(name)));
     action.leave = Leave::CloseSpace;
 }
 
 void Visitor::open_lambda(TSNode node, Action& action) {
-    const SymbolTable& table = symbols();
     action.leave = Leave::CloseSpaceAndRestore;
     action.saved = spaces_.nesting();
     spaces_.enter_closure();
     std::uint32_t count = 0;
-    for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
-        if (is_parameter(table[ts_node_symbol(child)].kind)) zarnu_core::sat_inc(count);
+    for_each_child(field(node, table_.field_parameters()), [&](TSNode child) {
+        if (is_parameter(table_[ts_node_symbol(child)].kind)) zarnu_core::sat_inc(count);
     });
     open_space(SpaceKind::closure(), node, std::nullopt);
     top().set_closure_arguments(count);
 }
 
 void Visitor::open_function(TSNode node, Action& action) {
-    const SymbolTable& table = symbols();
-    TSNode name_node = field(node, table.field_name());
+    TSNode name_node = field(node, table_.field_name());
     std::optional<std::string> name;
     if (!ts_node_is_null(name_node)) name = std::string(slice(name_node));
 
     // Parameters: the count, and the first one's name when it is positional.
     std::uint32_t count = 0;
     std::optional<std::string_view> first;
-    for_each_child(field(node, table.field_parameters()), [&](TSNode child) {
-        const Kind kind = table[ts_node_symbol(child)].kind;
+    for_each_child(field(node, table_.field_parameters()), [&](TSNode child) {
+        const Kind kind = table_[ts_node_symbol(child)].kind;
         if (!is_parameter(kind)) return;
         TSNode ident{};
         bool positional = false;
@@ -281,11 +278,11 @@ void Visitor::open_function(TSNode node, Action& action) {
                 break;
             case Kind::TypedParameter:
                 ident = ts_node_named_child(child, 0);
-                positional = !ts_node_is_null(ident) && table[ts_node_symbol(ident)].kind == Kind::Identifier;
+                positional = !ts_node_is_null(ident) && table_[ts_node_symbol(ident)].kind == Kind::Identifier;
                 break;
             case Kind::DefaultParameter:
             case Kind::TypedDefaultParameter:
-                ident = field(child, table.field_name());
+                ident = field(child, table_.field_name());
                 positional = !ts_node_is_null(ident);
                 break;
             default: break;
@@ -310,14 +307,13 @@ void Visitor::open_function(TSNode node, Action& action) {
 
 void Visitor::open_space(SpaceKind kind, TSNode node, std::optional<std::string> name) {
     const zarnu_core::SourceSpan span = node_span(lines_, node, SpanEnd::EndOffset);
-    spaces_.open(std::move(kind), std::move(name), span, line0(span.start_byte), line0(span.end_byte));
+    spaces_.open(std::move(kind), std::move(name), span, ts_node_start_point(node).row, ts_node_end_point(node).row);
     frames_.emplace_back();
 }
 
 // Class attributes bound by an assignment: plain names in a class body,
 // `self.x` in a method of the class.
 void Visitor::observe_targets(TSNode assignment) {
-    const SymbolTable& table = symbols();
     std::optional<std::size_t> owner = spaces_.enclosing_class();
     const bool class_body = owner.has_value();
     std::optional<std::string_view> receiver;
@@ -328,21 +324,21 @@ void Visitor::observe_targets(TSNode assignment) {
         if (!owner || !receiver) return;
     }
 
-    std::vector<TSNode> pending{field(assignment, table.field_left())};
+    std::vector<TSNode> pending{field(assignment, table_.field_left())};
     while (!pending.empty()) {
         TSNode target = pending.back();
         pending.pop_back();
         if (ts_node_is_null(target)) continue;
-        switch (table[ts_node_symbol(target)].kind) {
+        switch (table_[ts_node_symbol(target)].kind) {
             case Kind::Identifier:
                 if (class_body) record_attribute(*owner, slice(target));
                 break;
             case Kind::Attribute: {
                 if (class_body) break;
-                TSNode object = field(target, table.field_object());
-                TSNode attr = field(target, table.field_attribute());
+                TSNode object = field(target, table_.field_object());
+                TSNode attr = field(target, table_.field_attribute());
                 if (!ts_node_is_null(object) && !ts_node_is_null(attr) &&
-                    table[ts_node_symbol(object)].kind == Kind::Identifier && slice(object) == *receiver) {
+                    table_[ts_node_symbol(object)].kind == Kind::Identifier && slice(object) == *receiver) {
                     record_attribute(*owner, slice(attr));
                 }
                 break;
@@ -407,7 +403,7 @@ void Visitor::emit_tokens(TSNode root) {
 }
 
 bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode, LastCode& last) {
-    const SymbolInfo& info = symbols()[ts_node_symbol(node)];
+    const SymbolInfo& info = table_[ts_node_symbol(node)];
     const bool leaf = ts_node_child_count(node) == 0;
     child_mode = mode;
     if (mode == TokenMode::String) {
@@ -435,15 +431,16 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
     if (ts_node_is_missing(node) || e <= s) return false;
     switch (info.kind) {
         case Kind::Comment: {
-            const std::uint32_t first = line0(s);
+            const std::uint32_t first = ts_node_start_point(node).row;
             const bool trailing = last.seen && last.line == first;
-            ranges.observe_comment(trailing ? last.start : s, trailing ? last.end : e, first, line0(e), file.loc);
+            ranges.observe_comment(trailing ? last.start : s, trailing ? last.end : e, first,
+                                   ts_node_end_point(node).row, file.loc);
             return false;
         }
         case Kind::String:
             ranges.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
                                    file.halstead);
-            last = LastCode{true, s, e, line0(e)};
+            last = LastCode{true, s, e, ts_node_end_point(node).row};
             child_mode = TokenMode::String;
             return true;
         case Kind::LineContinuation:
@@ -453,7 +450,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
     }
     if (info.role == TokenRole::JoinedOperator) {
         ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, file.halstead);
-        last = LastCode{true, s, e, line0(s)};
+        last = LastCode{true, s, e, ts_node_start_point(node).row};
         return false;
     }
     if (!leaf) return true;
@@ -464,7 +461,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
             file.halstead);
     }
-    last = LastCode{true, s, e, line0(s)};
+    last = LastCode{true, s, e, ts_node_start_point(node).row};
     return false;
 }
 

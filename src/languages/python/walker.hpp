@@ -141,6 +141,7 @@ private:
 
     std::string_view text_;
     const zarnu_core::LineIndex& lines_;
+    const SymbolTable& table_;
     zarnu_metrics::SpaceStack spaces_;
     std::vector<Frame> frames_;
     std::vector<Action> actions_;
