@@ -148,7 +148,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
             auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), f.text);
             auto t1 = Clock::now();
             auto root = zarnu_tree_sitter::hook_walker::Walker::run(parsed.value(), f.line_index,
-                                                                 zarnu_c::walker::CHooks::instance());
+                                                                 zarnu_c::walker::hooks());
             auto diags = zarnu_tree_sitter::parser::syntax_diagnostics(parsed.value(), "c.syntax_error");
             auto t2 = Clock::now();
             sink += root.spaces.size() + diags.size();

@@ -26,3 +26,11 @@ template <Language L>
 std::unique_ptr<LanguageAnalyzer> create_analyzer();
 
 }  // namespace zarnu_core
+
+// Defines create_analyzer<Language::L>() as a fresh `Type`: the line with
+// which a front-end joins the registry (at namespace scope, once per language).
+#define ZARNU_REGISTER_ANALYZER(L, Type)                                                     \
+    template <>                                                                              \
+    std::unique_ptr<zarnu_core::LanguageAnalyzer> zarnu_core::create_analyzer<zarnu_core::Language::L>() { \
+        return std::make_unique<Type>();                                                     \
+    }

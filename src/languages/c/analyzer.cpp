@@ -7,11 +7,8 @@ namespace zarnu_c {
 
 CAnalyzer::CAnalyzer()
     : TreeSitterAnalyzer({zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter, tree_sitter_c,
-                          "tree-sitter-c", "c", &walker::CHooks::instance()}) {}
+                          "tree-sitter-c", "c", &walker::hooks()}) {}
 
 }  // namespace zarnu_c
 
-template <>
-std::unique_ptr<zarnu_core::LanguageAnalyzer> zarnu_core::create_analyzer<zarnu_core::Language::C>() {
-    return std::make_unique<zarnu_c::CAnalyzer>();
-}
+ZARNU_REGISTER_ANALYZER(C, zarnu_c::CAnalyzer)

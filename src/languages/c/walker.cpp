@@ -1,6 +1,8 @@
 #include "languages/c/walker.hpp"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "metrics/state.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -13,6 +15,19 @@ using zarnu_tree_sitter::is_kind;
 namespace f = hw::flag;
 
 namespace {
+
+class CHooks final : public hw::WalkerHooks {
+public:
+    CHooks();
+    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
+    void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
+
+private:
+    TSFieldId declarator_field_;
+    TSSymbol else_clause_;
+    TSSymbol if_statement_;
+    std::vector<TSSymbol> eq_tokens_;  // "="
+};
 
 void build_rules(hw::RuleTable& t) {
     t.add_named("function_definition", f::kOpensSpace);
@@ -101,9 +116,9 @@ CHooks::CHooks() : WalkerHooks(tree_sitter_c()) {
     eq_tokens_ = table_.symbols("=", false);
 }
 
-const CHooks& CHooks::instance() {
-    static const CHooks hooks;
-    return hooks;
+const hw::WalkerHooks& hooks() {
+    static const CHooks instance;
+    return instance;
 }
 
 std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TSNode node) const {

@@ -1,7 +1,9 @@
 #include "languages/go/walker.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/saturate.hpp"
 #include "metrics/state.hpp"
@@ -16,6 +18,13 @@ using zarnu_tree_sitter::is_kind;
 namespace f = hw::flag;
 
 namespace {
+
+class GoHooks final : public hw::WalkerHooks {
+public:
+    GoHooks();
+    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
+    void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
+};
 
 bool is_token(TSNode node, const char* text) { return !ts_node_is_named(node) && is_kind(node, text); }
 
@@ -118,7 +127,7 @@ struct GoSymbols {
 bool in(const std::vector<bool>& set, TSSymbol s) { return s < set.size() && set[s]; }
 
 const GoSymbols& symbols() {
-    static const GoSymbols s(GoHooks::instance().rules());
+    static const GoSymbols s(hooks().rules());
     return s;
 }
 
@@ -126,9 +135,9 @@ const GoSymbols& symbols() {
 
 GoHooks::GoHooks() : WalkerHooks(tree_sitter_go()) { build_rules(table_); }
 
-const GoHooks& GoHooks::instance() {
-    static const GoHooks hooks;
-    return hooks;
+const hw::WalkerHooks& hooks() {
+    static const GoHooks instance;
+    return instance;
 }
 
 std::uint32_t count_go_args(TSNode node) {

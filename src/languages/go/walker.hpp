@@ -5,8 +5,6 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
-#include <optional>
-#include <vector>
 
 #include "languages/tree_sitter/hook_walker.hpp"
 
@@ -14,17 +12,8 @@ namespace zarnu_go::walker {
 
 namespace hw = zarnu_tree_sitter::hook_walker;
 
-class GoHooks final : public hw::WalkerHooks {
-public:
-    // The process-wide hook set (its rule table is built once).
-    static const GoHooks& instance();
-
-    std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
-    void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
-
-private:
-    GoHooks();
-};
+// The process-wide Go hook set (its rule table is built once).
+const hw::WalkerHooks& hooks();
 
 // Arguments of a function, method or function literal: the names in its
 // "parameters" list (a parameter given by its type alone counts 1); receiver,

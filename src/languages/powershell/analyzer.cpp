@@ -20,7 +20,4 @@ PowerShellAnalyzer::PowerShellAnalyzer()
 
 }  // namespace zarnu_powershell
 
-template <>
-std::unique_ptr<zarnu_core::LanguageAnalyzer> zarnu_core::create_analyzer<zarnu_core::Language::PowerShell>() {
-    return std::make_unique<zarnu_powershell::PowerShellAnalyzer>();
-}
+ZARNU_REGISTER_ANALYZER(PowerShell, zarnu_powershell::PowerShellAnalyzer)

@@ -36,7 +36,4 @@ zarnu_core::LanguageAnalysis unparsed_analysis(const zarnu_core::SourceFile& sou
 
 }  // namespace zarnu_python
 
-template <>
-std::unique_ptr<zarnu_core::LanguageAnalyzer> zarnu_core::create_analyzer<zarnu_core::Language::Python>() {
-    return std::make_unique<zarnu_python::PythonAnalyzer>();
-}
+ZARNU_REGISTER_ANALYZER(Python, zarnu_python::PythonAnalyzer)

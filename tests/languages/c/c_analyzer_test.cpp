@@ -20,7 +20,7 @@ using zarnu_test::MetricCase;
 const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
 
 TEST(CHooks, EveryRuleNamesAGrammarKind) {
-    EXPECT_EQ(zarnu_c::walker::CHooks::instance().rules().unmatched(), std::vector<std::string>{});
+    EXPECT_EQ(zarnu_c::walker::hooks().rules().unmatched(), std::vector<std::string>{});
 }
 
 // Values worked out by hand from the counting rules, one row per fact.

@@ -21,7 +21,7 @@ using zarnu_test::MetricCase;
 const zarnu_test::FrontEnd<zarnu_go::GoAnalyzer> front_end{ZARNU_GO_FIXTURES, "t.go"};
 
 TEST(GoHooks, EveryRuleNamesAGrammarKind) {
-    EXPECT_EQ(zarnu_go::walker::GoHooks::instance().rules().unmatched(), std::vector<std::string>{});
+    EXPECT_EQ(zarnu_go::walker::hooks().rules().unmatched(), std::vector<std::string>{});
 }
 
 // Values worked out by hand from the counting rules, one row per fact.
