@@ -86,6 +86,11 @@ CommandSpec cli_definition() {
 
     root.subcommand(metrics_definition());
 
+    CommandSpec diff("diff");
+    declare_diff(diff);
+    diff.about("Compare metrics between two git revisions");
+    root.subcommand(std::move(diff));
+
     CommandSpec top("top-offenders");
     declare_top_offenders(top);
     top.about("Rank files by one or more metrics (worst offenders first)");
@@ -102,6 +107,8 @@ Cli read_cli(const ArgMatches& matches) {
     const ArgMatches& sub = *matches.subcommand_matches();
     if (*name == "metrics") {
         cli.command = read_metrics(sub);
+    } else if (*name == "diff") {
+        cli.command = read_diff(sub);
     } else if (*name == "top-offenders") {
         cli.command = read_top_offenders(sub);
     }

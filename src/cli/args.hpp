@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "cli/command_line.hpp"
+#include "cli/diff_args.hpp"
 #include "cli/top_offenders_args.hpp"
 
 namespace zarnu_cli {
@@ -26,7 +27,7 @@ struct MetricsArgs {
     Profile profile = Profile::Default;
 };
 
-using Command = std::variant<MetricsArgs, TopOffendersOpts>;
+using Command = std::variant<MetricsArgs, TopOffendersOpts, DiffOpts>;
 
 struct Cli {
     bool version = false;

@@ -36,7 +36,7 @@ ArgSpec ArgSpec::positional(std::string id, std::string value_name) {
 std::string ArgSpec::display() const {
     if (kind_ == Kind::Positional) return fmt::format("<{}>", value_name_);
     std::string out = long_name_.empty() ? fmt::format("-{}", short_name_) : fmt::format("--{}", long_name_);
-    if (kind_ == Kind::Option) out += fmt::format(" <{}>", value_name_);
+    if (kind_ == Kind::Option) out += value_shape();
     return out;
 }
 
@@ -52,6 +52,15 @@ ArgSpec& ArgSpec::global(bool yes) { global_ = yes; return *this; }
 ArgSpec& ArgSpec::requires_arg(std::string other_id) { requires_ = std::move(other_id); return *this; }
 ArgSpec& ArgSpec::path_value(bool yes) { path_ = yes; return *this; }
 ArgSpec& ArgSpec::check(ValueCheck check) { check_ = std::move(check); return *this; }
+ArgSpec& ArgSpec::value_delimiter(char delimiter) { delimiter_ = delimiter; return *this; }
+ArgSpec& ArgSpec::zero_or_more_values(bool yes) { zero_or_more_ = yes; return *this; }
+ArgSpec& ArgSpec::optional_attached_value(std::string value) { bare_value_ = std::move(value); return *this; }
+
+std::string ArgSpec::value_shape() const {
+    if (bare_value_) return fmt::format("[=<{}>]", value_name_);
+    if (zero_or_more_) return fmt::format(" [<{}>...]", value_name_);
+    return fmt::format(" <{}>", value_name_);
+}
 
 // ---------------------------------------------------------------- CommandSpec
 
@@ -164,7 +173,7 @@ std::string CommandSpec::render_help(bool long_form, const std::vector<std::stri
     auto option_left = [](const ArgSpec& a) {
         std::string left = a.short_name_ ? fmt::format("-{}", a.short_name_) : std::string("  ");
         if (!a.long_name_.empty()) left += a.short_name_ ? fmt::format(", --{}", a.long_name_) : fmt::format("  --{}", a.long_name_);
-        if (a.kind() == ArgSpec::Kind::Option) left += fmt::format(" <{}>", a.value_name_);
+        if (a.kind() == ArgSpec::Kind::Option) left += a.value_shape();
         return left;
     };
 
@@ -354,17 +363,34 @@ private:
             record(level, a, target, std::string());
             return;
         }
-        std::string value;
+        auto next_is_value = [&] {
+            return i + 1 < args_.size() && !after_double_dash_ &&
+                   (a.allow_hyphen_values_ || args_[i + 1].size() < 2 || args_[i + 1][0] != '-');
+        };
+        std::vector<std::string> values;
         if (attached) {
-            value = std::string(*attached);
+            values.emplace_back(*attached);
+        } else if (a.bare_value_) {
+            values.push_back(*a.bare_value_);
+        } else if (a.zero_or_more_) {
+            target->given_[a.id_];  // given, even with no value
+            while (next_is_value()) values.push_back(args_[++i]);
         } else {
-            bool next_ok = i + 1 < args_.size() && !after_double_dash_ &&
-                           (a.allow_hyphen_values_ || args_[i + 1].size() < 2 || args_[i + 1][0] != '-');
-            if (!next_ok) fail(level, fmt::format("a value is required for '{}' but none was supplied", a.display()));
-            value = args_[++i];
+            if (!next_is_value()) fail(level, fmt::format("a value is required for '{}' but none was supplied", a.display()));
+            values.push_back(args_[++i]);
         }
-        check_value(level, a, value);
-        record(level, a, target, std::move(value));
+        for (const std::string& value : values) {
+            std::string_view rest = value;
+            // Without a delimiter the whole value is one item.
+            for (;;) {
+                std::size_t cut = a.delimiter_ != 0 ? rest.find(a.delimiter_) : std::string_view::npos;
+                std::string item(rest.substr(0, cut));
+                rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
+                check_value(level, a, item);
+                record(level, a, target, std::move(item));
+                if (cut == std::string_view::npos) break;
+            }
+        }
     }
 
     void help_for(const Level& level, bool long_form) {

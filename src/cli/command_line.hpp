@@ -53,11 +53,21 @@ public:
     // A file-system path: any bytes (need not be UTF-8), but not empty.
     ArgSpec& path_value(bool yes = true);
     ArgSpec& check(ValueCheck check);
+    // Each value is cut at `delimiter` into several values.
+    ArgSpec& value_delimiter(char delimiter);
+    // An option followed by zero or more values: every following word up to
+    // the next option word (`--paths a b`; a bare `--paths` adds nothing).
+    ArgSpec& zero_or_more_values(bool yes = true);
+    // An option whose value must be attached with "=": `--x=false`; the bare
+    // option stands for `value`.
+    ArgSpec& optional_attached_value(std::string value);
 
     const std::string& id() const noexcept { return id_; }
     Kind kind() const noexcept { return kind_; }
     // How messages name the argument: "--format <FORMAT>", "--pretty", "<PATH>".
     std::string display() const;
+    // What follows an option's name: " <V>", " [<V>...]" or "[=<V>]".
+    std::string value_shape() const;
 
 private:
     friend class CommandSpec;
@@ -80,6 +90,9 @@ private:
     std::string requires_;
     bool path_ = false;
     ValueCheck check_;
+    char delimiter_ = 0;
+    bool zero_or_more_ = false;
+    std::optional<std::string> bare_value_;
 };
 
 class CommandSpec {

@@ -126,6 +126,7 @@ std::uint8_t run(Command command) {
         if (status == 0 && log::error_logged()) status = 1;
         return status;
     }
+    if (auto* diff = std::get_if<DiffOpts>(&command)) return run_diff(*diff);
     return run_top_offenders_command(std::get<TopOffendersOpts>(command));
 }
 

@@ -12,48 +12,10 @@
 #include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
+#include "engine/path_order.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::top_offenders {
-
-namespace {
-
-enum class ComponentKind : std::uint8_t { Root, CurDir, ParentDir, Normal };
-
-struct Component {
-    ComponentKind kind;
-    std::string_view name;
-};
-
-// Splits like a Unix path parser: repeated and trailing separators make no
-// component and "." counts only at the very start.
-std::vector<Component> components(std::string_view path) {
-    std::vector<Component> out;
-    std::size_t i = 0;
-    if (!path.empty() && path.front() == '/') {
-        out.push_back({ComponentKind::Root, {}});
-        while (i < path.size() && path[i] == '/') ++i;
-    }
-    bool first = true;
-    while (i < path.size()) {
-        std::size_t end = path.find('/', i);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view part = path.substr(i, end - i);
-        if (part == ".") {
-            if (first && out.empty()) out.push_back({ComponentKind::CurDir, {}});
-        } else if (part == "..") {
-            out.push_back({ComponentKind::ParentDir, {}});
-        } else if (!part.empty()) {
-            out.push_back({ComponentKind::Normal, part});
-        }
-        if (!part.empty()) first = false;
-        i = end;
-        while (i < path.size() && path[i] == '/') ++i;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::ostream& operator<<(std::ostream& os, OffenderList& list) {
     std::lock_guard lock(list.mutex_);
@@ -113,20 +75,6 @@ int total_order_compare(double a, double b) noexcept {
     };
     std::int64_t ka = key(a), kb = key(b);
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
-}
-
-int compare_paths(std::string_view a, std::string_view b) {
-    std::vector<Component> ca = components(a), cb = components(b);
-    std::size_t n = std::min(ca.size(), cb.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ca[i].kind != cb[i].kind) return ca[i].kind < cb[i].kind ? -1 : 1;
-        if (ca[i].kind == ComponentKind::Normal) {
-            int c = ca[i].name.compare(cb[i].name);  // byte-wise, as unsigned chars
-            if (c != 0) return c < 0 ? -1 : 1;
-        }
-    }
-    if (ca.size() == cb.size()) return 0;
-    return ca.size() < cb.size() ? -1 : 1;
 }
 
 void rank_offenders(std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors) {

@@ -143,7 +143,7 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
         {{"metrics", "a.py", "--frobnicate"}, 2, nothing, "", "unexpected argument '--frobnicate'"},
         {{"frobnicate"}, 2, nothing, "", "unrecognized subcommand 'frobnicate'"},
         {{"help", "frobnicate"}, 2, nothing, "", "unrecognized subcommand 'frobnicate'"},
-        {{"diff"}, 2, nothing, "", "unrecognized subcommand 'diff'"},
+        {{"diff"}, 1, nothing, "", "ERROR zarnu_engine::diff] Not a git repository.\n"},
         // Failures of the metrics command: logged, nothing on standard output.
         {{"metrics", "notes.txt"}, 1, nothing, "",
          "could not detect language from path `notes.txt`; pass --language explicitly"},

@@ -29,7 +29,7 @@ struct RunResult {
 struct RunOptions {
     std::filesystem::path cwd;     // empty: the test's own
     std::string stdout_path;       // empty: captured in RunResult::out
-    std::vector<std::string> env;  // "NAME=value" entries added to the environment
+    std::vector<std::string> env;  // "NAME=value" entries added to (or replacing in) the environment
     std::string exe;               // empty: the zarnu of this build
 };
 
@@ -94,10 +94,20 @@ inline RunResult run_zarnu(const std::vector<std::string>& args, const RunOption
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
 
+    // An entry of options.env replaces an inherited one of the same name.
+    auto overridden = [&](std::string_view entry) {
+        std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos) return false;
+        std::string_view name = entry.substr(0, eq + 1);
+        for (const std::string& e : options.env) {
+            if (std::string_view(e).starts_with(name)) return true;
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string_view entry(*e);
-        if (!entry.starts_with("ZARNU_LOG")) env.emplace_back(entry);
+        if (!entry.starts_with("ZARNU_LOG") && !overridden(entry)) env.emplace_back(entry);
     }
     env.insert(env.end(), options.env.begin(), options.env.end());
     std::vector<char*> envp;

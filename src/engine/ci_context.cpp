@@ -1,0 +1,139 @@
+#include "engine/ci_context.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "core/utf8.hpp"
+#include "engine/path_order.hpp"
+
+namespace zarnu_engine::ci {
+
+namespace {
+
+using zarnu_git::ChangedFile;
+using zarnu_git::ChangeStatus;
+using Json = nlohmann::json;
+
+// A variable's value when it is set and valid UTF-8.
+std::optional<std::string> env_text(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || !zarnu_core::utf8::is_valid(value)) return std::nullopt;
+    return std::string(value);
+}
+
+// The payload as one JSON document (white space may follow it); nothing when
+// the file cannot be read, is not UTF-8 or does not parse.
+std::optional<Json> read_payload(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !zarnu_core::utf8::is_valid(text)) return std::nullopt;
+    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return std::nullopt;
+    return doc;
+}
+
+// The string at `key` of an object, nothing for any other shape.
+std::optional<std::string> string_at(const Json& value, const char* key) {
+    if (!value.is_object()) return std::nullopt;
+    auto it = value.find(key);
+    if (it == value.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+struct PathLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return compare_paths(a, b) < 0;
+    }
+};
+
+}  // namespace
+
+std::optional<std::vector<ChangedFile>> extract_push_changed_files(const Json& payload) {
+    if (!payload.is_object()) return std::nullopt;
+    auto commits = payload.find("commits");
+    if (commits == payload.end() || !commits->is_array() || commits->empty()) return std::nullopt;
+
+    enum class List { Added, Modified, Removed };
+    static constexpr std::pair<const char*, List> kLists[] = {
+        {"added", List::Added}, {"modified", List::Modified}, {"removed", List::Removed}};
+
+    std::map<std::string, ChangeStatus, PathLess> statuses;
+    for (const Json& commit : *commits) {
+        if (!commit.is_object()) continue;
+        for (const auto& [key, list] : kLists) {
+            auto entries = commit.find(key);
+            if (entries == commit.end() || !entries->is_array()) continue;
+            for (const Json& entry : *entries) {
+                if (!entry.is_string()) continue;
+                const std::string& path = entry.get_ref<const std::string&>();
+                auto it = statuses.find(path);
+                if (it == statuses.end()) {
+                    ChangeStatus status = list == List::Added      ? ChangeStatus::Added
+                                          : list == List::Modified ? ChangeStatus::Modified
+                                                                   : ChangeStatus::Deleted;
+                    statuses.emplace(path, status);
+                    continue;
+                }
+                ChangeStatus& status = it->second;
+                switch (list) {
+                    case List::Added:
+                        status = status == ChangeStatus::Deleted ? ChangeStatus::Modified : ChangeStatus::Added;
+                        break;
+                    case List::Modified:
+                        if (status == ChangeStatus::Deleted) status = ChangeStatus::Modified;
+                        break;
+                    case List::Removed:
+                        if (status == ChangeStatus::Added) {
+                            statuses.erase(it);
+                        } else {
+                            status = ChangeStatus::Deleted;
+                        }
+                        break;
+                }
+            }
+        }
+    }
+    if (statuses.empty()) return std::nullopt;
+    std::vector<ChangedFile> out;
+    out.reserve(statuses.size());
+    for (auto& [path, status] : statuses) out.push_back(ChangedFile{path, status});
+    return out;
+}
+
+std::optional<CiContext> detect_github_actions() {
+    if (env_text("GITHUB_ACTIONS") != std::optional<std::string>("true")) return std::nullopt;
+    CiContext ctx;
+    ctx.event_name = env_text("GITHUB_EVENT_NAME").value_or("");
+    ctx.sha = env_text("GITHUB_SHA");
+    ctx.repository = env_text("GITHUB_REPOSITORY");
+    ctx.base_ref = env_text("GITHUB_BASE_REF");
+    if (ctx.base_ref && ctx.base_ref->empty()) ctx.base_ref.reset();
+
+    std::optional<std::string> payload_path = env_text("GITHUB_EVENT_PATH");
+    std::optional<Json> payload = payload_path ? read_payload(*payload_path) : std::nullopt;
+    if (!payload) return ctx;
+
+    if (ctx.event_name == "pull_request") {
+        auto pr = payload->is_object() ? payload->find("pull_request") : payload->end();
+        if (!ctx.base_ref && pr != payload->end()) {
+            auto base = pr->is_object() ? pr->find("base") : pr->end();
+            if (base != pr->end()) ctx.base_ref = string_at(*base, "ref");
+        }
+    } else if (ctx.event_name == "merge_group") {
+        auto group = payload->is_object() ? payload->find("merge_group") : payload->end();
+        if (!ctx.base_ref && group != payload->end()) ctx.base_ref = string_at(*group, "base_ref");
+    } else if (ctx.event_name == "push") {
+        ctx.push_changed_files = extract_push_changed_files(*payload);
+        ctx.before = string_at(*payload, "before");
+    }
+    // A base named as an empty string is no base.
+    if (ctx.base_ref && ctx.base_ref->empty()) ctx.base_ref.reset();
+    return ctx;
+}
+
+}  // namespace zarnu_engine::ci

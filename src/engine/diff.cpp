@@ -1,0 +1,100 @@
+// The `diff` driver: context, repository, revisions, baseline label,
+// changed files, selection and comparison, in that order.
+#include "engine/diff.hpp"
+
+#include "engine/concurrent_files.hpp"
+
+namespace zarnu_engine::diff {
+
+namespace {
+
+using zarnu_core::make_err;
+
+std::string head_revision(const DiffOpts& opts, const std::optional<ci::CiContext>& ctx) {
+    if (opts.to) return *opts.to;
+    if (ctx && ctx->sha) return *ctx->sha;
+    return "HEAD";
+}
+
+std::string base_revision(const DiffOpts& opts, const std::optional<ci::CiContext>& ctx, zarnu_git::Repository& repo) {
+    if (opts.from) return *opts.from;
+    if (!ctx) return "main";
+    if (ctx->event_name == "pull_request" || ctx->event_name == "merge_group") {
+        return "origin/" + ctx->base_ref.value_or("main");
+    }
+    if (ctx->event_name == "push") {
+        // The state before the push, so that every file of a multi-commit
+        // push is compared with what it was before; the previous commit when
+        // that state is not in this clone (a new branch, say).
+        if (ctx->before && zarnu_git::resolve_commit(repo, *ctx->before)) return *ctx->before;
+        return "HEAD~1";
+    }
+    return "main";
+}
+
+// A branch that points at the base commit, local ones first; else the text.
+std::string baseline_label(zarnu_git::Repository& repo, const std::string& base) {
+    if (std::optional<zarnu_git::CommitId> commit = zarnu_git::resolve_commit(repo, base)) {
+        if (auto branch = zarnu_git::find_branch_for_commit(repo, *commit, true)) return *branch;
+        if (auto branch = zarnu_git::find_branch_for_commit(repo, *commit, false)) return *branch;
+    }
+    return base;
+}
+
+}  // namespace
+
+zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
+    DiffRun run;
+    run.ci = ci::detect_github_actions();
+    const std::optional<ci::CiContext>& ctx = run.ci;
+
+    auto opened = zarnu_git::open_repo();
+    if (!opened.ok()) return make_err(std::move(opened).error());
+    zarnu_git::Repository& repo = opened.value();
+
+    run.head_revision = head_revision(opts, ctx);
+    run.base_revision = base_revision(opts, ctx, repo);
+    run.baseline_label = baseline_label(repo, run.base_revision);
+
+    // A push names its files in the payload; explicit revisions ask for the
+    // tree diff between them.
+    std::vector<zarnu_git::ChangedFile> changed;
+    if (ctx && ctx->event_name == "push" && ctx->push_changed_files && !opts.from && !opts.to) {
+        changed = *ctx->push_changed_files;
+    } else {
+        auto listed = zarnu_git::changed_files(repo, run.base_revision, run.head_revision);
+        if (!listed.ok()) return make_err(std::move(listed).error());
+        changed = std::move(listed).value();
+    }
+
+    SelectionFilters filters;
+    filters.include = mk_glob_set(opts.include);
+    filters.exclude = mk_glob_set(opts.exclude);
+    for (const std::string& path : opts.paths) filters.prefixes.push_back(normalize_prefix(path));
+    std::optional<std::vector<MetricSelector>> chosen;
+    if (!opts.metrics.empty()) chosen = metric_selector::parse_metric_selectors(opts.metrics);
+    std::optional<zarnu_git::GeneratedLookup> generated;
+    if (opts.ignore_generated) {
+        auto lookup = zarnu_git::GeneratedLookup::open(repo);
+        if (!lookup.ok()) return make_err(std::move(lookup).error());
+        generated.emplace(std::move(lookup).value());
+        filters.is_generated = [&generated](std::string_view path) { return generated->is_generated(path); };
+    }
+    const AnalyzerRegistry registry = AnalyzerRegistry::default_set();
+
+    auto selected = select_files(changed, filters);
+    if (!selected.ok()) return make_err(std::move(selected).error());
+    Selection& selection = selected.value();
+
+    SideReader read = [&](Side side, std::string_view path) {
+        return zarnu_git::read_blob(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path);
+    };
+    Comparison compared = compare_source_files(selection.source, chosen, registry, read, run.analyzer_failed);
+    keep_and_order_rows(compared.rows, opts.show_unchanged);
+    run.columns = std::move(compared.columns);
+    run.rows = std::move(compared.rows);
+    run.markdown_files = std::move(selection.markdown);
+    return run;
+}
+
+}  // namespace zarnu_engine::diff

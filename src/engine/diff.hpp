@@ -1,0 +1,116 @@
+#pragma once
+// `zarnu diff`: compares the metrics of the files changed between two git
+// revisions. The engine resolves the revisions and the changed files,
+// selects and analyses them and returns the rows; the report layer renders
+// them and the command line writes the output and picks the exit status.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/analyzer.hpp"
+#include "core/language.hpp"
+#include "core/space.hpp"
+#include "engine/ci_context.hpp"
+#include "engine/diff_opts.hpp"
+#include "engine/diff_rows.hpp"
+#include "engine/glob.hpp"
+#include "engine/metric_selector.hpp"
+#include "engine/registry.hpp"
+#include "git/repository.hpp"
+
+namespace zarnu_engine::diff {
+
+inline constexpr std::string_view kDiffTarget = "zarnu_engine::diff";
+
+// One selected source file: the change, its path as text and its language.
+struct SourceChange {
+    zarnu_git::ChangedFile file;
+    zarnu_core::Language language;
+};
+
+// The changed files that survive the filters, in changed-file order.
+struct Selection {
+    std::vector<SourceChange> source;
+    std::vector<zarnu_git::ChangedFile> markdown;
+};
+
+struct SelectionFilters {
+    std::vector<std::string> prefixes;  // normalised `--paths` values
+    GlobSet include;
+    GlobSet exclude;
+    // Whether a path carries `linguist-generated`; empty when generated
+    // files are kept.
+    std::function<zarnu_git::GitResult<bool>(std::string_view)> is_generated;
+};
+
+// `--paths` value in the form the prefix test uses: "." components dropped,
+// repeated and trailing separators gone, a leading "/" kept.
+std::string normalize_prefix(std::string_view path);
+// Whether a normalised prefix is empty or a leading run of whole components
+// of `path` (src admits src and src/a.c, not srcgen/a.c).
+bool prefix_admits(std::string_view prefix, std::string_view path);
+
+// Path prefixes, include set, exclude set, generated files, then UTF-8 and
+// a known language; the only failure is the attribute lookup's.
+zarnu_git::GitResult<Selection> select_files(const std::vector<zarnu_git::ChangedFile>& changed,
+                                             const SelectionFilters& filters);
+
+enum class Side : std::uint8_t { Baseline, Current };
+// "baseline" or "current".
+std::string_view side_word(Side side) noexcept;
+
+// One side of a source file: its bytes as UTF-8 text, analysed. Errors and
+// error diagnostics are logged and set `analyzer_failed`; a side that is not
+// UTF-8 or whose analysis fails is absent.
+std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
+                                                    const zarnu_core::LanguageAnalyzer& analyzer,
+                                                    const zarnu_core::AnalysisOptions& options,
+                                                    bool& analyzer_failed);
+
+// The bytes of a path at one side's revision.
+using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::string_view path)>;
+
+struct Comparison {
+    std::vector<MetricSelector> columns;
+    std::vector<FileDiff> rows;  // every analysed file, unfiltered
+};
+
+// Compares each source file at both revisions. With `chosen` selectors
+// (from `--metrics`) every file uses them and they are the columns;
+// otherwise each file uses its language's defaults and the columns collect
+// names in order of first appearance. A file without an analyzer gets no row.
+Comparison compare_source_files(const std::vector<SourceChange>& files,
+                                const std::optional<std::vector<MetricSelector>>& chosen,
+                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed);
+
+// Unless `show_unchanged`, drops the rows in which no delta is non-zero (NaN
+// counts as a change); then orders by function count (the first
+// "nom.functions" current value, truncated) descending, then path.
+void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
+
+// Everything the output needs.
+struct DiffRun {
+    std::optional<ci::CiContext> ci;
+    std::string base_revision;
+    std::string head_revision;
+    // A branch at the base commit, else the base revision text.
+    std::string baseline_label;
+    std::vector<MetricSelector> columns;
+    std::vector<FileDiff> rows;  // kept and ordered
+    // Selected Markdown documents, in changed-file order; analysed by the
+    // documentation step.
+    std::vector<zarnu_git::ChangedFile> markdown_files;
+    // An analysis failed or reported an error diagnostic, or a side could not
+    // be read from the repository.
+    bool analyzer_failed = false;
+};
+
+// Runs the command up to its output: CI context, repository, revisions,
+// baseline label, changed files, selection and comparison. Fails when the
+// repository cannot be opened, the tree diff fails (an unresolvable revision
+// included) or the generated-file lookup fails.
+zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts);
+
+}  // namespace zarnu_engine::diff

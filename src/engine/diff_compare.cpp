@@ -1,0 +1,165 @@
+// The per-file comparison of `diff`: both sides of each source file through
+// its analyzer, the selected metrics read from the two root spaces.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "core/saturate.hpp"
+#include "core/utf8.hpp"
+#include "engine/diff.hpp"
+#include "engine/log.hpp"
+#include "engine/path_order.hpp"
+
+namespace zarnu_engine::diff {
+
+namespace {
+
+// Offsets inside an analysis are 32-bit.
+constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 32;
+
+constexpr std::array<std::string_view, 5> kSqlDefaults = {
+    "sql.change_risk_score", "sql.maintainability_index", "sql.review_burden_index", "sql.cognitive_complexity",
+    "sql.loc.code",
+};
+
+bool is_failing(zarnu_core::DiagnosticSeverity severity) {
+    return severity == zarnu_core::DiagnosticSeverity::Error || severity == zarnu_core::DiagnosticSeverity::Fatal;
+}
+
+MetricDiff compare_metric(const MetricSelector& selector, const zarnu_core::MetricSpace* baseline,
+                          const zarnu_core::MetricSpace* current, const FileDiff& row) {
+    MetricDiff d;
+    d.name = selector.name;
+    d.label = selector.label;
+    d.current = current ? metric_selector::read_metric(current->metrics, selector.name) : 0.0;
+    d.baseline = baseline ? metric_selector::read_metric(baseline->metrics, selector.name) : 0.0;
+    d.delta = d.current - d.baseline;
+    d.higher_is_better = selector.higher_is_better;
+    d.is_new = row.is_new;
+    d.is_deleted = row.is_deleted;
+    return d;
+}
+
+// The row-order key: the first "nom.functions" current value, truncated.
+std::int64_t function_count(const FileDiff& row) {
+    for (const MetricDiff& d : row.metrics) {
+        if (d.name == "nom.functions") return zarnu_core::saturating_cast<std::int64_t>(d.current);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string_view side_word(Side side) noexcept { return side == Side::Baseline ? "baseline" : "current"; }
+
+std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
+                                                    const zarnu_core::LanguageAnalyzer& analyzer,
+                                                    const zarnu_core::AnalysisOptions& options,
+                                                    bool& analyzer_failed) {
+    const std::string_view word = side_word(side);
+    if (bytes.size() >= kMaxSourceBytes) {
+        log::warn(kDiffTarget, "Skipping {} for {}: file is too large ({} bytes)", word, path, bytes.size());
+        return std::nullopt;
+    }
+    if (!zarnu_core::utf8::is_valid(bytes)) {
+        log::warn(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
+        return std::nullopt;
+    }
+    zarnu_core::SourceFile source{std::string(path), std::move(bytes)};
+    zarnu_core::AnalysisResult analysis = analyzer.analyze(source, options);
+    if (!analysis.ok()) {
+        log::error(kDiffTarget, "{} ({}): analyzer failed: {}", path, word, analysis.error().to_string());
+        analyzer_failed = true;
+        return std::nullopt;
+    }
+    for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
+        if (is_failing(d.severity)) {
+            log::error(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
+            analyzer_failed = true;
+        } else {
+            log::warn(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
+        }
+    }
+    return std::move(analysis.value().root);
+}
+
+Comparison compare_source_files(const std::vector<SourceChange>& files,
+                                const std::optional<std::vector<MetricSelector>>& chosen,
+                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed) {
+    Comparison out;
+    const bool fixed = chosen.has_value();
+    std::vector<MetricSelector> code_defaults, sql_defaults;
+    if (fixed) {
+        out.columns = *chosen;
+    } else {
+        code_defaults = metric_selector::parse_metric_selectors({});
+        sql_defaults = metric_selector::parse_metric_selectors({kSqlDefaults.begin(), kSqlDefaults.end()});
+    }
+    // No profile: contributions off, then 4 and 0.
+    const zarnu_core::AnalysisOptions options{};
+
+    for (const SourceChange& change : files) {
+        std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = registry.analyzer_for(change.language);
+        if (!analyzer) continue;
+        const std::vector<MetricSelector>& selectors =
+            fixed ? *chosen : (change.language == zarnu_core::Language::Sql ? sql_defaults : code_defaults);
+        if (!fixed) {
+            for (const MetricSelector& s : selectors) {
+                auto known = [&](const MetricSelector& c) { return c.name == s.name; };
+                if (std::none_of(out.columns.begin(), out.columns.end(), known)) out.columns.push_back(s);
+            }
+        }
+
+        const std::string& path = change.file.path;
+        std::optional<zarnu_core::MetricSpace> sides[2];
+        for (Side side : {Side::Baseline, Side::Current}) {
+            if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) continue;
+            if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) continue;
+            auto bytes = read(side, path);
+            if (!bytes.ok()) {
+                // A file absent at a revision (a push whose previous commit
+                // is not in the clone, say) loses that side; a repository
+                // that cannot be read (a corrupt object) fails the run too.
+                if (bytes.error().kind() == zarnu_git::GitError::Kind::Internal) {
+                    log::error(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
+                    analyzer_failed = true;
+                } else {
+                    log::warn(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
+                }
+                continue;
+            }
+            sides[static_cast<int>(side)] =
+                analyze_blob(std::move(bytes).value(), side, path, *analyzer, options, analyzer_failed);
+        }
+        const auto& baseline = sides[static_cast<int>(Side::Baseline)];
+        const auto& current = sides[static_cast<int>(Side::Current)];
+
+        FileDiff row;
+        row.path = path;
+        row.is_new = change.file.status == zarnu_git::ChangeStatus::Added && !baseline;
+        row.is_deleted = change.file.status == zarnu_git::ChangeStatus::Deleted;
+        row.metrics.reserve(selectors.size());
+        for (const MetricSelector& s : selectors) {
+            row.metrics.push_back(compare_metric(s, baseline ? &*baseline : nullptr, current ? &*current : nullptr, row));
+        }
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged) {
+    if (!show_unchanged) {
+        // `delta != 0` also holds for NaN.
+        std::erase_if(rows, [](const FileDiff& row) {
+            return std::none_of(row.metrics.begin(), row.metrics.end(), [](const MetricDiff& d) { return d.delta != 0.0; });
+        });
+    }
+    if (rows.size() < 2) return;
+    std::stable_sort(rows.begin(), rows.end(), [](const FileDiff& a, const FileDiff& b) {
+        std::int64_t ka = function_count(a), kb = function_count(b);
+        if (ka != kb) return ka > kb;
+        return compare_paths(a.path, b.path) < 0;
+    });
+}
+
+}  // namespace zarnu_engine::diff

@@ -1,0 +1,270 @@
+#include "git/repository.hpp"
+
+#include <git2.h>
+
+#include <algorithm>
+#include <map>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/utf8.hpp"
+
+namespace zarnu_git {
+
+static_assert(sizeof(git_oid) == std::tuple_size_v<CommitId>);
+
+namespace {
+
+using zarnu_core::make_err;
+namespace utf8 = zarnu_core::utf8;
+
+constexpr std::string_view kShallowHint = "Use 'actions/checkout' with 'fetch-depth: 0' for full history.";
+
+// Library set-up, once per process. Ownership validation is off: zarnu only
+// reads, so a repository owned by another user is as safe to read as any
+// other file the user can read.
+void ensure_library() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        git_libgit2_init();
+        git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
+    });
+}
+
+GitError library_error() {
+    const git_error* e = git_error_last();
+    return GitError::internal(e != nullptr && e->message != nullptr ? e->message : "unknown error");
+}
+
+template <typename T, void (*Free)(T*)>
+struct Freer {
+    void operator()(T* p) const noexcept { Free(p); }
+};
+template <typename T, void (*Free)(T*)>
+using Owned = std::unique_ptr<T, Freer<T, Free>>;
+
+using Object = Owned<git_object, git_object_free>;
+using Tree = Owned<git_tree, git_tree_free>;
+using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
+using Blob = Owned<git_blob, git_blob_free>;
+using Diff = Owned<git_diff, git_diff_free>;
+using Index = Owned<git_index, git_index_free>;
+using Reference = Owned<git_reference, git_reference_free>;
+using ReferenceIterator = Owned<git_reference_iterator, git_reference_iterator_free>;
+
+// Texts handed to the library end at the first NUL byte; one inside would
+// silently name something else.
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The revision's object peeled to `type`. A revision that does not parse, is
+// ambiguous, names nothing or cannot be peeled to `type` is not found; any
+// other failure (a corrupt object, say) is the library's error.
+GitResult<Object> resolve(git_repository* repo, std::string_view rev, git_object_t type) {
+    if (has_nul(rev)) return make_err(GitError::ref_not_found(rev));
+    std::string spec(rev);
+    git_object* raw = nullptr;
+    int rc = git_revparse_single(&raw, repo, spec.c_str());
+    Object object(raw);
+    if (rc == GIT_ENOTFOUND || rc == GIT_EINVALIDSPEC || rc == GIT_EAMBIGUOUS) {
+        return make_err(GitError::ref_not_found(rev));
+    }
+    if (rc < 0) return make_err(library_error());
+    git_object* peeled_raw = nullptr;
+    rc = git_object_peel(&peeled_raw, object.get(), type);
+    Object peeled(peeled_raw);
+    if (rc == GIT_EPEEL || rc == GIT_ENOTFOUND || rc == GIT_EINVALIDSPEC) return make_err(GitError::ref_not_found(rev));
+    if (rc < 0) return make_err(library_error());
+    return peeled;
+}
+
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+}  // namespace
+
+struct Repository::Impl {
+    Owned<git_repository, git_repository_free> repo;
+    // Trees of the revision texts resolved so far.
+    std::map<std::string, Tree, std::less<>> trees;
+
+    GitResult<git_tree*> tree(std::string_view rev) {
+        if (auto it = trees.find(rev); it != trees.end()) return it->second.get();
+        auto object = resolve(repo.get(), rev, GIT_OBJECT_TREE);
+        if (!object.ok()) return make_err(std::move(object).error());
+        Tree tree(reinterpret_cast<git_tree*>(object.value().release()));
+        git_tree* raw = tree.get();
+        trees.emplace(std::string(rev), std::move(tree));
+        return raw;
+    }
+};
+
+Repository::Repository(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Repository::Repository(Repository&&) noexcept = default;
+Repository& Repository::operator=(Repository&&) noexcept = default;
+Repository::~Repository() = default;
+
+std::string GitError::to_string() const {
+    switch (kind_) {
+        case Kind::RepoNotFound: return "Not a git repository.";
+        case Kind::ShallowClone: return fmt::format("Shallow clone detected. {}", kShallowHint);
+        case Kind::RefNotFound: return fmt::format("Could not resolve ref '{}'.", utf8::to_lossy(first_));
+        case Kind::BlobNotFound:
+            return fmt::format("Could not find '{}' at rev '{}'.", utf8::to_lossy(first_), utf8::to_lossy(second_));
+        case Kind::Internal: return fmt::format("Git error: {}", first_);
+    }
+    return first_;
+}
+
+GitResult<Repository> open_repo() {
+    ensure_library();
+    git_repository* raw = nullptr;
+    int rc = git_repository_open_ext(&raw, ".", 0, nullptr);
+    auto impl = std::make_unique<Repository::Impl>();
+    impl->repo.reset(raw);
+    if (rc == GIT_ENOTFOUND) return make_err(GitError::repo_not_found());
+    if (rc < 0) return make_err(library_error());
+    rc = git_repository_is_shallow(raw);
+    if (rc < 0) return make_err(library_error());
+    if (rc == 1) return make_err(GitError::shallow_clone());
+    return Repository(std::move(impl));
+}
+
+GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_view base, std::string_view head) {
+    auto& impl = repo.impl();
+    auto old_tree = impl.tree(base);
+    if (!old_tree.ok()) return make_err(std::move(old_tree).error());
+    auto new_tree = impl.tree(head);
+    if (!new_tree.ok()) return make_err(std::move(new_tree).error());
+
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    // Without this a type change comes as a deletion and an addition of the
+    // same path.
+    options.flags |= GIT_DIFF_INCLUDE_TYPECHANGE;
+    git_diff* raw = nullptr;
+    int rc = git_diff_tree_to_tree(&raw, impl.repo.get(), old_tree.value(), new_tree.value(), &options);
+    Diff diff(raw);
+    if (rc < 0) return make_err(library_error());
+
+    std::vector<ChangedFile> out;
+    std::size_t count = git_diff_num_deltas(diff.get());
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
+        ChangedFile file;
+        switch (delta->status) {
+            case GIT_DELTA_ADDED: file.status = ChangeStatus::Added; break;
+            case GIT_DELTA_DELETED: file.status = ChangeStatus::Deleted; break;
+            default: file.status = ChangeStatus::Modified; break;
+        }
+        const char* path = file.status == ChangeStatus::Deleted ? delta->old_file.path : delta->new_file.path;
+        file.path = path != nullptr ? path : "";
+        out.push_back(std::move(file));
+    }
+    return out;
+}
+
+GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path) {
+    auto& impl = repo.impl();
+    auto tree = impl.tree(rev);
+    if (!tree.ok()) return make_err(std::move(tree).error());
+    if (has_nul(path) || path.empty()) return make_err(GitError::blob_not_found(path, rev));
+
+    std::string spec(path);
+    git_tree_entry* raw_entry = nullptr;
+    int rc = git_tree_entry_bypath(&raw_entry, tree.value(), spec.c_str());
+    TreeEntry entry(raw_entry);
+    if (rc == GIT_ENOTFOUND) return make_err(GitError::blob_not_found(path, rev));
+    if (rc < 0) return make_err(library_error());
+    // A directory or a submodule is no file.
+    if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return make_err(GitError::blob_not_found(path, rev));
+
+    git_blob* raw_blob = nullptr;
+    rc = git_blob_lookup(&raw_blob, impl.repo.get(), git_tree_entry_id(entry.get()));
+    Blob blob(raw_blob);
+    if (rc < 0) return make_err(library_error());
+
+    const char* data = static_cast<const char*>(git_blob_rawcontent(blob.get()));
+    auto size = static_cast<std::size_t>(git_blob_rawsize(blob.get()));
+    std::string_view bytes(data, size);
+    std::size_t end = bytes.find_last_not_of("\r\n");
+    end = end == std::string_view::npos ? 0 : end + 1;
+    if (end == bytes.size()) return std::string(bytes);
+    std::string out(bytes.substr(0, end));
+    out += '\n';
+    return out;
+}
+
+std::optional<CommitId> resolve_commit(Repository& repo, std::string_view rev) {
+    auto object = resolve(repo.impl().repo.get(), rev, GIT_OBJECT_COMMIT);
+    if (!object.ok()) return std::nullopt;
+    CommitId id{};
+    std::memcpy(id.data(), git_object_id(object.value().get())->id, id.size());
+    return id;
+}
+
+std::optional<std::string> find_branch_for_commit(Repository& repo, const CommitId& commit, bool local) {
+    constexpr std::string_view kHeads = "refs/heads/";
+    constexpr std::string_view kRemotes = "refs/remotes/";
+    const std::string_view prefix = local ? kHeads : kRemotes;
+
+    git_reference_iterator* raw_iter = nullptr;
+    if (git_reference_iterator_new(&raw_iter, repo.impl().repo.get()) < 0) return std::nullopt;
+    ReferenceIterator iter(raw_iter);
+
+    std::vector<std::string> names;
+    git_reference* raw_ref = nullptr;
+    while (git_reference_next(&raw_ref, iter.get()) == 0) {
+        Reference ref(raw_ref);
+        // A symbolic reference (the remote's HEAD) is no branch of its own.
+        if (git_reference_type(ref.get()) != GIT_REFERENCE_DIRECT) continue;
+        std::string_view name = git_reference_name(ref.get());
+        if (!name.starts_with(prefix)) continue;
+        const git_oid* target = git_reference_target(ref.get());
+        if (target == nullptr || std::memcmp(target->id, commit.data(), commit.size()) != 0) continue;
+        name.remove_prefix(prefix.size());
+        if (!local) {
+            std::size_t slash = name.find('/');
+            if (slash == std::string_view::npos) continue;
+            name.remove_prefix(slash + 1);
+        }
+        if (name.empty() || name == "HEAD") continue;
+        names.emplace_back(name);
+    }
+    if (names.empty()) return std::nullopt;
+    return *std::min_element(names.begin(), names.end());
+}
+
+GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
+    git_repository* raw = repo.impl().repo.get();
+    // The attribute lookup reads the index; a missing index file is an
+    // empty index, an unreadable one fails here rather than per path.
+    git_index* raw_index = nullptr;
+    int rc = git_repository_index(&raw_index, raw);
+    Index index(raw_index);
+    if (rc < 0) return make_err(library_error());
+    return GeneratedLookup(repo, git_repository_is_bare(raw) == 1);
+}
+
+GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
+    if (has_nul(path)) return false;
+    std::string spec(path);
+    git_attr_options options = GIT_ATTR_OPTIONS_INIT;
+    options.flags = bare_ ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
+    const char* value = nullptr;
+    int rc = git_attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
+    if (rc < 0) return make_err(library_error());
+    switch (git_attr_value(value)) {
+        case GIT_ATTR_VALUE_TRUE: return true;
+        case GIT_ATTR_VALUE_STRING: return equals_ignore_ascii_case(value, "true");
+        default: return false;
+    }
+}
+
+}  // namespace zarnu_git

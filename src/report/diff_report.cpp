@@ -1,0 +1,112 @@
+#include "report/diff_report.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+#include "core/saturate.hpp"
+#include "core/utf8.hpp"
+#include "report/markdown_text.hpp"
+
+namespace zarnu_report::diff {
+
+namespace {
+
+namespace json = zarnu_core::json;
+using markdown_text::escape_inline;
+
+std::string cell(const MetricDiff& d, std::string_view baseline_label) {
+    if (d.is_new) return fmt::format("{} 🆕", number_text(d.current));
+    if (d.is_deleted) return fmt::format("0 (was: {}) {}", number_text(d.baseline), marker(d));
+    if (d.delta == 0.0) return fmt::format("{} ⚪", number_text(d.current));
+    return fmt::format("{} ({}: {}) {}", number_text(d.current), baseline_label, number_text(d.baseline), marker(d));
+}
+
+}  // namespace
+
+std::string number_text(double value) {
+    if (value == std::trunc(value)) return fmt::format("{}", zarnu_core::saturating_cast<std::int64_t>(value));
+    if (std::isnan(value)) return "NaN";
+    return fmt::format("{:.2f}", value);
+}
+
+std::string_view marker(const MetricDiff& d) {
+    if (d.delta == 0.0) return "⚪";
+    bool better = d.higher_is_better ? d.delta > 0.0 : !(d.delta > 0.0);
+    return better ? "🟢" : "🔴";
+}
+
+std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std::vector<MetricSelector>& columns,
+                                   std::string_view baseline_label, std::string_view base_revision,
+                                   std::string_view head_revision) {
+    std::string out = "<!-- zarnu-metrics -->\n";
+    out += fmt::format("## [Zarnu]({}) Summary ({}..{})\n\n", kProjectUrl, markdown_text::code_span(base_revision),
+                       markdown_text::code_span(head_revision));
+    if (rows.empty()) {
+        out += "No metric changes detected.\n";
+        return out;
+    }
+    out += "| File |";
+    for (const MetricSelector& c : columns) out += fmt::format(" {} |", c.label);
+    out += "\n|---|";
+    for (std::size_t i = 0; i < columns.size(); ++i) out += "---:|";
+    out += '\n';
+    const std::string label = escape_inline(baseline_label);
+    for (const FileDiff& row : rows) {
+        out += fmt::format("| {} |", escape_inline(row.path));
+        for (const MetricSelector& c : columns) {
+            auto it = std::find_if(row.metrics.begin(), row.metrics.end(),
+                                   [&](const MetricDiff& d) { return d.name == c.name; });
+            out += ' ';
+            out += it == row.metrics.end() ? std::string("–") : cell(*it, label);
+            out += " |";
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+zarnu_core::Result<json::Object, std::string> diff_json_document(const std::vector<FileDiff>& rows) {
+    json::Array source;
+    source.reserve(rows.size());
+    for (const FileDiff& row : rows) {
+        if (!zarnu_core::utf8::is_valid(row.path)) {
+            return zarnu_core::make_err(
+                fmt::format("path is not valid UTF-8: {}", zarnu_core::utf8::to_lossy(row.path)));
+        }
+        json::Array metrics;
+        metrics.reserve(row.metrics.size());
+        for (const MetricDiff& d : row.metrics) {
+            json::Object m;
+            m.push_back("name", d.name);
+            m.push_back("label", d.label);
+            m.push_back("current", d.current);  // the writer prints null when not finite
+            m.push_back("baseline", d.baseline);
+            m.push_back("delta", d.delta);
+            m.push_back("polarity", d.higher_is_better ? "higher-is-better" : "lower-is-better");
+            m.push_back("is_new", d.is_new);
+            m.push_back("is_deleted", d.is_deleted);
+            metrics.emplace_back(std::move(m));
+        }
+        json::Object entry;
+        entry.push_back("path", row.path);
+        entry.push_back("metrics", std::move(metrics));
+        entry.push_back("is_new", row.is_new);
+        entry.push_back("is_deleted", row.is_deleted);
+        source.emplace_back(std::move(entry));
+    }
+    json::Object document;
+    document.push_back("source_code", std::move(source));
+    return document;
+}
+
+std::string render_diff_json(json::Object document) {
+    std::string out;
+    json::write(json::Value(std::move(document)), out, true);
+    out += '\n';
+    return out;
+}
+
+}  // namespace zarnu_report::diff

@@ -1,0 +1,45 @@
+#pragma once
+// The outputs of `zarnu diff`: the metrics comment (the first part of the
+// sticky pull-request comment) and the JSON document.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "engine/diff_rows.hpp"
+#include "engine/metric_selector.hpp"
+
+namespace zarnu_report::diff {
+
+using zarnu_engine::MetricSelector;
+using zarnu_engine::diff::FileDiff;
+using zarnu_engine::diff::MetricDiff;
+
+// The project's page, linked from the comment's heading.
+inline constexpr std::string_view kProjectUrl = "https://github.com/zarnu/zarnu";
+
+// A value of the comment: an integral value (infinities included) as a
+// saturated 64-bit integer, NaN as "NaN", anything else with two decimals.
+std::string number_text(double value);
+
+// ⚪ no change; 🟢 a change in the better direction; 🔴 otherwise (a NaN
+// delta counts as not greater than 0).
+std::string_view marker(const MetricDiff& diff);
+
+// The metrics comment: marker line, summary heading with the two revision
+// texts, then "No metric changes detected." or one table row per file and
+// one column per selector. Repository texts are escaped (see markdown_text).
+std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std::vector<MetricSelector>& columns,
+                                   std::string_view baseline_label, std::string_view base_revision,
+                                   std::string_view head_revision);
+
+// The JSON document: "source_code" with one object per row. Fails when a
+// path is not valid UTF-8. Further keys (the changed Markdown documents)
+// are added by the caller before it is written.
+zarnu_core::Result<zarnu_core::json::Object, std::string> diff_json_document(const std::vector<FileDiff>& rows);
+
+// The document pretty-printed with two-space indentation, then a line feed.
+std::string render_diff_json(zarnu_core::json::Object document);
+
+}  // namespace zarnu_report::diff

@@ -1,0 +1,355 @@
+// End-to-end runs of `zarnu diff` in repositories built by the tests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/scratch_repo.hpp"
+
+namespace {
+
+#ifdef ZARNU_EXE
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using zarnu_test::RunResult;
+using zarnu_test::ScratchRepo;
+
+// A C function with `ifs` if statements: cyclomatic sum ifs + 2.
+std::string c_function(int ifs) {
+    std::string text = "int f(int a) {\n";
+    for (int i = 1; i <= ifs; ++i) text += "    if (a > " + std::to_string(i) + ") return " + std::to_string(i) + ";\n";
+    return text + "    return 0;\n}\n";
+}
+
+std::string python_function(int ifs) {
+    std::string text = "def f(a):\n";
+    for (int i = 1; i <= ifs; ++i) text += "    if a > " + std::to_string(i) + ": return " + std::to_string(i) + "\n";
+    return text + "    return 0\n";
+}
+
+const std::string kGo = "package main\n\nfunc g(x int) int {\n\tif x > 0 {\n\t\treturn 1\n\t}\n\treturn 0\n}\n";
+
+// main: the base commit; feature, checked out: the head commit, which edits
+// src/a.c (cyclomatic 10 → 12) and srcgen/b.c, deletes lib/b.py
+// (cyclomatic 10), renames old.go, adds added.py and edits the generated
+// gen/c.c; README has no language.
+void build_change(ScratchRepo& repo) {
+    repo.init();
+    repo.write("src/a.c", c_function(8));
+    repo.write("lib/b.py", python_function(8));
+    repo.write("old.go", kGo);
+    repo.write("gen/c.c", "int gen(void) { return 1; }\n");
+    repo.write("srcgen/b.c", "int s(void) { return 1; }\n");
+    repo.write("README", "read me\n");
+    repo.write(".gitattributes", "gen/** linguist-generated\n");
+    repo.commit("base");
+    repo.git({"checkout", "-q", "-b", "feature"});
+    repo.write("src/a.c", c_function(10));
+    repo.remove("lib/b.py");
+    repo.git({"mv", "old.go", "new.go"});
+    repo.write("added.py", "def h():\n    return 1\n");
+    repo.write("gen/c.c", "int gen(void) { if (1) return 1; return 2; }\n");
+    repo.write("srcgen/b.c", "int s(void) { if (1) return 1; return 0; }\n");
+    repo.write("README", "read me again\n");
+    repo.commit("head");
+}
+
+// The paths of the table rows of a metrics comment, in order.
+std::vector<std::string> row_paths(const std::string& comment) {
+    std::vector<std::string> paths;
+    std::istringstream in(comment);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.starts_with("| ") || line.starts_with("| File |")) continue;
+        paths.push_back(line.substr(2, line.find(" |") - 2));
+    }
+    return paths;
+}
+
+TEST(DiffCommand, ComparesTheChangedSourceFilesOfTwoRevisions) {
+    ScratchRepo repo;
+    build_change(repo);
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD", "-M", "cyclomatic,nom.functions"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "<!-- zarnu-metrics -->\n"
+              "## [Zarnu](https://github.com/zarnu/zarnu) Summary (`HEAD~1`..`HEAD`)\n"
+              "\n"
+              "| File | Cyclomatic | Functions |\n"
+              "|---|---:|---:|\n"
+              "| added.py | 2 🆕 | 1 🆕 |\n"
+              "| new.go | 3 🆕 | 1 🆕 |\n"
+              "| src/a.c | 12 (main: 10) 🔴 | 1 ⚪ |\n"
+              "| srcgen/b.c | 3 (main: 2) 🔴 | 1 ⚪ |\n"
+              "| lib/b.py | 0 (was: 10) 🟢 | 0 (was: 1) 🟢 |\n"
+              "| old.go | 0 (was: 3) 🟢 | 0 (was: 1) 🟢 |\n");
+
+    // The default columns, the same rows.
+    RunResult defaults = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD"});
+    EXPECT_EQ(defaults.status, 0) << defaults.err;
+    EXPECT_THAT(defaults.out, HasSubstr("\n| File | Cyclomatic | Cognitive | Functions | LLOC | MI |\n"));
+    EXPECT_THAT(defaults.out, HasSubstr("| src/a.c | 12 (main: 10) 🔴 |"));
+    EXPECT_EQ(row_paths(defaults.out), row_paths(r.out));
+}
+
+TEST(DiffCommand, FiltersByPathPrefixGlobAndGeneratedAttribute) {
+    ScratchRepo repo;
+    build_change(repo);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{"--paths", "src"}, {"src/a.c"}},
+        {{"--paths", "./src/", "lib"}, {"lib/b.py", "src/a.c"}},
+        {{"--paths", "."}, {"added.py", "lib/b.py", "new.go", "old.go", "src/a.c", "srcgen/b.c"}},
+        {{"--ignore-generated=false", "-p", "gen", "src"}, {"gen/c.c", "src/a.c"}},
+        {{"-I", "*.py", "-X", "lib/*"}, {"added.py"}},
+        {{"-I", "*.rs"}, {}},
+    };
+    for (const Case& c : cases) {
+        // Without "nom.functions" the rows are in path order.
+        std::vector<std::string> args = {"diff", "--from", "main", "-M", "cyclomatic"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = repo.zarnu(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(row_paths(r.out), c.rows) << testing::PrintToString(c.args);
+    }
+}
+
+TEST(DiffCommand, WritesTheJsonDocument) {
+    ScratchRepo repo;
+    build_change(repo);
+    RunResult r = repo.zarnu({"diff", "--from", "main", "-O", "json", "-M", "cyclomatic,+mi.sei"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.out.ends_with("}\n"));
+    auto doc = nlohmann::ordered_json::parse(r.out);
+    ASSERT_EQ(doc.size(), 1u);
+    const auto& rows = doc.at("source_code");
+    ASSERT_EQ(rows.size(), 6u);
+    const auto& deleted = rows.at(1);
+    EXPECT_EQ(deleted.at("path"), "lib/b.py");
+    EXPECT_EQ(deleted.at("is_deleted"), true);
+    const auto& metric = deleted.at("metrics").at(0);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : metric.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "label", "current", "baseline", "delta", "polarity", "is_new",
+                                              "is_deleted"}));
+    EXPECT_EQ(metric.at("baseline"), 10.0);
+    EXPECT_EQ(metric.at("delta"), -10.0);
+    EXPECT_EQ(metric.at("polarity"), "lower-is-better");
+    EXPECT_EQ(deleted.at("metrics").at(1).at("polarity"), "higher-is-better");
+}
+
+TEST(DiffCommand, RunFailuresLogOneErrorAndWriteNothing) {
+    ScratchRepo repo;
+    build_change(repo);
+    repo.git({"clone", "-q", "--depth", "1", "file://" + repo.dir().string(), (repo.root() / "shallow").string()},
+             repo.root());
+    ScratchRepo broken_index;
+    build_change(broken_index);
+    broken_index.write(".git/index", "DIRC not an index");
+
+    struct Case {
+        std::string name;
+        const ScratchRepo* repo;
+        fs::path cwd;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"outside", &repo, repo.home(), {}, "Not a git repository."},
+        {"bad ref", &repo, {}, {"--from", "nope"}, "Could not resolve ref 'nope'."},
+        {"bad head", &repo, {}, {"--to", "HEAD~7"}, "Could not resolve ref 'HEAD~7'."},
+        {"shallow", &repo, repo.root() / "shallow", {}, "Shallow clone detected. Use 'actions/checkout' with "
+                                                        "'fetch-depth: 0' for full history."},
+        {"index", &broken_index, {}, {}, "Git error: "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = c.repo->zarnu(args, {}, c.cwd);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] " + c.message)) << c.name;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+    }
+}
+
+TEST(DiffCommand, UsageErrorsEndWithStatusTwo) {
+    ScratchRepo repo;
+    repo.init();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--fail-on", "dmi_drop"},
+         "invalid value 'dmi_drop' for '--fail-on <FAIL_ON>': unknown --fail-on value `dmi_drop`; expected one of: "
+         "dmi-drop, new-broken-link, filler-high, all\n"},
+        {{"--fail-on", "dmi-drop,,all"}, "unknown --fail-on value ``;"},
+        {{"--ignore-generated", "false"}, "unexpected argument 'false' found"},
+        {{"--ignore-generated=no"}, "[possible values: true, false]"},
+        {{"-O", "JSON"}, "[possible values: markdown, json]"},
+        {{"--paths", ""}, "a value is required for '--paths [<PATHS>...]'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = repo.zarnu(args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+}
+
+class DiffInActions : public testing::Test {
+protected:
+    void SetUp() override {
+        repo_.init();
+        repo_.write("a.c", c_function(1));
+        repo_.write("b.c", c_function(1));
+        base_ = repo_.commit("base");
+    }
+
+    RunResult run(const std::string& event, const std::string& payload, std::vector<std::string> extra = {}) {
+        fs::path event_file = repo_.root() / "event.json";
+        std::ofstream(event_file, std::ios::binary | std::ios::trunc) << payload;
+        extra.push_back("GITHUB_ACTIONS=true");
+        extra.push_back("GITHUB_EVENT_NAME=" + event);
+        extra.push_back("GITHUB_EVENT_PATH=" + event_file.string());
+        return repo_.zarnu({"diff", "-M", "cyclomatic"}, extra);
+    }
+
+    ScratchRepo repo_;
+    std::string base_;
+};
+
+TEST_F(DiffInActions, APullRequestComparesWithTheBaseBranchOfTheRemote) {
+    repo_.git({"update-ref", "refs/remotes/origin/develop", base_});
+    repo_.git({"update-ref", "refs/remotes/origin/main", base_});
+    repo_.write("a.c", c_function(2));
+    repo_.commit("change");
+    const std::string payload = R"({"pull_request": {"base": {"ref": "main"}}})";
+    RunResult r = run("pull_request", payload, {"GITHUB_BASE_REF=develop"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Summary (`origin/develop`..`HEAD`)\n"));
+    // No local branch points at the base: the remote-tracking one names it.
+    EXPECT_THAT(r.out, HasSubstr("| a.c | 4 (develop: 3) 🔴 |\n"));
+
+    RunResult from_payload = run("pull_request", payload, {"GITHUB_BASE_REF="});
+    EXPECT_THAT(from_payload.out, HasSubstr("Summary (`origin/main`..`HEAD`)\n"));
+}
+
+TEST_F(DiffInActions, APushComparesEachFileWithItsStateBeforeThePush) {
+    repo_.git({"checkout", "-q", "-b", "feature"});
+    repo_.write("x.c", c_function(3));
+    repo_.write("a.c", c_function(2));
+    repo_.commit("push 1");
+    repo_.remove("x.c");
+    repo_.write("a.c", c_function(3));
+    repo_.commit("push 2");
+    const std::string payload = R"({"before": ")" + base_ + R"(", "commits": [
+        {"added": ["x.c"], "modified": ["a.c"]},
+        {"removed": ["x.c"], "modified": ["a.c"]}]})";
+    RunResult r = run("push", payload);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Summary (`" + base_ + "`..`HEAD`)\n"));
+    EXPECT_EQ(row_paths(r.out), std::vector<std::string>{"a.c"});
+    EXPECT_THAT(r.out, HasSubstr("| a.c | 5 (main: 3) 🔴 |\n"));  // main still points at the base
+
+    // A "before" that is not in the clone: the previous commit.
+    const std::string unknown = R"({"before": "0000000000000000000000000000000000000000", "commits": [
+        {"modified": ["a.c"]}]})";
+    RunResult fallback = run("push", unknown);
+    EXPECT_THAT(fallback.out, HasSubstr("Summary (`HEAD~1`..`HEAD`)\n"));
+    EXPECT_THAT(fallback.out, HasSubstr("| a.c | 5 (HEAD~1: 4) 🔴 |\n"));
+}
+
+TEST_F(DiffInActions, AMissingOrMalformedPayloadLeavesItsItemsOut) {
+    repo_.write("b.c", c_function(2));
+    repo_.commit("change");
+    for (const std::string& payload : {std::string("{\"commits\": [}"), std::string("{} {}"), std::string("\xff")}) {
+        RunResult r = run("push", payload, {"ZARNU_LOG=warn"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        // No file list: the tree diff of the previous commit.
+        EXPECT_EQ(row_paths(r.out), std::vector<std::string>{"b.c"});
+    }
+    RunResult missing = repo_.zarnu({"diff", "-M", "cyclomatic"},
+                                    {"GITHUB_ACTIONS=true", "GITHUB_EVENT_NAME=pull_request",
+                                     "GITHUB_EVENT_PATH=" + (repo_.root() / "absent.json").string(), "ZARNU_LOG=warn"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.substr(missing.err.find(']') + 2), "Could not resolve ref 'origin/main'.\n");
+}
+
+TEST(DiffCommand, UnreadableSidesAreLeftOut) {
+    ScratchRepo repo;
+    repo.init();
+    // Distinct texts, so that no two files share a blob.
+    repo.write("latin1.c", "/* caf\xe9 */\n" + c_function(1));
+    repo.write("corrupt.c", "/* corrupt */\n" + c_function(1));
+    repo.write("fine.c", "/* fine */\n" + c_function(1));
+    repo.commit("base");
+    repo.write("latin1.c", "/* latin1 */\n" + c_function(2));
+    repo.write("corrupt.c", "/* corrupt */\n" + c_function(2));
+    repo.write("fine.c", "/* fine */\n" + c_function(2));
+    repo.commit("head");
+    // The head blob of corrupt.c cannot be inflated.
+    std::string blob = repo.rev_parse("HEAD:corrupt.c");
+    std::string object = ".git/objects/" + blob.substr(0, 2) + "/" + blob.substr(2);
+    fs::permissions(repo.dir() / object, fs::perms::owner_write, fs::perm_options::add);
+    repo.write(object, "garbage");
+
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"}, {"ZARNU_LOG=warn"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] Skipping baseline for latin1.c: not valid UTF-8\n"));
+    EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] Skipping current for corrupt.c: Git error: "));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("| corrupt.c | 0 (HEAD~1: 3) 🟢 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| fine.c | 4 (HEAD~1: 3) 🔴 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| latin1.c | 4 (HEAD~1: 0) 🔴 |\n"));
+}
+
+TEST(DiffCommand, RepositoryTextCannotBreakTheComment) {
+    ScratchRepo repo;
+    repo.init();
+    const std::string odd = "a|b`c<d>@e[f](g)\\h.c";
+    repo.write(odd, c_function(1));
+    repo.commit("base");
+    repo.git({"branch", "x`y|z@w"});
+    repo.write(odd, c_function(2));
+    repo.commit("head");
+    RunResult r = repo.zarnu({"diff", "--from", "x`y|z@w", "-M", "cyclomatic"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Summary (`` x`y|z@w ``..`HEAD`)\n"));
+    EXPECT_THAT(r.out, HasSubstr("| a\\|b\\`c\\<d>@&#8203;e\\[f\\](g)\\\\h.c | 4 (x\\`y\\|z@&#8203;w: 3) 🔴 |\n"));
+}
+
+TEST(DiffCommand, AnOutputThatCannotBeWrittenIsNoSuccess) {
+    ScratchRepo repo;
+    build_change(repo);
+    for (const auto& [format, message] : std::vector<std::pair<std::string, std::string>>{
+             {"markdown", "diff: failed to emit Markdown output: "}, {"json", "diff: failed to emit JSON output: "}}) {
+        zarnu_test::RunOptions options;
+        options.cwd = repo.dir();
+        options.env = repo.env();
+        options.stdout_path = "/dev/full";
+        RunResult r = zarnu_test::run_zarnu({"diff", "--from", "main", "-O", format}, options);
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_THAT(r.err, HasSubstr(message)) << format;
+    }
+}
+
+#endif  // ZARNU_EXE
+
+}  // namespace

@@ -1,0 +1,436 @@
+// The parts of `zarnu diff` that need no repository: options, CI context,
+// selection, per-file comparison and row order.
+#include "engine/diff.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/concurrent_files.hpp"
+#include "fake_analyzer.hpp"
+#include "log_capture.hpp"
+
+namespace {
+
+namespace diff = zarnu_engine::diff;
+namespace ci = zarnu_engine::ci;
+using diff::FileDiff;
+using diff::MetricDiff;
+using diff::Side;
+using testing::HasSubstr;
+using zarnu_core::Language;
+using zarnu_git::ChangedFile;
+using zarnu_git::ChangeStatus;
+using zarnu_git::GitError;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(DiffOptions, FailOnItemsAreTrimmedAndLowerCasedInAsciiOnly) {
+    struct Case {
+        const char* item;
+        std::optional<diff::FailOn> value;
+    };
+    const Case cases[] = {
+        {" All ", diff::FailOn::All},
+        {"DMI-DROP", diff::FailOn::DmiDrop},
+        {"\xC2\xA0new-broken-link\xE3\x80\x80", diff::FailOn::NewBrokenLink},  // U+00A0 and U+3000
+        {"filler-high", diff::FailOn::FillerHigh},
+        {"dmi_drop", std::nullopt},
+        {"", std::nullopt},
+        {"\xC3\x84LL", std::nullopt},  // a non-ASCII capital stays
+    };
+    for (const Case& c : cases) {
+        auto parsed = diff::parse_fail_on_flag(c.item);
+        ASSERT_EQ(parsed.ok(), c.value.has_value()) << c.item;
+        if (c.value) {
+            EXPECT_EQ(parsed.value(), *c.value) << c.item;
+        }
+    }
+    EXPECT_EQ(diff::parse_fail_on_flag(" Dmi_Drop ").error(),
+              "unknown --fail-on value `dmi_drop`; expected one of: dmi-drop, new-broken-link, filler-high, all\n");
+}
+
+// --------------------------------------------------------------- CI context
+
+std::vector<ChangedFile> push_files(const char* payload) {
+    return ci::extract_push_changed_files(nlohmann::json::parse(payload)).value_or(std::vector<ChangedFile>{});
+}
+
+TEST(CiContext, PushCommitsFoldIntoOneStatusPerPath) {
+    struct Case {
+        const char* payload;
+        std::vector<ChangedFile> files;
+    };
+    const Case cases[] = {
+        {R"({"commits": [{"added": ["x.c"]}, {"removed": ["x.c"]}]})", {}},
+        {R"({"commits": [{"removed": ["x.c"]}, {"added": ["x.c"]}]})", {{"x.c", ChangeStatus::Modified}}},
+        {R"({"commits": [{"added": ["x.c"]}, {"modified": ["x.c"]}]})", {{"x.c", ChangeStatus::Added}}},
+        {R"({"commits": [{"modified": ["x.c"]}, {"removed": ["x.c"]}]})", {{"x.c", ChangeStatus::Deleted}}},
+        {R"({"commits": [{"added": ["x.c"], "removed": ["x.c"]}]})", {}},
+        {R"({"commits": [{"added": ["a.b", "a/b"]}]})", {{"a/b", ChangeStatus::Added}, {"a.b", ChangeStatus::Added}}},
+        {R"({"commits": [{"added": ["docs//x.md"]}, {"modified": ["docs/x.md"]}]})",
+         {{"docs//x.md", ChangeStatus::Added}}},
+        {R"({"commits": [7, {"added": [1, null, "k.go"], "modified": "x.c"}]})", {{"k.go", ChangeStatus::Added}}},
+        {R"({"commits": []})", {}},
+        {R"({"commits": {"added": ["x.c"]}})", {}},
+        {R"([1])", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(push_files(c.payload), c.files) << c.payload;
+    EXPECT_FALSE(ci::extract_push_changed_files(nlohmann::json::parse(R"({"commits": [{"removed": []}]})")));
+}
+
+// Sets the GitHub variables for one test and clears them afterwards.
+class CiEnvironment : public testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"GITHUB_ACTIONS", "GITHUB_EVENT_NAME", "GITHUB_SHA",
+                                             "GITHUB_REPOSITORY", "GITHUB_BASE_REF", "GITHUB_EVENT_PATH"};
+    void SetUp() override { clear(); }
+    void TearDown() override {
+        clear();
+        std::filesystem::remove(payload_path_);
+    }
+    void clear() {
+        for (const char* name : kNames) ::unsetenv(name);
+    }
+    void payload(const std::string& text) {
+        std::ofstream(payload_path_, std::ios::binary | std::ios::trunc) << text;
+        ::setenv("GITHUB_EVENT_PATH", payload_path_.c_str(), 1);
+    }
+
+    std::string payload_path_ = (std::filesystem::temp_directory_path() /
+                                 ("zarnu-event-" + std::to_string(::getpid()) + ".json")).string();
+};
+
+TEST_F(CiEnvironment, OnlyTheExactTextTrueMeansGitHubActions) {
+    for (const char* value : {"True", "1", "true ", ""}) {
+        ::setenv("GITHUB_ACTIONS", value, 1);
+        ::setenv("GITHUB_SHA", "abc", 1);
+        EXPECT_FALSE(ci::detect_github_actions()) << value;
+    }
+    ::setenv("GITHUB_ACTIONS", "true", 1);
+    ::setenv("GITHUB_REPOSITORY", "o/r", 1);
+    auto ctx = ci::detect_github_actions();
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->event_name, "");
+    EXPECT_EQ(ctx->sha, "abc");
+    EXPECT_EQ(ctx->repository, "o/r");
+    EXPECT_FALSE(ctx->base_ref);
+}
+
+TEST_F(CiEnvironment, BaseBranchFromTheVariableThenThePayload) {
+    ::setenv("GITHUB_ACTIONS", "true", 1);
+    struct Case {
+        const char* event;
+        const char* variable;  // GITHUB_BASE_REF, unset when null
+        const char* payload;
+        std::optional<std::string> base_ref;
+    };
+    const Case cases[] = {
+        {"pull_request", "develop", R"({"pull_request": {"base": {"ref": "main"}}})", "develop"},
+        {"pull_request", "", R"({"pull_request": {"base": {"ref": "release"}}})", "release"},
+        {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": 3}}})", std::nullopt},
+        {"merge_group", nullptr, R"({"merge_group": {"base_ref": "stable"}})", "stable"},
+        {"merge_group", nullptr, R"({"merge_group": {}})", std::nullopt},
+        {"push", nullptr, R"({"pull_request": {"base": {"ref": "main"}}})", std::nullopt},
+        {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": "main"}}} {})", std::nullopt},
+        {"pull_request", nullptr, "{\"pull_request\": {\"base\": {\"ref\": \"m\xff\"}}}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ::setenv("GITHUB_EVENT_NAME", c.event, 1);
+        if (c.variable) {
+            ::setenv("GITHUB_BASE_REF", c.variable, 1);
+        } else {
+            ::unsetenv("GITHUB_BASE_REF");
+        }
+        payload(c.payload);
+        auto ctx = ci::detect_github_actions();
+        ASSERT_TRUE(ctx);
+        EXPECT_EQ(ctx->base_ref, c.base_ref) << c.payload;
+    }
+}
+
+TEST_F(CiEnvironment, APushCarriesItsFilesAndItsBeforeCommit) {
+    ::setenv("GITHUB_ACTIONS", "true", 1);
+    ::setenv("GITHUB_EVENT_NAME", "push", 1);
+    payload(R"({"before": "0123", "commits": [{"modified": ["b.c", "a.c"]}]})" "\n\t ");
+    auto ctx = ci::detect_github_actions();
+    ASSERT_TRUE(ctx);
+    EXPECT_EQ(ctx->before, "0123");
+    ASSERT_TRUE(ctx->push_changed_files);
+    EXPECT_EQ(*ctx->push_changed_files,
+              (std::vector<ChangedFile>{{"a.c", ChangeStatus::Modified}, {"b.c", ChangeStatus::Modified}}));
+
+    ::setenv("GITHUB_EVENT_PATH", "/nonexistent/event.json", 1);
+    ctx = ci::detect_github_actions();
+    ASSERT_TRUE(ctx);
+    EXPECT_FALSE(ctx->push_changed_files);
+    EXPECT_FALSE(ctx->before);
+}
+
+// --------------------------------------------------------------- selection
+
+TEST(DiffSelection, PathPrefixesMatchWholeComponents) {
+    struct Norm {
+        const char* value;
+        const char* normalised;
+    };
+    const Norm norms[] = {{".", ""}, {"././.", ""}, {"./docs/", "docs"}, {"a//b/", "a/b"}, {"/abs/./x", "/abs/x"},
+                          {"../up/./x", "../up/x"}, {"a/../b", "a/../b"}};
+    for (const Norm& n : norms) EXPECT_EQ(diff::normalize_prefix(n.value), n.normalised) << n.value;
+
+    struct Case {
+        const char* prefix;
+        const char* path;
+        bool admits;
+    };
+    const Case cases[] = {
+        {".", "anything/at/all.c", true}, {"./docs/", "docs/a.md", true}, {"./docs/", "docs/sub/b.md", true},
+        {"./docs/", "docs-old/c.md", false}, {"src", "src", true},     {"src", "src/a.rs", true},
+        {"src", "srcgen/a.rs", false},      {"src/a.c", "src/a.c", true}, {"src/a.c", "src/a.cc", false},
+        {"/src", "src/a.c", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(diff::prefix_admits(diff::normalize_prefix(c.prefix), c.path), c.admits) << c.prefix << " " << c.path;
+    }
+}
+
+TEST(DiffSelection, FiltersInOrderAndSplitsSourceFromMarkdown) {
+    const std::vector<ChangedFile> changed = {
+        {"src/a.c", ChangeStatus::Modified}, {"docs/g.md", ChangeStatus::Added}, {"src/gen.pb.go", ChangeStatus::Added},
+        {"src/README", ChangeStatus::Modified}, {"src/x\xff.py", ChangeStatus::Added},
+        {"src/both.py", ChangeStatus::Deleted}, {"src/z.go", ChangeStatus::Deleted}, {"lib/b.c", ChangeStatus::Modified},
+    };
+    diff::SelectionFilters filters;
+    filters.prefixes = {"src", "docs"};
+    filters.include = zarnu_engine::mk_glob_set({"src/**", "docs/*", "src/both.py"});
+    filters.exclude = zarnu_engine::mk_glob_set({"**/both.py"});
+    std::vector<std::string> asked;
+    filters.is_generated = [&](std::string_view path) -> zarnu_git::GitResult<bool> {
+        asked.emplace_back(path);
+        return path.ends_with(".pb.go");
+    };
+    auto selected = diff::select_files(changed, filters);
+    ASSERT_TRUE(selected.ok());
+    std::vector<std::pair<std::string, Language>> source;
+    for (const auto& s : selected.value().source) source.emplace_back(s.file.path, s.language);
+    EXPECT_EQ(source, (std::vector<std::pair<std::string, Language>>{{"src/a.c", Language::C},
+                                                                     {"src/z.go", Language::Go}}));
+    EXPECT_EQ(selected.value().markdown, (std::vector<ChangedFile>{{"docs/g.md", ChangeStatus::Added}}));
+    // Only what passed the prefixes and globs is looked up.
+    EXPECT_EQ(asked, (std::vector<std::string>{"src/a.c", "docs/g.md", "src/gen.pb.go", "src/README",
+                                               "src/x\xff.py", "src/z.go"}));
+
+    filters.is_generated = [](std::string_view) -> zarnu_git::GitResult<bool> {
+        return zarnu_core::make_err(GitError::internal("attributes unreadable"));
+    };
+    auto failed = diff::select_files(changed, filters);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().to_string(), "Git error: attributes unreadable");
+}
+
+// --------------------------------------------------------------- comparison
+
+// A fake analysis whose root metrics come from the text: one "key=value"
+// per line; a line "ERROR" adds an error diagnostic, "WARN" a warning and
+// "FAIL" makes the analysis fail.
+zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceFile& source) {
+    if (source.text.find("FAIL") != std::string::npos) {
+        return zarnu_core::make_err(zarnu_core::AnalysisError::internal_invariant("scripted failure"));
+    }
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
+    if (source.text.find("ERROR") != std::string::npos) {
+        diagnostics.push_back({zarnu_core::DiagnosticSeverity::Error, "x.syntax_error", "bad", std::nullopt});
+    }
+    if (source.text.find("WARN") != std::string::npos) {
+        diagnostics.push_back({zarnu_core::DiagnosticSeverity::Warning, "x.note", "odd", std::nullopt});
+    }
+    zarnu_core::LanguageAnalysis analysis = zarnu_test::make_analysis(language, diagnostics);
+    std::istringstream in(source.text);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos) analysis.root.metrics.set_float(line.substr(0, eq), std::stod(line.substr(eq + 1)));
+    }
+    return analysis;
+}
+
+zarnu_engine::AnalyzerRegistry scripted_registry() {
+    zarnu_engine::AnalyzerRegistry registry;
+    for (Language l : {Language::C, Language::Go, Language::Python, Language::Sql}) {
+        registry.register_analyzer(
+            l, zarnu_test::factory(l, [l](const zarnu_core::SourceFile& s, const zarnu_core::AnalysisOptions&) {
+                return scripted(l, s);
+            }));
+    }
+    return registry;
+}
+
+// Blob texts by side and path; an absent entry is not found, "!" a broken
+// repository.
+struct Blobs {
+    std::map<std::pair<Side, std::string>, std::string> texts;
+    std::vector<std::pair<Side, std::string>> asked;
+
+    diff::SideReader reader() {
+        return [this](Side side, std::string_view path) -> zarnu_git::GitResult<std::string> {
+            asked.emplace_back(side, std::string(path));
+            auto it = texts.find({side, std::string(path)});
+            if (it == texts.end()) return zarnu_core::make_err(GitError::blob_not_found(path, "REV"));
+            if (it->second == "!") return zarnu_core::make_err(GitError::internal("corrupt object"));
+            return it->second;
+        };
+    }
+};
+
+TEST(DiffComparison, SidesFollowTheChangeStatus) {
+    Blobs blobs;
+    blobs.texts = {{{Side::Current, "new.py"}, "cyclomatic.sum=4\nnom.functions=2"},
+                   {{Side::Baseline, "old.c"}, "cyclomatic.sum=10\nmi.visual_studio=50"},
+                   {{Side::Baseline, "edit.go"}, "cyclomatic.sum=10"},
+                   {{Side::Current, "edit.go"}, "cyclomatic.sum=12"}};
+    const std::vector<diff::SourceChange> files = {
+        {{"new.py", ChangeStatus::Added}, Language::Python},
+        {{"old.c", ChangeStatus::Deleted}, Language::C},
+        {{"edit.go", ChangeStatus::Modified}, Language::Go},
+        {{"code.rs", ChangeStatus::Modified}, Language::Rust},  // no analyzer: no row
+    };
+    bool failed = false;
+    auto compared = diff::compare_source_files(files, std::nullopt, scripted_registry(), blobs.reader(), failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(blobs.asked, (std::vector<std::pair<Side, std::string>>{
+                               {Side::Current, "new.py"}, {Side::Baseline, "old.c"},
+                               {Side::Baseline, "edit.go"}, {Side::Current, "edit.go"}}));
+    ASSERT_EQ(compared.rows.size(), 3u);
+    const FileDiff& added = compared.rows[0];
+    EXPECT_TRUE(added.is_new);
+    EXPECT_FALSE(added.is_deleted);
+    ASSERT_EQ(added.metrics.size(), 5u);
+    EXPECT_EQ(added.metrics[0].name, "cyclomatic");
+    EXPECT_EQ(added.metrics[0].delta, 4.0);
+    EXPECT_TRUE(added.metrics[2].is_new);
+    EXPECT_EQ(added.metrics[2].current, 2.0);
+
+    const FileDiff& deleted = compared.rows[1];
+    EXPECT_TRUE(deleted.is_deleted);
+    EXPECT_EQ(deleted.metrics[0].current, 0.0);
+    EXPECT_EQ(deleted.metrics[0].delta, -10.0);
+    EXPECT_EQ(deleted.metrics[4].name, "mi.visual_studio");
+    EXPECT_TRUE(deleted.metrics[4].higher_is_better);
+
+    EXPECT_EQ(compared.rows[2].metrics[0].baseline, 10.0);
+    EXPECT_EQ(compared.rows[2].metrics[0].current, 12.0);
+}
+
+TEST(DiffComparison, ColumnsFollowFirstAppearanceOrTheChosenList) {
+    const std::vector<diff::SourceChange> files = {{{"q.sql", ChangeStatus::Added}, Language::Sql},
+                                                   {{"m.go", ChangeStatus::Added}, Language::Go},
+                                                   {{"n.c", ChangeStatus::Added}, Language::C}};
+    Blobs blobs;
+    bool failed = false;
+    auto defaults = diff::compare_source_files(files, std::nullopt, scripted_registry(), blobs.reader(), failed);
+    std::vector<std::string> names;
+    for (const auto& c : defaults.columns) names.push_back(c.name + (c.higher_is_better ? "+" : "-"));
+    EXPECT_EQ(names, (std::vector<std::string>{"sql.change_risk_score-", "sql.maintainability_index+",
+                                               "sql.review_burden_index-", "sql.cognitive_complexity-",
+                                               "sql.loc.code-", "cyclomatic-", "cognitive-", "nom.functions-",
+                                               "loc.lloc-", "mi.visual_studio+"}));
+    EXPECT_EQ(defaults.rows[0].metrics.size(), 5u);
+
+    const std::vector<zarnu_engine::MetricSelector> chosen = {{"cyclomatic", "Cyclomatic", false},
+                                                              {"mi.sei", "MI (SEI)", false}};
+    auto fixed = diff::compare_source_files(files, chosen, scripted_registry(), blobs.reader(), failed);
+    EXPECT_EQ(fixed.columns, chosen);
+    for (const FileDiff& row : fixed.rows) {
+        ASSERT_EQ(row.metrics.size(), 2u);
+        EXPECT_EQ(row.metrics[1].name, "mi.sei");
+        EXPECT_FALSE(row.metrics[1].higher_is_better);
+    }
+}
+
+TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
+    struct Case {
+        std::string text;  // the head side; "!" a broken repository, "" absent
+        bool fails;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"cyclomatic.sum=3", false, ""},
+        {"WARN\ncyclomatic.sum=3", false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
+        {"ERROR\ncyclomatic.sum=3", true, "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
+        {"FAIL", true, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
+        {"caf\xe9", false, "WARN  zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
+        {"", false, "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
+        {"!", true, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
+    };
+    for (const Case& c : cases) {
+        Blobs blobs;
+        blobs.texts[{Side::Baseline, "f.c"}] = "cyclomatic.sum=1";
+        if (!c.text.empty()) blobs.texts[{Side::Current, "f.c"}] = c.text;
+        zarnu_test::LogCapture log;
+        bool failed = false;
+        auto compared = diff::compare_source_files({{{"f.c", ChangeStatus::Modified}, Language::C}}, std::nullopt,
+                                                   scripted_registry(), blobs.reader(), failed);
+        EXPECT_EQ(failed, c.fails) << c.text;
+        ASSERT_EQ(compared.rows.size(), 1u);  // the row is built in every case
+        std::string text = log.text();
+        if (c.record.empty()) {
+            EXPECT_EQ(text, "") << c.text;
+        } else {
+            EXPECT_THAT(text, HasSubstr(c.record)) << c.text;
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        }
+        // An error diagnostic keeps the partial result.
+        double expected = c.text.find("cyclomatic.sum=3") != std::string::npos ? 3.0 : 0.0;
+        EXPECT_EQ(compared.rows[0].metrics[0].current, expected) << c.text;
+    }
+}
+
+// --------------------------------------------------------------- rows
+
+FileDiff row(std::string path, std::vector<std::pair<std::string, double>> currents, double delta = 1.0) {
+    FileDiff f;
+    f.path = std::move(path);
+    for (auto& [name, value] : currents) {
+        MetricDiff d;
+        d.name = name;
+        d.current = value;
+        d.delta = delta;
+        f.metrics.push_back(d);
+    }
+    return f;
+}
+
+std::vector<std::string> paths_of(const std::vector<FileDiff>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.path);
+    return out;
+}
+
+TEST(DiffRows, UnchangedRowsGoAndTheRestOrderByFunctionsThenPath) {
+    std::vector<FileDiff> rows = {
+        row("a/c", {{"cyclomatic", 1}}),
+        row("unchanged", {{"nom.functions", 99}}, 0.0),
+        row("nan", {{"nom.functions", 3}}, kNaN),
+        row("empty", {}),
+        row("a/b/c", {{"nom.functions", 2.9}}),
+        row("twelve", {{"cyclomatic", 5}, {"nom.functions", 12}}),
+        row("a/b", {{"nom.functions", 2}}),
+        row("z", {{"nom.functions", 3}}),
+    };
+    std::vector<FileDiff> all = rows;
+    diff::keep_and_order_rows(rows, false);
+    EXPECT_EQ(paths_of(rows), (std::vector<std::string>{"twelve", "nan", "z", "a/b", "a/b/c", "a/c"}));
+    diff::keep_and_order_rows(all, true);
+    EXPECT_EQ(paths_of(all),
+              (std::vector<std::string>{"unchanged", "twelve", "nan", "z", "a/b", "a/b/c", "a/c", "empty"}));
+}
+
+}  // namespace

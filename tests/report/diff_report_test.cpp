@@ -1,0 +1,167 @@
+// The metrics comment and JSON document of `zarnu diff`, and the escaping of
+// repository text in posted Markdown.
+#include "report/diff_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "report/markdown_text.hpp"
+
+namespace {
+
+namespace diff = zarnu_report::diff;
+namespace text = zarnu_report::markdown_text;
+using zarnu_engine::MetricSelector;
+using zarnu_engine::diff::FileDiff;
+using zarnu_engine::diff::MetricDiff;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+MetricDiff metric(std::string name, double current, double baseline, bool higher_is_better = false) {
+    MetricDiff d;
+    d.name = name;
+    d.label = name;
+    d.current = current;
+    d.baseline = baseline;
+    d.delta = current - baseline;
+    d.higher_is_better = higher_is_better;
+    return d;
+}
+
+TEST(DiffReport, NumberText) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {7.0, "7"},       {7.25, "7.25"}, {2.5, "2.50"},     {0.125, "0.12"}, {0.375, "0.38"},   {-0.5, "-0.50"},
+        {-0.0, "0"},      {1e300, "9223372036854775807"},    {kInf, "9223372036854775807"},
+        {-kInf, "-9223372036854775808"},  {kNaN, "NaN"},     {1e15 + 0.5, "1000000000000000.50"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diff::number_text(c.value), c.text) << c.value;
+}
+
+TEST(DiffReport, MarkersFollowThePolarity) {
+    struct Case {
+        double delta;
+        bool higher_is_better;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {0.0, false, "⚪"}, {0.0, true, "⚪"},  {2.0, false, "🔴"}, {2.0, true, "🟢"},
+        {-2.0, false, "🟢"}, {-2.0, true, "🔴"}, {kNaN, false, "🟢"}, {kNaN, true, "🔴"},
+    };
+    for (const Case& c : cases) {
+        MetricDiff d;
+        d.delta = c.delta;
+        d.higher_is_better = c.higher_is_better;
+        EXPECT_EQ(diff::marker(d), c.marker) << c.delta << " " << c.higher_is_better;
+    }
+}
+
+TEST(DiffReport, CommentWithoutRows) {
+    EXPECT_EQ(diff::render_metrics_comment({}, {{"cyclomatic", "Cyclomatic", false}}, "main", "main", "HEAD"),
+              "<!-- zarnu-metrics -->\n"
+              "## [Zarnu](https://github.com/zarnu/zarnu) Summary (`main`..`HEAD`)\n"
+              "\n"
+              "No metric changes detected.\n");
+}
+
+TEST(DiffReport, CellsShowNewDeletedUnchangedAndChangedValues) {
+    const std::vector<MetricSelector> columns = {
+        {"cyclomatic", "Cyclomatic", false}, {"mi.sei", "MI (SEI)", true}, {"sql.loc.code", "sql.loc.code", false}};
+    FileDiff changed{"src/a.c", {metric("cyclomatic", 12, 10), metric("mi.sei", 7.25, 7.25, true)}, false, false};
+    FileDiff added{"b.py", {metric("cyclomatic", 3, 0), metric("mi.sei", 80, 0, true)}, true, false};
+    for (auto& d : added.metrics) d.is_new = true;
+    FileDiff deleted{"c.go", {metric("cyclomatic", 0, 10), metric("mi.sei", 0, 10, true)}, false, true};
+    for (auto& d : deleted.metrics) d.is_deleted = true;
+    FileDiff zero{"d.go", {metric("cyclomatic", 0, 0)}, false, true};
+    zero.metrics[0].is_deleted = true;
+    FileDiff query{"q.sql", {metric("sql.loc.code", 4, 2)}, false, false};
+
+    EXPECT_EQ(diff::render_metrics_comment({changed, added, deleted, zero, query}, columns, "main", "main", "HEAD"),
+              "<!-- zarnu-metrics -->\n"
+              "## [Zarnu](https://github.com/zarnu/zarnu) Summary (`main`..`HEAD`)\n"
+              "\n"
+              "| File | Cyclomatic | MI (SEI) | sql.loc.code |\n"
+              "|---|---:|---:|---:|\n"
+              "| src/a.c | 12 (main: 10) 🔴 | 7.25 ⚪ | – |\n"
+              "| b.py | 3 🆕 | 80 🆕 | – |\n"
+              "| c.go | 0 (was: 10) 🟢 | 0 (was: 10) 🔴 | – |\n"
+              "| d.go | 0 (was: 0) ⚪ | – | – |\n"
+              "| q.sql | – | – | 4 (main: 2) 🔴 |\n");
+}
+
+TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
+    struct Case {
+        const char* raw;
+        const char* inline_text;
+        const char* span;
+    };
+    const Case cases[] = {
+        {"src/a_b-c.d.py", "src/a_b-c.d.py", "`src/a_b-c.d.py`"},
+        {"feature/x", "feature/x", "`feature/x`"},
+        {"a|b", "a\\|b", "`a|b`"},
+        {"a`b", "a\\`b", "`` a`b ``"},
+        {"``x`", "\\`\\`x\\`", "``` ``x` ```"},
+        {"<img src=x>", "\\<img src=x>", "`<img src=x>`"},
+        {"[t](http://e)", "\\[t\\](http://e)", "`[t](http://e)`"},
+        {"@team", "@&#8203;team", "`@team`"},
+        {"a\\|b", "a\\\\\\|b", "`a\\|b`"},
+        {"&#64;x", "\\&#64;x", "`&#64;x`"},
+        {"one\ntwo\r", "one two ", "`one two `"},
+        {"caf\xe9", "caf\xEF\xBF\xBD", "`caf\xEF\xBF\xBD`"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::escape_inline(c.raw), c.inline_text) << c.raw;
+        EXPECT_EQ(text::code_span(c.raw), c.span) << c.raw;
+    }
+}
+
+TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndRefusesNonUtf8Paths) {
+    FileDiff row{"a.c", {metric("cyclomatic", kNaN, 2), metric("mi.sei", 1, 0, true)}, true, false};
+    auto document = diff::diff_json_document({row});
+    ASSERT_TRUE(document.ok());
+    EXPECT_EQ(diff::render_diff_json(std::move(document).value()),
+              R"({
+  "source_code": [
+    {
+      "path": "a.c",
+      "metrics": [
+        {
+          "name": "cyclomatic",
+          "label": "cyclomatic",
+          "current": null,
+          "baseline": 2.0,
+          "delta": null,
+          "polarity": "lower-is-better",
+          "is_new": false,
+          "is_deleted": false
+        },
+        {
+          "name": "mi.sei",
+          "label": "mi.sei",
+          "current": 1.0,
+          "baseline": 0.0,
+          "delta": 1.0,
+          "polarity": "higher-is-better",
+          "is_new": false,
+          "is_deleted": false
+        }
+      ],
+      "is_new": true,
+      "is_deleted": false
+    }
+  ]
+}
+)");
+    EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({}).value()), "{\n  \"source_code\": []\n}\n");
+    auto bad = diff::diff_json_document({FileDiff{"x\xff.c", {}, false, false}});
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "path is not valid UTF-8: x\xEF\xBF\xBD.c");
+}
+
+}  // namespace
