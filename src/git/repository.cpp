@@ -1,9 +1,11 @@
 #include "git/repository.hpp"
 
 #include <git2.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -249,14 +251,44 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     int rc = git_repository_index(&raw_index, raw);
     Index index(raw_index);
     if (rc < 0) return make_err(library_error());
-    return GeneratedLookup(repo, git_repository_is_bare(raw) == 1);
+    const char* workdir = git_repository_is_bare(raw) == 1 ? nullptr : git_repository_workdir(raw);
+    return GeneratedLookup(repo, workdir != nullptr ? workdir : "");
+}
+
+std::optional<GitError> GeneratedLookup::check_attribute_files(std::string_view path) {
+    std::size_t end = 0;
+    while (true) {
+        std::string_view dir = path.substr(0, end);
+        if (checked_.find(dir) == checked_.end()) {
+            checked_.emplace(dir);
+            std::string file = fmt::format("{}.gitattributes", dir);
+            std::string full = workdir_ + file;
+            struct stat st {};
+            // Absent, or a dangling link: no attributes from here.
+            if (::stat(full.c_str(), &st) != 0) {
+                if (errno != ENOENT && errno != ENOTDIR) {
+                    return GitError::internal(
+                        fmt::format("cannot read {}: {}", utf8::to_lossy(file), std::strerror(errno)));
+                }
+            } else if (!S_ISREG(st.st_mode)) {
+                return GitError::internal(fmt::format("cannot read {}: not a regular file", utf8::to_lossy(file)));
+            }
+        }
+        std::size_t slash = path.find('/', end);
+        if (slash == std::string_view::npos) return std::nullopt;
+        end = slash + 1;
+    }
 }
 
 GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     if (has_nul(path)) return false;
+    const bool bare = workdir_.empty();
+    if (!bare) {
+        if (auto error = check_attribute_files(path)) return make_err(std::move(*error));
+    }
     std::string spec(path);
     git_attr_options options = GIT_ATTR_OPTIONS_INIT;
-    options.flags = bare_ ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
+    options.flags = bare ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
     const char* value = nullptr;
     int rc = git_attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
     if (rc < 0) return make_err(library_error());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,9 +115,14 @@ public:
     GitResult<bool> is_generated(std::string_view path);
 
 private:
-    explicit GeneratedLookup(Repository& repo, bool bare) : repo_(&repo), bare_(bare) {}
+    GeneratedLookup(Repository& repo, std::string workdir) : repo_(&repo), workdir_(std::move(workdir)) {}
+    // Fails when a ".gitattributes" file on the way to `path` exists but is
+    // no regular file: a FIFO would block the read, a directory cannot be read.
+    std::optional<GitError> check_attribute_files(std::string_view path);
+
     Repository* repo_;
-    bool bare_;
+    std::string workdir_;  // empty in a bare repository
+    std::set<std::string, std::less<>> checked_;  // directories whose attribute file was checked
 };
 
 }  // namespace zarnu_git

@@ -1,6 +1,7 @@
 // End-to-end runs of `zarnu diff` in repositories built by the tests.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,9 @@ TEST(DiffCommand, RunFailuresLogOneErrorAndWriteNothing) {
     ScratchRepo broken_index;
     build_change(broken_index);
     broken_index.write(".git/index", "DIRC not an index");
+    ScratchRepo fifo_attributes;
+    build_change(fifo_attributes);
+    ASSERT_EQ(::mkfifo((fifo_attributes.dir() / "src" / ".gitattributes").c_str(), 0600), 0);
 
     struct Case {
         std::string name;
@@ -173,6 +177,7 @@ TEST(DiffCommand, RunFailuresLogOneErrorAndWriteNothing) {
         {"shallow", &repo, repo.root() / "shallow", {}, "Shallow clone detected. Use 'actions/checkout' with "
                                                         "'fetch-depth: 0' for full history."},
         {"index", &broken_index, {}, {}, "Git error: "},
+        {"attributes", &fifo_attributes, {}, {}, "Git error: cannot read src/.gitattributes: not a regular file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"diff"};

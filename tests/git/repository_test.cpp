@@ -2,6 +2,7 @@
 #include "git/repository.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -217,6 +218,27 @@ TEST(GitRepository, GeneratedFilesComeFromTheAttributes) {
         auto lookup = zarnu_git::GeneratedLookup::open(r);
         ASSERT_TRUE(lookup.ok()) << lookup.error().to_string();
         EXPECT_EQ(lookup.value().is_generated("api/x.pb.go").value(), false);
+    }
+    // An attribute file that is no regular file cannot be read: a FIFO would
+    // block, a directory has no text.
+    {
+        InDirectory in(repo.dir());
+        fs::create_directories(repo.dir() / "dir" / ".gitattributes");
+        ASSERT_EQ(::mkfifo((repo.dir() / "fifo" / ".gitattributes").c_str(), 0600), -1);  // no folder yet
+        fs::create_directories(repo.dir() / "fifo");
+        ASSERT_EQ(::mkfifo((repo.dir() / "fifo" / ".gitattributes").c_str(), 0600), 0);
+        zarnu_git::Repository r = open_or_fail();
+        auto lookup = zarnu_git::GeneratedLookup::open(r);
+        ASSERT_TRUE(lookup.ok());
+        EXPECT_TRUE(lookup.value().is_generated("sub/m.py").value());
+        for (const char* path : {"fifo/a.c", "dir/deeper/a.c"}) {
+            auto failed = lookup.value().is_generated(path);
+            ASSERT_FALSE(failed.ok()) << path;
+            std::string folder(path, std::string_view(path).find('/'));
+            EXPECT_EQ(failed.error().to_string(), "Git error: cannot read " + folder + "/.gitattributes: not a regular file");
+        }
+        fs::remove_all(repo.dir() / "dir");
+        fs::remove_all(repo.dir() / "fifo");
     }
     // An index that cannot be read fails the lookup as a whole.
     repo.write(".git/index", "DIRC garbage");
