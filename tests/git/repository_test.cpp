@@ -61,6 +61,25 @@ TEST(GitRepository, OpensFromASubdirectoryAndRefusesNoneOrAShallowClone) {
               "Shallow clone detected. Use 'actions/checkout' with 'fetch-depth: 0' for full history.");
 }
 
+// CI containers often check a repository out as another user; reading it
+// is safe because nothing configured in it runs.
+TEST(GitRepository, OpensARepositoryOwnedByAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the repository to another user";
+    ScratchRepo repo;
+    repo.init();
+    repo.write("a.c", "int a;\n");
+    repo.commit("one");
+    for (const auto& entry : fs::recursive_directory_iterator(repo.dir())) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    }
+    ASSERT_EQ(::lchown(repo.dir().c_str(), 65534, 65534), 0);
+    InDirectory in(repo.dir());
+    zarnu_git::Repository r = open_or_fail();
+    auto bytes = zarnu_git::read_blob(r, "HEAD", "a.c");
+    ASSERT_TRUE(bytes.ok()) << bytes.error().to_string();
+    EXPECT_EQ(bytes.value(), "int a;\n");
+}
+
 TEST(GitRepository, ListsChangedFilesInPathOrderWithoutRenames) {
     ScratchRepo repo;
     repo.init();
