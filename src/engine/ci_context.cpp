@@ -126,7 +126,13 @@ std::optional<CiContext> detect_github_actions() {
         }
     } else if (ctx.event_name == "merge_group") {
         auto group = payload->is_object() ? payload->find("merge_group") : payload->end();
-        if (!ctx.base_ref && group != payload->end()) ctx.base_ref = string_at(*group, "base_ref");
+        if (!ctx.base_ref && group != payload->end()) {
+            // A merge queue names its base as a full reference
+            // ("refs/heads/main"); "origin/refs/heads/main" would name nothing.
+            constexpr std::string_view kHeads = "refs/heads/";
+            ctx.base_ref = string_at(*group, "base_ref");
+            if (ctx.base_ref && ctx.base_ref->starts_with(kHeads)) ctx.base_ref->erase(0, kHeads.size());
+        }
     } else if (ctx.event_name == "push") {
         ctx.push_changed_files = extract_push_changed_files(*payload);
         ctx.before = string_at(*payload, "before");

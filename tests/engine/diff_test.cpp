@@ -138,6 +138,7 @@ TEST_F(CiEnvironment, BaseBranchFromTheVariableThenThePayload) {
         {"pull_request", "", R"({"pull_request": {"base": {"ref": "release"}}})", "release"},
         {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": 3}}})", std::nullopt},
         {"merge_group", nullptr, R"({"merge_group": {"base_ref": "stable"}})", "stable"},
+        {"merge_group", nullptr, R"({"merge_group": {"base_ref": "refs/heads/release/2"}})", "release/2"},
         {"merge_group", nullptr, R"({"merge_group": {}})", std::nullopt},
         {"push", nullptr, R"({"pull_request": {"base": {"ref": "main"}}})", std::nullopt},
         {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": "main"}}} {})", std::nullopt},
