@@ -1,6 +1,7 @@
 #include "engine/ci_context.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -28,6 +29,9 @@ std::optional<std::string> env_text(const char* name) {
 // The payload as one JSON document (white space may follow it); nothing when
 // the file cannot be read, is not UTF-8 or does not parse.
 std::optional<Json> read_payload(const std::string& path) {
+    // Only a regular file: opening a FIFO would wait for a writer.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -169,11 +170,17 @@ TEST_F(CiEnvironment, APushCarriesItsFilesAndItsBeforeCommit) {
     EXPECT_EQ(*ctx->push_changed_files,
               (std::vector<ChangedFile>{{"a.c", ChangeStatus::Modified}, {"b.c", ChangeStatus::Modified}}));
 
-    ::setenv("GITHUB_EVENT_PATH", "/nonexistent/event.json", 1);
-    ctx = ci::detect_github_actions();
-    ASSERT_TRUE(ctx);
-    EXPECT_FALSE(ctx->push_changed_files);
-    EXPECT_FALSE(ctx->before);
+    // Unreadable payloads: absent, a folder, a FIFO without a writer (which
+    // must not block).
+    std::filesystem::remove(payload_path_);
+    ASSERT_EQ(::mkfifo(payload_path_.c_str(), 0600), 0);
+    for (const char* path : {"/nonexistent/event.json", "/", payload_path_.c_str()}) {
+        ::setenv("GITHUB_EVENT_PATH", path, 1);
+        ctx = ci::detect_github_actions();
+        ASSERT_TRUE(ctx);
+        EXPECT_FALSE(ctx->push_changed_files) << path;
+        EXPECT_FALSE(ctx->before) << path;
+    }
 }
 
 // --------------------------------------------------------------- selection
