@@ -55,7 +55,7 @@ best_time() {
     local best="" start took
     for ((r = 0; r < runs; ++r)); do
         start=$(date +%s%N)
-        "$@" >/dev/null
+        "$@" >/dev/null 2>&1 || true  # headers with syntax errors end with status 1
         took=$(($(date +%s%N) - start))
         if [[ -z "$best" ]] || ((took < best)); then best=$took; fi
     done
@@ -68,7 +68,7 @@ t_diff=$(best_time "$zarnu" diff --from HEAD~1 --to HEAD)
 t_top=$(best_time "$zarnu" top-offenders --num-jobs 2 -M cyclomatic --max-results 1 "${edited[@]}")
 git_line=$("$git_access" HEAD~1 HEAD "$runs")
 t_git=${git_line%% *}
-rows=$("$zarnu" diff --from HEAD~1 --to HEAD | grep -c '^| [^F-]' || true)
+rows=$("$zarnu" diff --from HEAD~1 --to HEAD 2>/dev/null | grep -c '^| [^F-]' || true)
 
 echo "zarnu diff:                         ${t_diff} s (${rows} rows)"
 echo "top-offenders, one consumer:        ${t_top} s"
