@@ -9,9 +9,11 @@
 #include "core/utf8.hpp"
 #include "engine/analyze.hpp"
 #include "engine/detection.hpp"
+#include "engine/diff.hpp"
 #include "engine/log.hpp"
 #include "engine/source_text.hpp"
 #include "engine/top_offenders.hpp"
+#include "report/diff_report.hpp"
 #include "report/json_report.hpp"
 #include "report/markdown_report.hpp"
 #include "report/top_offenders_report.hpp"
@@ -116,6 +118,39 @@ std::uint8_t run_top_offenders_command(const TopOffendersOpts& opts) {
     return 0;
 }
 
+// The engine compares, the report renders, this writes the output and picks
+// the status. A comment that did not reach its reader is no success.
+std::uint8_t run_diff_command(const DiffOpts& opts) {
+    namespace diff = zarnu_engine::diff;
+    using diff::kDiffTarget;
+    auto outcome = diff::run_diff_inner(opts);
+    if (!outcome.ok()) {
+        log::error(kDiffTarget, "{}", outcome.error().to_string());
+        return 1;
+    }
+    const diff::DiffRun& run = outcome.value();
+
+    if (opts.output_format == diff::DiffFormat::Json) {
+        auto document = zarnu_report::diff::diff_json_document(run.rows);
+        if (!document.ok()) {
+            log::error(kDiffTarget, "diff: failed to emit JSON output: {}", document.error());
+            return 2;
+        }
+        if (int err = write_stdout(zarnu_report::diff::render_diff_json(std::move(document).value())); err != 0) {
+            log::error(kDiffTarget, "diff: failed to emit JSON output: {}", std::strerror(err));
+            return 2;
+        }
+    } else {
+        std::string comment = zarnu_report::diff::render_metrics_comment(
+            run.rows, run.columns, run.baseline_label, run.base_revision, run.head_revision);
+        if (int err = write_stdout(comment); err != 0) {
+            log::error(kDiffTarget, "diff: failed to emit Markdown output: {}", std::strerror(err));
+            return 2;
+        }
+    }
+    return run.analyzer_failed ? 1 : 0;
+}
+
 }  // namespace
 
 std::uint8_t run(Command command) {
@@ -126,7 +161,7 @@ std::uint8_t run(Command command) {
         if (status == 0 && log::error_logged()) status = 1;
         return status;
     }
-    if (auto* diff = std::get_if<DiffOpts>(&command)) return run_diff(*diff);
+    if (auto* diff = std::get_if<DiffOpts>(&command)) return run_diff_command(*diff);
     return run_top_offenders_command(std::get<TopOffendersOpts>(command));
 }
 

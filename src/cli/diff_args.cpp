@@ -1,19 +1,12 @@
 #include "cli/diff_args.hpp"
 
-#include <cstring>
-
-#include "cli/io.hpp"
-#include "engine/diff.hpp"
-#include "engine/log.hpp"
-#include "report/diff_report.hpp"
+#include "engine/diff_opts.hpp"
 
 namespace zarnu_cli {
 
 namespace {
 
 namespace diff = zarnu_engine::diff;
-namespace log = zarnu_engine::log;
-using diff::kDiffTarget;
 
 std::optional<std::string> check_fail_on(std::string_view item) {
     auto parsed = diff::parse_fail_on_flag(item);
@@ -85,36 +78,6 @@ DiffOpts read_diff(const ArgMatches& matches) {
         if (auto parsed = diff::parse_fail_on_flag(item); parsed.ok()) opts.fail_on.push_back(parsed.value());
     }
     return opts;
-}
-
-std::uint8_t run_diff(const DiffOpts& opts) {
-    auto outcome = diff::run_diff_inner(opts);
-    if (!outcome.ok()) {
-        log::error(kDiffTarget, "{}", outcome.error().to_string());
-        return 1;
-    }
-    const diff::DiffRun& run = outcome.value();
-
-    if (opts.output_format == diff::DiffFormat::Json) {
-        auto document = zarnu_report::diff::diff_json_document(run.rows);
-        if (!document.ok()) {
-            log::error(kDiffTarget, "diff: failed to emit JSON output: {}", document.error());
-            return 2;
-        }
-        if (int err = write_stdout(zarnu_report::diff::render_diff_json(std::move(document).value())); err != 0) {
-            log::error(kDiffTarget, "diff: failed to emit JSON output: {}", std::strerror(err));
-            return 2;
-        }
-    } else {
-        std::string comment = zarnu_report::diff::render_metrics_comment(
-            run.rows, run.columns, run.baseline_label, run.base_revision, run.head_revision);
-        // A comment that did not reach its reader is no success.
-        if (int err = write_stdout(comment); err != 0) {
-            log::error(kDiffTarget, "diff: failed to emit Markdown output: {}", std::strerror(err));
-            return 2;
-        }
-    }
-    return run.analyzer_failed ? 1 : 0;
 }
 
 }  // namespace zarnu_cli

@@ -1,15 +1,13 @@
 #include "engine/ci_context.hpp"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.hpp"
 #include "engine/path_order.hpp"
+#include "engine/source_text.hpp"
 
 namespace zarnu_engine::ci {
 
@@ -27,16 +25,12 @@ std::optional<std::string> env_text(const char* name) {
 }
 
 // The payload as one JSON document (white space may follow it); nothing when
-// the file cannot be read, is not UTF-8 or does not parse.
+// the file cannot be read (no regular file, too large, not UTF-8) or does
+// not parse.
 std::optional<Json> read_payload(const std::string& path) {
-    // Only a regular file: opening a FIFO would wait for a writer.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !zarnu_core::utf8::is_valid(text)) return std::nullopt;
-    Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    auto text = read_source_text(path);
+    if (!text.ok()) return std::nullopt;
+    Json doc = Json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) return std::nullopt;
     return doc;
 }

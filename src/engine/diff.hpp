@@ -11,10 +11,10 @@
 
 #include "core/analyzer.hpp"
 #include "core/language.hpp"
+#include "core/report.hpp"
 #include "core/space.hpp"
 #include "engine/ci_context.hpp"
 #include "engine/diff_opts.hpp"
-#include "engine/diff_rows.hpp"
 #include "engine/glob.hpp"
 #include "engine/metric_selector.hpp"
 #include "engine/registry.hpp"
@@ -23,6 +23,9 @@
 namespace zarnu_engine::diff {
 
 inline constexpr std::string_view kDiffTarget = "zarnu_engine::diff";
+
+using zarnu_core::FileDiff;
+using zarnu_core::MetricDiff;
 
 // One selected source file: the change, its path as text and its language.
 struct SourceChange {

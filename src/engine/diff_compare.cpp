@@ -9,13 +9,11 @@
 #include "engine/diff.hpp"
 #include "engine/log.hpp"
 #include "engine/path_order.hpp"
+#include "engine/source_text.hpp"
 
 namespace zarnu_engine::diff {
 
 namespace {
-
-// Offsets inside an analysis are 32-bit.
-constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 32;
 
 constexpr std::array<std::string_view, 5> kSqlDefaults = {
     "sql.change_risk_score", "sql.maintainability_index", "sql.review_burden_index", "sql.cognitive_complexity",

@@ -7,14 +7,13 @@
 
 #include "core/json.hpp"
 #include "core/result.hpp"
-#include "engine/diff_rows.hpp"
-#include "engine/metric_selector.hpp"
+#include "core/report.hpp"
 
 namespace zarnu_report::diff {
 
-using zarnu_engine::MetricSelector;
-using zarnu_engine::diff::FileDiff;
-using zarnu_engine::diff::MetricDiff;
+using zarnu_core::FileDiff;
+using zarnu_core::MetricDiff;
+using zarnu_core::MetricSelector;
 
 // The project's page, linked from the comment's heading.
 inline constexpr std::string_view kProjectUrl = "https://github.com/zarnu/zarnu";

@@ -13,9 +13,9 @@ namespace {
 
 namespace diff = zarnu_report::diff;
 namespace text = zarnu_report::markdown_text;
-using zarnu_engine::MetricSelector;
-using zarnu_engine::diff::FileDiff;
-using zarnu_engine::diff::MetricDiff;
+using zarnu_core::FileDiff;
+using zarnu_core::MetricDiff;
+using zarnu_core::MetricSelector;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
