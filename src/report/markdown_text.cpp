@@ -8,6 +8,10 @@ namespace zarnu_report::markdown_text {
 
 namespace {
 
+// Shown as nothing, but breaks up what the code host would turn into a link
+// or a mention: it is part of the rendered text, unlike a backslash.
+constexpr std::string_view kZeroWidthSpace = "&#8203;";
+
 // Valid UTF-8 on one line.
 std::string one_line(std::string_view text) {
     std::string out = zarnu_core::utf8::to_lossy(text);
@@ -15,13 +19,23 @@ std::string one_line(std::string_view text) {
     return out;
 }
 
+bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool starts_with_www(std::string_view rest) {
+    if (rest.size() < 4 || rest[3] != '.') return false;
+    return std::all_of(rest.begin(), rest.begin() + 3, [](char c) { return c == 'w' || c == 'W'; });
+}
+
 }  // namespace
 
 std::string escape_inline(std::string_view text) {
-    std::string line = one_line(text);
+    const std::string line = one_line(text);
+    const std::string_view view = line;
     std::string out;
     out.reserve(line.size());
-    for (char c : line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
         switch (c) {
             case '\\':
             case '&':
@@ -33,10 +47,40 @@ std::string escape_inline(std::string_view text) {
                 out += '\\';
                 out += c;
                 break;
-            case '@':
-                out += "@&#8203;";
+            case '*':
+            case '~':
+            case '$':
+                // Emphasis, strike-through and math take two; one alone (the
+                // "~" of "HEAD~1") pairs with nothing in its cell.
+                if (std::count(line.begin(), line.end(), c) > 1) out += '\\';
+                out += c;
                 break;
-            default: out += c;
+            case '_':
+                // Inside a word ("a_b") it cannot start or end emphasis.
+                if (i == 0 || !is_ascii_alnum(line[i - 1]) || !is_ascii_alnum(next)) out += '\\';
+                out += c;
+                break;
+            case '@':
+                out += c;
+                out += kZeroWidthSpace;
+                break;
+            case '#':
+                // "#12" would link an issue and mention this comment there.
+                out += c;
+                if (next >= '0' && next <= '9') out += kZeroWidthSpace;
+                break;
+            case ':':
+                out += c;
+                if (view.substr(i + 1).starts_with("//")) out += kZeroWidthSpace;
+                break;
+            default:
+                if ((c == 'w' || c == 'W') && starts_with_www(view.substr(i))) {
+                    out.append(view.substr(i, 3));
+                    out += kZeroWidthSpace;
+                    i += 2;
+                    break;
+                }
+                out += c;
         }
     }
     return out;

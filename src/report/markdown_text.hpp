@@ -1,16 +1,21 @@
 #pragma once
 // Repository text (paths, branch and revision names) placed into Markdown
 // that is posted as a pull-request comment. Such text must show as itself:
-// it must not end a table cell or a line, open a code span, an HTML tag or a
-// link, or mention a user. Ordinary names come out byte-identical.
+// it must not end a table cell or a line, open a code span, emphasis, math,
+// an HTML tag or a link, or mention a user or an issue. Ordinary names come
+// out byte-identical.
 #include <string>
 #include <string_view>
 
 namespace zarnu_report::markdown_text {
 
-// For a table cell or running text. Bytes that are not UTF-8 become U+FFFD
-// and line breaks spaces; "\", "&", "|", "`", "<", "[" and "]" get a backslash;
-// "@" is followed by a zero-width space, so no mention or e-mail link forms.
+// For a table cell, or running text that holds no other "*", "~" or "$".
+// Bytes that are not UTF-8 become U+FFFD and line breaks spaces; "\", "&",
+// "|", "`", "<", "[", "]", a "_" that is not between two letters or digits,
+// and "*", "~" and "$" when the text holds more than one of that character
+// get a backslash. A zero-width space follows "@" (no mention or e-mail
+// link), "#" before a digit (no issue reference), ":" before "//" and a
+// "www" before "." (no bare link).
 std::string escape_inline(std::string_view text);
 
 // A code span showing `text`: one backtick on each side unless the text holds
