@@ -1,4 +1,8 @@
 #include "core/language.hpp"
+
+#include <algorithm>
+
+#include "core/ascii.hpp"
 #include "core/white_space.hpp"
 
 namespace zarnu_core {
@@ -14,9 +18,7 @@ Result<Language, std::string> language_from_str(std::string_view input) {
     std::string_view s = trim_white_space(input);
     if (s.empty() || s.size() > 10) return make_err(std::string(input));
     std::string lowered(s);
-    for (char& ch : lowered) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), to_ascii_lower);
     for (const LanguageInfo& info : kLanguageTable) {
         if (word_list_contains(info.words, lowered)) return info.language;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii.hpp"
 #include "core/language.hpp"
 
 namespace zarnu_engine::detection {
@@ -51,10 +52,7 @@ std::optional<Language> detect_language(std::string_view path) {
     std::string_view extension = name->substr(dot + 1);
     if (extension.size() > kLongestExtension) return std::nullopt;
     std::array<char, kLongestExtension> lowered{};
-    for (std::size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::transform(extension.begin(), extension.end(), lowered.begin(), zarnu_core::to_ascii_lower);
     std::string_view key(lowered.data(), extension.size());
     for (const zarnu_core::LanguageInfo& info : zarnu_core::kLanguageTable) {
         if (zarnu_core::word_list_contains(info.extensions, key)) return info.language;

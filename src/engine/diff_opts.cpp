@@ -1,10 +1,12 @@
 #include "engine/diff_opts.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "core/white_space.hpp"
 
@@ -19,9 +21,7 @@ zarnu_core::Result<FailOn, std::string> parse_fail_on_flag(std::string_view item
     }};
     if (!zarnu_core::utf8::is_valid(item)) return zarnu_core::make_err(std::string("invalid UTF-8\n"));
     std::string word(zarnu_core::trim_white_space(item));
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::transform(word.begin(), word.end(), word.begin(), zarnu_core::to_ascii_lower);
     for (const auto& [text, value] : kValues) {
         if (word == text) return value;
     }

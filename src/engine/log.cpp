@@ -8,6 +8,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "core/ascii.hpp"
+
 namespace zarnu_engine::log {
 
 namespace {
@@ -28,16 +30,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool equals_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
 bool parse_level(std::string_view text, Level& out) {
     static constexpr std::array<std::pair<std::string_view, Level>, 6> kLevels = {{
         {"off", Level::Off},
@@ -48,7 +40,7 @@ bool parse_level(std::string_view text, Level& out) {
         {"trace", Level::Trace},
     }};
     for (const auto& [name, level] : kLevels) {
-        if (equals_ignore_case(text, name)) {
+        if (zarnu_core::equals_ignoring_ascii_case(text, name)) {
             out = level;
             return true;
         }

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_git {
@@ -79,13 +80,6 @@ GitResult<Object> resolve(git_repository* repo, std::string_view rev, git_object
     if (rc == GIT_EPEEL || rc == GIT_ENOTFOUND || rc == GIT_EINVALIDSPEC) return make_err(GitError::ref_not_found(rev));
     if (rc < 0) return make_err(library_error());
     return peeled;
-}
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 }  // namespace
@@ -294,7 +288,7 @@ GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     if (rc < 0) return make_err(library_error());
     switch (git_attr_value(value)) {
         case GIT_ATTR_VALUE_TRUE: return true;
-        case GIT_ATTR_VALUE_STRING: return equals_ignore_ascii_case(value, "true");
+        case GIT_ATTR_VALUE_STRING: return zarnu_core::equals_ignoring_ascii_case(value, "true");
         default: return false;
     }
 }

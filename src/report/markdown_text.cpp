@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_report::markdown_text {
 
 namespace {
+
+using zarnu_core::is_ascii_alnum;
 
 // Shown as nothing, but breaks up what the code host would turn into a link
 // or a mention: it is part of the rendered text, unlike a backslash.
@@ -19,11 +22,9 @@ std::string one_line(std::string_view text) {
     return out;
 }
 
-bool is_ascii_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool starts_with_www(std::string_view rest) {
     if (rest.size() < 4 || rest[3] != '.') return false;
-    return std::all_of(rest.begin(), rest.begin() + 3, [](char c) { return c == 'w' || c == 'W'; });
+    return zarnu_core::equals_ignoring_ascii_case(rest.substr(0, 3), "www");
 }
 
 }  // namespace
@@ -67,14 +68,14 @@ std::string escape_inline(std::string_view text) {
             case '#':
                 // "#12" would link an issue and mention this comment there.
                 out += c;
-                if (next >= '0' && next <= '9') out += kZeroWidthSpace;
+                if (zarnu_core::is_ascii_digit(next)) out += kZeroWidthSpace;
                 break;
             case ':':
                 out += c;
                 if (view.substr(i + 1).starts_with("//")) out += kZeroWidthSpace;
                 break;
             default:
-                if ((c == 'w' || c == 'W') && starts_with_www(view.substr(i))) {
+                if (starts_with_www(view.substr(i))) {
                     out.append(view.substr(i, 3));
                     out += kZeroWidthSpace;
                     i += 2;

@@ -1,8 +1,10 @@
 #include "languages/markdown/fence_hook.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "core/ascii.hpp"
 #include "core/language.hpp"
 #include "core/white_space.hpp"
 
@@ -32,10 +34,7 @@ std::optional<FenceLanguage> fence_language_from_label(std::string_view label) n
     constexpr std::size_t kLongest = 10;
     if (label.empty() || label.size() > kLongest) return std::nullopt;
     std::array<char, kLongest> lowered{};
-    for (std::size_t i = 0; i < label.size(); ++i) {
-        char c = label[i];
-        lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::transform(label.begin(), label.end(), lowered.begin(), zarnu_core::to_ascii_lower);
     std::string_view key(lowered.data(), label.size());
     for (const FenceRow& row : kFenceRows) {
         if (row.fence && zarnu_core::word_list_contains(row.labels, key)) return row.fence;

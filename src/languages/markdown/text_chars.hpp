@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii.hpp"
+
 namespace zarnu_markdown::text_chars {
 
 // One decoded character: its code point and byte length. An ill-formed byte
@@ -22,14 +24,12 @@ Decoded decode_at(std::string_view text, std::size_t i) noexcept;
 Decoded decode_before(std::string_view text, std::size_t i) noexcept;
 
 inline bool is_space_or_tab(char c) noexcept { return c == ' ' || c == '\t'; }
-inline bool is_ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-inline bool is_ascii_alpha(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_ascii_alnum(char c) noexcept { return is_ascii_alpha(c) || is_ascii_digit(c); }
+using zarnu_core::is_ascii_alnum;
+using zarnu_core::is_ascii_alpha;
+using zarnu_core::is_ascii_digit;
 // The characters a backslash can escape.
 bool is_ascii_punctuation(char c) noexcept;
-
-// ASCII letters compared without case.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept;
+using zarnu_core::equals_ignoring_ascii_case;
 
 // The end of text[start, end) without trailing spaces and tabs.
 std::uint32_t trim_end_spaces(std::string_view text, std::uint32_t start, std::uint32_t end) noexcept;
