@@ -68,6 +68,42 @@ bool is_white_space_property(char32_t c) noexcept {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
+namespace {
+
+enum class CaseMapping { Fold, Lower };
+
+// Full case folding or lower-casing through UTF-16; ill-formed bytes become
+// U+FFFD first. On a conversion failure the lossy text comes back unchanged.
+std::string map_case(std::string_view text, CaseMapping mapping) {
+    const std::string valid = zarnu_core::utf8::to_lossy(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t units = 0;
+    u_strFromUTF8(nullptr, 0, &units, valid.data(), static_cast<std::int32_t>(valid.size()), &status);
+    status = U_ZERO_ERROR;
+    std::vector<UChar> wide(static_cast<std::size_t>(units) + 1);
+    u_strFromUTF8(wide.data(), static_cast<std::int32_t>(wide.size()), &units, valid.data(),
+                  static_cast<std::int32_t>(valid.size()), &status);
+    if (U_FAILURE(status)) return valid;
+    // Mapping can lengthen a string (U+1E9E folds to "ss"), at most threefold.
+    std::vector<UChar> mapped(static_cast<std::size_t>(units) * 3 + 1);
+    const auto capacity = static_cast<std::int32_t>(mapped.size());
+    const std::int32_t mapped_units =
+        mapping == CaseMapping::Fold
+            ? u_strFoldCase(mapped.data(), capacity, wide.data(), units, U_FOLD_CASE_DEFAULT, &status)
+            : u_strToLower(mapped.data(), capacity, wide.data(), units, "", &status);
+    if (U_FAILURE(status)) return valid;
+    std::int32_t bytes = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &bytes, mapped.data(), mapped_units, &status);
+    status = U_ZERO_ERROR;
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    u_strToUTF8(out.data(), bytes, &bytes, mapped.data(), mapped_units, &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return valid;
+    return out;
+}
+
+}  // namespace
+
 std::string normalize_label(std::string_view label) {
     std::string collapsed;
     collapsed.reserve(label.size());
@@ -89,29 +125,29 @@ std::string normalize_label(std::string_view label) {
         }
         return collapsed;
     }
-    // Full case folding through UTF-16; ill-formed bytes become U+FFFD first.
-    const std::string valid = zarnu_core::utf8::to_lossy(collapsed);
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t units = 0;
-    u_strFromUTF8(nullptr, 0, &units, valid.data(), static_cast<std::int32_t>(valid.size()), &status);
-    status = U_ZERO_ERROR;
-    std::vector<UChar> wide(static_cast<std::size_t>(units) + 1);
-    u_strFromUTF8(wide.data(), static_cast<std::int32_t>(wide.size()), &units, valid.data(),
-                  static_cast<std::int32_t>(valid.size()), &status);
-    if (U_FAILURE(status)) return valid;
-    // Folding can lengthen a string (U+1E9E becomes "ss"), at most threefold.
-    std::vector<UChar> folded(static_cast<std::size_t>(units) * 3 + 1);
-    const std::int32_t folded_units = u_strFoldCase(folded.data(), static_cast<std::int32_t>(folded.size()),
-                                                    wide.data(), units, U_FOLD_CASE_DEFAULT, &status);
-    if (U_FAILURE(status)) return valid;
-    std::int32_t bytes = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8(nullptr, 0, &bytes, folded.data(), folded_units, &status);
-    status = U_ZERO_ERROR;
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    u_strToUTF8(out.data(), bytes, &bytes, folded.data(), folded_units, &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return valid;
+    return map_case(collapsed, CaseMapping::Fold);
+}
+
+std::string lowercase(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return map_case(text, CaseMapping::Lower);
+    }
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
+}
+
+bool is_alphanumeric(char32_t c) noexcept {
+    if (c < 0x80) return is_ascii_alnum(static_cast<char>(c));
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0 ||
+           (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool is_slug_character(char32_t c) noexcept {
+    if (c < 0x80) return is_ascii_alnum(static_cast<char>(c)) || c == '_';
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_PC_MASK)) != 0;
 }
 
 }  // namespace zarnu_markdown::text_chars

@@ -1,7 +1,7 @@
 #pragma once
-// Character classes the Markdown parser needs: lenient UTF-8 decoding, the
-// Unicode white space and punctuation of the emphasis rules, and the case
-// folding of link labels.
+// Character classes the Markdown parser and analyses need: lenient UTF-8
+// decoding, the Unicode white space and punctuation of the emphasis rules,
+// the case folding of link labels, lower-casing and letter classes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,5 +48,13 @@ bool is_white_space_property(char32_t c) noexcept;
 // A link label's matching key: white space runs (space, tab, line ending)
 // collapsed to one space, trimmed, then Unicode full case folding.
 std::string normalize_label(std::string_view label);
+
+// Full Unicode lower-casing; ill-formed bytes become U+FFFD.
+std::string lowercase(std::string_view text);
+// The Alphabetic property, or a number (general category N).
+bool is_alphanumeric(char32_t c) noexcept;
+// Letters, marks, numbers and connector punctuation (general categories L,
+// M, N and Pc): the characters an anchor slug keeps.
+bool is_slug_character(char32_t c) noexcept;
 
 }  // namespace zarnu_markdown::text_chars

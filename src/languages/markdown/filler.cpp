@@ -1,0 +1,157 @@
+#include "languages/markdown/filler.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/utf8.hpp"
+#include "core/white_space.hpp"
+#include "languages/markdown/prose_walk.hpp"
+#include "languages/markdown/stable_sort.hpp"
+#include "languages/markdown/text_chars.hpp"
+#include "languages/markdown/tree_helpers.hpp"
+
+namespace zarnu_markdown::filler {
+
+namespace {
+
+constexpr std::size_t kShingleWidth = 5;
+
+bool is_placeholder_container(NodeKind kind) noexcept {
+    return kind == NodeKind::HeadingContent || kind == NodeKind::Paragraph || kind == NodeKind::Blockquote ||
+           kind == NodeKind::AlertBlockquote || kind == NodeKind::ListItemBody;
+}
+
+bool is_skipped(NodeKind kind) noexcept {
+    switch (kind) {
+        case NodeKind::FencedCode:
+        case NodeKind::FencedCodeText:
+        case NodeKind::IndentedCode:
+        case NodeKind::IndentedCodeText:
+        case NodeKind::CodeSpan:
+        case NodeKind::CodeSpanContent:
+        case NodeKind::DisplayMath:
+        case NodeKind::InlineMath:
+        case NodeKind::HtmlBlock:
+        case NodeKind::InlineHtml:
+        case NodeKind::HtmlOpenTag:
+        case NodeKind::HtmlCloseTag:
+        case NodeKind::HtmlComment:
+        case NodeKind::HtmlCdata:
+        case NodeKind::HtmlProcessingInstruction:
+        case NodeKind::HtmlDeclaration:
+        case NodeKind::YamlFrontMatter:
+        case NodeKind::PlusFrontMatter:
+        case NodeKind::Autolink:
+        case NodeKind::AutolinkAddress:
+        case NodeKind::EmailAutolinkAddress:
+        case NodeKind::LinkDestination:
+        case NodeKind::LinkTitle:
+        case NodeKind::TableAlignmentRow:
+        case NodeKind::TableAlignmentCell:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// `piece` without leading and trailing characters that are neither
+// alphabetic nor numeric.
+std::string_view trim_to_alphanumeric(std::string_view piece) {
+    std::size_t start = 0;
+    while (start < piece.size()) {
+        const auto c = text_chars::decode_at(piece, start);
+        if (text_chars::is_alphanumeric(c.code)) break;
+        start += c.length;
+    }
+    std::size_t end = piece.size();
+    while (end > start) {
+        const auto c = text_chars::decode_before(piece, end);
+        if (text_chars::is_alphanumeric(c.code)) break;
+        end -= c.length;
+    }
+    return piece.substr(start, end - start);
+}
+
+}  // namespace
+
+void walk_paragraphs(const Tree& tree, NodeId start, std::string_view text, std::vector<Paragraph>& out) {
+    walk_with_prose_flag(tree, start, false, [](NodeKind) { return false; }, [&](NodeId id, bool) {
+        if (tree.kind(id) != NodeKind::Paragraph) return true;
+        const NodeData& n = tree[id];
+        Paragraph p;
+        p.start = n.start;
+        if (n.end <= text.size() && n.start <= n.end) p.text = tree_helpers::node_text(tree, id, text);
+        out.push_back(std::move(p));
+        return false;
+    });
+}
+
+std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < paragraph_text.size()) {
+        // Skip white space, then take the piece up to the next.
+        const auto c = text_chars::decode_at(paragraph_text, i);
+        if (text_chars::is_white_space_property(c.code)) {
+            i += c.length;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < paragraph_text.size()) {
+            const auto d = text_chars::decode_at(paragraph_text, end);
+            if (text_chars::is_white_space_property(d.code)) break;
+            end += d.length;
+        }
+        const std::string_view piece = trim_to_alphanumeric(paragraph_text.substr(i, end - i));
+        if (!piece.empty()) tokens.push_back(text_chars::lowercase(piece));
+        i = end;
+    }
+    std::vector<std::string> shingles;
+    if (tokens.size() < kShingleWidth) return shingles;
+    shingles.reserve(tokens.size() - kShingleWidth + 1);
+    for (std::size_t k = 0; k + kShingleWidth <= tokens.size(); ++k) {
+        std::string s = tokens[k];
+        for (std::size_t j = 1; j < kShingleWidth; ++j) s.append(1, ' ').append(tokens[k + j]);
+        shingles.push_back(std::move(s));
+    }
+    std::sort(shingles.begin(), shingles.end());
+    shingles.erase(std::unique(shingles.begin(), shingles.end()), shingles.end());
+    return shingles;
+}
+
+void walk_placeholder_words(const Tree& tree, NodeId node, std::string_view text, std::uint64_t& counter,
+                            bool inside_prose) {
+    walk_with_prose_flag(tree, node, inside_prose, is_placeholder_container, [&](NodeId id, bool inside) {
+        const NodeKind kind = tree.kind(id);
+        if (is_skipped(kind)) return false;
+        if (inside && (kind == NodeKind::WordPlain || kind == NodeKind::WordIdentifierLike)) {
+            const std::string word = tree_helpers::node_text(tree, id, text);
+            if (is_placeholder(zarnu_core::trim_white_space(word))) ++counter;
+        }
+        return true;
+    });
+}
+
+bool is_placeholder(std::string_view token) noexcept {
+    static constexpr std::array<std::string_view, 6> kWords = {"TBD", "XXX", "TODO", "FIXME", "LOREM", "PLACEHOLDER"};
+    if (token.empty()) return false;
+    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) {
+        if (w.size() != token.size()) return false;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            char c = token[i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (c != w[i]) return false;
+        }
+        return true;
+    });
+}
+
+bool comes_before(const Contributor& a, const Contributor& b) noexcept {
+    if (a.value > b.value) return true;
+    if (a.value < b.value) return false;
+    return a.name < b.name;
+}
+
+void sort_contributors(std::vector<Contributor>& contributors) { stable_merge_sort(contributors, comes_before); }
+
+}  // namespace zarnu_markdown::filler

@@ -1,0 +1,35 @@
+#pragma once
+// The walk that the grounding, filler and placeholder routines share: nodes
+// in document order with an inside-prose flag, on an explicit stack.
+#include <utility>
+#include <vector>
+
+#include "languages/markdown/tree.hpp"
+
+namespace zarnu_markdown {
+
+// Visits `start` and the nodes below it in document order. `visit(node,
+// inside)` sees each node with its flag and returns whether to descend; the
+// children of a node are visited with the flag set when it was set for the
+// node or `container(kind)` holds.
+template <typename Visit, typename Container>
+void walk_with_prose_flag(const Tree& tree, NodeId start, bool inside, Container container, Visit visit) {
+    std::vector<std::pair<NodeId, bool>> stack{{start, inside}};
+    std::vector<NodeId> children;
+    while (!stack.empty()) {
+        const auto [node, flag] = stack.back();
+        stack.pop_back();
+        if (!visit(node, flag)) continue;
+        const bool child_flag = flag || container(tree.kind(node));
+        children.clear();
+        for (NodeId child : tree.children(node)) children.push_back(child);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, child_flag);
+    }
+}
+
+inline bool is_word_token(NodeKind kind) noexcept {
+    return kind == NodeKind::WordPlain || kind == NodeKind::WordIdentifierLike || kind == NodeKind::WordVersionLike ||
+           kind == NodeKind::WordPathLike;
+}
+
+}  // namespace zarnu_markdown
