@@ -257,10 +257,19 @@ protected:
     }
 
     void expect_invariants(const MetricSpace& root, const std::string& what) const {
-        InvariantOptions options;
-        options.lines_routed_after_walk = row().lines_routed_after_walk;
-        auto violations = invariant_violations(root, options);
+        std::vector<std::string> violations;
+        if (row().invariants == Invariants::DocumentRoot) {
+            violations = document_invariant_violations(root);
+        } else {
+            InvariantOptions options;
+            options.lines_routed_after_walk = row().lines_routed_after_walk;
+            violations = invariant_violations(root, options);
+        }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
+    }
+
+    void expect_root_metrics(const MetricSpace& root, const RootMetrics& expected) const {
+        for (const auto& [key, value] : expected) EXPECT_EQ(zarnu_test::int_metric(root, key), value) << key;
     }
 
     // Every diagnostic is the language's own and there are at most sixteen.
@@ -281,7 +290,7 @@ protected:
         if (h.closures) {
             EXPECT_EQ(zarnu_test::count_spaces(a.root, Tag::Closure), *h.closures);
         }
-        for (const auto& [key, value] : h.root_metrics) EXPECT_EQ(zarnu_test::int_metric(a.root, key), value) << key;
+        expect_root_metrics(a.root, h.root_metrics);
         expect_invariants(a.root, h.name);
     }
 
@@ -336,9 +345,7 @@ TEST_P(Conformance, EmptyFile) {
     EXPECT_EQ(a.root.name, std::nullopt);
     EXPECT_TRUE(a.root.spaces.empty());
     EXPECT_EQ(a.root.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
-    EXPECT_EQ(zarnu_test::int_metric(a.root, "cyclomatic"), 1);
-    EXPECT_EQ(zarnu_test::int_metric(a.root, "nom"), 0);
-    EXPECT_EQ(zarnu_test::int_metric(a.root, "loc.sloc"), 0);
+    expect_root_metrics(a.root, row().empty_root_metrics);
     expect_invariants(a.root, "empty file");
 }
 
@@ -352,7 +359,7 @@ TEST_P(Conformance, ByteOrderMark) {
     LanguageAnalysis mark_only = analyze("\xEF\xBB\xBF");
     EXPECT_TRUE(mark_only.diagnostics.empty()) << lines(describe(mark_only.diagnostics));
     EXPECT_TRUE(mark_only.root.spaces.empty());
-    EXPECT_EQ(zarnu_test::int_metric(mark_only.root, "loc.sloc"), 0);
+    expect_root_metrics(mark_only.root, row().empty_root_metrics);
 }
 
 // A line ends at its line feed: CR LF line ends measure like LF ones.
@@ -386,7 +393,7 @@ TEST_P(Conformance, SyntaxError) {
     expect_invariants(a.root, expected.file);
 
     zarnu_test::RunResult run = zarnu_test::run_zarnu({"metrics", path.string()});
-    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.status, wanted.empty() ? 0 : 1) << run.err;
     auto report = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(report.is_discarded()) << run.out;
     EXPECT_EQ(report["language"], language_text());
@@ -413,9 +420,10 @@ TEST_P(Conformance, NulAndControlBytes) {
     LanguageAnalysis a = analyze(text);
     expect_own_diagnostics(a);
     // What comes before the bytes is measured as before.
-    ASSERT_FALSE(a.root.spaces.empty());
-    ASSERT_FALSE(row().sample_spaces.empty());
-    EXPECT_EQ(a.root.spaces.front().name.value_or(""), row().sample_spaces.front());
+    if (!row().sample_spaces.empty()) {
+        ASSERT_FALSE(a.root.spaces.empty());
+        EXPECT_EQ(a.root.spaces.front().name.value_or(""), row().sample_spaces.front());
+    }
     expect_invariants(a.root, "sample and control bytes");
 
     std::string every_control;

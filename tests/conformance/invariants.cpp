@@ -432,3 +432,164 @@ std::vector<std::string> invariant_violations(const MetricSpace& root, Invariant
 }
 
 }  // namespace zarnu_conformance
+
+namespace zarnu_conformance {
+
+namespace {
+
+// The keys of a document root, as the Markdown report's group tables list
+// them; true for a count.
+constexpr std::pair<std::string_view, bool> kDocumentKeys[] = {
+    {"markdown.loc.dloc", true}, {"markdown.loc.ploc", true}, {"markdown.loc.cloc", true},
+    {"markdown.loc.tloc", true}, {"markdown.loc.mloc", true}, {"markdown.loc.bloc", true},
+    {"markdown.loc.aloc", true},
+    {"markdown.loc_ratios.artifact_line_ratio", false}, {"markdown.loc_ratios.code_line_ratio", false},
+    {"markdown.loc_ratios.table_line_ratio", false}, {"markdown.loc_ratios.math_line_ratio", false},
+    {"markdown.loc_ratios.blank_line_ratio", false},
+    {"markdown.size.words", true}, {"markdown.size.effective_content_units", true},
+    {"markdown.size.sections", true}, {"markdown.size.headings", true},
+    {"markdown.complexity.reading_path_complexity", false},
+    {"markdown.complexity.reading_path_complexity_raw", true},
+    {"markdown.complexity.cognitive_complexity", false},
+    {"markdown.halstead.operators_distinct", true}, {"markdown.halstead.operators_total", true},
+    {"markdown.halstead.operands_distinct", true}, {"markdown.halstead.operands_total", true},
+    {"markdown.halstead.vocabulary", true}, {"markdown.halstead.length", true},
+    {"markdown.halstead.volume", false}, {"markdown.halstead.difficulty", false},
+    {"markdown.halstead.effort", false}, {"markdown.halstead.embedded_volume", false},
+    {"markdown.halstead.total_volume", false},
+    {"markdown.links.total", true}, {"markdown.links.broken", true},
+    {"markdown.links.link_debt_score", false}, {"markdown.links.information_scent_score", false},
+    {"markdown.links.review_burden", true},
+    {"markdown.visuals.images", true}, {"markdown.visuals.diagrams", true},
+    {"markdown.visuals.diagram_parse_error_count", true}, {"markdown.visuals.visual_net_effect", false},
+    {"markdown.tables.count", true}, {"markdown.tables.max_cells", true},
+    {"markdown.tables.table_burden_score", false}, {"markdown.tables.hard_warnings", true},
+    {"markdown.maintainability.documentation_maintainability_index", false},
+    {"markdown.maintainability.section_balance_score", false},
+    {"markdown.maintainability.good_scaffold_score", false},
+    {"markdown.maintainability.artifact_debt_score", false},
+    {"markdown.grounding.repository_grounding_score", false},
+    {"markdown.grounding.evidence_coverage_score", false},
+    {"markdown.ai_era.filler_lazy_structure_risk", false},
+    {"markdown.review.review_criticality_index", false},
+};
+
+class DocumentChecker {
+public:
+    explicit DocumentChecker(const MetricSpace& root) : root_(root) {}
+
+    std::vector<std::string> run() {
+        if (!root_.spaces.empty()) fail("the root has " + std::to_string(root_.spaces.size()) + " child spaces");
+        if (root_.kind.tag() != Tag::Unit) fail("the root is no unit");
+        check_keys();
+        check_lines();
+        check_halstead();
+        at_most("markdown.links.broken", "markdown.links.total");
+        at_most("markdown.links.broken", "markdown.links.review_burden");
+        at_most("markdown.visuals.diagram_parse_error_count", "markdown.visuals.diagrams");
+        at_most("markdown.tables.hard_warnings", "markdown.tables.count");
+        at_most("markdown.size.headings", "markdown.size.sections");
+        at_most("markdown.size.words", "markdown.size.effective_content_units");
+        if ((get("markdown.tables.count") == 0) != (get("markdown.tables.max_cells") == 0)) {
+            fail("tables and their largest cell count disagree");
+        }
+        if (get("markdown.complexity.reading_path_complexity_raw") < 1) fail("reading_path_complexity_raw below 1");
+        for (std::string_view k :
+             {"markdown.links.link_debt_score", "markdown.links.information_scent_score",
+              "markdown.visuals.visual_net_effect", "markdown.maintainability.section_balance_score",
+              "markdown.maintainability.good_scaffold_score", "markdown.grounding.repository_grounding_score",
+              "markdown.grounding.evidence_coverage_score", "markdown.ai_era.filler_lazy_structure_risk"}) {
+            within(k, 1.0);
+        }
+        within("markdown.maintainability.documentation_maintainability_index", 100.0);
+        return std::move(violations_);
+    }
+
+private:
+    void fail(const std::string& what) { violations_.push_back(what); }
+    std::int64_t get(std::string_view k) const {
+        auto v = root_.metrics.get(k);
+        return v && v->is_int() ? v->as_int() : 0;
+    }
+    double real(std::string_view k) const {
+        auto v = root_.metrics.get(k);
+        return v ? v->to_double() : 0.0;
+    }
+    void same(std::string_view k, double expected) {
+        const double actual = real(k);
+        if (std::fabs(actual - expected) > 1e-9 * std::max(1.0, std::fabs(expected))) {
+            std::ostringstream out;
+            out.precision(17);
+            out << k << " is " << actual << ", expected " << expected;
+            fail(out.str());
+        }
+    }
+    void at_most(std::string_view low, std::string_view high) {
+        if (real(low) > real(high)) fail(std::string(low) + " exceeds " + std::string(high));
+    }
+    void within(std::string_view k, double top) {
+        if (real(k) > top) fail(std::string(k) + " is above " + std::to_string(top));
+    }
+
+    void check_keys() {
+        std::size_t known = 0;
+        for (const auto& [k, count] : kDocumentKeys) {
+            auto v = root_.metrics.get(k);
+            if (!v) {
+                fail("no key " + std::string(k));
+                continue;
+            }
+            ++known;
+            if (v->is_int() != count) fail(std::string(k) + (count ? " is not an integer" : " is not a float"));
+            const double d = v->to_double();
+            if (!std::isfinite(d) || d < 0.0) fail(std::string(k) + " is negative or not finite");
+        }
+        if (root_.metrics.size() != known) {
+            fail(std::to_string(root_.metrics.size() - known) + " keys beyond the report's tables");
+        }
+    }
+
+    void check_lines() {
+        const double lines = real("markdown.loc.dloc");
+        if (real("markdown.loc.ploc") + real("markdown.loc.aloc") + real("markdown.loc.bloc") > lines) {
+            fail("prose, artifact and blank lines exceed the document's lines");
+        }
+        if (real("markdown.loc.cloc") + real("markdown.loc.tloc") + real("markdown.loc.mloc") > real("markdown.loc.aloc")) {
+            fail("code, table and math lines exceed the artifact lines");
+        }
+        constexpr std::pair<std::string_view, std::string_view> kRatios[] = {
+            {"markdown.loc_ratios.artifact_line_ratio", "markdown.loc.aloc"},
+            {"markdown.loc_ratios.code_line_ratio", "markdown.loc.cloc"},
+            {"markdown.loc_ratios.table_line_ratio", "markdown.loc.tloc"},
+            {"markdown.loc_ratios.math_line_ratio", "markdown.loc.mloc"},
+            {"markdown.loc_ratios.blank_line_ratio", "markdown.loc.bloc"},
+        };
+        for (const auto& [ratio, part] : kRatios) same(ratio, lines == 0.0 ? 0.0 : real(part) / lines);
+    }
+
+    void check_halstead() {
+        const double n1 = real("markdown.halstead.operators_distinct");
+        const double n2 = real("markdown.halstead.operands_distinct");
+        const double total1 = real("markdown.halstead.operators_total");
+        const double total2 = real("markdown.halstead.operands_total");
+        if (n1 > total1 || n2 > total2) fail("more distinct operators or operands than occurrences");
+        same("markdown.halstead.vocabulary", n1 + n2);
+        same("markdown.halstead.length", total1 + total2);
+        const double vocabulary = n1 + n2;
+        same("markdown.halstead.volume", vocabulary > 0.0 ? (total1 + total2) * std::log2(vocabulary) : 0.0);
+        same("markdown.halstead.effort", real("markdown.halstead.difficulty") * real("markdown.halstead.volume"));
+        same("markdown.halstead.total_volume",
+             real("markdown.halstead.volume") + real("markdown.halstead.embedded_volume"));
+    }
+
+    const MetricSpace& root_;
+    std::vector<std::string> violations_;
+};
+
+}  // namespace
+
+std::vector<std::string> document_invariant_violations(const zarnu_core::MetricSpace& root) {
+    return DocumentChecker(root).run();
+}
+
+}  // namespace zarnu_conformance

@@ -24,4 +24,12 @@ struct InvariantOptions {
 std::vector<std::string> invariant_violations(const zarnu_core::MetricSpace& root, InvariantOptions options = {},
                                               std::size_t limit = 20);
 
+// The rules for a document's root (Markdown): no child spaces; every
+// "markdown." key of the report's group tables, counts as integers and the
+// rest as floats, nothing else; values finite and not negative; the line
+// classes add up and the ratios divide by the document's lines; the Halstead
+// totals add up; the parts never exceed their wholes; the scores stay in
+// their ranges.
+std::vector<std::string> document_invariant_violations(const zarnu_core::MetricSpace& root);
+
 }  // namespace zarnu_conformance

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "languages/markdown/analyzer.hpp"
 #include "metrics/driver.hpp"
 
 namespace zarnu_conformance {
@@ -109,6 +110,52 @@ TEST(InvariantChecker, StopsAtTheLimit) {
     auto violations = invariant_violations(root, {}, 2);
     ASSERT_EQ(violations.size(), 3u);
     EXPECT_THAT(violations.back(), HasSubstr("more"));
+}
+
+// The root the Markdown analyzer gives a small document.
+MetricSpace document_root() {
+    const zarnu_core::SourceFile source("doc.md", "# Title\n\nSee [the guide](guide.md).\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    auto result = zarnu_markdown::MarkdownAnalyzer().analyze(source, {});
+    return std::move(result).value().root;
+}
+
+TEST(DocumentInvariantChecker, AcceptsAnAnalysedDocument) {
+    EXPECT_THAT(document_invariant_violations(document_root()), IsEmpty());
+}
+
+TEST(DocumentInvariantChecker, ReportsEachBrokenRule) {
+    struct Case {
+        const char* name;
+        std::function<void(MetricSpace&)> breakage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"child", [](MetricSpace& r) { r.spaces.emplace_back(); }, "the root has 1 child spaces"},
+        {"type", [](MetricSpace& r) { r.metrics.set_float("markdown.links.total", 1.0); },
+         "markdown.links.total is not an integer"},
+        {"extra key", [](MetricSpace& r) { r.metrics.set_int("markdown.fence.rust", 1); }, "1 keys beyond"},
+        {"negative", [](MetricSpace& r) { r.metrics.set_float("markdown.halstead.effort", -1.0); },
+         "markdown.halstead.effort is negative"},
+        {"lines", [](MetricSpace& r) { r.metrics.set_int("markdown.loc.bloc", 40); }, "exceed the document's lines"},
+        {"ratio", [](MetricSpace& r) { r.metrics.set_float("markdown.loc_ratios.table_line_ratio", 0.9); },
+         "markdown.loc_ratios.table_line_ratio is 0.9"},
+        {"length", [](MetricSpace& r) { r.metrics.set_int("markdown.halstead.length", 3); },
+         "markdown.halstead.length is 3"},
+        {"broken links", [](MetricSpace& r) { r.metrics.set_int("markdown.links.broken", 2); },
+         "markdown.links.broken exceeds markdown.links.total"},
+        {"score", [](MetricSpace& r) { r.metrics.set_float("markdown.grounding.evidence_coverage_score", 1.5); },
+         "evidence_coverage_score is above 1"},
+        {"index", [](MetricSpace& r) {
+             r.metrics.set_float("markdown.maintainability.documentation_maintainability_index", 100.5);
+         },
+         "documentation_maintainability_index is above 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricSpace root = document_root();
+        c.breakage(root);
+        EXPECT_THAT(document_invariant_violations(root), Contains(HasSubstr(c.message)));
+    }
 }
 
 }  // namespace

@@ -138,6 +138,40 @@ std::vector<Row> make_rows() {
         .lines_routed_after_walk = true,
     });
 
+    // A document has no spaces below its root and no syntax errors: broken
+    // markup is text. Containers nest at most 100 deep; deeper markers are
+    // read as punctuation, so each text below keeps its one word.
+    const RootMetrics one_word = {{"markdown.size.words", 1}};
+    rows.push_back(Row{
+        .language = Language::Markdown,
+        .backend = "commonmark",
+        .sample = "conformance/sample.md",
+        .sample_spaces = {},
+        .fixtures = "markdown_docs",
+        .syntax_error = {"conformance/broken.md", {}, {}},
+        .nesting = {"block quotes", [] { return std::string(kDepth, '>') + " deep\n"; }, false, 0, {}, one_word},
+        .hostile =
+            {
+                {"list items", [] { return repeat("- ", kDepth) + "deep\n"; }, false, 0, {}, one_word},
+                {"brackets", [] { return nested("", kDepth, "deep", "\n", '[', ']'); }, false, 0, {}, one_word},
+                {"emphasis", [] { return repeat("*", kDepth) + "deep" + repeat("*", kDepth) + "\n"; }, false, 0, {},
+                 one_word},
+                {"unclosed fences", [] { return repeat("```\n", 20001) + "deep\n"; }, false, 0, {},
+                 {{"markdown.size.words", 0}}},
+                // Line feeds and carriage returns end lines: two in every
+                // 32 bytes, then the last line.
+                {"control bytes",
+                 [] {
+                     std::string bytes;
+                     for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i % 32);
+                     return bytes + "deep\n";
+                 },
+                 false, 0, {}, {{"markdown.loc.dloc", 257}}},
+            },
+        .empty_root_metrics = {{"markdown.loc.dloc", 0}, {"markdown.size.words", 0}, {"markdown.links.total", 0}},
+        .invariants = Invariants::DocumentRoot,
+    });
+
     return rows;
 }
 

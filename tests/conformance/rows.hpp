@@ -31,11 +31,19 @@ struct Hostile {
 };
 
 // A file with a syntax error: its diagnostics, exactly and in order, and the
-// root's children that are measured in spite of the error.
+// root's children that are measured in spite of the error. A language
+// without syntax errors (Markdown) names a file of broken markup and no
+// diagnostics: it must give a full report with status 0.
 struct SyntaxError {
     std::string file;  // under tests/fixtures
     std::vector<zarnu_core::ParseDiagnostic> diagnostics;
     std::vector<std::string> spaces;
+};
+
+// The rules a language's space trees obey (invariants.hpp).
+enum class Invariants : std::uint8_t {
+    CodeSpaces,    // the code metric families over a tree of spaces
+    DocumentRoot,  // the "markdown." keys on a root without children
 };
 
 struct Row {
@@ -62,6 +70,10 @@ struct Row {
     // Fixtures whose CRLF copy does not measure like the original, with the
     // reason; a listed file that does is a failure (the entry is stale).
     std::map<std::string, std::string> crlf_known_faults{};
+    // Integer keys of the root of an empty file and of one holding only a
+    // byte-order mark.
+    RootMetrics empty_root_metrics = {{"cyclomatic", 1}, {"nom", 0}, {"loc.sloc", 0}};
+    Invariants invariants = Invariants::CodeSpaces;
 };
 
 // Every row, one per language.

@@ -457,7 +457,9 @@ private:
 std::uint64_t document_lines(const Tree& tree, std::string_view text) noexcept {
     const auto& starts = tree.line_starts();
     std::uint64_t lines = starts.size();
-    if (lines > 0 && starts.back() >= text.size()) --lines;
+    // A byte-order mark alone is no line.
+    const std::size_t mark = starts.size() == 1 && text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (lines > 0 && starts.back() + mark >= text.size()) --lines;
     return lines;
 }
 
