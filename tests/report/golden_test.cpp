@@ -23,6 +23,7 @@
 #include "report/json_report.hpp"
 #include "report/markdown_report.hpp"
 #include "report_samples.hpp"
+#include "support/golden.hpp"
 
 using namespace zarnu_core;
 using zarnu_report::testing::strip_layout;
@@ -32,19 +33,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    const std::filesystem::path path = std::filesystem::path(ZARNU_REPORT_FIXTURES) / name;
-    const char* update = std::getenv("ZARNU_UPDATE_GOLDENS");
-    if (update != nullptr && std::string_view(update) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
-        GTEST_SKIP() << "rewrote golden file " << path;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        FAIL() << "missing golden file " << path << "; create it with ZARNU_UPDATE_GOLDENS=1";
-    }
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(actual, expected) << "output differs from " << path
-                                << "; if intended, regenerate with ZARNU_UPDATE_GOLDENS=1 and review the diff";
+    zarnu_test::expect_golden(ZARNU_REPORT_FIXTURES, name, actual);
 }
 
 void expect_goldens(const std::string& stem, const MetricsReport& report) {

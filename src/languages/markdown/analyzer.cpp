@@ -139,11 +139,18 @@ scores::ScaffoldInputs scaffold_inputs(const structure::StructureFacts& s, const
     }
     in.images = m.visuals.images;
     for (const ArtifactRecord& a : s.artifacts) in.images_with_alt += a.kind == ArtifactKind::Image && a.has_label;
+    // A section is filled by words of its own, an artifact or a subsection;
+    // the text before the first heading exists only when it holds something.
     in.sections = s.sections.size();
+    std::vector<bool> filled(s.sections.size(), false);
+    const grounding::SectionLocator locator(s.sections);
+    for (const ArtifactRecord& a : s.artifacts) {
+        if (const auto section = locator.locate(a.start_line)) filled[*section] = true;
+    }
     for (std::size_t i = 0; i < s.sections.size(); ++i) {
         const Section& section = s.sections[i];
         const bool has_subsection = i + 1 < s.sections.size() && s.sections[i + 1].start_line <= section.end_line;
-        if (section.word_count > 0 || has_subsection || !section.heading_level) ++in.filled_sections;
+        if (filled[i] || section.word_count > 0 || has_subsection || !section.heading_level) ++in.filled_sections;
     }
     return in;
 }

@@ -48,7 +48,7 @@ struct ScaffoldInputs {
     std::uint64_t images = 0;
     std::uint64_t images_with_alt = 0;
     std::uint64_t sections = 0;
-    std::uint64_t filled_sections = 0;  // with words of their own or a subsection
+    std::uint64_t filled_sections = 0;  // with words of their own, an artifact or a subsection
 };
 // The mean of five checks, each in [0, 1]: a title (a heading, and the first
 // is the top level), 1 − skips / headings, labelled fences, images with alt
