@@ -33,6 +33,7 @@
 #include "core/report.hpp"
 #include "engine/analyze.hpp"
 #include "engine/registry.hpp"
+#include "languages/markdown/analyzer.hpp"
 #include "languages/tree_sitter/languages.hpp"
 
 namespace {
@@ -99,6 +100,16 @@ std::vector<BenchLanguage> bench_languages() {
         {Language::Python, tree_sitter_parse(tree_sitter_python),
          [](std::size_t bytes) {
              return repeat_unit("", "def f{n}(a, b):\n    if a and b or not a:\n        a = a * b + (a - b) / 2\n    return a ^ b\n",
+                                "", bytes);
+         }},
+        {Language::Markdown,
+         [](const std::string& text) {
+             return zarnu_markdown::parse(text, zarnu_markdown::analyzer::parse_options()).size() > 0;
+         },
+         [](std::size_t bytes) {
+             return repeat_unit("# Guide\n\n",
+                                "## Step {n}\n\nRun `make step{n}` in src/step{n}.c, see [step {n}](#step-{n}) and "
+                                "[the notes](notes/{n}.md) for *v1.{n}* details.\n\n| a | b |\n|---|---|\n| {n} | x |\n\n",
                                 "", bytes);
          }},
     };

@@ -10,8 +10,8 @@
 #   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
-# golang-1.19-src, the Python 3.11 library, and the PowerShell scripts found
-# on the machine. A new front-end adds its corpus line below and its row in
+# golang-1.19-src, the Python 3.11 library, the PowerShell scripts found on
+# the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,6 +39,8 @@ corpus() {
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
+        markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
+            -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort
 }
 

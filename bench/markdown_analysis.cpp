@@ -2,8 +2,9 @@
 //
 //   markdown_analysis time [--repeat N] parse|analyze FILE...
 //       Reads the files first, then parses them (parse) or builds their whole
-//       metrics record (analyze), best of N rounds; prints files, bytes,
-//       milliseconds and MB/s.
+//       metrics record (analyze), best of N rounds; prints files, bytes, the
+//       best round's processor time in milliseconds ("best"; steady on a
+//       shared machine), its wall-clock time and MB/s of processor time.
 //   markdown_analysis write KIND N FILE
 //       Writes a generated document of N units of KIND (headings, links,
 //       paragraphs, mentions) next to nothing else.
@@ -14,6 +15,10 @@
 //
 // The fenced-code hook is left empty, so fences cost their parse only; the
 // "analyze" figure is the structure and score work on top of the parse.
+#include <malloc.h>
+
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -86,7 +91,18 @@ const std::vector<std::pair<std::string, Generator>>& kinds() {
     return table;
 }
 
+// Processor time of this process so far.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) {
+    // Keep freed memory in the process (as markdown_parse does), so that the
+    // best round times the work rather than fresh pages.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
     std::vector<std::string> texts;
     std::size_t bytes = 0;
     for (const auto& p : paths) {
@@ -95,8 +111,10 @@ int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) 
     }
     const zarnu_markdown::ParseOptions options = zarnu_markdown::analyzer::parse_options();
     double best = 1e300;
+    double best_wall = 1e300;
     for (int round = 0; round < repeat; ++round) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_ms();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (analyze) {
                 const auto record = zarnu_markdown::analyzer::analyze_markdown(paths[i], texts[i]);
@@ -106,10 +124,12 @@ int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) 
                 if (tree.size() == 0) std::abort();
             }
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, ms);
+        best = std::min(best, cpu_ms() - cpu_start);
+        best_wall = std::min(
+            best_wall, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::printf("files %zu bytes %zu best %.1f ms %.1f MB/s\n", texts.size(), bytes, best, bytes / 1e3 / best);
+    std::printf("files %zu bytes %zu best %.1f ms (wall %.1f ms) %.1f MB/s\n", texts.size(), bytes, best, best_wall,
+                bytes / 1e3 / best);
     return 0;
 }
 

@@ -87,7 +87,9 @@ void walk_paragraphs(const Tree& tree, NodeId start, std::string_view text, std:
 }
 
 std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
-    std::vector<std::string> tokens;
+    // The lower-cased tokens, one after the other in one buffer.
+    std::string buffer;
+    std::vector<std::pair<std::size_t, std::size_t>> tokens;  // offset and length in buffer
     std::size_t i = 0;
     while (i < paragraph_text.size()) {
         // Skip white space, then take the piece up to the next.
@@ -103,15 +105,29 @@ std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
             end += d.length;
         }
         const std::string_view piece = trim_to_alphanumeric(paragraph_text.substr(i, end - i));
-        if (!piece.empty()) tokens.push_back(text_chars::lowercase(piece));
+        if (!piece.empty()) {
+            const std::size_t at = buffer.size();
+            if (std::all_of(piece.begin(), piece.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+                for (char ch : piece) buffer.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+            } else {
+                buffer += text_chars::lowercase(piece);
+            }
+            tokens.emplace_back(at, buffer.size() - at);
+        }
         i = end;
     }
     std::vector<std::string> shingles;
     if (tokens.size() < kShingleWidth) return shingles;
     shingles.reserve(tokens.size() - kShingleWidth + 1);
     for (std::size_t k = 0; k + kShingleWidth <= tokens.size(); ++k) {
-        std::string s = tokens[k];
-        for (std::size_t j = 1; j < kShingleWidth; ++j) s.append(1, ' ').append(tokens[k + j]);
+        std::size_t length = kShingleWidth - 1;
+        for (std::size_t j = 0; j < kShingleWidth; ++j) length += tokens[k + j].second;
+        std::string s;
+        s.reserve(length);
+        for (std::size_t j = 0; j < kShingleWidth; ++j) {
+            if (j > 0) s.push_back(' ');
+            s.append(buffer, tokens[k + j].first, tokens[k + j].second);
+        }
         shingles.push_back(std::move(s));
     }
     std::sort(shingles.begin(), shingles.end());

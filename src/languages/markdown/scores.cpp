@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "languages/markdown/artifacts.hpp"
 #include "languages/markdown/section_balance.hpp"
@@ -122,40 +121,50 @@ double evidence_coverage(const grounding::GroundingTokenCounts& c, std::span<con
 }
 
 std::uint64_t near_duplicate_paragraphs(const std::vector<std::vector<std::string>>& shingles) {
-    // Prefix filtering: order each paragraph's shingles from the rarest in the
-    // document; two sets with Jaccard similarity t or more share one of the
-    // first |S| − ⌈t × |S|⌉ + 1 shingles of each.
-    std::unordered_map<std::string_view, std::uint32_t> frequency;
-    for (const auto& set : shingles) {
-        for (const std::string& s : set) ++frequency[s];
+    // Shingles become numbers, numbered by first appearance, with their
+    // frequency in the document.
+    std::size_t total = 0;
+    for (const auto& set : shingles) total += set.size();
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(total);
+    std::vector<std::uint32_t> frequency;
+    std::vector<std::vector<std::uint32_t>> sets(shingles.size());
+    for (std::size_t p = 0; p < shingles.size(); ++p) {
+        sets[p].reserve(shingles[p].size());
+        for (const std::string& s : shingles[p]) {
+            const auto [it, fresh] = ids.try_emplace(s, static_cast<std::uint32_t>(frequency.size()));
+            if (fresh) frequency.push_back(0);
+            ++frequency[it->second];
+            sets[p].push_back(it->second);
+        }
+        std::sort(sets[p].begin(), sets[p].end());
     }
-    std::unordered_map<std::string_view, std::vector<std::uint32_t>> index;
-    std::vector<std::string_view> ordered;
-    std::unordered_set<std::uint32_t> candidates;
+    // Prefix filtering: order each set from its rarest shingle; two sets with
+    // Jaccard similarity t or more share one of the first |S| − ⌈t × |S|⌉ + 1
+    // shingles of each, so only those are indexed and looked up.
+    std::vector<std::vector<std::uint32_t>> index(frequency.size());
+    std::vector<std::uint32_t> ordered;
+    std::vector<std::uint32_t> candidates;
     std::uint64_t duplicates = 0;
-    for (std::uint32_t p = 0; p < shingles.size(); ++p) {
-        const auto& set = shingles[p];
+    for (std::uint32_t p = 0; p < sets.size(); ++p) {
+        const std::vector<std::uint32_t>& set = sets[p];
         if (set.empty()) continue;
-        ordered.assign(set.begin(), set.end());
-        std::sort(ordered.begin(), ordered.end(), [&](std::string_view a, std::string_view b) {
-            const std::uint32_t fa = frequency[a];
-            const std::uint32_t fb = frequency[b];
-            return fa != fb ? fa < fb : a < b;
+        ordered = set;
+        std::sort(ordered.begin(), ordered.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return frequency[a] != frequency[b] ? frequency[a] < frequency[b] : a < b;
         });
         const std::size_t need = static_cast<std::size_t>(std::ceil(kNearDuplicate * real(set.size())));
         const std::size_t prefix = set.size() - need + 1;
         candidates.clear();
         for (std::size_t i = 0; i < prefix && candidates.size() < kMostCompared; ++i) {
-            const auto it = index.find(ordered[i]);
-            if (it == index.end()) continue;
+            const std::vector<std::uint32_t>& list = index[ordered[i]];
             // The most recent paragraphs first.
-            for (auto q = it->second.rbegin(); q != it->second.rend() && candidates.size() < kMostCompared; ++q) {
-                candidates.insert(*q);
+            for (auto q = list.rbegin(); q != list.rend() && candidates.size() < kMostCompared; ++q) {
+                if (std::find(candidates.begin(), candidates.end(), *q) == candidates.end()) candidates.push_back(*q);
             }
         }
-        bool duplicate = false;
         for (std::uint32_t q : candidates) {
-            const auto& other = shingles[q];
+            const std::vector<std::uint32_t>& other = sets[q];
             std::size_t shared = 0;
             for (auto a = set.begin(), b = other.begin(); a != set.end() && b != other.end();) {
                 if (*a < *b) {
@@ -166,13 +175,11 @@ std::uint64_t near_duplicate_paragraphs(const std::vector<std::vector<std::strin
                     ++shared, ++a, ++b;
                 }
             }
-            const double jaccard = real(shared) / real(set.size() + other.size() - shared);
-            if (jaccard >= kNearDuplicate) {
-                duplicate = true;
+            if (real(shared) >= kNearDuplicate * real(set.size() + other.size() - shared)) {
+                ++duplicates;
                 break;
             }
         }
-        if (duplicate) ++duplicates;
         for (std::size_t i = 0; i < prefix; ++i) index[ordered[i]].push_back(p);
     }
     return duplicates;
