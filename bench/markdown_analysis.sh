@@ -30,8 +30,7 @@ cores=${JOBS:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }'; }
-best_ms() { sed -n 's/.*best \([0-9.]*\) ms.*/\1/p'; }
+. bench/markdown_corpus.sh
 # seconds of a command, best of N runs: best_of N CMD...
 best_of() {
   local n=$1 best=""
@@ -46,11 +45,7 @@ best_of() {
   echo "$best"
 }
 
-spec="$modules/commonmark-spec/spec.txt"
-: >"$work/spec.md"
-while [ "$(stat -c %s "$work/spec.md")" -lt 4000000 ]; do cat "$spec" >>"$work/spec.md"; done
-find /usr/share/doc "$modules" -type f \( -name '*.md' -o -name '*.markdown' \) -size -8M 2>/dev/null |
-  sort >"$work/files.txt"
+markdown_corpus "$modules" "$work"
 
 echo "== corpus: whole record against parse only (best of 5)"
 for set in spec files; do
@@ -59,7 +54,7 @@ for set in spec files; do
   full=$("$tool" time --repeat 5 analyze "${list[@]}")
   echo "$set: parse   $parse"
   echo "$set: analyze $full"
-  echo "$set: analyze / parse = $(ratio "$(echo "$parse" | best_ms)" "$(echo "$full" | best_ms)")"
+  echo "$set: analyze / parse = $(ratio "$(echo "$parse" | best_ms)" "$(echo "$full" | best_ms)" 2)"
 done
 
 echo "== top-offenders over the corpus files (best of 3)"
@@ -73,7 +68,7 @@ cp "$work/spec.md" "$work/tree/spec.md"
 metric=(-M markdown.maintainability.documentation_maintainability_index -M markdown.links.broken)
 one=$(best_of 3 "$zarnu" top-offenders "${metric[@]}" -j 1 "$work/tree")
 all=$(best_of 3 "$zarnu" top-offenders "${metric[@]}" -j "$cores" "$work/tree")
-echo "files $((n + 1)): -j 1 ${one}s, -j $cores ${all}s, speed-up $(ratio "$all" "$one")"
+echo "files $((n + 1)): -j 1 ${one}s, -j $cores ${all}s, speed-up $(ratio "$all" "$one" 2)"
 
 echo "== generated documents (analysis, best of 3)"
 printf '%-12s %10s %10s %7s\n' kind "10^4 ms" "10^5 ms" ratio
@@ -82,7 +77,7 @@ for kind in $("$tool" kinds); do
   "$tool" write "$kind" 100000 "$work/large.md"
   a=$("$tool" time --repeat 3 analyze "$work/small.md" | best_ms)
   b=$("$tool" time --repeat 3 analyze "$work/large.md" | best_ms)
-  printf '%-12s %10s %10s %7s\n' "$kind" "$a" "$b" "$(ratio "$a" "$b")"
+  printf '%-12s %10s %10s %7s\n' "$kind" "$a" "$b" "$(ratio "$a" "$b" 2)"
 done
 
 echo "== bad input through zarnu metrics (status, seconds)"

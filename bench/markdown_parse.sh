@@ -22,14 +22,8 @@ modules=grammars/node_modules
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "%.1f", b / a; else print "-" }'; }
-best_ms() { sed -n 's/.*best \([0-9.]*\) ms.*/\1/p'; }
-
-spec="$modules/commonmark-spec/spec.txt"
-: >"$work/spec.md"
-while [ "$(stat -c %s "$work/spec.md")" -lt 4000000 ]; do cat "$spec" >>"$work/spec.md"; done
-find /usr/share/doc "$modules" -type f \( -name '*.md' -o -name '*.markdown' \) -size -8M 2>/dev/null |
-  sort >"$work/files.txt"
+. bench/markdown_corpus.sh
+markdown_corpus "$modules" "$work"
 
 echo "== corpus (parse only, best of 5)"
 for set in spec files; do

@@ -21,37 +21,9 @@ bool is_placeholder_container(NodeKind kind) noexcept {
            kind == NodeKind::AlertBlockquote || kind == NodeKind::ListItemBody;
 }
 
+// Inline code spans are outside prose here too.
 bool is_skipped(NodeKind kind) noexcept {
-    switch (kind) {
-        case NodeKind::FencedCode:
-        case NodeKind::FencedCodeText:
-        case NodeKind::IndentedCode:
-        case NodeKind::IndentedCodeText:
-        case NodeKind::CodeSpan:
-        case NodeKind::CodeSpanContent:
-        case NodeKind::DisplayMath:
-        case NodeKind::InlineMath:
-        case NodeKind::HtmlBlock:
-        case NodeKind::InlineHtml:
-        case NodeKind::HtmlOpenTag:
-        case NodeKind::HtmlCloseTag:
-        case NodeKind::HtmlComment:
-        case NodeKind::HtmlCdata:
-        case NodeKind::HtmlProcessingInstruction:
-        case NodeKind::HtmlDeclaration:
-        case NodeKind::YamlFrontMatter:
-        case NodeKind::PlusFrontMatter:
-        case NodeKind::Autolink:
-        case NodeKind::AutolinkAddress:
-        case NodeKind::EmailAutolinkAddress:
-        case NodeKind::LinkDestination:
-        case NodeKind::LinkTitle:
-        case NodeKind::TableAlignmentRow:
-        case NodeKind::TableAlignmentCell:
-            return true;
-        default:
-            return false;
-    }
+    return is_outside_prose(kind) || kind == NodeKind::CodeSpan || kind == NodeKind::CodeSpanContent;
 }
 
 // `piece` without leading and trailing characters that are neither

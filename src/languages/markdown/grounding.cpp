@@ -31,39 +31,6 @@ bool is_prose_container(NodeKind kind) noexcept {
     }
 }
 
-// Never entered by any of the three walks (inline code spans are handled by
-// each walk).
-bool is_skipped(NodeKind kind) noexcept {
-    switch (kind) {
-        case NodeKind::FencedCode:
-        case NodeKind::FencedCodeText:
-        case NodeKind::IndentedCode:
-        case NodeKind::IndentedCodeText:
-        case NodeKind::DisplayMath:
-        case NodeKind::InlineMath:
-        case NodeKind::HtmlBlock:
-        case NodeKind::InlineHtml:
-        case NodeKind::HtmlOpenTag:
-        case NodeKind::HtmlCloseTag:
-        case NodeKind::HtmlComment:
-        case NodeKind::HtmlCdata:
-        case NodeKind::HtmlProcessingInstruction:
-        case NodeKind::HtmlDeclaration:
-        case NodeKind::YamlFrontMatter:
-        case NodeKind::PlusFrontMatter:
-        case NodeKind::Autolink:
-        case NodeKind::AutolinkAddress:
-        case NodeKind::EmailAutolinkAddress:
-        case NodeKind::LinkDestination:
-        case NodeKind::LinkTitle:
-        case NodeKind::TableAlignmentRow:
-        case NodeKind::TableAlignmentCell:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The shared walk: `examine(node)` sees each node reached inside prose.
 template <typename Examine>
 void walk_prose_tokens(const Tree& tree, NodeId node, bool inside_prose, Examine examine) {
@@ -73,7 +40,7 @@ void walk_prose_tokens(const Tree& tree, NodeId node, bool inside_prose, Examine
             if (inside) examine(id);
             return false;
         }
-        if (is_skipped(kind)) return false;
+        if (is_outside_prose(kind)) return false;
         if (inside) examine(id);
         return true;
     });

@@ -27,6 +27,40 @@ void walk_with_prose_flag(const Tree& tree, NodeId start, bool inside, Container
     }
 }
 
+// What the prose walks never enter: code blocks, math, HTML, front matter,
+// autolinks with their addresses, link destinations and titles, and the
+// table alignment row. (Each walk decides about inline code spans itself.)
+inline bool is_outside_prose(NodeKind kind) noexcept {
+    switch (kind) {
+        case NodeKind::FencedCode:
+        case NodeKind::FencedCodeText:
+        case NodeKind::IndentedCode:
+        case NodeKind::IndentedCodeText:
+        case NodeKind::DisplayMath:
+        case NodeKind::InlineMath:
+        case NodeKind::HtmlBlock:
+        case NodeKind::InlineHtml:
+        case NodeKind::HtmlOpenTag:
+        case NodeKind::HtmlCloseTag:
+        case NodeKind::HtmlComment:
+        case NodeKind::HtmlCdata:
+        case NodeKind::HtmlProcessingInstruction:
+        case NodeKind::HtmlDeclaration:
+        case NodeKind::YamlFrontMatter:
+        case NodeKind::PlusFrontMatter:
+        case NodeKind::Autolink:
+        case NodeKind::AutolinkAddress:
+        case NodeKind::EmailAutolinkAddress:
+        case NodeKind::LinkDestination:
+        case NodeKind::LinkTitle:
+        case NodeKind::TableAlignmentRow:
+        case NodeKind::TableAlignmentCell:
+            return true;
+        default:
+            return false;
+    }
+}
+
 inline bool is_word_token(NodeKind kind) noexcept {
     return kind == NodeKind::WordPlain || kind == NodeKind::WordIdentifierLike || kind == NodeKind::WordVersionLike ||
            kind == NodeKind::WordPathLike;
