@@ -258,7 +258,4 @@ zarnu_core::AnalysisResult MarkdownAnalyzer::analyze(const zarnu_core::SourceFil
 
 }  // namespace zarnu_markdown
 
-template <>
-std::unique_ptr<zarnu_core::LanguageAnalyzer> zarnu_core::create_analyzer<zarnu_core::Language::Markdown>() {
-    return std::make_unique<zarnu_markdown::MarkdownAnalyzer>();
-}
+ZARNU_REGISTER_ANALYZER(Markdown, zarnu_markdown::MarkdownAnalyzer)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "core/white_space.hpp"
 #include "languages/markdown/prose_walk.hpp"
@@ -80,7 +81,7 @@ std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
         if (!piece.empty()) {
             const std::size_t at = buffer.size();
             if (std::all_of(piece.begin(), piece.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-                for (char ch : piece) buffer.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+                for (char ch : piece) buffer.push_back(zarnu_core::to_ascii_lower(ch));
             } else {
                 buffer += text_chars::lowercase(piece);
             }
@@ -122,16 +123,8 @@ void walk_placeholder_words(const Tree& tree, NodeId node, std::string_view text
 
 bool is_placeholder(std::string_view token) noexcept {
     static constexpr std::array<std::string_view, 6> kWords = {"TBD", "XXX", "TODO", "FIXME", "LOREM", "PLACEHOLDER"};
-    if (token.empty()) return false;
-    return std::any_of(kWords.begin(), kWords.end(), [&](std::string_view w) {
-        if (w.size() != token.size()) return false;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            char c = token[i];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            if (c != w[i]) return false;
-        }
-        return true;
-    });
+    return std::any_of(kWords.begin(), kWords.end(),
+                       [&](std::string_view w) { return zarnu_core::equals_ignoring_ascii_case(token, w); });
 }
 
 bool comes_before(const Contributor& a, const Contributor& b) noexcept {

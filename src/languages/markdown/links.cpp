@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "core/white_space.hpp"
 #include "languages/markdown/prose_walk.hpp"
@@ -53,14 +54,6 @@ constexpr std::string_view kGenericLinkWords[] = {
     "a", "an", "at", "click", "go", "here", "it", "link", "more", "on", "page",
     "read", "see", "site", "that", "the", "there", "this", "to", "url", "website",
 };
-
-char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
 
 bool host_matches(std::string_view host, std::string_view domain) {
     if (host == domain) return true;
@@ -131,7 +124,7 @@ LinkClass classify_web_address(std::string_view after_slashes) {
         colon != std::string_view::npos && authority.find(']', colon) == std::string_view::npos) {
         authority = authority.substr(0, colon);
     }
-    std::string host = ascii_lowercase(authority);
+    std::string host = zarnu_core::ascii_lowercase(authority);
     while (!host.empty() && host.back() == '.') host.pop_back();
     if (host_in(host, kScholarlyHosts)) return LinkClass::Scholarly;
     const std::vector<std::string_view> segments = path_segments(path);
@@ -201,7 +194,7 @@ bool is_descriptive(const Tree& tree, NodeId label, std::string_view text, std::
     walk_with_prose_flag(tree, label, false, [](NodeKind) { return false; }, [&](NodeId id, bool) {
         if (specific) return false;
         if (!is_word_token(tree.kind(id))) return true;
-        const std::string word = ascii_lowercase(text_of(text, {tree[id].start, tree[id].end}));
+        const std::string word = zarnu_core::ascii_lowercase(text_of(text, {tree[id].start, tree[id].end}));
         specific = std::none_of(std::begin(kGenericLinkWords), std::end(kGenericLinkWords),
                                 [&](std::string_view g) { return g == word; });
         return false;
@@ -239,7 +232,7 @@ void html_anchor_values(std::string_view tag, std::vector<std::string>& out) {
         if (i >= tag.size() || tag[i] == '>') break;
         const std::size_t name_start = i;
         while (i < tag.size() && !is_blank_byte(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/') ++i;
-        const std::string name = ascii_lowercase(tag.substr(name_start, i - name_start));
+        const std::string name = zarnu_core::ascii_lowercase(tag.substr(name_start, i - name_start));
         while (i < tag.size() && is_blank_byte(tag[i])) ++i;
         if (i >= tag.size() || tag[i] != '=') continue;
         ++i;
@@ -268,7 +261,7 @@ LinkClass classify_destination(std::string_view destination) {
     if (destination.starts_with('/')) return LinkClass::AbsoluteSameRepo;
     const std::string_view scheme = scheme_of(destination);
     if (scheme.empty()) return LinkClass::Relative;
-    const std::string lowered = ascii_lowercase(scheme);
+    const std::string lowered = zarnu_core::ascii_lowercase(scheme);
     if (lowered == "doi" || lowered == "arxiv") return LinkClass::Scholarly;
     const std::string_view rest = destination.substr(scheme.size() + 1);
     if ((lowered == "http" || lowered == "https") && rest.starts_with("//")) return classify_web_address(rest.substr(2));

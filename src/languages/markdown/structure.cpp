@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/ascii.hpp"
 #include "languages/markdown/artifacts.hpp"
 #include "languages/markdown/fence_hook.hpp"
 #include "languages/markdown/grounding.hpp"
@@ -103,14 +104,6 @@ bool is_anchor_kind(NodeKind kind) noexcept {
         default:
             return false;
     }
-}
-
-std::string ascii_lowercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 bool is_blank_line(std::string_view line) noexcept {
@@ -274,7 +267,7 @@ private:
     void count_word(const Frame& f, NodeId id) {
         ++out_.words;
         ++out_.halstead.operands_total;
-        operands_.insert(ascii_lowercase(source(id)));
+        operands_.insert(zarnu_core::ascii_lowercase(source(id)));
         if (f.paragraph != kNone) ++out_.paragraphs[f.paragraph].words;
         if (f.in_heading) return;
         if (const auto section = locator_->locate(first_line(id))) ++out_.sections[*section].word_count;

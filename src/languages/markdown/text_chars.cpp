@@ -119,24 +119,14 @@ std::string normalize_label(std::string_view label) {
         if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
         collapsed.push_back(c);
     }
-    if (ascii) {
-        for (char& c : collapsed) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return collapsed;
-    }
-    return map_case(collapsed, CaseMapping::Fold);
+    return ascii ? zarnu_core::ascii_lowercase(collapsed) : map_case(collapsed, CaseMapping::Fold);
 }
 
 std::string lowercase(std::string_view text) {
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return map_case(text, CaseMapping::Lower);
     }
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+    return zarnu_core::ascii_lowercase(text);
 }
 
 bool is_alphanumeric(char32_t c) noexcept {
