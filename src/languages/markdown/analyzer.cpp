@@ -28,7 +28,7 @@ struct ScoreInputs {
     grounding::GroundingTokenCounts tokens;
     std::uint64_t dotted_paths = 0;
     std::vector<std::uint64_t> resolved_per_section;
-    std::vector<std::vector<std::string>> shingles;  // per paragraph, by start offset
+    std::vector<filler::ShingleSet> shingles;  // per paragraph, by start offset
     std::uint64_t placeholders = 0;
 };
 

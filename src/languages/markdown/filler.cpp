@@ -59,10 +59,18 @@ void walk_paragraphs(const Tree& tree, NodeId start, std::string_view text, std:
     });
 }
 
-std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
-    // The lower-cased tokens, one after the other in one buffer.
-    std::string buffer;
-    std::vector<std::pair<std::size_t, std::size_t>> tokens;  // offset and length in buffer
+std::vector<std::string> ShingleSet::strings() const {
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) out.emplace_back((*this)[i]);
+    return out;
+}
+
+ShingleSet paragraph_shingles(std::string_view paragraph_text) {
+    // The lower-cased tokens joined by single spaces, and where each starts
+    // and ends.
+    std::string tokens;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bounds;
     std::size_t i = 0;
     while (i < paragraph_text.size()) {
         // Skip white space, then take the piece up to the next.
@@ -79,33 +87,30 @@ std::vector<std::string> paragraph_shingles(std::string_view paragraph_text) {
         }
         const std::string_view piece = trim_to_alphanumeric(paragraph_text.substr(i, end - i));
         if (!piece.empty()) {
-            const std::size_t at = buffer.size();
+            if (!tokens.empty()) tokens.push_back(' ');
+            const auto at = static_cast<std::uint32_t>(tokens.size());
             if (std::all_of(piece.begin(), piece.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-                for (char ch : piece) buffer.push_back(zarnu_core::to_ascii_lower(ch));
+                for (char ch : piece) tokens.push_back(zarnu_core::to_ascii_lower(ch));
             } else {
-                buffer += text_chars::lowercase(piece);
+                tokens += text_chars::lowercase(piece);
             }
-            tokens.emplace_back(at, buffer.size() - at);
+            bounds.emplace_back(at, static_cast<std::uint32_t>(tokens.size()));
         }
         i = end;
     }
-    std::vector<std::string> shingles;
-    if (tokens.size() < kShingleWidth) return shingles;
-    shingles.reserve(tokens.size() - kShingleWidth + 1);
-    for (std::size_t k = 0; k + kShingleWidth <= tokens.size(); ++k) {
-        std::size_t length = kShingleWidth - 1;
-        for (std::size_t j = 0; j < kShingleWidth; ++j) length += tokens[k + j].second;
-        std::string s;
-        s.reserve(length);
-        for (std::size_t j = 0; j < kShingleWidth; ++j) {
-            if (j > 0) s.push_back(' ');
-            s.append(buffer, tokens[k + j].first, tokens[k + j].second);
-        }
-        shingles.push_back(std::move(s));
+    if (bounds.size() < kShingleWidth) return {};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
+    items.reserve(bounds.size() - kShingleWidth + 1);
+    for (std::size_t k = 0; k + kShingleWidth <= bounds.size(); ++k) {
+        const std::uint32_t start = bounds[k].first;
+        items.emplace_back(start, bounds[k + kShingleWidth - 1].second - start);
     }
-    std::sort(shingles.begin(), shingles.end());
-    shingles.erase(std::unique(shingles.begin(), shingles.end()), shingles.end());
-    return shingles;
+    const std::string_view all(tokens);
+    auto text = [&](const std::pair<std::uint32_t, std::uint32_t>& item) { return all.substr(item.first, item.second); };
+    std::sort(items.begin(), items.end(), [&](const auto& x, const auto& y) { return text(x) < text(y); });
+    items.erase(std::unique(items.begin(), items.end(), [&](const auto& x, const auto& y) { return text(x) == text(y); }),
+                items.end());
+    return ShingleSet(std::move(tokens), std::move(items));
 }
 
 void walk_placeholder_words(const Tree& tree, NodeId node, std::string_view text, std::uint64_t& counter,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "languages/markdown/tree.hpp"
@@ -20,11 +21,32 @@ struct Paragraph {
 // depth; a paragraph is not entered.
 void walk_paragraphs(const Tree& tree, NodeId start, std::string_view text, std::vector<Paragraph>& out);
 
-// The distinct windows of five consecutive tokens, sorted byte-wise, each
-// joined by single spaces. Tokens: the text split at white space, each piece
-// trimmed of characters that are neither alphabetic nor numeric and
-// lower-cased in full; empty pieces dropped. Fewer than five tokens give none.
-std::vector<std::string> paragraph_shingles(std::string_view paragraph_text);
+// An ordered set of shingles: distinct texts sorted byte-wise. The tokens are
+// kept once, joined by single spaces, and each shingle is a stretch of them,
+// so a paragraph costs two allocations rather than one per shingle.
+class ShingleSet {
+public:
+    ShingleSet() = default;
+    ShingleSet(std::string tokens, std::vector<std::pair<std::uint32_t, std::uint32_t>> items)
+        : tokens_(std::move(tokens)), items_(std::move(items)) {}
+
+    std::size_t size() const noexcept { return items_.size(); }
+    bool empty() const noexcept { return items_.empty(); }
+    std::string_view operator[](std::size_t i) const noexcept {
+        return std::string_view(tokens_).substr(items_[i].first, items_[i].second);
+    }
+    std::vector<std::string> strings() const;
+
+private:
+    std::string tokens_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items_;  // offset and length in tokens_
+};
+
+// The distinct windows of five consecutive tokens, each joined by single
+// spaces. Tokens: the text split at white space, each piece trimmed of
+// characters that are neither alphabetic nor numeric and lower-cased in full;
+// empty pieces dropped. Fewer than five tokens give none.
+ShingleSet paragraph_shingles(std::string_view paragraph_text);
 
 // Adds the placeholder words of the prose at or below `node` to `counter`:
 // plain and identifier-like tokens inside heading content, paragraphs, block

@@ -120,7 +120,7 @@ double evidence_coverage(const grounding::GroundingTokenCounts& c, std::span<con
     return 0.5 * covered + 0.5 * sat(evidence, sections);
 }
 
-std::uint64_t near_duplicate_paragraphs(const std::vector<std::vector<std::string>>& shingles) {
+std::uint64_t near_duplicate_paragraphs(const std::vector<filler::ShingleSet>& shingles) {
     // Shingles become numbers, numbered by first appearance, with their
     // frequency in the document.
     std::size_t total = 0;
@@ -131,8 +131,8 @@ std::uint64_t near_duplicate_paragraphs(const std::vector<std::vector<std::strin
     std::vector<std::vector<std::uint32_t>> sets(shingles.size());
     for (std::size_t p = 0; p < shingles.size(); ++p) {
         sets[p].reserve(shingles[p].size());
-        for (const std::string& s : shingles[p]) {
-            const auto [it, fresh] = ids.try_emplace(s, static_cast<std::uint32_t>(frequency.size()));
+        for (std::size_t k = 0; k < shingles[p].size(); ++k) {
+            const auto [it, fresh] = ids.try_emplace(shingles[p][k], static_cast<std::uint32_t>(frequency.size()));
             if (fresh) frequency.push_back(0);
             ++frequency[it->second];
             sets[p].push_back(it->second);

@@ -76,7 +76,7 @@ double evidence_coverage(const grounding::GroundingTokenCounts& counts,
 // (Jaccard similarity ≥ 0.5), found through an index of the rarest shingles
 // of each paragraph rather than by comparing all pairs. At most 64 earlier
 // paragraphs are compared with each.
-std::uint64_t near_duplicate_paragraphs(const std::vector<std::vector<std::string>>& shingles);
+std::uint64_t near_duplicate_paragraphs(const std::vector<filler::ShingleSet>& shingles);
 
 struct FillerInputs {
     std::uint64_t words = 0;

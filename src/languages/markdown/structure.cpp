@@ -215,7 +215,9 @@ private:
         }
         if (const std::string_view prefix = operand_prefix(kind); !prefix.empty()) {
             ++out_.halstead.operands_total;
-            operands_.insert(std::string(prefix) + std::string(source(id)));
+            std::string key(prefix);
+            key.append(source(id));
+            operands_.insert(std::move(key));
             return Frame{};
         }
         switch (kind) {

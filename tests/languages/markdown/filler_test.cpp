@@ -35,17 +35,19 @@ TEST(Filler, ParagraphsAtAnyDepthInDocumentOrder) {
     EXPECT_TRUE(paragraphs_of("- tight\n- items\n").empty());
 }
 
+std::vector<std::string> shingles(std::string_view text) { return filler::paragraph_shingles(text).strings(); }
+
 TEST(Filler, Shingles) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(filler::paragraph_shingles("one two three four"), V{});
-    EXPECT_EQ(filler::paragraph_shingles("one two three four five"), V{"one two three four five"});
-    EXPECT_EQ(filler::paragraph_shingles("a a a a a a"), V{"a a a a a"});
+    EXPECT_EQ(shingles("one two three four"), V{});
+    EXPECT_EQ(shingles("one two three four five"), V{"one two three four five"});
+    EXPECT_EQ(shingles("a a a a a a"), V{"a a a a a"});
     // Punctuation at the ends goes; a piece of punctuation alone is no token;
     // lower-casing is full Unicode.
-    EXPECT_EQ(filler::paragraph_shingles("(Hello, — WORLD! Ünïcode? x y"), V{"hello world ünïcode x y"});
-    EXPECT_EQ(filler::paragraph_shingles("don't stop-me now, 3.14 x"), V{"don't stop-me now 3.14 x"});
-    EXPECT_EQ(filler::paragraph_shingles("b c d e f a"), (V{"b c d e f", "c d e f a"}));
-    EXPECT_EQ(filler::paragraph_shingles("one\ttwo\nthree\u00a0four five"), V{"one two three four five"});
+    EXPECT_EQ(shingles("(Hello, — WORLD! Ünïcode? x y"), V{"hello world ünïcode x y"});
+    EXPECT_EQ(shingles("don't stop-me now, 3.14 x"), V{"don't stop-me now 3.14 x"});
+    EXPECT_EQ(shingles("b c d e f a"), (V{"b c d e f", "c d e f a"}));
+    EXPECT_EQ(shingles("one\ttwo\nthree\u00a0four five"), V{"one two three four five"});
 }
 
 std::uint64_t placeholders_in(std::string_view text) {

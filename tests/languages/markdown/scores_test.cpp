@@ -293,7 +293,7 @@ TEST(Scores, TheIndexFallsWithEachProblemAndRisesWithEachStrength) {
 
 TEST(Scores, NearDuplicateParagraphs) {
     auto shingles_of = [](std::initializer_list<const char*> texts) {
-        std::vector<std::vector<std::string>> out;
+        std::vector<filler::ShingleSet> out;
         for (const char* t : texts) out.push_back(filler::paragraph_shingles(t));
         return out;
     };
@@ -317,7 +317,7 @@ TEST(Scores, NearDuplicatesAmongManySimilarParagraphs) {
     // shingles (3 of 11) but are near nothing; the index meets long lists of
     // the same shingle and must still find every copy.
     const auto base = filler::paragraph_shingles("the same words in the same order every time here");
-    std::vector<std::vector<std::string>> sets(5000, base);
+    std::vector<filler::ShingleSet> sets(5000, base);
     for (int i = 0; i < 5000; ++i) {
         sets.push_back(filler::paragraph_shingles("the same words in the same order but " + std::to_string(i) +
                                                   " then quite different text follows " + std::to_string(i)));
