@@ -16,6 +16,8 @@ namespace zarnu_markdown::filler {
 namespace {
 
 constexpr std::size_t kShingleWidth = 5;
+// Bytes of the longest placeholder word, "PLACEHOLDER".
+constexpr std::uint32_t kLongestPlaceholder = 11;
 
 bool is_placeholder_container(NodeKind kind) noexcept {
     return kind == NodeKind::HeadingContent || kind == NodeKind::Paragraph || kind == NodeKind::Blockquote ||
@@ -118,7 +120,9 @@ void walk_placeholder_words(const Tree& tree, NodeId node, std::string_view text
     walk_with_prose_flag(tree, node, inside_prose, is_placeholder_container, [&](NodeId id, bool inside) {
         const NodeKind kind = tree.kind(id);
         if (is_skipped(kind)) return false;
-        if (inside && (kind == NodeKind::WordPlain || kind == NodeKind::WordIdentifierLike)) {
+        // Placeholder words are short: longer tokens are not decoded.
+        if (inside && (kind == NodeKind::WordPlain || kind == NodeKind::WordIdentifierLike) &&
+            tree[id].end - tree[id].start <= kLongestPlaceholder) {
             const std::string word = tree_helpers::node_text(tree, id, text);
             if (is_placeholder(zarnu_core::trim_white_space(word))) ++counter;
         }
