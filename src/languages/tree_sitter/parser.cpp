@@ -1,7 +1,10 @@
 #include "languages/tree_sitter/parser.hpp"
 
 #include <fmt/format.h>
+#include <time.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "languages/tree_sitter/tree_helpers.hpp"
@@ -16,9 +19,22 @@ TreeSitterError TreeSitterError::set_language(std::uint32_t abi_version) {
                                                           abi_version, kMinAbiVersion, kMaxAbiVersion));
 }
 
+TreeSitterError TreeSitterError::time_limit(std::chrono::microseconds limit) {
+    return TreeSitterError(Kind::TimeLimit,
+                           fmt::format("the parse was stopped after {:.1f} s",
+                                       std::chrono::duration<double>(limit).count()));
+}
+
 std::string TreeSitterError::to_string() const {
     if (kind_ == Kind::SetLanguage) return "set_language failed: " + message_;
+    if (kind_ == Kind::TimeLimit) return message_;
     return "tree-sitter returned no tree";
+}
+
+std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept {
+    // Texts past 4 GiB are not parsed; the clamp only keeps the sum in range.
+    const auto counted = static_cast<std::int64_t>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
+    return std::chrono::microseconds(5'000'000 + 50 * counted);
 }
 
 std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version) {
@@ -35,6 +51,28 @@ struct ParserDeleter {
 struct ReadState {
     const std::string* text;
 };
+
+// The processor time of the calling thread: what the parse spends, however
+// busy the machine is.
+std::chrono::nanoseconds thread_time() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The runtime asks every hundred parse operations whether to stop; the clock
+// is read at every sixteenth question.
+struct Deadline {
+    std::chrono::nanoseconds at;
+    std::uint32_t asked = 0;
+    bool passed = false;
+};
+
+bool past_deadline(TSParseState* state) {
+    auto* deadline = static_cast<Deadline*>(state->payload);
+    if (deadline->asked++ % 16 == 0 && !deadline->passed) deadline->passed = thread_time() > deadline->at;
+    return deadline->passed;
+}
 
 // Hands the runtime everything from the requested offset to the end of the
 // text; the runtime's offsets are 32-bit, so nothing past 4 GiB is offered.
@@ -58,8 +96,8 @@ struct LanguageRelease {
 
 }  // namespace
 
-zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(const TSLanguage* language,
-                                                                                std::string text) {
+zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(
+    const TSLanguage* language, std::string text, std::optional<std::chrono::microseconds> limit) {
     LanguageRelease release{language};
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
     std::uint32_t abi = ts_language_abi_version(language);
@@ -74,11 +112,15 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(c
     input.read = read_text;
     input.encoding = TSInputEncodingUTF8;
     input.decode = nullptr;
+    const std::chrono::microseconds budget = limit.value_or(parse_time_limit(owned->size()));
+    Deadline deadline{thread_time() + budget};
     TSParseOptions options{};
-    options.payload = nullptr;
-    options.progress_callback = nullptr;
+    options.payload = &deadline;
+    options.progress_callback = past_deadline;
     TSTree* tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
-    if (tree == nullptr) return zarnu_core::make_err(TreeSitterError::no_tree());
+    if (tree == nullptr) {
+        return zarnu_core::make_err(deadline.passed ? TreeSitterError::time_limit(budget) : TreeSitterError::no_tree());
+    }
     return TreeSitterParser(std::move(owned), tree);
 }
 

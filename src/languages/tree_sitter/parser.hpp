@@ -4,6 +4,7 @@
 // syntax-error diagnostics.
 #include <tree_sitter/api.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,19 +24,29 @@ inline constexpr std::uint32_t kMaxAbiVersion = 15;
 // A file gets at most this many syntax-error diagnostics.
 inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 
+// How long a parse of `bytes` bytes may run, in processor time of its
+// thread: 5 s and 50 µs a byte, tens of times what a parse of ordinary code
+// takes. Some grammars recover from certain garbage in time that grows faster
+// than the text; the limit keeps such a parse linear.
+std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept;
+
 // Why a parse produced no tree.
 class TreeSitterError {
 public:
-    enum class Kind : std::uint8_t { SetLanguage, NoTree };
+    enum class Kind : std::uint8_t { SetLanguage, NoTree, TimeLimit };
 
     // The grammar's ABI version is outside 13..15.
     static TreeSitterError set_language(std::uint32_t abi_version);
     static TreeSitterError no_tree() { return TreeSitterError(Kind::NoTree, {}); }
+    // The parse ran past its time limit.
+    static TreeSitterError time_limit(std::chrono::microseconds limit);
 
     Kind kind() const noexcept { return kind_; }
-    // "Incompatible language version …" for SetLanguage, empty for NoTree.
+    // "Incompatible language version …" for SetLanguage, "the parse was
+    // stopped after {} s" for TimeLimit, empty for NoTree.
     const std::string& message() const noexcept { return message_; }
-    // "set_language failed: …" or "tree-sitter returned no tree".
+    // "set_language failed: …", "tree-sitter returned no tree" or the
+    // TimeLimit message.
     std::string to_string() const;
 
 private:
@@ -52,10 +63,11 @@ std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version);
 // because the tree's nodes refer to the text's byte offsets.
 class TreeSitterParser {
 public:
-    // Parses `text` as UTF-8 with `language`. The runtime's parser object
-    // lives only for this call.
-    static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language,
-                                                                          std::string text);
+    // Parses `text` as UTF-8 with `language`, for at most `limit` (by
+    // default the text's parse_time_limit). The runtime's parser object lives
+    // only for this call.
+    static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(
+        const TSLanguage* language, std::string text, std::optional<std::chrono::microseconds> limit = std::nullopt);
 
     TreeSitterParser(TreeSitterParser&&) noexcept = default;
     TreeSitterParser& operator=(TreeSitterParser&&) noexcept = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/parser.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,22 @@ TEST(TreeSitterParser, AcceptsAbiThirteenToFifteenAndRefusesOthers) {
 
 TEST(TreeSitterParser, ErrorDisplayTexts) {
     EXPECT_EQ(TreeSitterError::no_tree().to_string(), "tree-sitter returned no tree");
+    EXPECT_EQ(TreeSitterError::time_limit(std::chrono::microseconds(13'500'000)).to_string(),
+              "the parse was stopped after 13.5 s");
+}
+
+// A parse stops at its time limit; by default the limit grows with the text.
+TEST(TreeSitterParser, StopsAtItsTimeLimit) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "int x" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    auto stopped = TreeSitterParser::create(tree_sitter_c(), text, std::chrono::microseconds(0));
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind(), TreeSitterError::Kind::TimeLimit);
+    EXPECT_EQ(stopped.error().to_string(), "the parse was stopped after 0.0 s");
+    EXPECT_TRUE(TreeSitterParser::create(tree_sitter_c(), text).ok());
+
+    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(0), std::chrono::seconds(5));
+    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(100'000), std::chrono::seconds(10));
 }
 
 TEST(TreeSitterParser, OwnsTheTextItParsed) {
