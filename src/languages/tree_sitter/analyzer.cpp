@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace zarnu_tree_sitter {
@@ -18,18 +19,29 @@ struct Overloaded : Fs... {
 template <typename... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-zarnu_core::MetricSpace walk_tree(const LanguageWalk& walk, const parser::TreeSitterParser& parsed,
-                                  const zarnu_core::LineIndex& line_index) {
+// The space tree, with the diagnostics when the walk finds them itself.
+struct Walked {
+    zarnu_core::MetricSpace root;
+    std::optional<std::vector<zarnu_core::ParseDiagnostic>> diagnostics;
+};
+
+Walked walk_tree(const TreeSitterLanguage& language, const parser::TreeSitterParser& parsed,
+                 const zarnu_core::LineIndex& line_index) {
     return std::visit(Overloaded{
                           [&](const hook_walker::WalkerHooks* hooks) {
-                              return hook_walker::Walker::run(parsed, line_index, *hooks);
+                              return Walked{hook_walker::Walker::run(parsed, line_index, *hooks), std::nullopt};
                           },
                           [&](const rule_walker::LanguageRules* rules) {
-                              return rule_walker::Walker::run(*rules, parsed.text(), line_index, parsed.root());
+                              return Walked{rule_walker::Walker::run(*rules, parsed.text(), line_index, parsed.root()),
+                                            std::nullopt};
                           },
-                          [&](WalkFn own) { return own(parsed, line_index); },
+                          [&](WalkFn own) { return Walked{own(parsed, line_index), std::nullopt}; },
+                          [&](DiagnosingWalkFn own) {
+                              WalkResult result = own(parsed, line_index, language.code_prefix);
+                              return Walked{std::move(result.root), std::move(result.diagnostics)};
+                          },
                       },
-                      walk);
+                      language.walk);
 }
 
 }  // namespace
@@ -60,8 +72,11 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     zarnu_core::LanguageAnalysis out;
     out.language = lang_.language;
     out.backend = lang_.backend;
-    out.root = walk_tree(lang_.walk, parsed.value(), source.line_index);
-    if (ts_node_has_error(parsed.value().root())) {
+    Walked walked = walk_tree(lang_, parsed.value(), source.line_index);
+    out.root = std::move(walked.root);
+    if (walked.diagnostics) {
+        out.diagnostics = std::move(*walked.diagnostics);
+    } else if (ts_node_has_error(parsed.value().root())) {
         out.diagnostics = parser::syntax_diagnostics(parsed.value(), fmt::format("{}.syntax_error", lang_.code_prefix));
     }
     return out;

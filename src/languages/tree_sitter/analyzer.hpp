@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/analyzer.hpp"
 #include "languages/tree_sitter/hook_walker.hpp"
@@ -20,9 +21,20 @@ namespace zarnu_tree_sitter {
 using WalkFn = zarnu_core::MetricSpace (*)(const parser::TreeSitterParser& parsed,
                                           const zarnu_core::LineIndex& line_index);
 
+// A walk of a language's own that also finds the syntax errors: the space
+// tree and the diagnostics (codes "<code_prefix>.…"), which take the place of
+// the scan for ERROR and MISSING nodes.
+struct WalkResult {
+    zarnu_core::MetricSpace root;
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
+};
+using DiagnosingWalkFn = WalkResult (*)(const parser::TreeSitterParser& parsed,
+                                        const zarnu_core::LineIndex& line_index, std::string_view code_prefix);
+
 // How a language turns its tree into spaces: the hook-driven walker with its
 // hooks, the rule-driven walker with its rules, or a walk of its own.
-using LanguageWalk = std::variant<const hook_walker::WalkerHooks*, const rule_walker::LanguageRules*, WalkFn>;
+using LanguageWalk =
+    std::variant<const hook_walker::WalkerHooks*, const rule_walker::LanguageRules*, WalkFn, DiagnosingWalkFn>;
 
 // What a tree-sitter front-end supplies.
 struct TreeSitterLanguage {

@@ -56,6 +56,27 @@ TEST(TreeSitterAnalyzer, WalksWithTheLanguageAndNamesItsSyntaxErrors) {
     EXPECT_EQ(broken.diagnostics[0].severity, DiagnosticSeverity::Error);
 }
 
+// A walk that finds the syntax errors itself: its diagnostics replace the
+// scan for ERROR and MISSING nodes, also on a text without any.
+ts::WalkResult root_end(const ts::parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& lines,
+                        std::string_view prefix) {
+    return {marked_root(parsed, lines),
+            {{DiagnosticSeverity::Error, std::string(prefix) + ".own",
+              "ends at " + std::to_string(ts_node_end_byte(parsed.root())), std::nullopt}}};
+}
+
+TEST(TreeSitterAnalyzer, AWalkMayFindTheSyntaxErrorsItself) {
+    ts::TreeSitterLanguage own = language(tree_sitter_c);
+    own.walk = root_end;
+    for (const std::string text : {"int x;\n", "int x = ;\n"}) {
+        zarnu_core::LanguageAnalysis a = analyze(own, text);
+        EXPECT_EQ(a.root.name, std::optional<std::string>("own walk"));
+        ASSERT_EQ(a.diagnostics.size(), 1u) << text;
+        EXPECT_EQ(a.diagnostics[0].code, "x.own");
+        EXPECT_EQ(a.diagnostics[0].message, "ends at " + std::to_string(text.size()));
+    }
+}
+
 // Without a tree the analysis still succeeds: one fatal diagnostic and an
 // empty Unit over the whole file.
 TEST(TreeSitterAnalyzer, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
