@@ -1,7 +1,6 @@
 #include "languages/python/node_kinds.hpp"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace zarnu_python {
@@ -94,55 +93,51 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kOperandL
 // wildcard and the line-continuation backslash. "__future__" is a name.
 constexpr std::array<std::string_view, 5> kNotOperators = {")", "]", "}", "_", "\\"};
 
-}  // namespace
-
-SymbolTable::SymbolTable() {
-    const TSLanguage* lang = tree_sitter_python();
-    std::uint32_t count = ts_language_symbol_count(lang);
-    infos_.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        auto symbol = static_cast<TSSymbol>(i);
-        const char* raw = ts_language_symbol_name(lang, symbol);
-        SymbolInfo& info = infos_[i];
-        info.text = raw ? std::string_view(raw) : std::string_view();
-        TSSymbolType type = ts_language_symbol_type(lang, symbol);
-        if (type == TSSymbolTypeRegular) {
-            for (const Named& n : kNamed) {
-                if (n.name == info.text) {
-                    info.kind = n.kind;
-                    info.statement = n.statement;
-                }
+// The facts of one symbol, from its name and type.
+SymbolInfo describe(std::string_view name, TSSymbolType type) {
+    SymbolInfo info;
+    info.text = name;
+    if (type == TSSymbolTypeRegular) {
+        for (const Named& n : kNamed) {
+            if (n.name == info.text) {
+                info.kind = n.kind;
+                info.statement = n.statement;
             }
-            for (const auto& [name, label] : kOperandLeaves) {
-                if (name == info.text) {
-                    info.role = TokenRole::Operand;
-                    info.label = label;
-                }
-            }
-        } else if (type == TSSymbolTypeAnonymous) {
-            if (info.text == "is not" || info.text == "not in") {
-                info.role = TokenRole::JoinedOperator;
-            } else if (info.text == "__future__") {
+        }
+        for (const auto& [leaf, label] : kOperandLeaves) {
+            if (leaf == info.text) {
                 info.role = TokenRole::Operand;
-                info.label = "Identifier";
-            } else if (!info.text.empty()) {
-                info.role = TokenRole::Operator;
-                for (std::string_view skip : kNotOperators) {
-                    if (skip == info.text) info.role = TokenRole::None;
-                }
+                info.label = label;
+            }
+        }
+    } else if (type == TSSymbolTypeAnonymous) {
+        if (info.text == "is not" || info.text == "not in") {
+            info.role = TokenRole::JoinedOperator;
+        } else if (info.text == "__future__") {
+            info.role = TokenRole::Operand;
+            info.label = "Identifier";
+        } else if (!info.text.empty()) {
+            info.role = TokenRole::Operator;
+            for (std::string_view skip : kNotOperators) {
+                if (skip == info.text) info.role = TokenRole::None;
             }
         }
     }
-    auto field = [lang](const char* name) {
-        return ts_language_field_id_for_name(lang, name, static_cast<std::uint32_t>(std::strlen(name)));
-    };
-    name_ = field("name");
-    parameters_ = field("parameters");
-    left_ = field("left");
-    right_ = field("right");
-    operator_ = field("operator");
-    object_ = field("object");
-    attribute_ = field("attribute");
+    return info;
+}
+
+}  // namespace
+
+SymbolTable::SymbolTable() : infos_(tree_sitter_python(), describe) {
+    using zarnu_tree_sitter::field_id;
+    const TSLanguage* lang = tree_sitter_python();
+    name_ = field_id(lang, "name");
+    parameters_ = field_id(lang, "parameters");
+    left_ = field_id(lang, "left");
+    right_ = field_id(lang, "right");
+    operator_ = field_id(lang, "operator");
+    object_ = field_id(lang, "object");
+    attribute_ = field_id(lang, "attribute");
 }
 
 const SymbolTable& symbols() {

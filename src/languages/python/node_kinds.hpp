@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "languages/tree_sitter/symbol_table.hpp"
 
 extern "C" const TSLanguage* tree_sitter_python(void);
 
@@ -78,9 +79,7 @@ struct SymbolInfo {
 
 class SymbolTable {
 public:
-    const SymbolInfo& operator[](TSSymbol symbol) const noexcept {
-        return symbol < infos_.size() ? infos_[symbol] : fallback_;
-    }
+    const SymbolInfo& operator[](TSSymbol symbol) const noexcept { return infos_[symbol]; }
     TSFieldId field_name() const noexcept { return name_; }
     TSFieldId field_parameters() const noexcept { return parameters_; }
     TSFieldId field_left() const noexcept { return left_; }
@@ -92,8 +91,7 @@ public:
 private:
     friend const SymbolTable& symbols();
     SymbolTable();
-    std::vector<SymbolInfo> infos_;
-    SymbolInfo fallback_;
+    zarnu_tree_sitter::SymbolTable<SymbolInfo> infos_;
     TSFieldId name_ = 0, parameters_ = 0, left_ = 0, right_ = 0, operator_ = 0, object_ = 0, attribute_ = 0;
 };
 
