@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace zarnu_core {
 
@@ -13,38 +15,36 @@ bool operator==(const MetricValue& a, const MetricValue& b) noexcept {
 }
 
 void MetricSet::normalize(std::size_t sorted_prefix) {
-    if (sorted_prefix >= entries_.size()) return;
-    auto key_less = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
-    auto tail_begin = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix);
-    std::stable_sort(tail_begin, entries_.end(), key_less);
-    // Keep the last write of each key in the tail.
-    Storage tail;
-    tail.reserve(static_cast<std::size_t>(entries_.end() - tail_begin));
-    for (auto it = tail_begin; it != entries_.end(); ++it) {
-        if (!tail.empty() && tail.back().first.view() == it->first.view()) {
-            tail.back().second = it->second;
-        } else {
-            tail.push_back(std::move(*it));
-        }
-    }
-    entries_.erase(tail_begin, entries_.end());
-    if (entries_.empty()) {
-        entries_ = std::move(tail);
-        return;
-    }
-    // Merge, the tail winning on equal keys.
+    const std::size_t size = entries_.size();
+    if (sorted_prefix >= size) return;
+    // A tail written in key order after a prefix it follows needs nothing.
+    const auto key_before = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
+    const auto tail = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix);
+    const bool ordered = std::adjacent_find(tail, entries_.end(), [&](const Entry& a, const Entry& b) {
+                             return !key_before(a, b);
+                         }) == entries_.end();
+    if (ordered && (sorted_prefix == 0 || key_before(entries_[sorted_prefix - 1], *tail))) return;
+    // The tail is ordered through indices (an index moves more cheaply than
+    // an entry), equal keys by position so that the last write comes last.
+    std::vector<std::uint32_t> order(size - sorted_prefix);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(sorted_prefix + i);
+    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const int c = entries_[a].first.view().compare(entries_[b].first.view());
+        return c != 0 ? c < 0 : a < b;
+    });
+    // Merge the sorted prefix with the tail; the tail's last write of a key
+    // wins over earlier ones and over the prefix.
     Storage merged;
-    merged.reserve(entries_.size() + tail.size());
-    auto a = entries_.begin();
-    auto b = tail.begin();
-    while (a != entries_.end() || b != tail.end()) {
-        if (b == tail.end() || (a != entries_.end() && a->first.view() < b->first.view())) {
-            merged.push_back(std::move(*a++));
-        } else {
-            if (a != entries_.end() && a->first.view() == b->first.view()) ++a;
-            merged.push_back(std::move(*b++));
-        }
+    merged.reserve(size);
+    std::size_t a = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        Entry& next = entries_[order[k]];
+        if (k + 1 < order.size() && entries_[order[k + 1]].first.view() == next.first.view()) continue;
+        while (a < sorted_prefix && entries_[a].first.view() < next.first.view()) merged.push_back(std::move(entries_[a++]));
+        if (a < sorted_prefix && entries_[a].first.view() == next.first.view()) ++a;
+        merged.push_back(std::move(next));
     }
+    while (a < sorted_prefix) merged.push_back(std::move(entries_[a++]));
     entries_ = std::move(merged);
 }
 
