@@ -380,20 +380,21 @@ void publish_halstead(std::uint64_t n1, std::uint64_t total_operators, std::uint
     const double effort = difficulty * volume;
     const double estimated = (n1 == 0 ? 0.0 : dn1 * std::log2(dn1)) + (n2 == 0 ? 0.0 : dn2 * std::log2(dn2));
 
-    m.set_int("halstead.n1", as_int(n1));
+    // In key order (capitals first), as every family below.
     m.set_int("halstead.N1", as_int(total_operators));
-    m.set_int("halstead.n2", as_int(n2));
     m.set_int("halstead.N2", as_int(total_operands));
-    m.set_float("halstead.vocabulary", n);
-    m.set_float("halstead.length", length);
-    m.set_float("halstead.volume", volume);
+    m.set_float("halstead.bugs", std::pow(effort, 2.0 / 3.0) / 3000.0);
     m.set_float("halstead.difficulty", difficulty);
     m.set_float("halstead.effort", effort);
-    m.set_float("halstead.level", difficulty == 0.0 ? 0.0 : 1.0 / difficulty);
-    m.set_float("halstead.time", effort / 18.0);
-    m.set_float("halstead.bugs", std::pow(effort, 2.0 / 3.0) / 3000.0);
     m.set_float("halstead.estimated_program_length", estimated);
+    m.set_float("halstead.length", length);
+    m.set_float("halstead.level", difficulty == 0.0 ? 0.0 : 1.0 / difficulty);
+    m.set_int("halstead.n1", as_int(n1));
+    m.set_int("halstead.n2", as_int(n2));
     m.set_float("halstead.purity_ratio", length == 0.0 ? 0.0 : estimated / length);
+    m.set_float("halstead.time", effort / 18.0);
+    m.set_float("halstead.vocabulary", n);
+    m.set_float("halstead.volume", volume);
 }
 
 void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, const LocStats& loc, MetricSet& m) {
@@ -426,10 +427,10 @@ namespace {
 
 void publish_cyclomatic(const State& s, MetricSet& m) {
     m.set_int("cyclomatic", sat_add(s.decisions, 1));
-    m.set_int("cyclomatic.sum", s.cyclomatic_sum);
-    m.set_int("cyclomatic.min", s.cyclomatic_min);
-    m.set_int("cyclomatic.max", s.cyclomatic_max);
     m.set_float("cyclomatic.avg", s.cyclomatic_average);
+    m.set_int("cyclomatic.max", s.cyclomatic_max);
+    m.set_int("cyclomatic.min", s.cyclomatic_min);
+    m.set_int("cyclomatic.sum", s.cyclomatic_sum);
 }
 
 void publish_loc(const LocStats& loc, MetricSet& m) {
@@ -438,73 +439,73 @@ void publish_loc(const LocStats& loc, MetricSet& m) {
     const std::uint32_t cloc = loc.cloc();
     const std::uint32_t blank = loc.blank();
     const std::uint32_t c = loc.space_count;
-    m.set_int("loc.lloc", loc.lloc);
-    m.set_int("loc.sloc", sloc);
-    m.set_int("loc.ploc", ploc);
-    m.set_int("loc.cloc", cloc);
-    m.set_int("loc.blank", blank);
     m.set_int("loc", sloc);
-    m.set_int("loc.sloc.min", loc.sloc_min);
-    m.set_int("loc.sloc.max", loc.sloc_max);
-    m.set_float("loc.sloc.avg", ratio_or_zero(sloc, c));
-    m.set_int("loc.ploc.min", loc.ploc_min);
-    m.set_int("loc.ploc.max", loc.ploc_max);
-    m.set_float("loc.ploc.avg", ratio_or_zero(ploc, c));
-    m.set_int("loc.lloc.min", loc.lloc_min);
-    m.set_int("loc.lloc.max", loc.lloc_max);
-    m.set_float("loc.lloc.avg", ratio_or_zero(loc.lloc, c));
-    m.set_int("loc.cloc.min", loc.cloc_min);
-    m.set_int("loc.cloc.max", loc.cloc_max);
-    m.set_float("loc.cloc.avg", ratio_or_zero(cloc, c));
-    m.set_int("loc.blank.min", loc.blank_min);
-    m.set_int("loc.blank.max", loc.blank_max);
+    m.set_int("loc.blank", blank);
     m.set_float("loc.blank.avg", ratio_or_zero(blank, c));
+    m.set_int("loc.blank.max", loc.blank_max);
+    m.set_int("loc.blank.min", loc.blank_min);
+    m.set_int("loc.cloc", cloc);
+    m.set_float("loc.cloc.avg", ratio_or_zero(cloc, c));
+    m.set_int("loc.cloc.max", loc.cloc_max);
+    m.set_int("loc.cloc.min", loc.cloc_min);
+    m.set_int("loc.lloc", loc.lloc);
+    m.set_float("loc.lloc.avg", ratio_or_zero(loc.lloc, c));
+    m.set_int("loc.lloc.max", loc.lloc_max);
+    m.set_int("loc.lloc.min", loc.lloc_min);
+    m.set_int("loc.ploc", ploc);
+    m.set_float("loc.ploc.avg", ratio_or_zero(ploc, c));
+    m.set_int("loc.ploc.max", loc.ploc_max);
+    m.set_int("loc.ploc.min", loc.ploc_min);
+    m.set_int("loc.sloc", sloc);
+    m.set_float("loc.sloc.avg", ratio_or_zero(sloc, c));
+    m.set_int("loc.sloc.max", loc.sloc_max);
+    m.set_int("loc.sloc.min", loc.sloc_min);
 }
 
 void publish_nom(const State& s, MetricSet& m) {
     const std::uint32_t nom = sat_add(s.nom_functions, s.nom_closures);
     const std::uint32_t spaces = s.nom_space_count;
     m.set_int("nom", nom);
-    m.set_int("nom.functions", s.nom_functions);
-    m.set_int("nom.closures", s.nom_closures);
-    m.set_float("nom.functions_average", ratio_or_zero(s.nom_functions, spaces));
-    m.set_float("nom.closures_average", ratio_or_zero(s.nom_closures, spaces));
     m.set_float("nom.average", ratio_or_zero(nom, spaces));
-    m.set_int("nom.functions_min", s.nom_functions_min);
-    m.set_int("nom.functions_max", s.nom_functions_max);
-    m.set_int("nom.closures_min", s.nom_closures_min);
+    m.set_int("nom.closures", s.nom_closures);
+    m.set_float("nom.closures_average", ratio_or_zero(s.nom_closures, spaces));
     m.set_int("nom.closures_max", s.nom_closures_max);
+    m.set_int("nom.closures_min", s.nom_closures_min);
+    m.set_int("nom.functions", s.nom_functions);
+    m.set_float("nom.functions_average", ratio_or_zero(s.nom_functions, spaces));
+    m.set_int("nom.functions_max", s.nom_functions_max);
+    m.set_int("nom.functions_min", s.nom_functions_min);
 }
 
 void publish_nargs(const State& s, MetricSet& m) {
     const std::uint32_t nom = sat_add(s.nom_functions, s.nom_closures);
     const std::uint32_t nargs = sat_add(s.nargs_functions_total, s.nargs_closures_total);
     m.set_int("nargs", nargs);
-    m.set_int("nargs.total_functions", s.nargs_functions_total);
-    m.set_int("nargs.total_closures", s.nargs_closures_total);
-    m.set_float("nargs.average_functions", s.nargs_functions_average);
-    m.set_float("nargs.average_closures", s.nargs_closures_average);
     m.set_float("nargs.average", static_cast<double>(nargs) / std::max<std::uint32_t>(nom, 1));
-    m.set_int("nargs.functions_min", s.nargs_functions_min);
-    m.set_int("nargs.functions_max", s.nargs_functions_max);
-    m.set_int("nargs.closures_min", s.nargs_closures_min);
+    m.set_float("nargs.average_closures", s.nargs_closures_average);
+    m.set_float("nargs.average_functions", s.nargs_functions_average);
     m.set_int("nargs.closures_max", s.nargs_closures_max);
+    m.set_int("nargs.closures_min", s.nargs_closures_min);
+    m.set_int("nargs.functions_max", s.nargs_functions_max);
+    m.set_int("nargs.functions_min", s.nargs_functions_min);
+    m.set_int("nargs.total_closures", s.nargs_closures_total);
+    m.set_int("nargs.total_functions", s.nargs_functions_total);
 }
 
 void publish_nexit(const State& s, MetricSet& m) {
     m.set_int("nexit", s.exits);
-    m.set_int("nexit.sum", s.nexit_sum);
     m.set_float("nexit.average", s.nexit_average);
-    m.set_int("nexit.min", s.nexit_min);
     m.set_int("nexit.max", s.nexit_max);
+    m.set_int("nexit.min", s.nexit_min);
+    m.set_int("nexit.sum", s.nexit_sum);
 }
 
 void publish_cognitive(const CognitiveStats& cognitive, MetricSet& m) {
     m.set_int("cognitive", cognitive.sum);
-    m.set_int("cognitive.sum", cognitive.sum);
     m.set_float("cognitive.average", cognitive.average);
-    m.set_int("cognitive.min", cognitive.min);
     m.set_int("cognitive.max", cognitive.max);
+    m.set_int("cognitive.min", cognitive.min);
+    m.set_int("cognitive.sum", cognitive.sum);
 }
 
 void publish_abc(const State& s, MetricSet& m) {
@@ -514,50 +515,50 @@ void publish_abc(const State& s, MetricSet& m) {
     const std::uint32_t k = s.abc_space_count;
     m.set_float("abc", std::sqrt(std::fma(a, a, std::fma(b, b, cond * cond))));
     m.set_int("abc.assignments", s.assignments_sum);
-    m.set_int("abc.branches", s.branches_sum);
-    m.set_int("abc.conditions", s.conditions_sum);
     m.set_float("abc.assignments_average", ratio_or_zero(a, k));
-    m.set_float("abc.branches_average", ratio_or_zero(b, k));
-    m.set_float("abc.conditions_average", ratio_or_zero(cond, k));
-    m.set_int("abc.assignments_min", s.assignments_min);
     m.set_int("abc.assignments_max", s.assignments_max);
-    m.set_int("abc.branches_min", s.branches_min);
+    m.set_int("abc.assignments_min", s.assignments_min);
+    m.set_int("abc.branches", s.branches_sum);
+    m.set_float("abc.branches_average", ratio_or_zero(b, k));
     m.set_int("abc.branches_max", s.branches_max);
-    m.set_int("abc.conditions_min", s.conditions_min);
+    m.set_int("abc.branches_min", s.branches_min);
+    m.set_int("abc.conditions", s.conditions_sum);
+    m.set_float("abc.conditions_average", ratio_or_zero(cond, k));
     m.set_int("abc.conditions_max", s.conditions_max);
+    m.set_int("abc.conditions_min", s.conditions_min);
 }
 
-// The keys of one member family ("npa" or "npm"), in publication order.
+// The keys of one member family ("npa" or "npm"), in key order.
 struct MemberKeys {
     const char* total;
-    const char* classes;
-    const char* interfaces;
+    const char* average;
     const char* class_members;
-    const char* interface_members;
+    const char* classes;
     const char* classes_average;
+    const char* interface_members;
+    const char* interfaces;
     const char* interfaces_average;
     const char* all_members;
-    const char* average;
 };
 
 constexpr MemberKeys kAttributeKeys{"npa",
-                                    "npa.classes",
-                                    "npa.interfaces",
+                                    "npa.average",
                                     "npa.class_attributes",
-                                    "npa.interface_attributes",
+                                    "npa.classes",
                                     "npa.classes_average",
+                                    "npa.interface_attributes",
+                                    "npa.interfaces",
                                     "npa.interfaces_average",
-                                    "npa.total_attributes",
-                                    "npa.average"};
+                                    "npa.total_attributes"};
 constexpr MemberKeys kMethodKeys{"npm",
-                                 "npm.classes",
-                                 "npm.interfaces",
+                                 "npm.average",
                                  "npm.class_methods",
-                                 "npm.interface_methods",
+                                 "npm.classes",
                                  "npm.classes_average",
+                                 "npm.interface_methods",
+                                 "npm.interfaces",
                                  "npm.interfaces_average",
-                                 "npm.total_methods",
-                                 "npm.average"};
+                                 "npm.total_methods"};
 
 // One member family from its public and all-member sums per lane.
 void publish_members(const MemberKeys& keys, std::uint32_t classes, std::uint32_t interfaces,
@@ -565,14 +566,14 @@ void publish_members(const MemberKeys& keys, std::uint32_t classes, std::uint32_
     const std::uint32_t public_members = sat_add(classes, interfaces);
     const std::uint32_t all_members = sat_add(class_members, interface_members);
     m.set_int(keys.total, public_members);
-    m.set_int(keys.classes, classes);
-    m.set_int(keys.interfaces, interfaces);
+    m.set_float(keys.average, ratio_or_nan(public_members, all_members));
     m.set_int(keys.class_members, class_members);
-    m.set_int(keys.interface_members, interface_members);
+    m.set_int(keys.classes, classes);
     m.set_float(keys.classes_average, ratio_or_nan(classes, class_members));
+    m.set_int(keys.interface_members, interface_members);
+    m.set_int(keys.interfaces, interfaces);
     m.set_float(keys.interfaces_average, ratio_or_nan(interfaces, interface_members));
     m.set_int(keys.all_members, all_members);
-    m.set_float(keys.average, ratio_or_nan(public_members, all_members));
 }
 
 // NPA, NPM and WMC, each only where it applies.
@@ -595,19 +596,23 @@ void publish_class_members(const State& s, MetricSet& m) {
 }  // namespace
 
 void apply_state_to(const State& s, MetricSet& m) {
+    // Room for every key at once: 86 always, 21 more for the member families.
+    m.reserve(m.size() + 107);
+    // The families go in key order, each writing its keys in key order, so
+    // the set needs no sorting at the end.
     MetricSet::BulkInsert bulk(m);
-    publish_cyclomatic(s, m);
-    publish_loc(s.loc, m);
-    publish_nom(s, m);
-    publish_nargs(s, m);
-    publish_nexit(s, m);
+    publish_abc(s, m);
     publish_cognitive(s.cognitive, m);
+    publish_cyclomatic(s, m);
     const HalsteadBuilder& h = s.halstead;
     publish_halstead(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands, m);
+    publish_loc(s.loc, m);
     publish_maintainability_index(
         halstead_volume(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands),
         s.cyclomatic_sum, s.loc, m);
-    publish_abc(s, m);
+    publish_nargs(s, m);
+    publish_nexit(s, m);
+    publish_nom(s, m);
     publish_class_members(s, m);
 }
 
