@@ -133,10 +133,11 @@ void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBu
         add_routed_lines(loc, entry.token_loc);
     }
 
+    // The entries are not read again: their facts move into the map.
     OverlayMap map;
     map.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        OverlayInputs in{entry.space_loc, entry.token_halstead, entry.cyclomatic};
+    for (Entry& entry : entries) {
+        OverlayInputs in{std::move(entry.space_loc), std::move(entry.token_halstead), entry.cyclomatic};
         add_routed_lines(in.loc, entry.token_loc);
         map.insert_or_assign(entry.id, std::move(in));
     }
