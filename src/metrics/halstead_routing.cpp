@@ -120,6 +120,26 @@ void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_
     (at ? entries_[*at].token_loc : file_level).observe_code_line(line);
 }
 
+void SpaceRangeTracker::observe_operator_in(std::optional<std::size_t> entry, HalsteadOperand key,
+                                            HalsteadBuilder& file_level) {
+    (entry ? entries_[*entry].token_halstead : file_level).observe_operator(std::move(key));
+}
+
+void SpaceRangeTracker::observe_operand_in(std::optional<std::size_t> entry, HalsteadOperand key,
+                                           HalsteadBuilder& file_level) {
+    (entry ? entries_[*entry].token_halstead : file_level).observe_operand(std::move(key));
+}
+
+void SpaceRangeTracker::observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line,
+                                           std::uint32_t end_line, LocStats& file_level) {
+    (entry ? entries_[*entry].token_loc : file_level).observe_comment(start_line, end_line);
+}
+
+void SpaceRangeTracker::observe_code_line_in(std::optional<std::size_t> entry, std::uint32_t line,
+                                             LocStats& file_level) {
+    (entry ? entries_[*entry].token_loc : file_level).observe_code_line(line);
+}
+
 void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
                         LocStats& file_loc) {
     std::vector<Entry>& entries = tracker.entries_;

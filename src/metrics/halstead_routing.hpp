@@ -61,6 +61,15 @@ public:
     void observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
                            LocStats& file_level);
 
+    // The same, for a front-end that knows where a fact belongs: in the
+    // entry at `entry` (the file level when there is none), which must be the
+    // innermost registered one containing it.
+    void observe_operator_in(std::optional<std::size_t> entry, HalsteadOperand key, HalsteadBuilder& file_level);
+    void observe_operand_in(std::optional<std::size_t> entry, HalsteadOperand key, HalsteadBuilder& file_level);
+    void observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line, std::uint32_t end_line,
+                            LocStats& file_level);
+    void observe_code_line_in(std::optional<std::size_t> entry, std::uint32_t line, LocStats& file_level);
+
     // Index of the innermost registered entry containing [start_byte, end_byte]:
     // the last registered one, as if the list were scanned from its end.
     std::optional<std::size_t> innermost(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;

@@ -38,7 +38,10 @@ zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> 
 zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> name, zarnu_core::SourceSpan span,
                                      State state) {
     const zarnu_core::SpaceId id = builder_.open(kind, std::move(name), span);
-    if (routing_ == Routing::ByRange) ranges_.record_open(id, span.start_byte, span.end_byte);
+    if (routing_ == Routing::ByRange) {
+        ranges_.record_open(id, span.start_byte, span.end_byte);
+        open_ranges_.push_back(ranges_.entries().size() - 1);
+    }
     if (kind == Tag::Function) ++open_functions_;
     states_.push_back(std::move(state));
     kinds_.push_back(std::move(kind));
@@ -48,6 +51,7 @@ zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> 
 void SpaceStack::close() {
     if (states_.size() < 2) zarnu_core::invariant_failure("SpaceStack: no space to close");
     if (kinds_.back() == Tag::Function) --open_functions_;
+    if (!open_ranges_.empty()) open_ranges_.pop_back();
     close_space(states_, kinds_, builder_, routing_ == Routing::ByRange ? &ranges_ : nullptr);
 }
 

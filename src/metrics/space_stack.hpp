@@ -71,6 +71,11 @@ public:
     const zarnu_core::SpaceKind& kind(std::size_t index) const { return kinds_[index]; }
     State& root() { return states_.front(); }
     SpaceRangeTracker& ranges() noexcept { return ranges_; }
+    // With range routing: the entry in `ranges()` of the innermost open space,
+    // none while only the root is open.
+    std::optional<std::size_t> open_range() const noexcept {
+        return open_ranges_.empty() ? std::nullopt : std::optional<std::size_t>(open_ranges_.back());
+    }
 
     // Nesting. Callers save `nesting()` where a construct or a space begins
     // and `restore` it where it ends.
@@ -103,6 +108,7 @@ private:
     std::vector<State> states_;
     std::vector<zarnu_core::SpaceKind> kinds_;
     SpaceRangeTracker ranges_;
+    std::vector<std::size_t> open_ranges_;  // entries of the open spaces, root excluded
     Nesting nesting_;
     std::uint32_t open_functions_ = 0;
     Routing routing_;

@@ -126,6 +126,29 @@ TEST(SpaceStack, RangeRoutingReachesTheSpacesOnlyWhenAsked) {
     }
 }
 
+// A walker that routes while it walks knows the innermost open space's
+// range: facts routed there land as the byte-range lookup would put them.
+TEST(SpaceStack, OpenRangeFollowsTheOpenSpaces) {
+    SpaceStack spaces = file_stack(SpaceStack::Routing::ByRange);
+    EXPECT_EQ(spaces.open_range(), std::nullopt);
+    open_entered(spaces, Tag::Impl, 10, 90);
+    open_entered(spaces, Tag::Function, 20, 30);
+    EXPECT_EQ(spaces.open_range(), std::optional<std::size_t>(1));
+    spaces.ranges().observe_operator_in(spaces.open_range(), op("+"), spaces.root().halstead);
+    spaces.close();
+    EXPECT_EQ(spaces.open_range(), std::optional<std::size_t>(0));
+    open_entered(spaces, Tag::Function, 40, 50);
+    EXPECT_EQ(spaces.open_range(), std::optional<std::size_t>(2));
+    spaces.close();
+    spaces.ranges().observe_operator_in(spaces.open_range(), op("-"), spaces.root().halstead);
+    spaces.close();
+    spaces.ranges().observe_operator_in(spaces.open_range(), op("*"), spaces.root().halstead);
+    MetricSpace tree = std::move(spaces).finish();
+    expect_metrics(tree.spaces.at(0).spaces.at(0).metrics, {{"halstead.N1", I(1)}});
+    expect_metrics(tree.spaces.at(0).metrics, {{"halstead.N1", I(2)}, {"halstead.n1", I(2)}});
+    expect_metrics(tree.metrics, {{"halstead.N1", I(3)}, {"halstead.n1", I(3)}});
+}
+
 TEST(SpaceStackDeathTest, StopsOnUnbalancedUse) {
     EXPECT_EXIT(file_stack().close(), ::testing::ExitedWithCode(101), "no space to close");
     EXPECT_EXIT(
