@@ -107,6 +107,27 @@ inline void expect_metrics(const zarnu_core::MetricSpace& root, const std::vecto
     }
 }
 
+// One space of an expected tree: where it is (child indices from the root),
+// its kind, name and span, and some of its integer metrics.
+struct SpaceExpectation {
+    std::vector<std::size_t> path;
+    zarnu_core::SpaceKind kind;
+    std::optional<std::string> name;
+    zarnu_core::SourceSpan span;
+    std::vector<std::pair<const char*, std::int64_t>> metrics;
+};
+
+inline void expect_spaces(const zarnu_core::MetricSpace& root, const std::vector<SpaceExpectation>& expected) {
+    for (const auto& e : expected) {
+        const zarnu_core::MetricSpace& space = space_at(root, e.path);
+        const std::string label = e.name.value_or("(unnamed)");
+        EXPECT_EQ(space.kind, e.kind) << label;
+        EXPECT_EQ(space.name, e.name) << label;
+        EXPECT_EQ(space.span, e.span) << label;
+        for (const auto& [key, value] : e.metrics) EXPECT_EQ(int_metric(space, key), value) << label << " " << key;
+    }
+}
+
 // Every diagnostic is a syntax error with `code`, no span and a message that
 // names the line of the erroneous or missing node.
 inline void expect_syntax_errors(const std::vector<zarnu_core::ParseDiagnostic>& diagnostics, std::string_view code) {

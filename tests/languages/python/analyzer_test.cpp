@@ -22,14 +22,6 @@ using zarnu_test::int_metric;
 
 const zarnu_test::FrontEnd<PythonAnalyzer> front_end{ZARNU_PY_FIXTURES, "sample.py"};
 
-struct SpaceExpectation {
-    const MetricSpace* space;
-    SpaceKind kind;
-    std::optional<std::string> name;
-    SourceSpan span;
-    std::vector<std::pair<const char*, std::int64_t>> metrics;
-};
-
 TEST(PythonAnalyzer, FixtureSpaceTree) {
     auto analysis = front_end.analyze(front_end.fixture("inventory.py"), "inventory.py");
     EXPECT_EQ(analysis.language, zarnu_core::Language::Python);
@@ -44,44 +36,37 @@ TEST(PythonAnalyzer, FixtureSpaceTree) {
     ASSERT_EQ(stock.spaces.size(), 3u);
     ASSERT_EQ(summarize.spaces.size(), 2u);
 
-    const std::vector<SpaceExpectation> expected = {
-        {&root, SpaceKind::unit(), std::nullopt, {0, 815, 1, 41},
+    zarnu_test::expect_spaces(root, {
+        {{}, SpaceKind::unit(), std::nullopt, {0, 815, 1, 41},
          {{"cyclomatic", 1}, {"cyclomatic.sum", 13}, {"cognitive", 5}, {"nom", 6}, {"nom.functions", 5},
           {"nom.closures", 1}, {"nargs", 10}, {"nexit.sum", 5}, {"abc.assignments", 10}, {"abc.branches", 4},
           {"abc.conditions", 5}, {"loc.sloc", 40}, {"loc.ploc", 28}, {"loc.lloc", 26}, {"loc.cloc", 2},
           {"loc.blank", 11}, {"npa", 2}, {"npa.class_attributes", 4}, {"npm", 2}, {"npm.class_methods", 3},
           {"wmc", 4}}},
-        {&stock, SpaceKind::class_(), "Stock", {66, 453, 7, 25},
+        {{0}, SpaceKind::class_(), "Stock", {66, 453, 7, 25},
          {{"cyclomatic", 1}, {"cognitive", 1}, {"nom.functions", 3}, {"nargs", 6}, {"abc.assignments", 5},
           {"halstead.N1", 35}, {"halstead.N2", 34},
           {"abc.branches", 1}, {"abc.conditions", 2}, {"loc.sloc", 19}, {"loc.ploc", 15}, {"loc.lloc", 13},
           {"loc.cloc", 0}, {"loc.blank", 4}, {"npa", 2}, {"npa.class_attributes", 4}, {"npm", 2},
           {"npm.class_methods", 3}, {"wmc", 4}}},
-        {&stock.spaces[0], SpaceKind::function(), "__init__", {155, 242, 13, 15},
+        {{0, 0}, SpaceKind::function(), "__init__", {155, 242, 13, 15},
          {{"cyclomatic", 1}, {"nargs", 3}, {"abc.assignments", 2}, {"loc.sloc", 3}, {"loc.lloc", 2}}},
-        {&stock.spaces[1], SpaceKind::function(), "count", {262, 305, 18, 19},
+        {{0, 1}, SpaceKind::function(), "count", {262, 305, 18, 19},
          {{"cyclomatic", 1}, {"nexit", 1}, {"nargs", 1}, {"halstead.n1", 5}, {"halstead.N1", 5},
           {"halstead.n2", 3}, {"halstead.N2", 4}}},
-        {&stock.spaces[2], SpaceKind::function(), "add", {311, 453, 21, 25},
+        {{0, 2}, SpaceKind::function(), "add", {311, 453, 21, 25},
          {{"cyclomatic", 2}, {"cognitive", 1}, {"nexit", 2}, {"nargs", 2}, {"abc.branches", 1},
           {"abc.conditions", 2}, {"loc.sloc", 5}, {"loc.lloc", 4}}},
-        {&summarize, SpaceKind::function(), "summarize", {456, 814, 28, 40},
+        {{1}, SpaceKind::function(), "summarize", {456, 814, 28, 40},
          {{"cyclomatic", 5}, {"cognitive", 4}, {"nexit", 1}, {"nargs", 4}, {"nargs.functions_max", 2},
           {"nom.closures", 1}, {"abc.assignments", 4}, {"abc.branches", 3}, {"abc.conditions", 3},
           {"loc.sloc", 13}, {"loc.ploc", 10}, {"loc.lloc", 8}, {"loc.cloc", 1}, {"loc.blank", 2}}},
-        {&summarize.spaces[0], SpaceKind::closure(), std::nullopt, {585, 602, 31, 31},
+        {{1, 0}, SpaceKind::closure(), std::nullopt, {585, 602, 31, 31},
          {{"cyclomatic", 1}, {"nargs.total_closures", 1}, {"halstead.n1", 3}, {"halstead.N1", 3},
           {"halstead.n2", 2}, {"halstead.N2", 3}, {"loc.sloc", 1}}},
-        {&summarize.spaces[1], SpaceKind::function(), "label", {696, 746, 37, 38},
+        {{1, 1}, SpaceKind::function(), "label", {696, 746, 37, 38},
          {{"nexit", 1}, {"halstead.n1", 5}, {"halstead.N1", 6}, {"halstead.n2", 5}, {"halstead.N2", 7}}},
-    };
-    for (const auto& e : expected) {
-        std::string label = e.name.value_or("(unnamed)");
-        EXPECT_EQ(e.space->kind, e.kind) << label;
-        EXPECT_EQ(e.space->name, e.name) << label;
-        EXPECT_EQ(e.space->span, e.span) << label;
-        for (const auto& [key, value] : e.metrics) EXPECT_EQ(int_metric(*e.space, key), value) << label << " " << key;
-    }
+    });
     // Ids follow the opening order.
     EXPECT_EQ(stock.id, 1u);
     EXPECT_EQ(stock.spaces[2].id, 4u);
