@@ -34,6 +34,7 @@
 #include "engine/analyze.hpp"
 #include "engine/registry.hpp"
 #include "languages/markdown/analyzer.hpp"
+#include "languages/rust/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
 
 namespace {
@@ -110,6 +111,11 @@ std::vector<BenchLanguage> bench_languages() {
              return repeat_unit("# Guide\n\n",
                                 "## Step {n}\n\nRun `make step{n}` in src/step{n}.c, see [step {n}](#step-{n}) and "
                                 "[the notes](notes/{n}.md) for *v1.{n}* details.\n\n| a | b |\n|---|---|\n| {n} | x |\n\n",
+                                "", bytes);
+         }},
+        {Language::Rust, tree_sitter_parse(tree_sitter_rust),
+         [](std::size_t bytes) {
+             return repeat_unit("", "fn f{n}(a: i32, b: i32) -> i32 { if a > 0 && b > 0 || !(a < b) { a = a * b + (a - b) / 2; } a ^ b }\n",
                                 "", bytes);
          }},
     };

@@ -37,6 +37,7 @@ corpus() {
         c) find /usr/include -type f \( -name '*.c' -o -name '*.h' \) ;;
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
+        rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \

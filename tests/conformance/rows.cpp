@@ -172,6 +172,30 @@ std::vector<Row> make_rows() {
         .invariants = Invariants::DocumentRoot,
     });
 
+    rows.push_back(Row{
+        .language = Language::Rust,
+        .backend = "rust-parser",
+        .sample = "conformance/sample.rs",
+        .sample_spaces = {"Counter", "longest"},
+        .fixtures = "rust",
+        .syntax_error = {"conformance/syntax_error.rs",
+                         {syntax_error("rust.syntax_error", "missing `)` at line 5"),
+                          syntax_error("rust.syntax_error", "missing identifier at line 6"),
+                          syntax_error("rust.syntax_error", "visibility qualifier on a trait item at line 10")},
+                         {"before", "broken", "T", "after"}},
+        .nesting = {"parentheses", [] { return nested("const X: i32 = ", kDepth, "1", ";\n"); }},
+        .hostile =
+            {
+                // Each inner block is the tail expression of the one around it.
+                {"blocks", [] { return nested("fn f() ", kDepth, "", "\n", '{', '}'); }, false, 1, {},
+                 {{"loc.lloc", static_cast<std::int64_t>(kDepth) - 1}}},
+                {"unclosed parentheses", [] { return "fn f() { g" + std::string(kDepth, '(') + "\n}\n"; }, true},
+                {"unclosed blocks", [] { return "fn f() " + std::string(kDepth, '{') + "\n"; }, true},
+                {"closures", [] { return "fn f() { let g = " + repeat("|| ", 2000) + "0; }\n"; }, false, 2001, 2000},
+            },
+        .lines_routed_after_walk = true,
+    });
+
     return rows;
 }
 
