@@ -1,8 +1,8 @@
-// Garbage-input driver for the Python and PowerShell front-ends. Build it in a
-// sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
+// Garbage-input driver for the Python, PowerShell and Rust front-ends. Build
+// it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|both] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -12,6 +12,8 @@
 // takes over 2 s on an input under 64 KiB counts as a hang. A failing input is
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
+// Seed files go to the language of their extension (.ps1 and .psm1 to
+// PowerShell, .rs to Rust, anything else to Python).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +34,8 @@
 #include "core/utf8.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
+#include "languages/rust/analyzer.hpp"
+#include "languages/rust/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
 
@@ -100,6 +104,21 @@ const std::vector<std::string_view> kPowerShellTokens = {
     "'lit'", "<#", "#>", "<# c #>", "# c\n", "#", "\n", "\r\n", "\r", "\t", " ", "0", "1.5", "0x1F", "1kb", "1e3",
     "{}", "{ }", "& {}", ". {}", "function f {}", "function f() {}", "param()", "filter g { $_ }", "class C {}",
     "class C { [int]$p; [void] M() {} }", "enum E { A; B }", "2>&1", ">", ">>", "*>", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kRustTokens = {
+    "fn ", "pub ", "pub(crate) ", "impl ", "trait ", "struct ", "enum ", "union ", "mod ", "use ", "const ",
+    "static ", "type ", "let ", "mut ", "ref ", "match ", "if ", "else ", "while ", "for ", " in ", "loop ", "break",
+    "continue", "return", "async ", "await", "move ", "unsafe ", "extern \"C\" ", "where ", "dyn ", "Self", "self",
+    "super", "crate", "&self", "&mut self", "macro_rules! m ", "($x:expr) => {};", "vec!", "println!(", "m!{", "'a",
+    "'static", "'outer: ", "break 'outer", "=>", "->", "::", "..", "..=", "?", "&&", "||", "|x|", "|| ", "!", "==",
+    "!=", "<", ">", "<=", ">=", "+=", "-=", "<<=", ">>=", "=", "+", "-", "*", "/", "%", "^", "&", "|", "@", "_",
+    "#[", "#![", "#[derive(Debug)]\n", "]", "(", ")", "{", "}", "[", "]", ",", ";", ":", ".", "0", "1.5", "0xFF",
+    "1u8", "b'a'", "'a'", "'\\n'", "\"s\"", "b\"s\"", "r\"s\"", "r#\"", "\"#", "\"", "'", "c\"s\"", "//",
+    "// c\n", "/// d\n", "//! i\n", "/*", "*/", "/* c */", "/** d */", "x", "Vec<u8>", "Vec<Vec<u8>>", "T",
+    "impl<T> S<T> for W<T> {", "fn f(&self) {}\n", "struct P { pub x: i32, y: u8 }\n", "enum E { A(u8), B { x: u8 } }\n",
+    "let Some(x) = y else { return; };", "if let Some(x) = a && b {", "box ", "auto ", "safe ", "gen ", "yield ",
+    "try ", "#!/bin/run\n", "---\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -238,6 +257,12 @@ private:
             {"function f { ", " }"},
             {"def f():\n", ""},
             {"class C:\n", ""},
+            {"fn f() { ", " }"},
+            {"|| ", ""},
+            {"match x { _ => ", " }"},
+            {"if a { ", " } else { }"},
+            {"Vec<", ">"},
+            {"/* ", " */"},
             {"x if y else ", ""},
             {"-", ""},
             {"a.", ""},
@@ -428,9 +453,10 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     auto t0 = now_ms();
     auto result = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
     auto elapsed = now_ms() - t0;
-    bool python = lang == "py";
-    Verdict v = check(source, result, python);
-    if (!python && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
+    // The Python and Rust roots span the whole file.
+    const bool full_root = lang != "ps";
+    Verdict v = check(source, result, full_root);
+    if (!full_root && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
         if (fingerprint(again) != fingerprint(result)) v.add("second analysis differs");
@@ -462,12 +488,30 @@ std::string read_file(const std::string& path) {
     return o.str();
 }
 
+// A front-end under test: its short name (of --lang and the saved files),
+// analyzer, grammar, token list and generator, and what it found.
+struct Target {
+    std::string name;
+    std::string report_name;
+    const zarnu_core::LanguageAnalyzer& analyzer;
+    const TSLanguage* (*grammar)();
+    const std::vector<std::string_view>& tokens;
+    std::vector<std::string> seeds;
+    Stats stats;
+};
+
+std::string_view language_of(std::string_view path) {
+    if (path.ends_with(".ps1") || path.ends_with(".psm1")) return "ps";
+    if (path.ends_with(".rs")) return "rs";
+    return "py";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::size_t iterations = 2000;
     std::uint64_t seed = 1;
-    std::string langs = "both";
+    std::string langs = "all";
     bool replay = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -510,47 +554,58 @@ int main(int argc, char** argv) {
         }
     }).detach();
 
+    const zarnu_python::PythonAnalyzer python;
+    const zarnu_powershell::PowerShellAnalyzer powershell;
+    const zarnu_rust::RustAnalyzer rust;
+    std::vector<Target> targets;
+    targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
+    targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
+    targets.push_back({"rs", "rust", rust, tree_sitter_rust, kRustTokens, {}, {}});
+    auto target_of = [&](std::string_view path) -> Target& {
+        for (Target& t : targets) {
+            if (t.name == language_of(path)) return t;
+        }
+        return targets.front();
+    };
+
     if (!files.empty() && langs == "parse-time") {
         for (const auto& f : files) {
             std::string text = repair(read_file(f));
-            bool ps_file = f.ends_with(".ps1") || f.ends_with(".psm1");
             auto t0 = now_ms();
-            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(
-                ps_file ? tree_sitter_powershell() : tree_sitter_python(), text);
+            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text);
             std::cout << f << ": parse " << (now_ms() - t0) << " ms, " << text.size() << " bytes"
                       << (parsed.ok() ? "" : " (no tree)") << "\n";
         }
         return 0;
     }
-    zarnu_python::PythonAnalyzer python;
-    zarnu_powershell::PowerShellAnalyzer powershell;
-    Stats py_stats, ps_stats;
 
     if (replay) {
         std::size_t i = 0;
         for (const auto& f : files) {
             std::string text = repair(read_file(f));
             // Without --lang, the extension chooses the front-end.
-            bool ps_file = f.ends_with(".ps1") || f.ends_with(".psm1");
-            if (langs == "py" || (langs == "both" && !ps_file)) run_one(python, "py", text, true, py_stats, i);
-            if (langs == "ps" || (langs == "both" && ps_file)) run_one(powershell, "ps", text, true, ps_stats, i);
+            for (Target& t : targets) {
+                if (langs == t.name || (langs == "all" && &t == &target_of(f))) {
+                    run_one(t.analyzer, t.name, text, true, t.stats, i);
+                }
+            }
             ++i;
         }
     } else {
-        std::vector<std::string> py_seeds, ps_seeds;
-        for (const auto& f : files) {
-            std::string text = repair(read_file(f));
-            if (f.ends_with(".ps1") || f.ends_with(".psm1")) {
-                ps_seeds.push_back(std::move(text));
-            } else {
-                py_seeds.push_back(std::move(text));
-            }
+        for (const auto& f : files) target_of(f).seeds.push_back(repair(read_file(f)));
+        std::vector<Generator> generators;
+        std::uint64_t salt = 0;
+        for (const Target& t : targets) {
+            generators.emplace_back(seed ^ salt, t.seeds, t.tokens);
+            salt += 0x9e3779b97f4a7c15ULL;
         }
-        Generator py_gen(seed, py_seeds, kPythonTokens);
-        Generator ps_gen(seed ^ 0x9e3779b97f4a7c15ULL, ps_seeds, kPowerShellTokens);
         for (std::size_t i = 0; i < iterations; ++i) {
-            if (langs != "ps") run_one(python, "py", py_gen.next(), i % 10 == 0, py_stats, i);
-            if (langs != "py") run_one(powershell, "ps", ps_gen.next(), i % 10 == 0, ps_stats, i);
+            for (std::size_t k = 0; k < targets.size(); ++k) {
+                Target& t = targets[k];
+                if (langs == "all" || langs == t.name) {
+                    run_one(t.analyzer, t.name, generators[k].next(), i % 10 == 0, t.stats, i);
+                }
+            }
             if ((i + 1) % 500 == 0) std::cerr << "fuzz: " << (i + 1) << " rounds\n";
         }
     }
@@ -559,7 +614,10 @@ int main(int argc, char** argv) {
                   << " failing, " << s.slow << " slow, slowest " << s.slowest_ms << " ms (" << s.slowest_size
                   << " bytes), root span differs from the file on " << s.root_not_full << "\n";
     };
-    report("python", py_stats);
-    report("powershell", ps_stats);
-    return py_stats.failures + ps_stats.failures == 0 ? 0 : 1;
+    std::size_t failures = 0;
+    for (const Target& t : targets) {
+        report(t.report_name.c_str(), t.stats);
+        failures += t.stats.failures;
+    }
+    return failures == 0 ? 0 : 1;
 }
