@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "cli/io.hpp"
 #include "core/language.hpp"
 #include "core/report.hpp"
@@ -14,6 +16,7 @@
 #include "engine/source_text.hpp"
 #include "engine/top_offenders.hpp"
 #include "report/diff_report.hpp"
+#include "report/github_markdown_docs.hpp"
 #include "report/json_report.hpp"
 #include "report/markdown_report.hpp"
 #include "report/top_offenders_report.hpp"
@@ -118,8 +121,9 @@ std::uint8_t run_top_offenders_command(const TopOffendersOpts& opts) {
     return 0;
 }
 
-// The engine compares, the report renders, this writes the output and picks
-// the status. A comment that did not reach its reader is no success.
+// The engine compares, the report renders, this writes the output, runs
+// the `--fail-on` gates and picks the status. A comment that did not reach
+// its reader is no success.
 std::uint8_t run_diff_command(const DiffOpts& opts) {
     namespace diff = zarnu_engine::diff;
     using diff::kDiffTarget;
@@ -136,6 +140,7 @@ std::uint8_t run_diff_command(const DiffOpts& opts) {
             log::error(kDiffTarget, "diff: failed to emit JSON output: {}", document.error());
             return 2;
         }
+        zarnu_report::diff::add_markdown_documents(document.value(), run.documents);
         if (int err = write_stdout(zarnu_report::diff::render_diff_json(std::move(document).value())); err != 0) {
             log::error(kDiffTarget, "diff: failed to emit JSON output: {}", std::strerror(err));
             return 2;
@@ -143,10 +148,22 @@ std::uint8_t run_diff_command(const DiffOpts& opts) {
     } else {
         std::string comment = zarnu_report::diff::render_metrics_comment(
             run.rows, run.columns, run.baseline_label, run.base_revision, run.head_revision);
+        if (!run.documents.empty()) {
+            if (auto section = zarnu_report::docs::render_doc_section(run.documents, diff::doc_section_options(run))) {
+                comment += '\n';
+                comment += *section;
+            }
+        }
         if (int err = write_stdout(comment); err != 0) {
             log::error(kDiffTarget, "diff: failed to emit Markdown output: {}", std::strerror(err));
             return 2;
         }
+    }
+    // After the output, so that it is complete even when the build fails.
+    std::vector<std::string> hits = diff::evaluate_fail_on(opts.fail_on, run.documents);
+    if (!hits.empty()) {
+        log::error(kDiffTarget, "--fail-on threshold crossed: {}", fmt::join(hits, ", "));
+        return 2;
     }
     return run.analyzer_failed ? 1 : 0;
 }

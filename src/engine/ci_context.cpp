@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/utf8.hpp"
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::ci {
+
+using zarnu_core::compare_paths;
 
 namespace {
 

@@ -2,6 +2,8 @@
 // changed files, selection and comparison, in that order.
 #include "engine/diff.hpp"
 
+#include <fmt/format.h>
+
 #include "engine/concurrent_files.hpp"
 
 namespace zarnu_engine::diff {
@@ -93,8 +95,17 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     keep_and_order_rows(compared.rows, opts.show_unchanged);
     run.columns = std::move(compared.columns);
     run.rows = std::move(compared.rows);
-    run.markdown_files = std::move(selection.markdown);
+    run.documents = compare_markdown_files(selection.markdown, read, zarnu_git::work_directory(repo),
+                                           run.analyzer_failed);
     return run;
+}
+
+DocSectionOptions doc_section_options(const DiffRun& run) {
+    DocSectionOptions options;
+    options.base_label = run.baseline_label;
+    options.head_revision = run.head_revision;
+    if (run.ci && run.ci->repository) options.repository_url = fmt::format("{}/{}", kCodeHostUrl, *run.ci->repository);
+    return options;
 }
 
 }  // namespace zarnu_engine::diff

@@ -19,6 +19,7 @@
 #include "engine/metric_selector.hpp"
 #include "engine/registry.hpp"
 #include "git/repository.hpp"
+#include "report/github_markdown_docs.hpp"
 
 namespace zarnu_engine::diff {
 
@@ -26,6 +27,12 @@ inline constexpr std::string_view kDiffTarget = "zarnu_engine::diff";
 
 using zarnu_core::FileDiff;
 using zarnu_core::MetricDiff;
+using zarnu_report::docs::DocDiffFile;
+using zarnu_report::docs::DocSectionOptions;
+
+// The code host's web address; a repository's page is this, "/" and its
+// "owner/name".
+inline constexpr std::string_view kCodeHostUrl = "https://github.com";
 
 // One selected source file: the change, its path as text and its language.
 struct SourceChange {
@@ -75,6 +82,11 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
 // The bytes of a path at one side's revision.
 using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::string_view path)>;
 
+// The bytes of one side of a file, or nothing: a file absent at the
+// revision is a warning, an unreadable repository an error that also sets
+// `failed`.
+std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed);
+
 struct Comparison {
     std::vector<MetricSelector> columns;
     std::vector<FileDiff> rows;  // every analysed file, unfiltered
@@ -93,6 +105,20 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
 // "nom.functions" current value, truncated) descending, then path.
 void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 
+// Analyses each Markdown file at both revisions. Link targets and path
+// mentions are looked up in `work_tree` (the repository's top directory),
+// whatever the working directory; without one, from the document's own
+// directory.
+std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
+                                                const SideReader& read, const std::optional<std::string>& work_tree,
+                                                bool& analyzer_failed);
+
+// The `--fail-on` gates over the documents: "dmi-drop:{path}",
+// "new-broken-link:{path}" and "filler-high:{path}" per crossing, grouped by
+// document in gate order. Logs a warning when gates are asked for but no
+// document has a current record.
+std::vector<std::string> evaluate_fail_on(const std::vector<FailOn>& fail_on, const std::vector<DocDiffFile>& documents);
+
 // Everything the output needs.
 struct DiffRun {
     std::optional<ci::CiContext> ci;
@@ -102,9 +128,8 @@ struct DiffRun {
     std::string baseline_label;
     std::vector<MetricSelector> columns;
     std::vector<FileDiff> rows;  // kept and ordered
-    // Selected Markdown documents, in changed-file order; analysed by the
-    // documentation step.
-    std::vector<zarnu_git::ChangedFile> markdown_files;
+    // The selected Markdown documents, in changed-file order.
+    std::vector<DocDiffFile> documents;
     // An analysis failed or reported an error diagnostic, or a side could not
     // be read from the repository.
     bool analyzer_failed = false;
@@ -115,5 +140,9 @@ struct DiffRun {
 // repository cannot be opened, the tree diff fails (an unresolvable revision
 // included) or the generated-file lookup fails.
 zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts);
+
+// The options of the documentation section for a run: its baseline label and
+// head revision, and inside GitHub Actions the repository's page.
+DocSectionOptions doc_section_options(const DiffRun& run);
 
 }  // namespace zarnu_engine::diff

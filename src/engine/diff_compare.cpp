@@ -8,10 +8,12 @@
 #include "core/utf8.hpp"
 #include "engine/diff.hpp"
 #include "engine/log.hpp"
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::diff {
+
+using zarnu_core::compare_paths;
 
 namespace {
 
@@ -50,15 +52,31 @@ std::int64_t function_count(const FileDiff& row) {
 
 std::string_view side_word(Side side) noexcept { return side == Side::Baseline ? "baseline" : "current"; }
 
+std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed) {
+    auto bytes = read(side, path);
+    if (bytes.ok()) {
+        if (bytes.value().size() < kMaxSourceBytes) return std::move(bytes).value();
+        log::warn(kDiffTarget, "Skipping {} for {}: file is too large ({} bytes)", side_word(side), path,
+                  bytes.value().size());
+        return std::nullopt;
+    }
+    // A file absent at a revision (a push whose previous commit is not in
+    // the clone, say) loses that side; a repository that cannot be read (a
+    // corrupt object) fails the run too.
+    if (bytes.error().kind() == zarnu_git::GitError::Kind::Internal) {
+        log::error(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
+        failed = true;
+    } else {
+        log::warn(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
+    }
+    return std::nullopt;
+}
+
 std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
                                                     const zarnu_core::LanguageAnalyzer& analyzer,
                                                     const zarnu_core::AnalysisOptions& options,
                                                     bool& analyzer_failed) {
     const std::string_view word = side_word(side);
-    if (bytes.size() >= kMaxSourceBytes) {
-        log::warn(kDiffTarget, "Skipping {} for {}: file is too large ({} bytes)", word, path, bytes.size());
-        return std::nullopt;
-    }
     if (!zarnu_core::utf8::is_valid(bytes)) {
         log::warn(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
         return std::nullopt;
@@ -113,21 +131,10 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
         for (Side side : {Side::Baseline, Side::Current}) {
             if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) continue;
             if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) continue;
-            auto bytes = read(side, path);
-            if (!bytes.ok()) {
-                // A file absent at a revision (a push whose previous commit
-                // is not in the clone, say) loses that side; a repository
-                // that cannot be read (a corrupt object) fails the run too.
-                if (bytes.error().kind() == zarnu_git::GitError::Kind::Internal) {
-                    log::error(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
-                    analyzer_failed = true;
-                } else {
-                    log::warn(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
-                }
-                continue;
-            }
+            std::optional<std::string> bytes = read_side(read, side, path, analyzer_failed);
+            if (!bytes) continue;
             sides[static_cast<int>(side)] =
-                analyze_blob(std::move(bytes).value(), side, path, *analyzer, options, analyzer_failed);
+                analyze_blob(std::move(*bytes), side, path, *analyzer, options, analyzer_failed);
         }
         const auto& baseline = sides[static_cast<int>(Side::Baseline)];
         const auto& current = sides[static_cast<int>(Side::Current)];

@@ -3,9 +3,13 @@
 #include "core/utf8.hpp"
 #include "engine/detection.hpp"
 #include "engine/diff.hpp"
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 
 namespace zarnu_engine::diff {
+
+using zarnu_core::ComponentKind;
+using zarnu_core::PathComponent;
+using zarnu_core::path_components;
 
 std::string normalize_prefix(std::string_view path) {
     std::string out;

@@ -12,7 +12,7 @@
 #include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::top_offenders {

@@ -16,7 +16,7 @@
 #include "core/report.hpp"
 #include "core/result.hpp"
 #include "engine/metric_selector.hpp"
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 #include "engine/registry.hpp"
 
 namespace zarnu_engine::top_offenders {
@@ -75,7 +75,7 @@ std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg);
 // IEEE 754 totalOrder on doubles: negative result when a orders first.
 int total_order_compare(double a, double b) noexcept;
 // Paths compared component by component, each ordinary name byte-wise.
-using ::zarnu_engine::compare_paths;
+using ::zarnu_core::compare_paths;
 // Stable sort, worst first: selectors in order, each by its polarity, then
 // the path.
 void rank_offenders(std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors);

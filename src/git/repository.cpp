@@ -237,6 +237,13 @@ std::optional<std::string> find_branch_for_commit(Repository& repo, const Commit
     return *std::min_element(names.begin(), names.end());
 }
 
+std::optional<std::string> work_directory(Repository& repo) {
+    git_repository* raw = repo.impl().repo.get();
+    const char* workdir = git_repository_is_bare(raw) == 1 ? nullptr : git_repository_workdir(raw);
+    if (workdir == nullptr) return std::nullopt;
+    return std::string(workdir);
+}
+
 GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     git_repository* raw = repo.impl().repo.get();
     // The attribute lookup reads the index; a missing index file is an
@@ -245,8 +252,7 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     int rc = git_repository_index(&raw_index, raw);
     Index index(raw_index);
     if (rc < 0) return make_err(library_error());
-    const char* workdir = git_repository_is_bare(raw) == 1 ? nullptr : git_repository_workdir(raw);
-    return GeneratedLookup(repo, workdir != nullptr ? workdir : "");
+    return GeneratedLookup(repo, work_directory(repo).value_or(""));
 }
 
 std::optional<GitError> GeneratedLookup::check_attribute_files(std::string_view path) {

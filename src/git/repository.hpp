@@ -93,6 +93,10 @@ GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_
 // replaced by one LF.
 GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path);
 
+// The top directory of the work tree, ending in "/"; nothing in a bare
+// repository.
+std::optional<std::string> work_directory(Repository& repo);
+
 // The commit a revision names (tags and other references peeled); nothing
 // when it does not resolve to one.
 std::optional<CommitId> resolve_commit(Repository& repo, std::string_view rev);

@@ -102,6 +102,22 @@ zarnu_core::Result<json::Object, std::string> diff_json_document(const std::vect
     return document;
 }
 
+void add_markdown_documents(json::Object& document, const std::vector<docs::DocDiffFile>& documents) {
+    if (documents.empty()) return;
+    json::Array entries;
+    entries.reserve(documents.size());
+    for (const docs::DocDiffFile& doc : documents) {
+        json::Object entry;
+        entry.push_back("path", zarnu_core::utf8::to_lossy(doc.path));
+        entry.push_back("is_new", doc.is_new);
+        entry.push_back("is_deleted", doc.is_deleted);
+        entry.push_back("base", zarnu_markdown::to_json(doc.baseline));
+        entry.push_back("head", zarnu_markdown::to_json(doc.current));
+        entries.emplace_back(std::move(entry));
+    }
+    document.push_back("markdown", std::move(entries));
+}
+
 std::string render_diff_json(json::Object document) {
     std::string out;
     json::write(json::Value(std::move(document)), out, true);

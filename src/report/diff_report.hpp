@@ -8,6 +8,7 @@
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "core/report.hpp"
+#include "report/github_markdown_docs.hpp"
 
 namespace zarnu_report::diff {
 
@@ -37,6 +38,10 @@ std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std:
 // path is not valid UTF-8. Further keys (the changed Markdown documents)
 // are added by the caller before it is written.
 zarnu_core::Result<zarnu_core::json::Object, std::string> diff_json_document(const std::vector<FileDiff>& rows);
+
+// Adds "markdown" with one entry per document ("path", "is_new",
+// "is_deleted", "base", "head"), when there is at least one.
+void add_markdown_documents(zarnu_core::json::Object& document, const std::vector<docs::DocDiffFile>& documents);
 
 // The document pretty-printed with two-space indentation, then a line feed.
 std::string render_diff_json(zarnu_core::json::Object document);

@@ -27,9 +27,8 @@ bool starts_with_www(std::string_view rest) {
     return zarnu_core::equals_ignoring_ascii_case(rest.substr(0, 3), "www");
 }
 
-}  // namespace
-
-std::string escape_inline(std::string_view text) {
+// Inline escaping; `every_star` escapes each "*", not only pairs.
+std::string escape(std::string_view text, bool every_star) {
     const std::string line = one_line(text);
     const std::string_view view = line;
     std::string out;
@@ -53,7 +52,7 @@ std::string escape_inline(std::string_view text) {
             case '$':
                 // Emphasis, strike-through and math take two; one alone (the
                 // "~" of "HEAD~1") pairs with nothing in its cell.
-                if (std::count(line.begin(), line.end(), c) > 1) out += '\\';
+                if ((every_star && c == '*') || std::count(line.begin(), line.end(), c) > 1) out += '\\';
                 out += c;
                 break;
             case '_':
@@ -82,6 +81,29 @@ std::string escape_inline(std::string_view text) {
                     break;
                 }
                 out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string escape_inline(std::string_view text) { return escape(text, false); }
+
+std::string strong(std::string_view text) { return "**" + escape(text, true) + "**"; }
+
+std::string percent_encode_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        const auto b = static_cast<unsigned char>(c);
+        if (is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
         }
     }
     return out;

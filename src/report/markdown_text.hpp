@@ -18,6 +18,15 @@ namespace zarnu_report::markdown_text {
 // "www" before "." (no bare link).
 std::string escape_inline(std::string_view text);
 
+// Bold text: `text` escaped as above, with every "*" escaped too so that
+// none can end the bold early, between "**" on each side.
+std::string strong(std::string_view text);
+
+// A path placed in a link target: bytes outside the unreserved set and "/"
+// written as "%XX", so that it cannot end the target; "docs/a.md" stays as
+// it is.
+std::string percent_encode_path(std::string_view path);
+
 // A code span showing `text`: one backtick on each side unless the text holds
 // backticks, then a fence longer than its longest run. Non-UTF-8 bytes become
 // U+FFFD and line breaks spaces.

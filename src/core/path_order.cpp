@@ -1,8 +1,8 @@
-#include "engine/path_order.hpp"
+#include "core/path_order.hpp"
 
 #include <algorithm>
 
-namespace zarnu_engine {
+namespace zarnu_core {
 
 std::vector<PathComponent> path_components(std::string_view path) {
     std::vector<PathComponent> out;
@@ -44,4 +44,4 @@ int compare_paths(std::string_view a, std::string_view b) {
     return ca.size() < cb.size() ? -1 : 1;
 }
 
-}  // namespace zarnu_engine
+}  // namespace zarnu_core

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zarnu_engine {
+namespace zarnu_core {
 
 enum class ComponentKind : std::uint8_t { Root, CurDir, ParentDir, Normal };
 
@@ -22,4 +22,4 @@ std::vector<PathComponent> path_components(std::string_view path);
 // byte-wise; a path whose components lead another's comes first.
 int compare_paths(std::string_view a, std::string_view b);
 
-}  // namespace zarnu_engine
+}  // namespace zarnu_core

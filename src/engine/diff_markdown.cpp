@@ -1,0 +1,112 @@
+// The Markdown side of `diff`: each changed document analysed at both
+// revisions, and the `--fail-on` gates over the results.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/utf8.hpp"
+#include "engine/diff.hpp"
+#include "engine/log.hpp"
+#include "languages/markdown/analyzer.hpp"
+
+namespace zarnu_engine::diff {
+
+namespace {
+
+using zarnu_markdown::LinkClass;
+using zarnu_markdown::MarkdownMetrics;
+
+constexpr double kDmiDrop = 3.0;
+constexpr double kFillerHigh = 0.6;
+
+// Where a document's relative targets are looked up: its directory in the
+// work tree, never beyond the work tree's top.
+zarnu_markdown::BaseDirectory base_directory(std::string_view path, const std::optional<std::string>& work_tree) {
+    if (!work_tree) return zarnu_markdown::BaseDirectory::for_document(path);
+    const std::filesystem::path top(*work_tree);
+    return zarnu_markdown::BaseDirectory(top / std::filesystem::path(path).parent_path(), top);
+}
+
+// Unresolved links of a record, counted by class and destination.
+std::map<std::pair<LinkClass, std::string_view>, std::uint64_t> unresolved_links(const MarkdownMetrics& record) {
+    std::map<std::pair<LinkClass, std::string_view>, std::uint64_t> out;
+    for (const auto& link : record.link_records) {
+        if (link.resolved.has_value() && !*link.resolved) ++out[{link.link_class, link.destination}];
+    }
+    return out;
+}
+
+bool has_new_broken_link(const DocDiffFile& doc) {
+    const auto now = unresolved_links(*doc.current);
+    const auto before = doc.baseline ? unresolved_links(*doc.baseline) : decltype(now){};
+    for (const auto& [key, count] : now) {
+        auto it = before.find(key);
+        if (count > (it == before.end() ? 0 : it->second)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
+                                                const SideReader& read, const std::optional<std::string>& work_tree,
+                                                bool& analyzer_failed) {
+    std::vector<DocDiffFile> documents;
+    documents.reserve(files.size());
+    for (const zarnu_git::ChangedFile& file : files) {
+        zarnu_markdown::BaseDirectory base = base_directory(file.path, work_tree);
+        DocDiffFile doc;
+        doc.path = file.path;
+        for (Side side : {Side::Baseline, Side::Current}) {
+            if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) continue;
+            if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) continue;
+            std::optional<std::string> bytes = read_side(read, side, file.path, analyzer_failed);
+            if (!bytes) continue;
+            const std::string text = zarnu_core::utf8::to_lossy(*bytes);
+            (side == Side::Baseline ? doc.baseline : doc.current) =
+                zarnu_markdown::analyzer::analyze_markdown(file.path, text, base);
+        }
+        doc.is_new = file.status == zarnu_git::ChangeStatus::Added && !doc.baseline;
+        doc.is_deleted = file.status == zarnu_git::ChangeStatus::Deleted;
+        documents.push_back(std::move(doc));
+    }
+    return documents;
+}
+
+std::vector<std::string> evaluate_fail_on(const std::vector<FailOn>& fail_on, const std::vector<DocDiffFile>& documents) {
+    bool dmi = false, links = false, filler = false;
+    for (FailOn gate : fail_on) {
+        dmi |= gate == FailOn::DmiDrop || gate == FailOn::All;
+        links |= gate == FailOn::NewBrokenLink || gate == FailOn::All;
+        filler |= gate == FailOn::FillerHigh || gate == FailOn::All;
+    }
+    std::vector<std::string> hits;
+    if (!dmi && !links && !filler) return hits;
+    if (std::none_of(documents.begin(), documents.end(), [](const DocDiffFile& d) { return d.current.has_value(); })) {
+        std::vector<std::string_view> names;
+        if (dmi) names.push_back("\"dmi-drop\"");
+        if (links) names.push_back("\"new-broken-link\"");
+        if (filler) names.push_back("\"filler-high\"");
+        log::warn(kDiffTarget,
+                  "--fail-on [{}] has no Markdown files in the diff; no doc-metric thresholds were evaluated",
+                  fmt::join(names, ", "));
+        return hits;
+    }
+    for (const DocDiffFile& doc : documents) {
+        if (!doc.current) continue;
+        const std::string path = zarnu_core::utf8::to_lossy(doc.path);
+        if (dmi && doc.baseline) {
+            const double drop = doc.baseline->maintainability.documentation_maintainability_index -
+                                doc.current->maintainability.documentation_maintainability_index;
+            if (drop >= kDmiDrop) hits.push_back("dmi-drop:" + path);
+        }
+        if (links && has_new_broken_link(doc)) hits.push_back("new-broken-link:" + path);
+        if (filler && doc.current->ai_era.filler_lazy_structure_risk >= kFillerHigh) hits.push_back("filler-high:" + path);
+    }
+    return hits;
+}
+
+}  // namespace zarnu_engine::diff
