@@ -66,7 +66,7 @@ std::string file_label(const std::string& path, const DocSectionOptions& options
                            markdown_text::percent_encode_path(*options.head_revision),
                            markdown_text::percent_encode_path(path));
     }
-    return code_span(path);
+    return markdown_text::table_code_span(path);
 }
 
 void fill_english_cells(const CellMaker& make, const EnglishFigures* b, const EnglishFigures* c, DocRow& row) {
@@ -128,7 +128,7 @@ void write_blank(std::string& out) { out += '\n'; }
 // A drill-down row: the path as code, then the cells.
 template <typename... Cells>
 std::string drill_line(const DocRow& row, std::string_view base_label, const Cells&... cells) {
-    std::string line = "| " + code_span(row.path) + " |";
+    std::string line = "| " + markdown_text::table_code_span(row.path) + " |";
     ((line += " " + cells.render(base_label) + " |"), ...);
     line += '\n';
     return line;
@@ -252,7 +252,7 @@ std::string render_drill_en_lexical(const std::vector<const DocRow*>& rows, std:
     for (const DocRow* r : rows) {
         if (!r->has_english) continue;
         std::string smog = r->sentences_counted < 30 ? "—" : r->smog.render(base_label);
-        out += fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", code_span(r->path), r->mattr.render(base_label),
+        out += fmt::format("| {} | {} | {} | {} | {} | {} | {} |\n", markdown_text::table_code_span(r->path), r->mattr.render(base_label),
                            r->hapax.render(base_label), r->fog.render(base_label), smog, r->ari.render(base_label),
                            r->coleman_liau.render(base_label));
     }

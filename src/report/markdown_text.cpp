@@ -123,4 +123,15 @@ std::string code_span(std::string_view text) {
     return fence + " " + line + " " + fence;
 }
 
+std::string table_code_span(std::string_view text) {
+    std::string span = code_span(text);
+    std::string out;
+    out.reserve(span.size());
+    for (char c : span) {
+        if (c == '|') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace zarnu_report::markdown_text

@@ -32,4 +32,8 @@ std::string percent_encode_path(std::string_view path);
 // U+FFFD and line breaks spaces.
 std::string code_span(std::string_view text);
 
+// A code span inside a table cell, where a "|" would end the cell even in
+// code: each one is written "\|", which the table shows as "|".
+std::string table_code_span(std::string_view text);
+
 }  // namespace zarnu_report::markdown_text

@@ -135,6 +135,27 @@ TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
     }
 }
 
+TEST(DiffReport, BoldTableCodeAndLinkTargetForms) {
+    struct Case {
+        const char* raw;
+        const char* bold;
+        const char* table_span;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"docs/my_file-1.2~x.md", "**docs/my_file-1.2~x.md**", "`docs/my_file-1.2~x.md`", "docs/my_file-1.2~x.md"},
+        {"*a.md", "**\\*a.md**", "`*a.md`", "%2Aa.md"},
+        {"a|b c.md", "**a\\|b c.md**", "`a\\|b c.md`", "a%7Cb%20c.md"},
+        {"x](y)`z", "**x\\](y)\\`z**", "`` x](y)`z ``", "x%5D%28y%29%60z"},
+        {"caf\xe9\n.md", "**caf\xEF\xBF\xBD .md**", "`caf\xEF\xBF\xBD .md`", "caf%E9%0A.md"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::strong(c.raw), c.bold) << c.raw;
+        EXPECT_EQ(text::table_code_span(c.raw), c.table_span) << c.raw;
+        EXPECT_EQ(text::percent_encode_path(c.raw), c.target) << c.raw;
+    }
+}
+
 TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndRefusesNonUtf8Paths) {
     FileDiff row{"a.c", {metric("cyclomatic", kNaN, 2), metric("mi.sei", 1, 0, true)}, true, false};
     auto document = diff::diff_json_document({row});
