@@ -442,3 +442,159 @@ TEST(DiffRows, UnchangedRowsGoAndTheRestOrderByFunctionsThenPath) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------- documents
+
+TEST(DiffDocuments, SidesFollowTheStatusAndUnreadableSidesAreAbsent) {
+    Blobs blobs;
+    blobs.texts = {{{Side::Current, "new.md"}, "# New\n"},
+                   {{Side::Baseline, "old.md"}, "# Old\n\nText.\n"},
+                   {{Side::Baseline, "edit.md"}, "# A\n"},
+                   {{Side::Current, "edit.md"}, "# A caf\xe9\n"},
+                   {{Side::Baseline, "lost.md"}, "# Lost\n"},
+                   {{Side::Current, "broken.md"}, "!"}};
+    const std::vector<ChangedFile> files = {{"new.md", ChangeStatus::Added},    {"old.md", ChangeStatus::Deleted},
+                                            {"edit.md", ChangeStatus::Modified}, {"lost.md", ChangeStatus::Modified},
+                                            {"broken.md", ChangeStatus::Added}};
+    zarnu_test::LogCapture log;
+    bool failed = false;
+    auto docs = diff::compare_markdown_files(files, blobs.reader(), std::nullopt, failed);
+    ASSERT_EQ(docs.size(), 5u);
+    struct Want {
+        bool baseline, current, is_new, is_deleted;
+    };
+    const Want want[] = {{false, true, true, false},
+                         {true, false, false, true},
+                         {true, true, false, false},
+                         {true, false, false, false},
+                         {false, false, true, false}};
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(docs[i].path, files[i].path);
+        EXPECT_EQ(docs[i].baseline.has_value(), want[i].baseline) << docs[i].path;
+        EXPECT_EQ(docs[i].current.has_value(), want[i].current) << docs[i].path;
+        EXPECT_EQ(docs[i].is_new, want[i].is_new) << docs[i].path;
+        EXPECT_EQ(docs[i].is_deleted, want[i].is_deleted) << docs[i].path;
+    }
+    // Invalid UTF-8 is analysed with replacement characters.
+    EXPECT_EQ(docs[2].current->size.words, 2u);
+    EXPECT_THAT(log.text(), HasSubstr("WARN  zarnu_engine::diff] Skipping current for lost.md: Could not find"));
+    EXPECT_THAT(log.text(), HasSubstr("ERROR zarnu_engine::diff] Skipping current for broken.md: Git error: "));
+    EXPECT_TRUE(failed);  // the broken repository, not the Markdown analysis
+}
+
+TEST(DiffDocuments, RelativeLinksResolveInTheWorkTreeWhateverTheWorkingDirectory) {
+    const std::filesystem::path top = std::filesystem::temp_directory_path() / ("zarnu-docs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(top / "docs");
+    std::ofstream(top / "docs" / "present.md") << "# Here\n";
+    Blobs blobs;
+    blobs.texts[{Side::Current, "docs/a.md"}] = "# A\n\n[p](present.md) [m](missing.md) [u](../docs/present.md)\n";
+    bool failed = false;
+    auto docs = diff::compare_markdown_files({{"docs/a.md", ChangeStatus::Added}}, blobs.reader(),
+                                             top.string() + "/", failed);
+    std::filesystem::remove_all(top);
+    ASSERT_TRUE(docs.at(0).current);
+    std::vector<std::pair<std::string, bool>> got;
+    for (const auto& link : docs[0].current->link_records) got.emplace_back(link.destination, link.resolved.value_or(false));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                       {"present.md", true}, {"missing.md", false}, {"../docs/present.md", true}}));
+}
+
+zarnu_markdown::MarkdownMetrics doc_record(double dmi, double risk = 0.1,
+                                           std::vector<std::string> unresolved_targets = {}) {
+    zarnu_markdown::MarkdownMetrics m;
+    m.maintainability.documentation_maintainability_index = dmi;
+    m.ai_era.filler_lazy_structure_risk = risk;
+    std::uint64_t line = 1;
+    for (std::string& target : unresolved_targets) {
+        m.link_records.push_back({line++, zarnu_markdown::LinkClass::Relative, std::move(target), false});
+    }
+    return m;
+}
+
+diff::DocDiffFile doc(std::string path, std::optional<zarnu_markdown::MarkdownMetrics> baseline,
+                      std::optional<zarnu_markdown::MarkdownMetrics> current) {
+    diff::DocDiffFile d;
+    d.path = std::move(path);
+    d.is_new = !baseline;
+    d.is_deleted = !current;
+    d.baseline = std::move(baseline);
+    d.current = std::move(current);
+    return d;
+}
+
+TEST(DiffGates, ThresholdsPerDocumentInGateOrder) {
+    using diff::FailOn;
+    struct Case {
+        const char* what;
+        std::vector<FailOn> gates;
+        std::vector<diff::DocDiffFile> docs;
+        std::vector<std::string> hits;
+    };
+    auto anchored = [](FailOn f, double b, double c) {
+        return Case{"", {f}, {doc("a.md", doc_record(b), doc_record(c))}, {}};
+    };
+    Case dmi_exact = anchored(FailOn::DmiDrop, 72.5, 69.5);
+    dmi_exact.what = "DMI 72.5 → 69.5 drops exactly 3";
+    dmi_exact.hits = {"dmi-drop:a.md"};
+    Case dmi_short = anchored(FailOn::DmiDrop, 72.5, 69.6);
+    dmi_short.what = "DMI 72.5 → 69.6";
+    Case dmi_nan = anchored(FailOn::DmiDrop, 72.5, std::numeric_limits<double>::quiet_NaN());
+    dmi_nan.what = "a NaN drop";
+    const Case cases[] = {
+        dmi_exact,
+        dmi_short,
+        dmi_nan,
+        {"a new document has no DMI drop", {FailOn::DmiDrop}, {doc("n.md", std::nullopt, doc_record(10))}, {}},
+        {"a new document's unresolved link is new",
+         {FailOn::NewBrokenLink},
+         {doc("n.md", std::nullopt, doc_record(60, 0.1, {"x.md"}))},
+         {"new-broken-link:n.md"}},
+        {"two unresolved before and after",
+         {FailOn::NewBrokenLink},
+         {doc("a.md", doc_record(60, 0.1, {"x.md", "x.md"}), doc_record(60, 0.1, {"x.md", "x.md"}))},
+         {}},
+        {"a third one",
+         {FailOn::NewBrokenLink},
+         {doc("a.md", doc_record(60, 0.1, {"x.md", "x.md"}), doc_record(60, 0.1, {"x.md", "x.md", "x.md"}))},
+         {"new-broken-link:a.md"}},
+        {"a deleted document is skipped",
+         {FailOn::FillerHigh},
+         {doc("d.md", doc_record(60, 0.9), std::nullopt), doc("a.md", doc_record(60), doc_record(60, 0.59))},
+         {}},
+        {"gate order, not command-line order",
+         {FailOn::FillerHigh, FailOn::DmiDrop, FailOn::FillerHigh},
+         {doc("a.md", doc_record(70), doc_record(60, 0.6))},
+         {"dmi-drop:a.md", "filler-high:a.md"}},
+        {"documents in order",
+         {FailOn::All},
+         {doc("z.md", doc_record(60), doc_record(60, 0.7)), doc("b\xff.md", doc_record(60), doc_record(60, 0.8))},
+         {"filler-high:z.md", "filler-high:b\xEF\xBF\xBD.md"}},
+        {"no gates", {}, {doc("a.md", doc_record(70), doc_record(60, 0.9))}, {}},
+    };
+    for (const Case& c : cases) {
+        zarnu_test::LogCapture log;
+        EXPECT_EQ(diff::evaluate_fail_on(c.gates, c.docs), c.hits) << c.what;
+        EXPECT_EQ(log.text(), "") << c.what;
+    }
+}
+
+TEST(DiffGates, WithoutACurrentDocumentTheyWarnAndPass) {
+    using diff::FailOn;
+    struct Case {
+        std::vector<FailOn> gates;
+        std::vector<diff::DocDiffFile> docs;
+        const char* names;
+    };
+    const Case cases[] = {
+        {{FailOn::All}, {}, "[\"dmi-drop\", \"new-broken-link\", \"filler-high\"]"},
+        {{FailOn::FillerHigh, FailOn::NewBrokenLink},
+         {doc("d.md", doc_record(60, 0.9), std::nullopt)},
+         "[\"new-broken-link\", \"filler-high\"]"},
+    };
+    for (const Case& c : cases) {
+        zarnu_test::LogCapture log;
+        EXPECT_TRUE(diff::evaluate_fail_on(c.gates, c.docs).empty());
+        EXPECT_THAT(log.text(), HasSubstr(std::string("WARN  zarnu_engine::diff] --fail-on ") + c.names +
+                                          " has no Markdown files in the diff; no doc-metric thresholds were evaluated\n"));
+    }
+}
