@@ -6,7 +6,8 @@
 //       callouts; prints the best time of RUNS runs (default 5).
 //   doc_section analyze RUNS FILE...
 //       Runs the Markdown analysis twice on each file, as `diff` does for
-//       the two sides of a changed document; prints the best time of RUNS.
+//       the two sides of a changed document, fenced code measured by the
+//       front-ends as in the command; prints the best time of RUNS.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/markdown_dispatch.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "report/github_markdown_docs.hpp"
 
@@ -95,6 +97,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() >= 4 && args[1] == "analyze") {
         const int runs = std::stoi(args[2]);
+        // Fenced code is measured by the front-ends, as in the command.
+        zarnu_engine::markdown_dispatch::install_hook();
         std::vector<std::pair<std::string, std::string>> texts;
         for (std::size_t i = 3; i < args.size(); ++i) {
             std::ifstream in(args[i], std::ios::binary);

@@ -5,8 +5,9 @@
 #    current record each, with callouts): the time should grow about tenfold.
 # 2. `zarnu diff` on a scratch repository whose second commit edits N
 #    Markdown files (default 500, taken from /usr/share/doc, generated when
-#    there are too few), against two Markdown analyses of each edited file:
-#    the rest (git, the comparison, the section) should add little.
+#    there are too few), against two Markdown analyses of each edited file
+#    and the git reads alone (diff_git_access): the section itself should add
+#    little beyond those and the process start.
 #
 # Usage: bench/doc_section.sh [N]
 #   RUNS=n   runs per measurement; the fastest counts (default 3)
@@ -20,13 +21,14 @@ build="$here/build/bench"
 build_log="$(mktemp)"
 if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_TESTS=OFF \
         -DZARNU_BUILD_BENCH=ON &&
-    cmake --build "$build" -j 3 --target zarnu doc_section; } >"$build_log" 2>&1; then
+    cmake --build "$build" -j 3 --target zarnu doc_section diff_git_access; } >"$build_log" 2>&1; then
     tail -n 30 "$build_log" >&2
     exit 1
 fi
 rm -f "$build_log"
 zarnu="$build/src/cli/zarnu"
 tool="$build/bench/doc_section"
+git_access="$build/bench/diff_git_access"
 
 best_ms() { sed -n 's/.*best \([0-9.]*\) ms.*/\1/p'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "%.1f", b / a; else print "-" }'; }
@@ -80,6 +82,9 @@ done
 t_diff=$(awk -v ns="$best" 'BEGIN { printf "%.2f", ns / 1e6 }')
 analyze=$("$tool" analyze "$runs" docs/*.md)
 t_analyze=$(echo "$analyze" | best_ms)
+t_start=$( { time -p "$zarnu" --version >/dev/null; } 2>&1 | awk '/^real/ { printf "%.0f", $2 * 1000 }')
 echo "zarnu diff:                         best ${t_diff} ms"
 echo "$analyze"
-echo "diff / two analyses per file:       $(ratio "$t_analyze" "$t_diff") (the report adds little: near 1)"
+echo "git access alone:                   $("$git_access" HEAD~1 HEAD "$runs")"
+echo "process start (zarnu --version):    ${t_start} ms"
+echo "diff / two analyses per file:       $(ratio "$t_analyze" "$t_diff")"

@@ -30,8 +30,9 @@ std::vector<PathComponent> path_components(std::string_view path) {
     return out;
 }
 
-int compare_paths(std::string_view a, std::string_view b) {
-    std::vector<PathComponent> ca = path_components(a), cb = path_components(b);
+int compare_paths(std::string_view a, std::string_view b) { return compare_components(path_components(a), path_components(b)); }
+
+int compare_components(const std::vector<PathComponent>& ca, const std::vector<PathComponent>& cb) {
     std::size_t n = std::min(ca.size(), cb.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (ca[i].kind != cb[i].kind) return ca[i].kind < cb[i].kind ? -1 : 1;

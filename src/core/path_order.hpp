@@ -21,5 +21,7 @@ std::vector<PathComponent> path_components(std::string_view path);
 // Component by component: kinds in the order root, ".", "..", name; names
 // byte-wise; a path whose components lead another's comes first.
 int compare_paths(std::string_view a, std::string_view b);
+// The same on paths split once, for sorting many.
+int compare_components(const std::vector<PathComponent>& a, const std::vector<PathComponent>& b);
 
 }  // namespace zarnu_core

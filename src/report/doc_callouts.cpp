@@ -495,14 +495,28 @@ void emit_callouts_for_file(const DocRow& row, const DocDiffFile& file, const Do
 }
 
 void sort_callouts(std::vector<Callout>& callouts) {
-    std::stable_sort(callouts.begin(), callouts.end(), [](const Callout& a, const Callout& b) {
+    // Each path split once; the callouts are sorted through their indices.
+    std::vector<std::vector<zarnu_core::PathComponent>> parts;
+    parts.reserve(callouts.size());
+    for (const Callout& c : callouts) parts.push_back(zarnu_core::path_components(c.path));
+    std::vector<std::size_t> order(callouts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        const Callout& a = callouts[i];
+        const Callout& b = callouts[j];
         if (a.severity != b.severity) return a.severity < b.severity;
         if (a.magnitude > b.magnitude) return true;  // NaN compares as equal
         if (b.magnitude > a.magnitude) return false;
-        if (int c = zarnu_core::compare_paths(a.path, b.path); c != 0) return c < 0;
+        if (a.path != b.path) {
+            if (int c = zarnu_core::compare_components(parts[i], parts[j]); c != 0) return c < 0;
+        }
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.line < b.line;
     });
+    std::vector<Callout> sorted;
+    sorted.reserve(callouts.size());
+    for (std::size_t i : order) sorted.push_back(std::move(callouts[i]));
+    callouts = std::move(sorted);
 }
 
 }  // namespace zarnu_report::docs

@@ -128,8 +128,15 @@ void write_blank(std::string& out) { out += '\n'; }
 // A drill-down row: the path as code, then the cells.
 template <typename... Cells>
 std::string drill_line(const DocRow& row, std::string_view base_label, const Cells&... cells) {
-    std::string line = "| " + markdown_text::table_code_span(row.path) + " |";
-    ((line += " " + cells.render(base_label) + " |"), ...);
+    std::string line = "| ";
+    line += markdown_text::table_code_span(row.path);
+    line += " |";
+    const auto add = [&](const Cell& cell) {
+        line += ' ';
+        line += cell.render(base_label);
+        line += " |";
+    };
+    (add(cells), ...);
     line += '\n';
     return line;
 }
@@ -276,6 +283,8 @@ std::optional<std::string> render_doc_section(const std::vector<DocDiffFile>& fi
                                               const DocSectionOptions& options) {
     std::vector<DocRow> rows;
     std::vector<const DocDiffFile*> row_files;
+    rows.reserve(files.size());
+    row_files.reserve(files.size());
     for (const DocDiffFile& file : files) {
         if (!file.current && !file.baseline) continue;
         rows.push_back(build_doc_row(file, options));
