@@ -1,0 +1,509 @@
+#include "languages/typescript/walker.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/invariant.hpp"
+#include "core/saturate.hpp"
+
+namespace zarnu_typescript::walker {
+
+using zarnu_core::SpaceKind;
+using zarnu_metrics::Container;
+using zarnu_metrics::HalsteadOperand;
+using zarnu_metrics::State;
+using zarnu_tree_sitter::byte_span;
+using zarnu_tree_sitter::Descend;
+using zarnu_tree_sitter::for_each_child;
+using zarnu_tree_sitter::SpanEnd;
+
+namespace {
+
+zarnu_core::SourceSpan file_span(std::string_view text, const zarnu_core::LineIndex& lines) {
+    return byte_span(lines, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset);
+}
+
+bool is_comparison(std::string_view op) noexcept {
+    return op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == "<=" || op == ">" ||
+           op == ">=";
+}
+
+// Nodes whose block is a body, not a block statement.
+bool has_body_block(Kind kind) noexcept {
+    switch (kind) {
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionExpression:
+        case Kind::ArrowFunction:
+        case Kind::MethodDefinition:
+        case Kind::ClassStaticBlock:
+        case Kind::InternalModule:
+        case Kind::Module:
+        case Kind::AmbientDeclaration:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_function_like(Kind kind) noexcept {
+    return kind == Kind::FunctionDeclaration || kind == Kind::FunctionExpression || kind == Kind::ArrowFunction ||
+           kind == Kind::MethodDefinition;
+}
+
+bool adds_logical_line(Kind kind) noexcept {
+    switch (kind) {
+        case Kind::StatementBlock:
+        case Kind::EmptyStatement:
+        case Kind::ExpressionStatement:
+        case Kind::IfStatement:
+        case Kind::DoStatement:
+        case Kind::WhileStatement:
+        case Kind::ForStatement:
+        case Kind::ForInStatement:
+        case Kind::ContinueStatement:
+        case Kind::BreakStatement:
+        case Kind::ReturnStatement:
+        case Kind::WithStatement:
+        case Kind::SwitchStatement:
+        case Kind::ThrowStatement:
+        case Kind::TryStatement:
+        case Kind::DebuggerStatement:
+        case Kind::ImportStatement:
+        case Kind::ExportStatement:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The first named child that is no comment; a null node when there is none.
+TSNode first_named(TSNode node, const SymbolTable& table) {
+    TSNode found{};
+    for_each_child(node, [&](TSNode child) {
+        if (!ts_node_is_named(child) || table[ts_node_symbol(child)].kind == Kind::Comment) return true;
+        found = child;
+        return false;
+    });
+    return found;
+}
+
+}  // namespace
+
+std::uint32_t count_params(TSNode list, const SymbolTable& table) {
+    std::uint32_t count = 0;
+    for_each_child(list, [&](TSNode child) {
+        if (!ts_node_is_named(child) || ts_node_is_error(child) || ts_node_is_missing(child)) return;
+        const Kind kind = table[ts_node_symbol(child)].kind;
+        if (kind == Kind::Comment || kind == Kind::RestPattern) return;
+        if (kind == Kind::RequiredParameter) {
+            // `...rest: T[]` and `this: T` are parameters of the grammar.
+            TSNode pattern = ts_node_child_by_field_id(child, table.pattern);
+            if (ts_node_is_null(pattern)) pattern = first_named(child, table);
+            const Kind inner = ts_node_is_null(pattern) ? Kind::Other : table[ts_node_symbol(pattern)].kind;
+            if (inner == Kind::RestPattern || inner == Kind::This) return;
+        }
+        zarnu_core::sat_inc(count);
+    });
+    return count;
+}
+
+Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, const SymbolTable& table)
+    : text_(text),
+      lines_(lines),
+      table_(table),
+      spaces_(file_span(text, lines), 0, file_span(text, lines).end_line - 1,
+              zarnu_metrics::SpaceStack::Routing::ByRange) {}
+
+State& Visitor::top() { return spaces_.top(); }
+
+Kind Visitor::parent_kind() const noexcept { return actions_.empty() ? Kind::Other : actions_.back().kind; }
+
+Kind Visitor::kind_of(TSNode node) const noexcept {
+    return ts_node_is_null(node) ? Kind::Other : table_[ts_node_symbol(node)].kind;
+}
+
+void Visitor::walk(TSNode root) {
+    zarnu_tree_sitter::walk_subtree(root, [&](TSNode node) { return enter(node); }, [&] { leave(); });
+}
+
+Descend Visitor::enter(TSNode node) {
+    const SymbolInfo& info = table_[ts_node_symbol(node)];
+    Action action;
+    action.kind = info.kind;
+    action.node = node;
+    // A node the parser inserted, a comment, and JSX text of white space only
+    // (which the grammar keeps only where a carriage return is in it) are
+    // nothing.
+    if (ts_node_is_missing(node) || info.kind == Kind::Comment ||
+        (info.jsx_text && zarnu_tree_sitter::node_bytes(text_, node).find_first_not_of(" \t\r\n") ==
+                              std::string_view::npos)) {
+        actions_.push_back(action);
+        return Descend::SkipChildren;
+    }
+    // A type identifier naming a class or a type alias is a name, not a type.
+    action.type = info.type && !(info.kind == Kind::TypeIdentifier &&
+                                 (parent_kind() == Kind::Class || parent_kind() == Kind::TypeAliasDeclaration));
+    if (action.type) zarnu_core::sat_inc(type_depth_);
+    if (ts_node_is_named(node) && !ts_node_is_error(node)) {
+        open_spaces(node, info, action);
+        enter_node(node, info, action);
+    }
+    const bool leaf = info.atomic || ts_node_child_count(node) == 0;
+    if (leaf) {
+        emit_token(node, info);
+    } else if (info.kind == Kind::TemplateString) {
+        emit_template(node);
+    }
+    actions_.push_back(action);
+    return leaf ? Descend::SkipChildren : Descend::Children;
+}
+
+void Visitor::leave() {
+    if (actions_.empty()) zarnu_core::invariant_failure("walker stack underflow");
+    const Action action = actions_.back();
+    actions_.pop_back();
+    if (action.type && type_depth_ > 0) --type_depth_;
+    if (action.restore) spaces_.restore(action.saved);
+    if (action.close) {
+        spaces_.close();
+        // A method counts in its class once its own space is closed.
+        if (action.method && spaces_.top_kind() == SpaceKind::class_()) {
+            if (auto owner = spaces_.enclosing_class()) {
+                spaces_.observe_method(*owner, Container::Class, action.public_member);
+            }
+        }
+    }
+}
+
+bool Visitor::transparent(TSNode node, const SymbolInfo& info) {
+    if (actions_.empty()) return false;
+    Action& parent = actions_.back();
+    if (parent.directives) {
+        // The leading string statements of the program or a function body.
+        if (info.kind == Kind::ExpressionStatement && ts_node_named_child_count(node) == 1 &&
+            kind_of(ts_node_named_child(node, 0)) == Kind::String) {
+            return true;
+        }
+        parent.directives = false;
+    }
+    if (info.kind == Kind::ExpressionStatement) {
+        const Kind inner = kind_of(first_named(node, table_));
+        return inner == Kind::InternalModule || inner == Kind::Module;
+    }
+    // The parts of a `for` head that the grammar makes statements.
+    return parent.kind == Kind::ForStatement && ts_node_start_byte(node) != parent.body_start;
+}
+
+void Visitor::enter_node(TSNode node, const SymbolInfo& info, Action& action) {
+    State& state = top();
+    const Kind parent = parent_kind();
+    bool nests = false;
+    switch (info.kind) {
+        case Kind::TernaryExpression:
+            state.observe_decision();
+            state.observe_condition();
+            nests = true;
+            break;
+        case Kind::IfStatement: {
+            state.observe_decision();
+            state.observe_condition();
+            TSNode alternative = field(node, table_.alternative);
+            if (!ts_node_is_null(alternative) && kind_of(first_named(alternative, table_)) != Kind::IfStatement) {
+                state.observe_condition();
+            }
+            nests = true;
+            break;
+        }
+        case Kind::ForStatement: {
+            TSNode body = field(node, table_.body);
+            action.body_start = ts_node_is_null(body) ? ts_node_end_byte(node) : ts_node_start_byte(body);
+            [[fallthrough]];
+        }
+        case Kind::DoStatement:
+        case Kind::WhileStatement:
+            state.observe_decision();
+            state.observe_condition();
+            nests = true;
+            break;
+        case Kind::ForInStatement: {
+            state.observe_decision();
+            TSNode op = field(node, table_.operator_);
+            if (!ts_node_is_null(op) && table_[ts_node_symbol(op)].key == "in") state.observe_condition();
+            nests = true;
+            break;
+        }
+        case Kind::SwitchStatement:
+        case Kind::TryStatement:
+            nests = true;
+            break;
+        case Kind::SwitchCase:
+            state.observe_decision();
+            state.observe_condition();
+            break;
+        case Kind::CatchClause:
+            state.observe_decision();
+            state.observe_condition();
+            nests = true;
+            break;
+        case Kind::BinaryExpression: {
+            TSNode op = field(node, table_.operator_);
+            const std::string_view text = ts_node_is_null(op) ? std::string_view() : table_[ts_node_symbol(op)].key;
+            if (text == "&&" || text == "||") {
+                state.observe_decision();
+                state.observe_condition();
+                state.cognitive.observe_boolean(text);
+            } else if (is_comparison(text)) {
+                state.observe_condition();
+            }
+            break;
+        }
+        case Kind::UnaryExpression: {
+            TSNode op = field(node, table_.operator_);
+            if (!ts_node_is_null(op) && table_[ts_node_symbol(op)].key == "!") {
+                state.cognitive.bool_sequence.not_operator("!");
+            }
+            break;
+        }
+        case Kind::Assignment:
+        case Kind::UpdateExpression:
+            state.observe_assignment();
+            break;
+        case Kind::VariableDeclarator:
+            if (!ts_node_is_null(field(node, table_.value))) state.observe_assignment();
+            break;
+        case Kind::CallExpression:
+            // A tagged template and `import()` are no calls.
+            if (kind_of(field(node, table_.function)) != Kind::Import &&
+                kind_of(field(node, table_.arguments)) != Kind::TemplateString) {
+                state.observe_branch();
+            }
+            break;
+        case Kind::NewExpression:
+            state.observe_branch();
+            break;
+        case Kind::ReturnStatement:
+        case Kind::ThrowStatement:
+            state.observe_exit();
+            break;
+        case Kind::FieldDefinition:
+        case Kind::PropertySignature:
+            observe_class_member(node, info);
+            break;
+        case Kind::MethodSignature:
+            if (parent != Kind::ClassBody) observe_class_member(node, info);
+            break;
+        case Kind::MemberExpression:
+        case Kind::SubscriptExpression:
+            observe_member(node, action);
+            break;
+        case Kind::StatementBlock:
+            if (is_function_like(parent)) action.directives = true;
+            break;
+        case Kind::Program:
+            action.directives = true;
+            break;
+        default:
+            break;
+    }
+    if (info.kind == Kind::Program || info.kind == Kind::String) return;
+    const bool plain = !transparent(node, info);
+    if (plain && adds_logical_line(info.kind) &&
+        !(info.kind == Kind::StatementBlock && has_body_block(parent))) {
+        state.observe_logical_line();
+    }
+    if (plain && info.kind == Kind::ExpressionStatement) state.cognitive.bool_sequence.reset();
+    state.loc.observe_code_line(ts_node_start_point(node).row);
+    if (nests) {
+        action.saved = spaces_.nesting();
+        action.restore = true;
+        spaces_.add_nesting_increment();
+    }
+}
+
+void Visitor::open_spaces(TSNode node, const SymbolInfo& info, Action& action) {
+    const Kind parent = parent_kind();
+    auto own_name = [&]() -> std::optional<std::string> {
+        TSNode name = field(node, table_.name);
+        if (ts_node_is_null(name) || ts_node_is_missing(name)) return std::nullopt;
+        return std::string(zarnu_tree_sitter::node_text(text_, name));
+    };
+    switch (info.kind) {
+        case Kind::FunctionDeclaration:
+        case Kind::FunctionSignature:
+            open_function(node, SpaceKind::function(), own_name(), field(node, table_.parameters), action);
+            break;
+        case Kind::FunctionExpression: {
+            std::optional<std::string> name = own_name();
+            // `export default function () {}` declares an unnamed function.
+            const bool declared = name || parent == Kind::ExportStatement;
+            open_function(node, declared ? SpaceKind::function() : SpaceKind::closure(), std::move(name),
+                          field(node, table_.parameters), action);
+            break;
+        }
+        case Kind::ArrowFunction: {
+            TSNode params = field(node, table_.parameters);
+            open_function(node, SpaceKind::closure(), std::nullopt, params, action);
+            // `x => …`: one parameter without parentheses.
+            if (ts_node_is_null(params) && !ts_node_is_null(field(node, table_.parameter))) {
+                top().set_closure_arguments(1);
+            }
+            break;
+        }
+        case Kind::MethodDefinition:
+        case Kind::MethodSignature:
+            if (parent == Kind::ClassBody) {
+                action.method = true;
+                action.public_member = is_public(node);
+                open_function(node, SpaceKind::function(), member_name(node), field(node, table_.parameters), action);
+            } else if (info.kind == Kind::MethodDefinition) {
+                // An object literal's method, getter or setter.
+                open_function(node, SpaceKind::closure(), std::nullopt, field(node, table_.parameters), action);
+            }
+            break;
+        case Kind::Class:
+            open_space(SpaceKind::class_(), ts_node_start_byte(node), ts_node_end_byte(node), own_name());
+            action.close = true;
+            break;
+        case Kind::InterfaceDeclaration:
+            open_space(SpaceKind::interface(), ts_node_start_byte(node), ts_node_end_byte(node), own_name());
+            action.close = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Visitor::open_function(TSNode node, SpaceKind kind, std::optional<std::string> name, TSNode params,
+                            Action& action) {
+    const bool closure = kind == SpaceKind::closure();
+    const std::uint32_t count = count_params(params, table_);
+    action.close = true;
+    action.restore = true;
+    action.saved = spaces_.nesting();
+    if (closure) spaces_.enter_closure();
+    open_space(std::move(kind), ts_node_start_byte(node), ts_node_end_byte(node), std::move(name));
+    if (closure) {
+        top().set_closure_arguments(count);
+    } else {
+        spaces_.enter_function();
+        top().set_function_arguments(count);
+    }
+}
+
+void Visitor::open_space(SpaceKind kind, std::uint32_t start, std::uint32_t end, std::optional<std::string> name) {
+    const zarnu_core::SourceSpan span = byte_span(lines_, start, end, SpanEnd::EndOffset);
+    spaces_.open(std::move(kind), std::move(name), span, span.start_line - 1, span.end_line - 1);
+}
+
+std::optional<std::string> Visitor::member_name(TSNode node) const {
+    TSNode key = field(node, table_.name);
+    const Kind kind = kind_of(key);
+    if (ts_node_is_null(key) || ts_node_is_missing(key) ||
+        !(kind == Kind::PrivatePropertyIdentifier || table_[ts_node_symbol(key)].word)) {
+        return std::nullopt;
+    }
+    return std::string(zarnu_tree_sitter::node_text(text_, key));
+}
+
+// Public unless the key is a private name or a `private` or `protected`
+// modifier stands before it.
+bool Visitor::is_public(TSNode member) const {
+    TSNode key = field(member, table_.name);
+    if (ts_node_is_null(key)) key = field(member, table_.property);
+    if (kind_of(key) == Kind::PrivatePropertyIdentifier) return false;
+    bool visible = true;
+    for_each_child(member, [&](TSNode child) {
+        if (kind_of(child) != Kind::AccessibilityModifier) return;
+        const std::string_view word = zarnu_tree_sitter::node_bytes(text_, child);
+        if (word == "private" || word == "protected") visible = false;
+    });
+    return visible;
+}
+
+void Visitor::observe_class_member(TSNode node, const SymbolInfo& info) {
+    const std::optional<std::size_t> owner = spaces_.enclosing_class();
+    if (!owner) return;
+    switch (info.kind) {
+        case Kind::FieldDefinition:
+            spaces_.observe_attribute(*owner, Container::Class, is_public(node));
+            break;
+        case Kind::PropertySignature:
+            spaces_.observe_attribute(*owner, Container::Interface, true);
+            break;
+        default:
+            spaces_.observe_method(*owner, Container::Interface, true);
+            break;
+    }
+}
+
+void Visitor::observe_member(TSNode node, Action& action) {
+    // The name of a JSX tag, and the member expressions inside it.
+    if (parent_kind() == Kind::JsxTag || (!actions_.empty() && actions_.back().jsx_name)) {
+        action.jsx_name = true;
+        return;
+    }
+    if (type_depth_ > 0) return;
+    if (action.kind == Kind::MemberExpression && kind_of(field(node, table_.property)) == Kind::PrivatePropertyIdentifier) {
+        return;
+    }
+    const std::string_view source = zarnu_tree_sitter::node_text(text_, node);
+    spaces_.ranges().observe_operand_in(
+        spaces_.open_range(),
+        HalsteadOperand{zarnu_core::CompactString("MemberExpression"), zarnu_core::CompactString(source)},
+        spaces_.root().halstead);
+}
+
+void Visitor::emit_token(TSNode node, const SymbolInfo& info) {
+    if (type_depth_ > 0) return;
+    const std::uint32_t start = ts_node_start_byte(node);
+    const std::uint32_t end = ts_node_end_byte(node);
+    if (end <= start) return;
+    if (info.split) {
+        // `</` is "<" then "/"; `/>` is "/" then ">".
+        const bool closing_tag = text_.substr(start, 1) == "<";
+        route(start, start + 1, TokenClass::Operator, closing_tag ? "<" : "/");
+        route(start + 1, end, TokenClass::Operator, closing_tag ? "/" : ">");
+        return;
+    }
+    if (info.word) {
+        const WordClass word = classify_word(zarnu_tree_sitter::byte_slice(text_, start, end));
+        route(start, end, word.token, word.key);
+        return;
+    }
+    route(start, end, info.token, info.key);
+}
+
+// A template without substitutions is one token; one with substitutions is
+// its head (to the first `${`), its middles (from a `}` to the next `${`) and
+// its tail (from the last `}`).
+void Visitor::emit_template(TSNode node) {
+    if (type_depth_ > 0) return;
+    const std::uint32_t start = ts_node_start_byte(node);
+    const std::uint32_t end = ts_node_end_byte(node);
+    std::uint32_t from = start;
+    for_each_child(node, [&](TSNode child) {
+        if (kind_of(child) != Kind::TemplateSubstitution) return;
+        const std::uint32_t open = std::min(ts_node_start_byte(child) + 2, ts_node_end_byte(child));
+        route(from, std::max(from, open), TokenClass::Operand, "TemplateString");
+        from = std::max(open, ts_node_end_byte(child) - (ts_node_end_byte(child) > open ? 1 : 0));
+    });
+    route(from, std::max(from, end), TokenClass::Operand, "TemplateString");
+}
+
+void Visitor::route(std::uint32_t start, std::uint32_t end, TokenClass token, std::string_view key) {
+    State& file = spaces_.root();
+    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
+    if (token == TokenClass::Operator) {
+        ranges.observe_operator_in(spaces_.open_range(), HalsteadOperand{zarnu_core::CompactString(key)},
+                                   file.halstead);
+    } else if (token == TokenClass::Operand) {
+        const std::string_view source = zarnu_tree_sitter::utf8_slice(text_, start, end).value_or("");
+        ranges.observe_operand_in(spaces_.open_range(),
+                                  HalsteadOperand{zarnu_core::CompactString(key), zarnu_core::CompactString(source)},
+                                  file.halstead);
+    }
+}
+
+zarnu_core::MetricSpace Visitor::finish() { return std::move(spaces_).finish(); }
+
+}  // namespace zarnu_typescript::walker
