@@ -35,6 +35,7 @@
 #include "engine/registry.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "languages/rust/syntax.hpp"
+#include "languages/typescript/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
 
 namespace {
@@ -116,6 +117,26 @@ std::vector<BenchLanguage> bench_languages() {
         {Language::Rust, tree_sitter_parse(tree_sitter_rust),
          [](std::size_t bytes) {
              return repeat_unit("", "fn f{n}(a: i32, b: i32) -> i32 { if a > 0 && b > 0 || !(a < b) { a = a * b + (a - b) / 2; } a ^ b }\n",
+                                "", bytes);
+         }},
+        {Language::TypeScript, tree_sitter_parse(tree_sitter_typescript),
+         [](std::size_t bytes) {
+             return repeat_unit("", "function f{n}(a: number, b: number): number { if (a > 0 && b > 0 || !(a < b)) { a = a * b + (a - b) / 2; } return a ^ b; }\n",
+                                "", bytes);
+         }},
+        {Language::Tsx, tree_sitter_parse(tree_sitter_tsx),
+         [](std::size_t bytes) {
+             return repeat_unit("", "const V{n} = ({ a, b }: P) => a > 0 && b > 0 || !(a < b) ? <p title={a * b + (a - b) / 2}>{a ^ b}</p> : null;\n",
+                                "", bytes);
+         }},
+        {Language::JavaScript, tree_sitter_parse(tree_sitter_javascript),
+         [](std::size_t bytes) {
+             return repeat_unit("", "function f{n}(a, b) { if (a > 0 && b > 0 || !(a < b)) { a = a * b + (a - b) / 2; } return a ^ b; }\n",
+                                "", bytes);
+         }},
+        {Language::Jsx, tree_sitter_parse(tree_sitter_javascript),
+         [](std::size_t bytes) {
+             return repeat_unit("", "const V{n} = ({ a, b }) => a > 0 && b > 0 || !(a < b) ? <p title={a * b + (a - b) / 2}>{a ^ b}</p> : null;\n",
                                 "", bytes);
          }},
     };

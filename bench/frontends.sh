@@ -10,7 +10,8 @@
 #   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
-# golang-1.19-src, the Python 3.11 library, the PowerShell scripts found on
+# golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
+# nodejs and of the pinned typescript package, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp.
 set -euo pipefail
@@ -38,6 +39,13 @@ corpus() {
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
+        # nodejs (its npm and corepack), the pinned typescript package (lib .d.ts files and compiler bundle).
+        typescript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
+            \( -name '*.ts' -o -name '*.mts' -o -name '*.cts' \) ;;
+        javascript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
+            \( -name '*.js' -o -name '*.mjs' -o -name '*.cjs' \) ;;
+        tsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.tsx' ;;
+        jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' ;;
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \

@@ -275,7 +275,8 @@ protected:
     // Every diagnostic is the language's own and there are at most sixteen.
     void expect_own_diagnostics(const LanguageAnalysis& a) const {
         EXPECT_LE(a.diagnostics.size(), 16u);
-        for (const auto& d : a.diagnostics) EXPECT_TRUE(d.code.starts_with(language_text() + ".")) << describe(d);
+        const std::string prefix = row().code_prefix.empty() ? language_text() : row().code_prefix;
+        for (const auto& d : a.diagnostics) EXPECT_TRUE(d.code.starts_with(prefix + ".")) << describe(d);
     }
 
     void check_hostile(const Hostile& h) const {

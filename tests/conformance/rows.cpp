@@ -196,6 +196,46 @@ std::vector<Row> make_rows() {
         .lines_routed_after_walk = true,
     });
 
+    // JavaScript, JSX, TypeScript and TSX share one front-end; each language
+    // has its row, over the fixtures of its family.
+    struct Script {
+        Language language;
+        std::string extension;
+        std::vector<std::string> spaces;
+        std::string fixtures;
+    };
+    const std::vector<Script> scripts = {
+        {Language::TypeScript, "ts", {"Item", "Stock", "longest"}, "typescript"},
+        {Language::Tsx, "tsx", {"List", "Counter"}, "tsx"},
+        {Language::JavaScript, "js", {"Stock", "longest"}, "javascript"},
+        {Language::Jsx, "jsx", {"List", ""}, "jsx"},
+    };
+    for (const Script& script : scripts) {
+        rows.push_back(Row{
+            .language = script.language,
+            .backend = "script-parser",
+            .sample = "conformance/sample." + script.extension,
+            .sample_spaces = script.spaces,
+            .fixtures = script.fixtures,
+            .syntax_error = {"conformance/syntax_error." + script.extension,
+                             {syntax_error("typescript.syntax_error", "tree-sitter missing node at line 5"),
+                              syntax_error("typescript.syntax_error", "tree-sitter missing node at line 6")},
+                             {"before", "broken", "after"}},
+            .nesting = {"parentheses", [] { return nested("x = ", kDepth, "1", ";\n"); }},
+            .hostile =
+                {
+                    {"string concatenation", [] { return "x = \"a\"" + repeat(" + \"a\"", kDepth - 1) + ";\n"; },
+                     false, 0, 0, {{"abc.assignments", 1}, {"loc.lloc", 1}, {"loc.sloc", 1}}},
+                    {"callbacks", [] { return repeat("f(function () { ", 10000) + repeat("}); ", 10000) + "\n"; },
+                     false, 10000, 10000, {{"abc.branches", 10000}, {"nom.closures", 10000}}},
+                    {"unclosed parentheses", [] { return "f" + std::string(kDepth, '(') + "\n"; }, true},
+                    {"unclosed blocks", [] { return "function f() " + std::string(kDepth, '{') + "\n"; }, true},
+                },
+            .lines_routed_after_walk = true,
+            .code_prefix = "typescript",
+        });
+    }
+
     return rows;
 }
 

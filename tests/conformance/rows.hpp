@@ -74,6 +74,9 @@ struct Row {
     // byte-order mark.
     RootMetrics empty_root_metrics = {{"cyclomatic", 1}, {"nom", 0}, {"loc.sloc", 0}};
     Invariants invariants = Invariants::CodeSpaces;
+    // What diagnostic codes begin with, before the point, when it is not the
+    // language's own name (languages that share a front-end share its codes).
+    std::string code_prefix{};
 };
 
 // Every row, one per language.
