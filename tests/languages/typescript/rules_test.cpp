@@ -3,13 +3,11 @@
 // reads the snippet.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/source.hpp"
-#include "languages/typescript/analyzer.hpp"
+#include "languages/typescript/script_analysis.hpp"
 #include "support/analysis.hpp"
 
 namespace zarnu_typescript::testing {
@@ -17,31 +15,6 @@ namespace {
 
 using zarnu_core::MetricSpace;
 using zarnu_test::int_metric;
-
-// Which analyzers read a snippet: every one, or only the TypeScript ones.
-enum class Family { All, TypeScript };
-
-zarnu_core::LanguageAnalysis analyze(const ScriptAnalyzer& analyzer, std::string path, std::string text) {
-    zarnu_core::SourceFile source(std::move(path), std::move(text));
-    auto result = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
-    EXPECT_TRUE(result.ok());
-    return std::move(result).value();
-}
-
-struct Reader {
-    std::unique_ptr<ScriptAnalyzer> analyzer;
-    const char* path;
-    bool typescript;
-};
-
-std::vector<Reader> readers() {
-    std::vector<Reader> out;
-    out.push_back({std::make_unique<TypeScriptAnalyzer>(), "a.ts", true});
-    out.push_back({std::make_unique<TsxAnalyzer>(), "a.tsx", true});
-    out.push_back({std::make_unique<JavaScriptAnalyzer>(), "a.js", false});
-    out.push_back({std::make_unique<JsxAnalyzer>(), "a.jsx", false});
-    return out;
-}
 
 struct RuleCase {
     const char* name;
@@ -57,7 +30,7 @@ class Rules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(Rules, ValuesOfTheMeasuredSpace) {
     const RuleCase& c = GetParam();
     for (const Reader& reader : readers()) {
-        if (c.family == Family::TypeScript && !reader.typescript) continue;
+        if (!reader.reads(c.family)) continue;
         SCOPED_TRACE(reader.path);
         auto analysis = analyze(*reader.analyzer, reader.path, c.code);
         EXPECT_TRUE(analysis.diagnostics.empty()) << c.code << "\n" << analysis.diagnostics.front().message;

@@ -1,0 +1,82 @@
+// Halstead counts of small snippets: which tokens are operators, which are
+// operands, which count nowhere (type nodes, closing brackets, comments),
+// and the member expressions reported as operands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "languages/typescript/script_analysis.hpp"
+#include "support/analysis.hpp"
+
+namespace zarnu_typescript::testing {
+namespace {
+
+using zarnu_test::int_metric;
+
+struct TokenCase {
+    const char* name;
+    const char* code;
+    // Distinct and total operators, distinct and total operands, hand-counted.
+    std::int64_t n1, N1, n2, N2;
+    Family family = Family::All;
+};
+
+class Tokens : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(Tokens, HalsteadCountsOfTheFile) {
+    const TokenCase& c = GetParam();
+    for (const Reader& reader : readers()) {
+        if (!reader.reads(c.family)) continue;
+        SCOPED_TRACE(reader.path);
+        auto analysis = analyze(*reader.analyzer, reader.path, c.code);
+        EXPECT_TRUE(analysis.diagnostics.empty()) << c.code;
+        EXPECT_EQ(int_metric(analysis.root, "halstead.n1"), c.n1) << c.code;
+        EXPECT_EQ(int_metric(analysis.root, "halstead.N1"), c.N1) << c.code;
+        EXPECT_EQ(int_metric(analysis.root, "halstead.n2"), c.n2) << c.code;
+        EXPECT_EQ(int_metric(analysis.root, "halstead.N2"), c.N2) << c.code;
+    }
+}
+
+const TokenCase kTokens[] = {
+    // let = ; | x 1; the annotation with its colon is a type.
+    {"type_annotation_left_out", "let x: number = 1;", 3, 3, 2, 2, Family::TypeScript},
+    // === ; | typeof x 'u'
+    {"typeof_is_an_operand", "typeof x === 'u';", 2, 2, 3, 3},
+    // ; ; ; [ ( { | a b a?.b c d; "?.", "...", "]", ")" and "}" count nowhere.
+    {"closing_brackets_and_spread", "a?.b; [...c]; ({d});", 4, 6, 5, 5},
+    // ; | `a${ }b${ }c` x y
+    {"template_pieces", "`a${x}b${y}c`;", 1, 1, 5, 5},
+    // ; | `plain`
+    {"template_without_substitutions", "`plain`;", 1, 1, 1, 1},
+    // = ( ; | f a a; "=>" and ")" count nowhere.
+    {"arrow", "f = (a) => a;", 3, 3, 2, 3},
+    // { = ; ( { return . ; | A #p 1 get q this #p; a private field is no member operand.
+    {"class_with_private_field_and_getter", "class A { #p = 1; get q() { return this.#p; } }", 6, 8, 6, 7},
+    // = ; | r /a+/gi
+    {"regular_expression_is_one_token", "r = /a+/gi;", 2, 2, 2, 2},
+    // ( , of ; | get; an identifier spelled like a word takes its class, `type` counts nowhere.
+    {"identifiers_spelled_like_words", "get(of, type);", 4, 4, 1, 1},
+    // ; | x
+    {"comments_are_no_tokens", "// c\n/* d */ x;", 1, 1, 1, 1},
+    // [ , , , ; | 1 0x1F 1n 1.5e3
+    {"numbers", "[1, 0x1F, 1n, 1.5e3];", 3, 5, 4, 4},
+    // . . = ; | obj a b 1 obj.a.b obj.a
+    {"member_expressions_are_operands", "obj.a.b = 1;", 3, 4, 6, 6},
+    // [ = ; | a i 0 a[i]
+    {"subscripts_are_operands", "a[i] = 0;", 3, 3, 4, 4},
+    // function ( { return as ; | f a a; type parameters, annotations and the asserted type count nowhere.
+    {"types_of_a_function", "function f<T>(a: T): T[] { return a as T; }", 6, 6, 2, 3, Family::TypeScript},
+    // = < . = > < / . > ; | x a b c "d" t a b; `</` is "<" and "/", a tag name is no member operand.
+    {"jsx_tags", "x = <a.b c=\"d\">t</a.b>;", 6, 10, 6, 8, Family::Jsx},
+    // = < / > ; | x y; `/>` is "/" and ">".
+    {"jsx_self_closing", "x = <y />;", 5, 5, 2, 2, Family::Jsx},
+    // enum = , = { | E A 1 B 2; an enum's tokens count.
+    {"enum_members_count", "enum E { A = 1, B = 2 }", 3, 4, 5, 5, Family::TypeScript},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Tokens, ::testing::ValuesIn(kTokens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zarnu_typescript::testing
