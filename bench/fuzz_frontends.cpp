@@ -1,8 +1,9 @@
-// Garbage-input driver for the Python, PowerShell and Rust front-ends. Build
+// Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
+// TypeScript and TSX front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -13,7 +14,8 @@
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
-// PowerShell, .rs to Rust, anything else to Python).
+// PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
+// .mjs and .cjs to JavaScript, .jsx to JSX, anything else to Python).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -38,6 +40,8 @@
 #include "languages/rust/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
+#include "languages/typescript/analyzer.hpp"
+#include "languages/typescript/syntax.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -119,6 +123,22 @@ const std::vector<std::string_view> kRustTokens = {
     "impl<T> S<T> for W<T> {", "fn f(&self) {}\n", "struct P { pub x: i32, y: u8 }\n", "enum E { A(u8), B { x: u8 } }\n",
     "let Some(x) = y else { return; };", "if let Some(x) = a && b {", "box ", "auto ", "safe ", "gen ", "yield ",
     "try ", "#!/bin/run\n", "---\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kScriptTokens = {
+    "function ", "function* ", "async ", "await ", "class ", "extends ", "implements ", "interface ", "type ",
+    "enum ", "namespace ", "declare ", "abstract ", "static ", "get ", "set ", "accessor ", "private ", "#x",
+    "this.#x", "const ", "let ", "var ", "using ", "if ", "else ", "for ", " of ", " in ", "while ", "do ",
+    "switch ", "case ", "default:", "try ", "catch ", "finally ", "throw ", "return", "break", "continue", "yield ",
+    "new ", "delete ", "typeof ", "void ", "instanceof ", "import ", "export ", "export default ", "from ", "as ",
+    "satisfies ", "keyof ", "infer ", "=>", "() => ", "x => ", "?.", "??", "??=", "&&=", "||=", "...", "?", ":",
+    "!", "!.", "==", "===", "!=", "!==", "<", ">", "<=", ">=", "=", "+=", "-=", "++", "--", "+", "-", "*", "**",
+    "/", "%", "&", "|", "^", "~", "<<", ">>", ">>>", "&&", "||", "@", "@d ", "(", ")", "{", "}", "[", "]", ",",
+    ";", ".", "0", "1.5", "0xFF", "1n", "1_000", "\"s\"", "'s'", "`t`", "`a${", "}b`", "${", "/re/g", "/", "\"",
+    "'", "`", "//", "// c\n", "/*", "*/", "/** d */", "<!--", "-->", "#!/usr/bin/env node\n", "x", "a.b", "a[0]",
+    "f()", "f<T>()", "<T,>(x: T) => x", ": number", ": string[]", "<T extends U ? V : W>", "{ [k in K]: T }",
+    "<div>", "</div>", "<a b=\"c\" {...p}>", "<>", "</>", "<x.y />", "{x}", "&amp;", "'use strict';\n",
+    "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -259,6 +279,11 @@ private:
             {"class C:\n", ""},
             {"fn f() { ", " }"},
             {"|| ", ""},
+            {"f(function () { ", " })"},
+            {"() => ", ""},
+            {"`${", "}`"},
+            {"<a>{", "}</a>"},
+            {"a ? ", " : b"},
             {"match x { _ => ", " }"},
             {"if a { ", " } else { }"},
             {"Vec<", ">"},
@@ -503,6 +528,10 @@ struct Target {
 std::string_view language_of(std::string_view path) {
     if (path.ends_with(".ps1") || path.ends_with(".psm1")) return "ps";
     if (path.ends_with(".rs")) return "rs";
+    if (path.ends_with(".ts") || path.ends_with(".mts") || path.ends_with(".cts")) return "ts";
+    if (path.ends_with(".tsx")) return "tsx";
+    if (path.ends_with(".js") || path.ends_with(".mjs") || path.ends_with(".cjs")) return "js";
+    if (path.ends_with(".jsx")) return "jsx";
     return "py";
 }
 
@@ -557,10 +586,18 @@ int main(int argc, char** argv) {
     const zarnu_python::PythonAnalyzer python;
     const zarnu_powershell::PowerShellAnalyzer powershell;
     const zarnu_rust::RustAnalyzer rust;
+    const zarnu_typescript::TypeScriptAnalyzer typescript;
+    const zarnu_typescript::TsxAnalyzer tsx;
+    const zarnu_typescript::JavaScriptAnalyzer javascript;
+    const zarnu_typescript::JsxAnalyzer jsx;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
     targets.push_back({"rs", "rust", rust, tree_sitter_rust, kRustTokens, {}, {}});
+    targets.push_back({"ts", "typescript", typescript, tree_sitter_typescript, kScriptTokens, {}, {}});
+    targets.push_back({"tsx", "tsx", tsx, tree_sitter_tsx, kScriptTokens, {}, {}});
+    targets.push_back({"js", "javascript", javascript, tree_sitter_javascript, kScriptTokens, {}, {}});
+    targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
