@@ -183,6 +183,17 @@ TEST(KnownGaps, AccessorFieldsInJavaScript) {
     }
 }
 
+// The TypeScript grammars have no `using` declarations: they read one as an
+// expression statement, a logical line.
+TEST(KnownGaps, UsingDeclarationsInTypeScript) {
+    for (const Reader& reader : readers()) {
+        SCOPED_TRACE(reader.path);
+        auto analysis = analyze(*reader.analyzer, reader.path, "using x = f();\n");
+        EXPECT_TRUE(analysis.diagnostics.empty());
+        EXPECT_EQ(int_metric(analysis.root, "loc.lloc"), reader.typescript ? 1 : 0);
+    }
+}
+
 TEST(Fences, TypeScriptAndTsxBlocksAreMeasured) {
     using zarnu_engine::markdown_dispatch::dispatch;
     using zarnu_markdown::FenceLanguage;
