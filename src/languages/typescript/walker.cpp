@@ -178,7 +178,7 @@ void Visitor::leave() {
 bool Visitor::transparent(TSNode node, const SymbolInfo& info) {
     if (actions_.empty()) return false;
     Action& parent = actions_.back();
-    if (parent.directives) {
+    if (parent.directives && info.kind != Kind::HashBangLine) {
         // The leading string statements of the program or a function body.
         if (info.kind == Kind::ExpressionStatement && ts_node_named_child_count(node) == 1 &&
             kind_of(ts_node_named_child(node, 0)) == Kind::String) {

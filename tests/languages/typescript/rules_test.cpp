@@ -69,6 +69,7 @@ const RuleCase kRules[] = {
     {"function_declaration_is_none", "function f() {}", {}, {{"loc.lloc", 0}}},
     {"directives_are_no_statements", "'use strict';\nfunction f() { 'use strict'; g(); }", {},
      {{"loc.lloc", 1}}},
+    {"directives_after_a_hashbang", "#!/usr/bin/env node\n'use strict';\nx;", {}, {{"loc.lloc", 1}}},
     {"debugger_and_empty", "debugger; ;", {}, {{"loc.lloc", 2}}},
     {"throw_and_return_exit", "function f() { if (a) throw e; return 1; }", {0},
      {{"nexit", 2}, {"abc.branches", 0}}},
