@@ -39,13 +39,14 @@ corpus() {
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
-        # nodejs (its npm and corepack), the pinned typescript package (lib .d.ts files and compiler bundle).
+        # nodejs (its npm and corepack, or Debian's /usr/share/nodejs), the
+        # pinned typescript package (lib .d.ts files and compiler bundle).
         typescript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
-            \( -name '*.ts' -o -name '*.mts' -o -name '*.cts' \) ;;
+            \( -name '*.ts' -o -name '*.mts' -o -name '*.cts' \) || true ;;
         javascript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
-            \( -name '*.js' -o -name '*.mjs' -o -name '*.cjs' \) ;;
-        tsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.tsx' ;;
-        jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' ;;
+            \( -name '*.js' -o -name '*.mjs' -o -name '*.cjs' \) || true ;;
+        tsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.tsx' || true ;;
+        jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' || true ;;
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
