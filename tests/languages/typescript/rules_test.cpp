@@ -29,14 +29,10 @@ class Rules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(Rules, ValuesOfTheMeasuredSpace) {
     const RuleCase& c = GetParam();
-    for (const Reader& reader : readers()) {
-        if (!reader.reads(c.family)) continue;
-        SCOPED_TRACE(reader.path);
-        auto analysis = analyze(*reader.analyzer, reader.path, c.code);
-        EXPECT_TRUE(analysis.diagnostics.empty()) << c.code << "\n" << analysis.diagnostics.front().message;
+    for_each_reading(c.family, c.code, [&](const zarnu_core::LanguageAnalysis& analysis) {
         const MetricSpace& space = zarnu_test::space_at(analysis.root, c.path);
         for (const auto& [key, value] : c.expected) EXPECT_EQ(int_metric(space, key), value) << c.name << ": " << key;
-    }
+    });
 }
 
 // "cyclomatic", "nexit" and "nargs" of a leaf are the space's own values;

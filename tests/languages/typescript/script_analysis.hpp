@@ -44,4 +44,18 @@ inline zarnu_core::LanguageAnalysis analyze(const zarnu_core::LanguageAnalyzer& 
     return std::move(result).value();
 }
 
+// Analyses `code` with every analyzer that reads `family`, each under a file
+// name of its own extension, expects no diagnostics and hands the analysis to
+// `check`.
+template <typename Check>
+void for_each_reading(Family family, const std::string& code, Check&& check) {
+    for (const Reader& reader : readers()) {
+        if (!reader.reads(family)) continue;
+        SCOPED_TRACE(reader.path);
+        auto analysis = analyze(*reader.analyzer, reader.path, code);
+        EXPECT_TRUE(analysis.diagnostics.empty()) << code << "\n" << analysis.diagnostics.front().message;
+        check(static_cast<const zarnu_core::LanguageAnalysis&>(analysis));
+    }
+}
+
 }  // namespace zarnu_typescript::testing

@@ -26,16 +26,12 @@ class Tokens : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(Tokens, HalsteadCountsOfTheFile) {
     const TokenCase& c = GetParam();
-    for (const Reader& reader : readers()) {
-        if (!reader.reads(c.family)) continue;
-        SCOPED_TRACE(reader.path);
-        auto analysis = analyze(*reader.analyzer, reader.path, c.code);
-        EXPECT_TRUE(analysis.diagnostics.empty()) << c.code;
-        EXPECT_EQ(int_metric(analysis.root, "halstead.n1"), c.n1) << c.code;
-        EXPECT_EQ(int_metric(analysis.root, "halstead.N1"), c.N1) << c.code;
-        EXPECT_EQ(int_metric(analysis.root, "halstead.n2"), c.n2) << c.code;
-        EXPECT_EQ(int_metric(analysis.root, "halstead.N2"), c.N2) << c.code;
-    }
+    for_each_reading(c.family, c.code, [&](const zarnu_core::LanguageAnalysis& analysis) {
+        EXPECT_EQ(int_metric(analysis.root, "halstead.n1"), c.n1);
+        EXPECT_EQ(int_metric(analysis.root, "halstead.N1"), c.N1);
+        EXPECT_EQ(int_metric(analysis.root, "halstead.n2"), c.n2);
+        EXPECT_EQ(int_metric(analysis.root, "halstead.N2"), c.N2);
+    });
 }
 
 const TokenCase kTokens[] = {
