@@ -11,7 +11,7 @@
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
 # golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
-# nodejs and of the pinned typescript package, the PowerShell scripts found on
+# nodejs and of node-typescript, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp.
 set -euo pipefail
@@ -39,11 +39,11 @@ corpus() {
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
-        # nodejs (its npm and corepack, or Debian's /usr/share/nodejs), the
-        # pinned typescript package (lib .d.ts files and compiler bundle).
-        typescript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
+        # nodejs (its npm and corepack, or Debian's /usr/share/nodejs, where
+        # node-typescript puts its lib .d.ts files and compiler bundle).
+        typescript) find /usr/share/nodejs /usr/lib/node_modules -type f \
             \( -name '*.ts' -o -name '*.mts' -o -name '*.cts' \) || true ;;
-        javascript) find /usr/share/nodejs /usr/lib/node_modules "$here/grammars/node_modules/typescript" -type f \
+        javascript) find /usr/share/nodejs /usr/lib/node_modules -type f \
             \( -name '*.js' -o -name '*.mjs' -o -name '*.cjs' \) || true ;;
         tsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.tsx' || true ;;
         jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' || true ;;
