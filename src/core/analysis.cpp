@@ -14,40 +14,6 @@ bool operator==(const MetricValue& a, const MetricValue& b) noexcept {
     return std::bit_cast<std::uint64_t>(a.f_) == std::bit_cast<std::uint64_t>(b.f_);
 }
 
-void MetricSet::normalize(std::size_t sorted_prefix) {
-    const std::size_t size = entries_.size();
-    if (sorted_prefix >= size) return;
-    // A tail written in key order after a prefix it follows needs nothing.
-    const auto key_before = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
-    const auto tail = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix);
-    const bool ordered = std::adjacent_find(tail, entries_.end(), [&](const Entry& a, const Entry& b) {
-                             return !key_before(a, b);
-                         }) == entries_.end();
-    if (ordered && (sorted_prefix == 0 || key_before(entries_[sorted_prefix - 1], *tail))) return;
-    // The tail is ordered through indices (an index moves more cheaply than
-    // an entry), equal keys by position so that the last write comes last.
-    std::vector<std::uint32_t> order(size - sorted_prefix);
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(sorted_prefix + i);
-    std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const int c = entries_[a].first.view().compare(entries_[b].first.view());
-        return c != 0 ? c < 0 : a < b;
-    });
-    // Merge the sorted prefix with the tail; the tail's last write of a key
-    // wins over earlier ones and over the prefix.
-    Storage merged;
-    merged.reserve(size);
-    std::size_t a = 0;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        Entry& next = entries_[order[k]];
-        if (k + 1 < order.size() && entries_[order[k + 1]].first.view() == next.first.view()) continue;
-        while (a < sorted_prefix && entries_[a].first.view() < next.first.view()) merged.push_back(std::move(entries_[a++]));
-        if (a < sorted_prefix && entries_[a].first.view() == next.first.view()) ++a;
-        merged.push_back(std::move(next));
-    }
-    while (a < sorted_prefix) merged.push_back(std::move(entries_[a++]));
-    entries_ = std::move(merged);
-}
-
 namespace {
 
 // Maps a double to an integer whose signed order is the IEEE 754 total order.

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 #include <optional>
@@ -36,43 +38,91 @@ private:
     };
 };
 
-// Ordered map from key to value, ordered by the key bytes. Kept as a sorted
-// vector: a space carries about a hundred keys, and one allocation per key
-// (as a node-based map makes) dominates the cost of deep trees.
+// The keys that many metric sets share, in the order a publication writes
+// them, with their byte order on the side. A layout is made once and never
+// freed, so sets point at it instead of holding a copy of every key.
+class MetricLayout {
+public:
+    // The keys that `publish` writes into an empty set, in the order it
+    // writes them (a repeated key counts at its first write).
+    template <typename Publish>
+    static const MetricLayout& of_writes(Publish&& publish);
+
+    std::size_t size() const noexcept { return keys_.size(); }
+    const MetricKey& key(std::size_t slot) const noexcept { return keys_[slot]; }
+    // The slot of the i-th key in byte order.
+    std::size_t sorted_slot(std::size_t i) const noexcept { return order_[i]; }
+    // The slot of `key`, or size() when the layout lacks it.
+    std::size_t find(std::string_view key) const noexcept;
+
+private:
+    explicit MetricLayout(std::vector<MetricKey> keys);
+    static const MetricLayout& keep(std::vector<MetricKey> keys);
+    std::vector<MetricKey> keys_;
+    std::vector<std::uint32_t> order_;
+};
+
+// Ordered map from key to value, ordered by the key bytes. The keys are a
+// sorted vector of the set's own, or those of a shared layout: a space
+// carries about a hundred keys, and a copy of each in every space would
+// outweigh its values several times over. Values are kept as their bits
+// beside a flag of which of them are integers.
 class MetricSet {
 public:
-    using Entry = std::pair<MetricKey, MetricValue>;
-    using Storage = std::vector<Entry>;
+    // Iteration in key order; an element is a (key, value) pair made on the fly.
+    class const_iterator {
+    public:
+        using value_type = std::pair<const MetricKey&, MetricValue>;
+        using reference = value_type;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+        struct pointer {
+            value_type pair;
+            const value_type* operator->() const noexcept { return &pair; }
+        };
+
+        const_iterator() = default;
+        value_type operator*() const noexcept { return set_->entry(i_); }
+        pointer operator->() const noexcept { return pointer{set_->entry(i_)}; }
+        const_iterator& operator++() noexcept {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) noexcept {
+            const_iterator old = *this;
+            ++i_;
+            return old;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept { return a.i_ == b.i_; }
+
+    private:
+        friend class MetricSet;
+        const_iterator(const MetricSet* set, std::size_t i) noexcept : set_(set), i_(i) {}
+        const MetricSet* set_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    MetricSet() = default;
+    MetricSet(const MetricSet&) = default;
+    MetricSet& operator=(const MetricSet&) = default;
+    MetricSet(MetricSet&& other) noexcept;
+    MetricSet& operator=(MetricSet&& other) noexcept;
+    ~MetricSet() = default;
 
     // Adds the pair, or replaces the value (last write wins).
-    void insert(const MetricKey& key, MetricValue value) {
-        if (bulk_) {
-            entries_.emplace_back(key, value);
-            return;
-        }
-        auto it = lower(key.view());
-        if (it != entries_.end() && it->first.view() == key.view()) {
-            it->second = value;
-        } else {
-            entries_.insert(it, Entry(key, value));
-        }
-    }
-    void set_int(std::string_view key, std::int64_t v) { insert(MetricKey(key), MetricValue::integer(v)); }
-    void set_float(std::string_view key, double v) { insert(MetricKey(key), MetricValue::floating(v)); }
+    void insert(const MetricKey& key, MetricValue value);
+    void set_int(std::string_view key, std::int64_t v) { insert_view(key, MetricValue::integer(v)); }
+    void set_float(std::string_view key, double v) { insert_view(key, MetricValue::floating(v)); }
 
-    std::optional<MetricValue> get(std::string_view key) const {
-        auto it = lower(key);
-        if (it == entries_.end() || it->first.view() != key) return std::nullopt;
-        return it->second;
-    }
+    std::optional<MetricValue> get(std::string_view key) const;
     bool contains(std::string_view key) const { return get(key).has_value(); }
-    std::size_t size() const noexcept { return entries_.size(); }
-    bool empty() const noexcept { return entries_.empty(); }
-    void reserve(std::size_t n) { entries_.reserve(n); }
-    Storage::const_iterator begin() const noexcept { return entries_.begin(); }
-    Storage::const_iterator end() const noexcept { return entries_.end(); }
+    std::size_t size() const noexcept { return values_.size(); }
+    bool empty() const noexcept { return values_.empty(); }
+    void reserve(std::size_t n);
+    const_iterator begin() const noexcept { return const_iterator(this, 0); }
+    const_iterator end() const noexcept { return const_iterator(this, size()); }
 
-    friend bool operator==(const MetricSet& a, const MetricSet& b) { return a.entries_ == b.entries_; }
+    friend bool operator==(const MetricSet& a, const MetricSet& b);
 
     // While alive, inserts append unsorted; the set is sorted once at the end
     // (later writes of a key still win). Nothing may read the set meanwhile.
@@ -80,36 +130,70 @@ public:
     // on every insert.
     class BulkInsert {
     public:
-        explicit BulkInsert(MetricSet& set) : set_(set), start_(set.entries_.size()), was_bulk_(set.bulk_) {
-            set_.bulk_ = true;
-        }
-        ~BulkInsert() {
-            set_.bulk_ = was_bulk_;
-            if (!was_bulk_) set_.normalize(start_);
-        }
+        explicit BulkInsert(MetricSet& set);
+        ~BulkInsert();
         BulkInsert(const BulkInsert&) = delete;
         BulkInsert& operator=(const BulkInsert&) = delete;
 
     private:
         MetricSet& set_;
         std::size_t start_;
-        bool was_bulk_;
+        bool nested_;
+    };
+
+    // While alive, an empty set takes `layout` as its keys and the writes
+    // fill their values in the layout's order; no key is copied. Writes that
+    // leave that order, keys the layout lacks and keys left unwritten make
+    // the set keep keys of its own instead, with the same content in the
+    // end; a set that was not empty takes the writes as a BulkInsert would.
+    // Nothing may read the set meanwhile.
+    class LayoutFill {
+    public:
+        LayoutFill(MetricSet& set, const MetricLayout& layout);
+        ~LayoutFill();
+        LayoutFill(const LayoutFill&) = delete;
+        LayoutFill& operator=(const LayoutFill&) = delete;
+
+    private:
+        MetricSet& set_;
+        std::size_t start_;
+        bool nested_;
+        bool filling_;
     };
 
 private:
+    friend class MetricLayout;
+    enum class Mode : std::uint8_t { Normal, Bulk, Fill };
+
+    void insert_view(std::string_view key, MetricValue value);
+    // The i-th entry in key order.
+    const_iterator::value_type entry(std::size_t i) const noexcept;
+    std::size_t slot_of_position(std::size_t i) const noexcept { return layout_ ? layout_->sorted_slot(i) : i; }
+    // Position of `key` in the own keys, or slot in the layout; size() when absent.
+    std::size_t find(std::string_view key) const noexcept;
+    void put(std::size_t at, MetricValue value);
+    void append(std::string_view key, MetricValue value);
+    // Gives the set its own sorted keys: the first `slots` slots of its layout.
+    void detach(std::size_t slots);
+    // Sorts the appended entries behind the first `sorted_prefix` into the
+    // set, the last write of a key winning.
     void normalize(std::size_t sorted_prefix);
 
-    Storage::iterator lower(std::string_view key) {
-        return std::lower_bound(entries_.begin(), entries_.end(), key,
-                                [](const Entry& e, std::string_view k) { return e.first.view() < k; });
-    }
-    Storage::const_iterator lower(std::string_view key) const {
-        return std::lower_bound(entries_.begin(), entries_.end(), key,
-                                [](const Entry& e, std::string_view k) { return e.first.view() < k; });
-    }
-    Storage entries_;
-    bool bulk_ = false;
+    const MetricLayout* layout_ = nullptr;
+    std::vector<MetricKey> keys_;        // own keys, when there is no layout
+    std::vector<std::uint64_t> values_;  // bits of each value, by position or slot
+    std::vector<bool> ints_;             // which values are integers
+    std::size_t filled_ = 0;             // layout slots written while filling
+    Mode mode_ = Mode::Normal;
 };
+
+template <typename Publish>
+const MetricLayout& MetricLayout::of_writes(Publish&& publish) {
+    MetricSet probe;
+    probe.mode_ = MetricSet::Mode::Bulk;  // appends keep the write order
+    publish(probe);
+    return keep(std::move(probe.keys_));
+}
 
 // The value of a key as a float: an integer converted to the nearest float,
 // a float unchanged, 0.0 when the key is absent.

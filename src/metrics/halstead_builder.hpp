@@ -3,10 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/compact_string.hpp"
+#include "metrics/u32_set.hpp"
 
 namespace zarnu_metrics {
 
@@ -18,28 +22,65 @@ struct HalsteadOperand {
     friend bool operator==(const HalsteadOperand&, const HalsteadOperand&) = default;
 };
 
-struct HalsteadOperandHash {
-    std::size_t operator()(const HalsteadOperand& k) const noexcept {
-        std::size_t h = std::hash<zarnu_core::CompactString>{}(k.text);
-        if (k.detail) h ^= std::hash<zarnu_core::CompactString>{}(*k.detail) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        return h;
-    }
+// A key by its texts, for counting without copying them.
+struct HalsteadKeyView {
+    HalsteadKeyView(std::string_view t, std::optional<std::string_view> d = std::nullopt) : text(t), detail(d) {}
+    HalsteadKeyView(const HalsteadOperand& key)
+        : text(key.text.view()), detail(key.detail ? std::optional<std::string_view>(key.detail->view()) : std::nullopt) {}
+
+    std::string_view text;
+    std::optional<std::string_view> detail;
+};
+
+// Numbers the distinct Halstead keys of one analysis from 0, so that the key
+// sets of its spaces hold small numbers instead of texts, and a key's text is
+// kept once however many spaces count it. One analysis, one thread.
+class HalsteadKeys {
+public:
+    // The key's number; a new key gets the next one.
+    std::uint32_t id(HalsteadKeyView key) { return find_or_add(key.text, key.detail); }
+    // The key numbered `id`.
+    HalsteadOperand key(std::uint32_t id) const;
+    std::size_t size() const noexcept { return entries_.size(); }
+
+private:
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+    struct Entry {
+        std::size_t at;          // text, then detail, in bytes_
+        std::uint32_t text_size;
+        std::uint32_t detail_size;  // kAbsent: no detail
+        std::size_t hash;
+    };
+    std::uint32_t find_or_add(std::string_view text, std::optional<std::string_view> detail);
+    void grow();
+    std::string bytes_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_;  // id + 1 per used slot, 0 free; power-of-two size
 };
 
 struct HalsteadBuilder {
-    using KeySet = std::unordered_set<HalsteadOperand, HalsteadOperandHash>;
+    using KeySet = U32Set;
 
-    KeySet operators;
+    KeySet operators;  // key numbers in `keys`
     KeySet operands;
     std::uint32_t total_operators = 0;  // N1
     std::uint32_t total_operands = 0;   // N2
+    // The numbering of the keys; shared by the builders of one analysis so
+    // that merging unites numbers. Made on the first key when absent.
+    std::shared_ptr<HalsteadKeys> keys;
 
-    void observe_operator(HalsteadOperand key);
-    void observe_operand(HalsteadOperand key);
+    // N1 += 1 and the key joins the operators; its texts are copied only
+    // when the analysis had not seen the key yet.
+    void observe_operator(HalsteadKeyView key);
+    // N2 += 1 and the key joins the operands.
+    void observe_operand(HalsteadKeyView key);
     // Set union of the keys, totals added.
     void merge(const HalsteadBuilder& other);
     // The same, free to take the other's storage.
     void merge(HalsteadBuilder&& other);
+
+private:
+    HalsteadKeys& numbering();
 };
 
 }  // namespace zarnu_metrics

@@ -80,6 +80,7 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
     } else {
         entry.parent = innermost_by_scan(start_byte, end_byte);
     }
+    entry.token_halstead.keys = keys_;
     entry.id = id;
     entry.start_byte = start_byte;
     entry.end_byte = end_byte;
@@ -96,16 +97,16 @@ void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc
     entry.token_loc.code_lines.insert_all(loc.code_lines);
 }
 
-void SpaceRangeTracker::observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+void SpaceRangeTracker::observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadKeyView key,
                                          HalsteadBuilder& file_level) {
     const auto at = innermost(start_byte, end_byte);
-    (at ? entries_[*at].token_halstead : file_level).observe_operator(std::move(key));
+    (at ? entries_[*at].token_halstead : file_level).observe_operator(key);
 }
 
-void SpaceRangeTracker::observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+void SpaceRangeTracker::observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadKeyView key,
                                         HalsteadBuilder& file_level) {
     const auto at = innermost(start_byte, end_byte);
-    (at ? entries_[*at].token_halstead : file_level).observe_operand(std::move(key));
+    (at ? entries_[*at].token_halstead : file_level).observe_operand(key);
 }
 
 void SpaceRangeTracker::observe_comment(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t start_line,
@@ -120,14 +121,14 @@ void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_
     (at ? entries_[*at].token_loc : file_level).observe_code_line(line);
 }
 
-void SpaceRangeTracker::observe_operator_in(std::optional<std::size_t> entry, HalsteadOperand key,
+void SpaceRangeTracker::observe_operator_in(std::optional<std::size_t> entry, HalsteadKeyView key,
                                             HalsteadBuilder& file_level) {
-    (entry ? entries_[*entry].token_halstead : file_level).observe_operator(std::move(key));
+    (entry ? entries_[*entry].token_halstead : file_level).observe_operator(key);
 }
 
-void SpaceRangeTracker::observe_operand_in(std::optional<std::size_t> entry, HalsteadOperand key,
+void SpaceRangeTracker::observe_operand_in(std::optional<std::size_t> entry, HalsteadKeyView key,
                                            HalsteadBuilder& file_level) {
-    (entry ? entries_[*entry].token_halstead : file_level).observe_operand(std::move(key));
+    (entry ? entries_[*entry].token_halstead : file_level).observe_operand(key);
 }
 
 void SpaceRangeTracker::observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line,

@@ -5,6 +5,7 @@
 // finished tree.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -46,15 +47,17 @@ using OverlayMap = std::unordered_map<zarnu_core::SpaceId, OverlayInputs>;
 
 class SpaceRangeTracker {
 public:
+    // The key numbering that the entries' Halstead builders start from.
+    void share_keys(std::shared_ptr<HalsteadKeys> keys) { keys_ = std::move(keys); }
     void record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte);
     // Unregistered ids are ignored.
     void record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic);
 
     // Routing: to the innermost registered space containing the range, else
     // to the file-level accumulator.
-    void observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+    void observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadKeyView key,
                           HalsteadBuilder& file_level);
-    void observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadOperand key,
+    void observe_operand(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadKeyView key,
                          HalsteadBuilder& file_level);
     void observe_comment(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t start_line,
                          std::uint32_t end_line, LocStats& file_level);
@@ -64,8 +67,8 @@ public:
     // The same, for a front-end that knows where a fact belongs: in the
     // entry at `entry` (the file level when there is none), which must be the
     // innermost registered one containing it.
-    void observe_operator_in(std::optional<std::size_t> entry, HalsteadOperand key, HalsteadBuilder& file_level);
-    void observe_operand_in(std::optional<std::size_t> entry, HalsteadOperand key, HalsteadBuilder& file_level);
+    void observe_operator_in(std::optional<std::size_t> entry, HalsteadKeyView key, HalsteadBuilder& file_level);
+    void observe_operand_in(std::optional<std::size_t> entry, HalsteadKeyView key, HalsteadBuilder& file_level);
     void observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line, std::uint32_t end_line,
                             LocStats& file_level);
     void observe_code_line_in(std::optional<std::size_t> entry, std::uint32_t line, LocStats& file_level);
@@ -80,6 +83,7 @@ private:
     friend void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root,
                                    HalsteadBuilder& file_halstead, LocStats& file_loc);
     std::vector<Entry> entries_;
+    std::shared_ptr<HalsteadKeys> keys_;
     std::optional<std::size_t> innermost_by_scan(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     // First entry registered under each id.

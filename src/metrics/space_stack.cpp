@@ -19,10 +19,12 @@ Container member_lane(const SpaceKind& kind) noexcept {
 }
 
 SpaceStack::SpaceStack(zarnu_core::SourceSpan span, std::uint32_t first_row, std::uint32_t last_row, Routing routing)
-    : builder_(span), routing_(routing) {
+    : keys_(std::make_shared<HalsteadKeys>()), builder_(span), routing_(routing) {
     states_.reserve(8);
     kinds_.reserve(8);
+    if (routing_ == Routing::ByRange) ranges_.share_keys(keys_);
     State root = State::for_opened_space(SpaceKind::unit());
+    root.halstead.keys = keys_;
     root.set_line_span(first_row, last_row, true);
     states_.push_back(std::move(root));
     kinds_.push_back(SpaceKind::unit());
@@ -43,6 +45,7 @@ zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> 
         open_ranges_.push_back(ranges_.entries().size() - 1);
     }
     if (kind == Tag::Function) ++open_functions_;
+    if (!state.halstead.keys) state.halstead.keys = keys_;
     states_.push_back(std::move(state));
     kinds_.push_back(std::move(kind));
     return id;

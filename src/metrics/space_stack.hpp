@@ -6,6 +6,7 @@
 // finishes its spaces here, so the lifecycle of a space exists once.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     std::optional<std::size_t> open_range() const noexcept {
         return open_ranges_.empty() ? std::nullopt : std::optional<std::size_t>(open_ranges_.back());
     }
+    // The numbering of Halstead keys that every State of the walk shares.
+    HalsteadKeys& halstead_keys() noexcept { return *keys_; }
 
     // Nesting. Callers save `nesting()` where a construct or a space begins
     // and `restore` it where it ends.
@@ -104,6 +107,7 @@ public:
     void observe_method(std::size_t owner, Container lane, bool is_public);
 
 private:
+    std::shared_ptr<HalsteadKeys> keys_;
     MetricTreeBuilder builder_;
     std::vector<State> states_;
     std::vector<zarnu_core::SpaceKind> kinds_;

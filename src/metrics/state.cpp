@@ -1,6 +1,7 @@
 #include "metrics/state.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -595,12 +596,11 @@ void publish_class_members(const State& s, MetricSet& m) {
 
 }  // namespace
 
-void apply_state_to(const State& s, MetricSet& m) {
-    // Room for every key at once: 86 always, 21 more for the member families.
-    m.reserve(m.size() + 107);
-    // The families go in key order, each writing its keys in key order, so
-    // the set needs no sorting at the end.
-    MetricSet::BulkInsert bulk(m);
+namespace {
+
+// The families go in key order, each writing its keys in key order, so the
+// layout's order is the sorted one.
+void publish_state(const State& s, MetricSet& m) {
     publish_abc(s, m);
     publish_cognitive(s.cognitive, m);
     publish_cyclomatic(s, m);
@@ -614,6 +614,30 @@ void apply_state_to(const State& s, MetricSet& m) {
     publish_nexit(s, m);
     publish_nom(s, m);
     publish_class_members(s, m);
+}
+
+// The keys publish_state writes, one layout per combination of the member
+// families that apply.
+const zarnu_core::MetricLayout& state_layout(const State& s) {
+    static const std::array<const zarnu_core::MetricLayout*, 8> layouts = [] {
+        std::array<const zarnu_core::MetricLayout*, 8> out{};
+        for (unsigned i = 0; i < out.size(); ++i) {
+            State probe;
+            probe.npa_applicable = (i & 1u) != 0;
+            probe.npm_applicable = (i & 2u) != 0;
+            probe.wmc_applicable = (i & 4u) != 0;
+            out[i] = &zarnu_core::MetricLayout::of_writes([&](MetricSet& m) { publish_state(probe, m); });
+        }
+        return out;
+    }();
+    return *layouts[(s.npa_applicable ? 1u : 0u) | (s.npm_applicable ? 2u : 0u) | (s.wmc_applicable ? 4u : 0u)];
+}
+
+}  // namespace
+
+void apply_state_to(const State& s, MetricSet& m) {
+    MetricSet::LayoutFill fill(m, state_layout(s));
+    publish_state(s, m);
 }
 
 }  // namespace zarnu_metrics

@@ -19,7 +19,6 @@ using zarnu_tree_sitter::node_span;
 using zarnu_tree_sitter::SpanEnd;
 using zarnu_tree_sitter::walk_subtree;
 using zarnu_metrics::Container;
-using zarnu_metrics::HalsteadOperand;
 using zarnu_metrics::State;
 using Tag = SpaceKind::Tag;
 
@@ -438,8 +437,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             return false;
         }
         case Kind::String:
-            ranges.observe_operand(s, e, HalsteadOperand{"String", zarnu_core::CompactString(slice(node))},
-                                   file.halstead);
+            ranges.observe_operand(s, e, {"String", slice(node)}, file.halstead);
             last = LastCode{true, s, e, ts_node_end_point(node).row};
             child_mode = TokenMode::String;
             return true;
@@ -449,17 +447,15 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             break;
     }
     if (info.role == TokenRole::JoinedOperator) {
-        ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, file.halstead);
+        ranges.observe_operator(s, e, {info.text}, file.halstead);
         last = LastCode{true, s, e, ts_node_start_point(node).row};
         return false;
     }
     if (!leaf) return true;
     if (info.role == TokenRole::Operator) {
-        ranges.observe_operator(s, e, HalsteadOperand{zarnu_core::CompactString(info.text)}, file.halstead);
+        ranges.observe_operator(s, e, {info.text}, file.halstead);
     } else if (info.role == TokenRole::Operand) {
-        ranges.observe_operand(
-            s, e, HalsteadOperand{zarnu_core::CompactString(info.label), zarnu_core::CompactString(slice(node))},
-            file.halstead);
+        ranges.observe_operand(s, e, {info.label, slice(node)}, file.halstead);
     }
     last = LastCode{true, s, e, ts_node_start_point(node).row};
     return false;

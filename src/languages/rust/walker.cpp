@@ -10,7 +10,7 @@ namespace zarnu_rust::walker {
 
 using zarnu_core::SpaceKind;
 using zarnu_metrics::Container;
-using zarnu_metrics::HalsteadOperand;
+using zarnu_metrics::HalsteadKeyView;
 using zarnu_metrics::State;
 using zarnu_tree_sitter::byte_span;
 using zarnu_tree_sitter::Descend;
@@ -470,12 +470,10 @@ void Visitor::route(const Token& t, bool in_macro, std::optional<std::size_t> en
     }
     if (in_macro) return;
     if (t.token == TokenClass::Operator) {
-        ranges.observe_operator_in(entry, HalsteadOperand{zarnu_core::CompactString(t.key)}, file.halstead);
+        ranges.observe_operator_in(entry, HalsteadKeyView(t.key), file.halstead);
     } else if (t.token == TokenClass::Operand) {
         const std::string_view source = zarnu_tree_sitter::utf8_slice(text_, t.start, t.end).value_or("");
-        ranges.observe_operand_in(
-            entry, HalsteadOperand{zarnu_core::CompactString(t.key), zarnu_core::CompactString(source)},
-            file.halstead);
+        ranges.observe_operand_in(entry, HalsteadKeyView(t.key, source), file.halstead);
     }
     ranges.observe_code_line_in(entry, t.first_row, file.loc);
 }

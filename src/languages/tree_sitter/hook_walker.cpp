@@ -5,11 +5,9 @@
 namespace zarnu_tree_sitter::hook_walker {
 
 using zarnu_core::SpaceKind;
-using zarnu_metrics::HalsteadOperand;
 using zarnu_metrics::State;
 
 const NodeRule RuleTable::kExtraRule{};
-const HalsteadOperand RuleTable::kEmptyKey{};
 
 namespace {
 
@@ -25,7 +23,6 @@ RuleTable::RuleTable(const TSLanguage* language) : language_(language) {
     rules_.resize(count);
     names_.resize(count);
     named_.resize(count);
-    operator_keys_.resize(count);
     boolean_ops_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const auto s = static_cast<TSSymbol>(i);
@@ -33,7 +30,6 @@ RuleTable::RuleTable(const TSLanguage* language) : language_(language) {
         names_[i] = name ? std::string_view(name) : kEmptyText;
         const TSSymbolType type = ts_language_symbol_type(language, s);
         named_[i] = type == TSSymbolTypeRegular;
-        operator_keys_[i] = HalsteadOperand{zarnu_core::CompactString(names_[i]), std::nullopt};
         if (type == TSSymbolTypeAnonymous && (names_[i] == "&&" || names_[i] == "||")) boolean_ops_[i] = names_[i];
     }
 }
@@ -133,11 +129,8 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     }
 
     switch (rule.halstead) {
-        case HalsteadRule::Operator: state.halstead.observe_operator(table.operator_key(symbol)); break;
-        case HalsteadRule::Operand:
-            state.halstead.observe_operand(
-                HalsteadOperand{zarnu_core::CompactString("Operand"), zarnu_core::CompactString(node_text(source_, node))});
-            break;
+        case HalsteadRule::Operator: state.halstead.observe_operator({table.name(symbol)}); break;
+        case HalsteadRule::Operand: state.halstead.observe_operand({"Operand", node_text(source_, node)}); break;
         case HalsteadRule::Nothing: break;
     }
 }

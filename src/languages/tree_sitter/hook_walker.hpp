@@ -79,9 +79,9 @@ public:
     const NodeRule& rule(TSSymbol symbol) const noexcept {
         return symbol < rules_.size() ? rules_[symbol] : kExtraRule;
     }
-    // Operator key of a symbol: its kind name, no second part.
-    const zarnu_metrics::HalsteadOperand& operator_key(TSSymbol symbol) const noexcept {
-        return symbol < operator_keys_.size() ? operator_keys_[symbol] : kEmptyKey;
+    // A symbol's kind name, the text of its operator key; empty past the table.
+    std::string_view name(TSSymbol symbol) const noexcept {
+        return symbol < names_.size() ? names_[symbol] : std::string_view("");
     }
     // "&&" or "||" for those tokens, empty otherwise.
     std::string_view boolean_operator(TSSymbol symbol) const noexcept {
@@ -105,12 +105,10 @@ private:
         if (!any) unmatched_.emplace_back(name);
     }
     static const NodeRule kExtraRule;
-    static const zarnu_metrics::HalsteadOperand kEmptyKey;
     const TSLanguage* language_;
     std::vector<NodeRule> rules_;
     std::vector<std::string_view> names_;
     std::vector<bool> named_;
-    std::vector<zarnu_metrics::HalsteadOperand> operator_keys_;
     std::vector<std::string_view> boolean_ops_;
     std::vector<std::string> unmatched_;
 };

@@ -86,12 +86,9 @@ bool Walker::enter(TSNode node) {
     }
 
     if (facts.is_operator || facts.is_operand) {
-        const zarnu_core::CompactString type(ts_node_type(node));
-        if (facts.is_operator) state.halstead.observe_operator(zarnu_metrics::HalsteadOperand{type, std::nullopt});
-        if (facts.is_operand) {
-            state.halstead.observe_operand(
-                zarnu_metrics::HalsteadOperand{type, zarnu_core::CompactString(node_text(source_, node))});
-        }
+        const std::string_view type = ts_node_type(node);
+        if (facts.is_operator) state.halstead.observe_operator({type});
+        if (facts.is_operand) state.halstead.observe_operand({type, node_text(source_, node)});
     }
     if (facts.exit) state.observe_exit();
     if (facts.abc_branch) state.observe_branch();

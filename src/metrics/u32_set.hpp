@@ -1,0 +1,64 @@
+#pragma once
+// A set of unsigned 32-bit numbers in one flat table.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace zarnu_metrics {
+
+// Open-addressing hash set of 32-bit numbers (line numbers, key ids). Every
+// token of a file reports its line and its Halstead key, so this stays a flat
+// table without per-element allocation.
+class U32Set {
+public:
+    // Unordered iteration over the numbers.
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = std::uint32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::uint32_t;
+
+        const_iterator() = default;
+        std::uint32_t operator*() const noexcept;
+        const_iterator& operator++() noexcept;
+        const_iterator operator++(int) noexcept {
+            const_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept { return a.i_ == b.i_; }
+
+    private:
+        friend class U32Set;
+        const_iterator(const U32Set* set, std::size_t i) noexcept : set_(set), i_(i) { settle(); }
+        void settle() noexcept;
+        const U32Set* set_ = nullptr;
+        std::size_t i_ = 0;  // slot index; slots_.size() is the all-ones value
+    };
+
+    // True when the number was not there yet.
+    bool insert(std::uint32_t value);
+    bool contains(std::uint32_t value) const noexcept;
+    std::size_t size() const noexcept { return in_slots_ + (has_all_ones_ ? 1 : 0); }
+    bool empty() const noexcept { return size() == 0; }
+    void swap(U32Set& other) noexcept;
+    // Set union.
+    void insert_all(const U32Set& other);
+
+    const_iterator begin() const noexcept { return const_iterator(this, 0); }
+    const_iterator end() const noexcept { return const_iterator(this, slots_.size() + 1); }
+
+private:
+    // The all-ones value marks a free slot; that number itself is kept
+    // in a flag.
+    static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    void grow();
+    std::vector<std::uint32_t> slots_;  // power-of-two size, or empty
+    std::size_t in_slots_ = 0;
+    bool has_all_ones_ = false;
+};
+
+}  // namespace zarnu_metrics
