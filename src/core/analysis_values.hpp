@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -165,13 +166,23 @@ private:
     friend class MetricLayout;
     enum class Mode : std::uint8_t { Normal, Bulk, Fill };
 
-    void insert_view(std::string_view key, MetricValue value);
+    void insert_view(std::string_view key, MetricValue value) {
+        if (mode_ == Mode::Fill && filled_ < layout_->size() && layout_->key(filled_).view() == key) {
+            put(filled_++, value);
+            return;
+        }
+        insert_other(key, value);
+    }
+    void insert_other(std::string_view key, MetricValue value);
     // The i-th entry in key order.
     const_iterator::value_type entry(std::size_t i) const noexcept;
     std::size_t slot_of_position(std::size_t i) const noexcept { return layout_ ? layout_->sorted_slot(i) : i; }
     // Position of `key` in the own keys, or slot in the layout; size() when absent.
     std::size_t find(std::string_view key) const noexcept;
-    void put(std::size_t at, MetricValue value);
+    void put(std::size_t at, MetricValue value) {
+        values_[at] = value.is_int() ? static_cast<std::uint64_t>(value.as_int()) : std::bit_cast<std::uint64_t>(value.as_float());
+        ints_[at] = value.is_int();
+    }
     void append(std::string_view key, MetricValue value);
     // Gives the set its own sorted keys: the first `slots` slots of its layout.
     void detach(std::size_t slots);

@@ -109,11 +109,6 @@ bool operator==(const MetricSet& a, const MetricSet& b) {
     return true;
 }
 
-void MetricSet::put(std::size_t at, MetricValue value) {
-    values_[at] = bits_of(value);
-    ints_[at] = value.is_int();
-}
-
 void MetricSet::append(std::string_view key, MetricValue value) {
     keys_.emplace_back(key);
     values_.push_back(bits_of(value));
@@ -122,12 +117,8 @@ void MetricSet::append(std::string_view key, MetricValue value) {
 
 void MetricSet::insert(const MetricKey& key, MetricValue value) { insert_view(key.view(), value); }
 
-void MetricSet::insert_view(std::string_view key, MetricValue value) {
+void MetricSet::insert_other(std::string_view key, MetricValue value) {
     if (mode_ == Mode::Fill) {
-        if (filled_ < layout_->size() && layout_->key(filled_).view() == key) {
-            put(filled_++, value);
-            return;
-        }
         // Out of the layout's order: the rest arrives as a bulk insert.
         detach(filled_);
         mode_ = Mode::Bulk;

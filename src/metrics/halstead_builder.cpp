@@ -12,10 +12,38 @@ using zarnu_core::sat_inc;
 
 namespace {
 
+// Multiplies and folds the halves of the product together.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) noexcept {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+std::uint64_t load(const char* p, std::size_t n) noexcept {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+}
+
+// A short-text hash: eight bytes per multiply, the tail read as two
+// overlapping words or three bytes, so no byte is looked at twice per word.
+std::uint64_t text_hash(std::string_view text, std::uint64_t seed) noexcept {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t h = mix(seed ^ 0xa0761d6478bd642full, n ^ 0xe7037ed1a0b428dbull);
+    for (; n > 8; n -= 8, p += 8) h = mix(h ^ load(p, 8), 0x8ebc6af09c88c6e3ull);
+    std::uint64_t tail = 0;
+    if (n >= 4) {
+        tail = (load(p, 4) << 32) | load(p + n - 4, 4);
+    } else if (n > 0) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+        tail = (byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1);
+    }
+    return mix(h ^ tail, 0x589965cc75374cc3ull);
+}
+
 std::size_t key_hash(std::string_view text, std::optional<std::string_view> detail) noexcept {
-    std::size_t h = std::hash<std::string_view>{}(text);
-    if (detail) h ^= std::hash<std::string_view>{}(*detail) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    return h;
+    const std::uint64_t h = text_hash(text, 0);
+    return static_cast<std::size_t>(detail ? text_hash(*detail, h) : h);
 }
 
 }  // namespace

@@ -10,12 +10,14 @@ using zarnu_core::sat_add;
 using zarnu_core::sat_inc;
 using zarnu_core::sat_sub;
 
-void LocStats::observe_code_line(std::uint32_t line) {
+void LocStats::observe_new_code_line(std::uint32_t line) {
     if (last_comment_end_line == line && !code_lines.contains(line)) {
         comment_only_lines = sat_sub(comment_only_lines, 1);
         sat_inc(mixed_lines);
     }
     code_lines.insert(line);
+    last_code_line_ = line;
+    has_last_code_line_ = true;
 }
 
 void LocStats::observe_comment(std::uint32_t start, std::uint32_t end) {

@@ -4,15 +4,6 @@
 
 namespace zarnu_metrics {
 
-namespace {
-
-// Fibonacci hashing: consecutive numbers spread over the whole table.
-inline std::size_t slot_of(std::uint32_t value, std::size_t mask) noexcept {
-    return static_cast<std::size_t>((static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-}
-
-}  // namespace
-
 std::uint32_t U32Set::const_iterator::operator*() const noexcept {
     return i_ < set_->slots_.size() ? set_->slots_[i_] : kFree;
 }
@@ -29,7 +20,7 @@ void U32Set::const_iterator::settle() noexcept {
     if (i_ == n && !set_->has_all_ones_) i_ = n + 1;
 }
 
-bool U32Set::insert(std::uint32_t value) {
+bool U32Set::insert_growing(std::uint32_t value) {
     if (value == kFree) {
         if (has_all_ones_) return false;
         has_all_ones_ = true;

@@ -40,7 +40,20 @@ public:
     };
 
     // True when the number was not there yet.
-    bool insert(std::uint32_t value);
+    bool insert(std::uint32_t value) {
+        if (value != kFree && (in_slots_ + 1) * 2 <= slots_.size()) {
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t i = slot_of(value, mask);; i = (i + 1) & mask) {
+                if (slots_[i] == value) return false;
+                if (slots_[i] == kFree) {
+                    slots_[i] = value;
+                    ++in_slots_;
+                    return true;
+                }
+            }
+        }
+        return insert_growing(value);
+    }
     bool contains(std::uint32_t value) const noexcept;
     std::size_t size() const noexcept { return in_slots_ + (has_all_ones_ ? 1 : 0); }
     bool empty() const noexcept { return size() == 0; }
@@ -55,6 +68,12 @@ private:
     // The all-ones value marks a free slot; that number itself is kept
     // in a flag.
     static constexpr std::uint32_t kFree = 0xFFFFFFFFu;
+    // Fibonacci hashing: consecutive numbers spread over the whole table.
+    static std::size_t slot_of(std::uint32_t value, std::size_t mask) noexcept {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(value) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    // insert when the number is the all-ones value or the table must grow first.
+    bool insert_growing(std::uint32_t value);
     void grow();
     std::vector<std::uint32_t> slots_;  // power-of-two size, or empty
     std::size_t in_slots_ = 0;

@@ -6,12 +6,12 @@
 
 #include "metrics/state.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/symbol_table.hpp"
 
 namespace zarnu_c::walker {
 
 using hw::HalsteadRule;
 using hw::LineRule;
-using zarnu_tree_sitter::is_kind;
 namespace f = hw::flag;
 
 namespace {
@@ -27,6 +27,8 @@ private:
     TSSymbol else_clause_;
     TSSymbol if_statement_;
     std::vector<TSSymbol> eq_tokens_;  // "="
+    zarnu_tree_sitter::SymbolSet function_definition_, name_like_, function_declarator_, parameter_list_,
+        parameter_declaration_;
 };
 
 void build_rules(hw::RuleTable& t) {
@@ -114,6 +116,12 @@ CHooks::CHooks() : WalkerHooks(tree_sitter_c()) {
     else_clause_ = first_symbol(table_, "else_clause");
     if_statement_ = first_symbol(table_, "if_statement");
     eq_tokens_ = table_.symbols("=", false);
+    const TSLanguage* c = tree_sitter_c();
+    function_definition_ = {c, {"function_definition"}};
+    name_like_ = {c, {"identifier", "field_identifier", "type_identifier"}};
+    function_declarator_ = {c, {"function_declarator"}};
+    parameter_list_ = {c, {"parameter_list"}};
+    parameter_declaration_ = {c, {"parameter_declaration"}};
 }
 
 const hw::WalkerHooks& hooks() {
@@ -122,13 +130,13 @@ const hw::WalkerHooks& hooks() {
 }
 
 std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TSNode node) const {
-    if (!is_kind(node, "function_definition")) return std::nullopt;
+    if (!function_definition_.contains(node)) return std::nullopt;
 
     // Name: follow the "declarator" chain to the first identifier-like node.
     std::optional<std::string> name;
     for (TSNode d = ts_node_child_by_field_id(node, declarator_field_); !ts_node_is_null(d);
          d = ts_node_child_by_field_id(d, declarator_field_)) {
-        if (is_kind(d, "identifier") || is_kind(d, "field_identifier") || is_kind(d, "type_identifier")) {
+        if (name_like_.contains(d)) {
             if (auto text = zarnu_tree_sitter::utf8_slice(ctx.source, ts_node_start_byte(d), ts_node_end_byte(d))) {
                 name.emplace(*text);
             }
@@ -141,11 +149,11 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
     std::uint32_t args = 0;
     for (TSNode d = ts_node_child_by_field_id(node, declarator_field_); !ts_node_is_null(d);
          d = ts_node_child_by_field_id(d, declarator_field_)) {
-        if (!is_kind(d, "function_declarator")) continue;
+        if (!function_declarator_.contains(d)) continue;
         TSNode list{};
         bool found = false;
         zarnu_tree_sitter::for_each_child(d, [&](TSNode c) {
-            if (!is_kind(c, "parameter_list")) return true;
+            if (!parameter_list_.contains(c)) return true;
             list = c;
             found = true;
             return false;
@@ -153,7 +161,7 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
         if (!found) break;
         TSNode only{};
         zarnu_tree_sitter::for_each_child(list, [&](TSNode c) {
-            if (is_kind(c, "parameter_declaration")) {
+            if (parameter_declaration_.contains(c)) {
                 if (args == 0) only = c;
                 ++args;
             }

@@ -1,6 +1,5 @@
 #include "languages/go/walker.hpp"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -8,13 +7,13 @@
 #include "core/saturate.hpp"
 #include "metrics/state.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/symbol_table.hpp"
 
 namespace zarnu_go::walker {
 
 using hw::HalsteadRule;
 using hw::LineRule;
 using zarnu_tree_sitter::for_each_child;
-using zarnu_tree_sitter::is_kind;
 namespace f = hw::flag;
 
 namespace {
@@ -25,12 +24,6 @@ public:
     std::optional<hw::OpenedSpace> open_space(const hw::HookContext& ctx, TSNode node) const override;
     void refine(const hw::HookContext& ctx, TSNode node, TSSymbol parent, hw::NodeRule& rule) const override;
 };
-
-bool is_token(TSNode node, const char* text) { return !ts_node_is_named(node) && is_kind(node, text); }
-
-TSNode field(TSNode node, const char* name) {
-    return ts_node_child_by_field_name(node, name, static_cast<std::uint32_t>(std::strlen(name)));
-}
 
 void build_rules(hw::RuleTable& t) {
     for (auto k : {"function_declaration", "method_declaration", "func_literal"}) t.add_named(k, f::kOpensSpace);
@@ -102,16 +95,23 @@ void build_rules(hw::RuleTable& t) {
     }
 }
 
-// Symbols the refinements compare against.
+// Symbols and fields the hooks compare against, by id.
 struct GoSymbols {
     std::vector<bool> if_statement, default_case, select_statement, unary_expression, assignment_like, var_spec,
         const_spec, left_optional;
+    zarnu_tree_sitter::SymbolSet opens_closure, opens_function, parameter_declaration, parameter_name, equals,
+        comma, comment, not_token;
+    TSFieldId name, parameters, left;
     static std::vector<bool> set_of(const hw::RuleTable& t, std::initializer_list<const char*> names) {
         std::vector<bool> out(ts_language_symbol_count(t.language()), false);
         for (const char* n : names) {
             for (TSSymbol s : t.symbols(n, true)) out[s] = true;
         }
         return out;
+    }
+    // The tokens of that text.
+    static zarnu_tree_sitter::SymbolSet tokens(const hw::RuleTable& t, const char* text) {
+        return {t.language(), {text}, zarnu_tree_sitter::SymbolSet::Pick::Tokens};
     }
     explicit GoSymbols(const hw::RuleTable& t)
         : if_statement(set_of(t, {"if_statement"})),
@@ -121,7 +121,18 @@ struct GoSymbols {
           assignment_like(set_of(t, {"assignment_statement", "short_var_declaration"})),
           var_spec(set_of(t, {"var_spec"})),
           const_spec(set_of(t, {"const_spec"})),
-          left_optional(set_of(t, {"range_clause", "receive_statement"})) {}
+          left_optional(set_of(t, {"range_clause", "receive_statement"})),
+          opens_closure(t.language(), {"func_literal"}),
+          opens_function(t.language(), {"function_declaration", "method_declaration"}),
+          parameter_declaration(t.language(), {"parameter_declaration", "variadic_parameter_declaration"}),
+          parameter_name(t.language(), {"identifier", "blank_identifier"}),
+          equals(tokens(t, "=")),
+          comma(tokens(t, ",")),
+          comment(t.language(), {"comment"}),
+          not_token(tokens(t, "!")),
+          name(zarnu_tree_sitter::field_id(t.language(), "name")),
+          parameters(zarnu_tree_sitter::field_id(t.language(), "parameters")),
+          left(zarnu_tree_sitter::field_id(t.language(), "left")) {}
 };
 
 bool in(const std::vector<bool>& set, TSSymbol s) { return s < set.size() && set[s]; }
@@ -130,6 +141,9 @@ const GoSymbols& symbols() {
     static const GoSymbols s(hooks().rules());
     return s;
 }
+
+// The child in field `id`; null when the node has none.
+TSNode field(TSNode node, TSFieldId id) { return id == 0 ? TSNode{} : ts_node_child_by_field_id(node, id); }
 
 }  // namespace
 
@@ -141,14 +155,15 @@ const hw::WalkerHooks& hooks() {
 }
 
 std::uint32_t count_go_args(TSNode node) {
-    TSNode params = field(node, "parameters");
+    const GoSymbols& ids = symbols();
+    TSNode params = field(node, ids.parameters);
     if (ts_node_is_null(params)) return 0;
     std::uint32_t total = 0;
     for_each_child(params, [&](TSNode decl) {
-        if (!is_kind(decl, "parameter_declaration") && !is_kind(decl, "variadic_parameter_declaration")) return;
+        if (!ids.parameter_declaration.contains(decl)) return;
         std::uint32_t names = 0;
         for_each_child(decl, [&](TSNode c) {
-            if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
+            if (ids.parameter_name.contains(c)) zarnu_core::sat_inc(names);
         });
         zarnu_core::sat_inc(total, names == 0 ? 1 : names);
     });
@@ -156,32 +171,35 @@ std::uint32_t count_go_args(TSNode node) {
 }
 
 std::uint32_t go_spec_name_count(TSNode node) {
+    const GoSymbols& ids = symbols();
     std::uint32_t names = 0;
     for_each_child(node, [&](TSNode c) {
-        if (is_token(c, "=")) return false;
-        if (is_kind(c, "identifier") || is_kind(c, "blank_identifier")) zarnu_core::sat_inc(names);
+        if (ids.equals.contains(c)) return false;
+        if (ids.parameter_name.contains(c)) zarnu_core::sat_inc(names);
         return true;
     });
     return names == 0 ? 1 : names;
 }
 
 std::uint32_t go_assignment_target_count(TSNode node) {
-    TSNode left = field(node, "left");
+    const GoSymbols& ids = symbols();
+    TSNode left = field(node, ids.left);
     if (ts_node_is_null(left)) return 1;
     std::uint32_t targets = 0;
     for_each_child(left, [&](TSNode c) {
-        if (!is_token(c, ",") && !is_kind(c, "comment")) zarnu_core::sat_inc(targets);
+        if (!ids.comma.contains(c) && !ids.comment.contains(c)) zarnu_core::sat_inc(targets);
     });
     return targets;
 }
 
 std::optional<hw::OpenedSpace> GoHooks::open_space(const hw::HookContext& ctx, TSNode node) const {
-    const bool closure = is_kind(node, "func_literal");
-    if (!closure && !is_kind(node, "function_declaration") && !is_kind(node, "method_declaration")) return std::nullopt;
+    const GoSymbols& ids = symbols();
+    const bool closure = ids.opens_closure.contains(node);
+    if (!closure && !ids.opens_function.contains(node)) return std::nullopt;
     const zarnu_core::SpaceKind kind = closure ? zarnu_core::SpaceKind::closure() : zarnu_core::SpaceKind::function();
     std::optional<std::string> name;
     if (!closure) {
-        TSNode n = field(node, "name");
+        TSNode n = field(node, ids.name);
         if (!ts_node_is_null(n)) name.emplace(zarnu_tree_sitter::node_text(ctx.source, n));
     }
     hw::OpenedSpace opened = hw::open_node_space(ctx, node, kind, std::move(name));
@@ -204,7 +222,7 @@ void GoHooks::refine(const hw::HookContext&, TSNode node, TSSymbol parent, hw::N
     } else if (in(ids.unary_expression, s)) {
         const std::uint32_t n = ts_node_child_count(node);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (is_token(ts_node_child(node, i), "!")) {
+            if (ids.not_token.contains(ts_node_child(node, i))) {
                 rule.flags |= f::kNotOperator;
                 break;
             }
@@ -218,14 +236,14 @@ void GoHooks::refine(const hw::HookContext&, TSNode node, TSSymbol parent, hw::N
     } else if (in(ids.var_spec, s)) {
         const std::uint32_t n = ts_node_child_count(node);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (is_token(ts_node_child(node, i), "=")) {
+            if (ids.equals.contains(ts_node_child(node, i))) {
                 rule.flags |= f::kAssignment;
                 rule.assignments = go_spec_name_count(node);
                 break;
             }
         }
     } else if (in(ids.left_optional, s)) {
-        if (!ts_node_is_null(field(node, "left"))) {
+        if (!ts_node_is_null(field(node, ids.left))) {
             rule.flags |= f::kAssignment;
             rule.assignments = go_assignment_target_count(node);
         }

@@ -7,6 +7,7 @@
 
 #include "core/saturate.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/symbol_table.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_powershell {

@@ -4,6 +4,7 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace zarnu_tree_sitter {
 template <typename Info>
 class SymbolTable {
 public:
+    SymbolTable() = default;
     // `describe(name, type)` gives the Info of each symbol from its name in
     // the grammar and its type (regular, anonymous, auxiliary…).
     template <typename Describe>
@@ -34,6 +36,33 @@ public:
 private:
     std::vector<Info> infos_;
     Info fallback_{};
+};
+
+// Symbols of one grammar picked by kind name, so that a walk tests a node's
+// symbol id instead of comparing its kind name: contains(node) says what
+// is_kind(node, name) says for one of the names; restricted to tokens, what
+// that says together with !ts_node_is_named(node).
+class SymbolSet {
+public:
+    enum class Pick : std::uint8_t { Any, Tokens };
+
+    SymbolSet() = default;
+    SymbolSet(const TSLanguage* language, std::initializer_list<std::string_view> names, Pick pick = Pick::Any)
+        : members_(language, [&](std::string_view name, TSSymbolType type) {
+              Member member;
+              if (pick == Pick::Tokens && type != TSSymbolTypeAnonymous) return member;
+              for (std::string_view n : names) member.in = member.in || n == name;
+              return member;
+          }) {}
+
+    bool contains(TSSymbol symbol) const noexcept { return members_[symbol].in; }
+    bool contains(TSNode node) const noexcept { return !ts_node_is_null(node) && contains(ts_node_symbol(node)); }
+
+private:
+    struct Member {
+        bool in = false;
+    };
+    SymbolTable<Member> members_;
 };
 
 // The id of the grammar's field `name`; 0 when it has none.
