@@ -59,8 +59,10 @@ public:
 private:
     explicit MetricLayout(std::vector<MetricKey> keys);
     static const MetricLayout& keep(std::vector<MetricKey> keys);
+    static std::size_t hash(std::string_view key) noexcept;
     std::vector<MetricKey> keys_;
     std::vector<std::uint32_t> order_;
+    std::vector<std::uint32_t> index_;  // slot + 1 by key hash, 0 free; power-of-two size
 };
 
 // Ordered map from key to value, ordered by the key bytes. The keys are a

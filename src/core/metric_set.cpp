@@ -28,6 +28,20 @@ MetricLayout::MetricLayout(std::vector<MetricKey> keys) {
     std::iota(order_.begin(), order_.end(), 0u);
     std::sort(order_.begin(), order_.end(),
               [&](std::uint32_t a, std::uint32_t b) { return keys_[a].view() < keys_[b].view(); });
+    std::size_t capacity = 16;
+    while (capacity < keys_.size() * 2) capacity *= 2;
+    index_.assign(capacity, 0);
+    for (std::uint32_t slot = 0; slot < keys_.size(); ++slot) {
+        std::size_t i = hash(keys_[slot].view()) & (capacity - 1);
+        while (index_[i] != 0) i = (i + 1) & (capacity - 1);
+        index_[i] = slot + 1;
+    }
+}
+
+std::size_t MetricLayout::hash(std::string_view key) noexcept {
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a: keys are short
+    for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 const MetricLayout& MetricLayout::keep(std::vector<MetricKey> keys) {
@@ -36,10 +50,11 @@ const MetricLayout& MetricLayout::keep(std::vector<MetricKey> keys) {
 }
 
 std::size_t MetricLayout::find(std::string_view key) const noexcept {
-    const auto it = std::lower_bound(order_.begin(), order_.end(), key,
-                                     [&](std::uint32_t slot, std::string_view k) { return keys_[slot].view() < k; });
-    if (it == order_.end() || keys_[*it].view() != key) return size();
-    return *it;
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash(key) & mask; index_[i] != 0; i = (i + 1) & mask) {
+        if (keys_[index_[i] - 1].view() == key) return index_[i] - 1;
+    }
+    return size();
 }
 
 MetricSet::MetricSet(MetricSet&& other) noexcept

@@ -13,29 +13,60 @@ using zarnu_core::sat_inc;
 
 namespace {
 
-// Adds the routed code lines and comment counts of `from` to `into`.
-void add_routed_lines(LocStats& into, const LocStats& from) {
+// The number of lines in either set.
+std::size_t union_size(const LineSet& a, const LineSet& b) {
+    const LineSet& small = a.size() <= b.size() ? a : b;
+    const LineSet& large = a.size() <= b.size() ? b : a;
+    std::size_t extra = 0;
+    for (std::uint32_t line : small) extra += large.contains(line) ? 0 : 1;
+    return large.size() + extra;
+}
+
+// The overlay of an entry whose nest has rolled up into it: its space's own
+// lines with everything routed to it.
+OverlayInputs overlay_inputs(const Entry& entry) {
+    const LocStats& own = entry.space_loc;
+    const LocStats& routed = entry.token_loc;
+    const HalsteadBuilder& h = entry.token_halstead;
+    OverlayInputs in;
+    in.distinct_operators = h.operators.size();
+    in.total_operators = h.total_operators;
+    in.distinct_operands = h.operands.size();
+    in.total_operands = h.total_operands;
+    const std::uint32_t comment_only = zarnu_core::sat_add(own.comment_only_lines, routed.comment_only_lines);
+    in.sloc = own.sloc();
+    in.ploc = zarnu_core::sat_u32(union_size(own.code_lines, routed.code_lines));
+    in.lloc = own.lloc;
+    in.cloc = zarnu_core::sat_add(comment_only, zarnu_core::sat_add(own.mixed_lines, routed.mixed_lines));
+    in.blank = zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), comment_only);
+    in.span_known = own.span_known;
+    in.cyclomatic = entry.cyclomatic;
+    return in;
+}
+
+// Adds the routed code lines and comment counts of `from` to `into`, free to
+// take the storage of `from`.
+void add_routed_lines(LocStats& into, LocStats& from) {
+    if (from.code_lines.size() > into.code_lines.size()) into.code_lines.swap(from.code_lines);
     into.code_lines.insert_all(from.code_lines);
     sat_inc(into.comment_only_lines, from.comment_only_lines);
     sat_inc(into.mixed_lines, from.mixed_lines);
 }
 
 void overlay_one(MetricSpace& space, const OverlayInputs& in) {
-    const HalsteadBuilder& h = in.halstead;
-    if (h.total_operators > 0 || h.total_operands > 0) {
-        publish_halstead(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands, space.metrics);
+    if (in.total_operators > 0 || in.total_operands > 0) {
+        publish_halstead(in.distinct_operators, in.total_operators, in.distinct_operands, in.total_operands,
+                         space.metrics);
         publish_maintainability_index(
-            halstead_volume(h.operators.size(), h.total_operators, h.operands.size(), h.total_operands),
-            in.cyclomatic.sum, in.loc, space.metrics);
+            halstead_volume(in.distinct_operators, in.total_operators, in.distinct_operands, in.total_operands),
+            in.cyclomatic.sum, in.span_known, in.sloc, in.cloc, space.metrics);
     }
-    const LocStats& loc = in.loc;
-    const std::uint32_t sloc = loc.sloc();
-    space.metrics.set_int("loc.ploc", loc.ploc());
-    space.metrics.set_int("loc.cloc", loc.cloc());
-    space.metrics.set_int("loc.lloc", loc.lloc);
-    space.metrics.set_int("loc.sloc", sloc);
-    space.metrics.set_int("loc.blank", loc.blank());
-    space.metrics.set_int("loc", sloc);
+    space.metrics.set_int("loc.ploc", in.ploc);
+    space.metrics.set_int("loc.cloc", in.cloc);
+    space.metrics.set_int("loc.lloc", in.lloc);
+    space.metrics.set_int("loc.sloc", in.sloc);
+    space.metrics.set_int("loc.blank", in.blank);
+    space.metrics.set_int("loc", in.sloc);
 }
 
 }  // namespace
@@ -94,7 +125,11 @@ void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc
     Entry& entry = entries_[found->second];
     entry.space_loc = loc;
     entry.cyclomatic = cyclomatic;
-    entry.token_loc.code_lines.insert_all(loc.code_lines);
+    if (entry.token_loc.code_lines.empty()) {
+        entry.token_loc.code_lines = loc.code_lines;
+    } else {
+        entry.token_loc.code_lines.insert_all(loc.code_lines);
+    }
 }
 
 void SpaceRangeTracker::observe_operator(std::uint32_t start_byte, std::uint32_t end_byte, HalsteadKeyView key,
@@ -144,23 +179,19 @@ void SpaceRangeTracker::observe_code_line_in(std::optional<std::size_t> entry, s
 void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
                         LocStats& file_loc) {
     std::vector<Entry>& entries = tracker.entries_;
-    // A parent is always registered before the entries inside it, so walking
-    // backwards visits every entry after all of its nest.
-    for (std::size_t i = entries.size(); i-- > 0;) {
-        const Entry& entry = entries[i];
-        HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
-        LocStats& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
-        halstead.merge(entry.token_halstead);
-        add_routed_lines(loc, entry.token_loc);
-    }
-
-    // The entries are not read again: their facts move into the map.
     OverlayMap map;
     map.reserve(entries.size());
-    for (Entry& entry : entries) {
-        OverlayInputs in{std::move(entry.space_loc), std::move(entry.token_halstead), entry.cyclomatic};
-        add_routed_lines(in.loc, entry.token_loc);
-        map.insert_or_assign(entry.id, std::move(in));
+    // A parent is always registered before the entries inside it, so walking
+    // backwards reaches every entry after all of its nest: its facts are
+    // complete, give its overlay, and then roll up into its parent. Of
+    // entries that share an id, the last one registered gives the overlay.
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        Entry& entry = entries[i];
+        map.try_emplace(entry.id, overlay_inputs(entry));
+        HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
+        LocStats& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
+        halstead.merge(std::move(entry.token_halstead));
+        add_routed_lines(loc, entry.token_loc);
     }
     overlay(root, map);
 }

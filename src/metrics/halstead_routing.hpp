@@ -37,9 +37,14 @@ struct Entry {
     std::uint32_t end_byte = 0;
 };
 
+// What the overlay writes into one space: its Halstead counts with the
+// tokens routed to its nest, and its line counts with the routed comments
+// and code lines.
 struct OverlayInputs {
-    LocStats loc;
-    HalsteadBuilder halstead;
+    std::uint64_t distinct_operators = 0, total_operators = 0;
+    std::uint64_t distinct_operands = 0, total_operands = 0;
+    std::uint32_t sloc = 0, ploc = 0, lloc = 0, cloc = 0, blank = 0;
+    bool span_known = false;
     CyclomaticFields cyclomatic;
 };
 

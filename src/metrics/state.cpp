@@ -399,8 +399,12 @@ void publish_halstead(std::uint64_t n1, std::uint64_t total_operators, std::uint
 }
 
 void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, const LocStats& loc, MetricSet& m) {
-    const std::uint32_t sloc = loc.sloc();
-    if (!loc.span_known || sloc == 0 || !(volume > 0.0)) {
+    publish_maintainability_index(volume, cyclomatic_sum, loc.span_known, loc.sloc(), loc.cloc(), m);
+}
+
+void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, bool span_known, std::uint32_t sloc,
+                                   std::uint32_t cloc, MetricSet& m) {
+    if (!span_known || sloc == 0 || !(volume > 0.0)) {
         m.set_float("mi.original", 0.0);
         m.set_float("mi.sei", 0.0);
         m.set_float("mi.visual_studio", 0.0);
@@ -416,7 +420,7 @@ void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, 
     double sei = std::fma(-std::log2(volume), 5.2, 171.0);
     sei = std::fma(-cc, 0.23, sei);
     sei = std::fma(-std::log2(dsloc), 16.2, sei);
-    const double comment_ratio = static_cast<double>(loc.cloc()) / dsloc;
+    const double comment_ratio = static_cast<double>(cloc) / dsloc;
     sei = std::fma(std::sin(std::sqrt(comment_ratio * 2.4)), 50.0, sei);
 
     m.set_float("mi.original", original);

@@ -119,6 +119,9 @@ void publish_halstead(std::uint64_t n1, std::uint64_t total_operators, std::uint
 // volume that is not positive).
 void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, const LocStats& loc,
                                    zarnu_core::MetricSet& metrics);
+// The same from the span flag, SLOC and CLOC that it reads of the LocStats.
+void publish_maintainability_index(double volume, std::uint32_t cyclomatic_sum, bool span_known, std::uint32_t sloc,
+                                   std::uint32_t cloc, zarnu_core::MetricSet& metrics);
 
 // N * log2(n), 0 when n is 0.
 double halstead_volume(std::uint64_t n1, std::uint64_t total_operators, std::uint64_t n2,

@@ -9,13 +9,12 @@ namespace zarnu_python {
 
 namespace {
 
-// The syntax walk opens the spaces, then the token pass routes every token
-// and comment to them by byte range.
+// One walk opens the spaces and routes every token and comment to them by
+// byte range.
 zarnu_core::MetricSpace walk(const zarnu_tree_sitter::parser::TreeSitterParser& parsed,
                              const zarnu_core::LineIndex& line_index) {
     walker::Visitor visitor(parsed.text(), line_index);
     visitor.walk(parsed.root());
-    visitor.emit_tokens(parsed.root());
     return visitor.finish();
 }
 

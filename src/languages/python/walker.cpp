@@ -12,7 +12,6 @@ namespace zarnu_python::walker {
 
 using zarnu_core::SpaceKind;
 using zarnu_tree_sitter::byte_span;
-using zarnu_tree_sitter::Descend;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::node_bytes;
 using zarnu_tree_sitter::node_span;
@@ -89,7 +88,23 @@ std::string_view Visitor::slice(TSNode node) const noexcept { return node_bytes(
 State& Visitor::top() { return spaces_.top(); }
 
 void Visitor::walk(TSNode root) {
-    walk_subtree(root, [&](TSNode node) { enter(node); }, [&] { leave(); });
+    walk_subtree(
+        root,
+        [&](TSNode node) {
+            enter(node);
+            modes_.push_back(route_tokens(node, modes_.empty() ? TokenMode::Code : modes_.back()));
+        },
+        [&] {
+            modes_.pop_back();
+            leave();
+        });
+    // Comments last: whether a comment's line is mixed depends on every code
+    // line of the space it lands in.
+    State& file = spaces_.root();
+    for (const PendingComment& c : comments_) {
+        spaces_.ranges().observe_comment(c.start, c.end, c.first_line, c.last_line, file.loc);
+    }
+    comments_.clear();
 }
 
 // Adds the nesting increment of a nesting construct and raises the
@@ -386,22 +401,13 @@ void Visitor::leave() {
     }
 }
 
-void Visitor::emit_tokens(TSNode root) {
-    LastCode last;
-    // The mode each entered node hands to its children.
-    std::vector<TokenMode> modes;
-    walk_subtree(
-        root,
-        [&](TSNode node) {
-            TokenMode child_mode = TokenMode::Code;
-            const bool children = route_node(node, modes.empty() ? TokenMode::Code : modes.back(), child_mode, last);
-            modes.push_back(child_mode);
-            return children ? Descend::Children : Descend::SkipChildren;
-        },
-        [&] { modes.pop_back(); });
+Visitor::TokenMode Visitor::route_tokens(TSNode node, TokenMode mode) {
+    if (mode == TokenMode::Off) return TokenMode::Off;
+    TokenMode child_mode = TokenMode::Code;
+    return route_node(node, mode, child_mode) ? child_mode : TokenMode::Off;
 }
 
-bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode, LastCode& last) {
+bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode) {
     const SymbolInfo& info = table_[ts_node_symbol(node)];
     const bool leaf = ts_node_child_count(node) == 0;
     child_mode = mode;
@@ -419,10 +425,10 @@ bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode, Las
         if (leaf && info.role != TokenRole::Operand) return false;
         child_mode = TokenMode::Code;
     }
-    return route_code(node, info, leaf, child_mode, last);
+    return route_code(node, info, leaf, child_mode);
 }
 
-bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode, LastCode& last) {
+bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode) {
     State& file = spaces_.root();
     zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     const std::uint32_t s = ts_node_start_byte(node);
@@ -431,14 +437,14 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
     switch (info.kind) {
         case Kind::Comment: {
             const std::uint32_t first = ts_node_start_point(node).row;
-            const bool trailing = last.seen && last.line == first;
-            ranges.observe_comment(trailing ? last.start : s, trailing ? last.end : e, first,
-                                   ts_node_end_point(node).row, file.loc);
+            const bool trailing = last_.seen && last_.line == first;
+            comments_.push_back(
+                PendingComment{trailing ? last_.start : s, trailing ? last_.end : e, first, ts_node_end_point(node).row});
             return false;
         }
         case Kind::String:
             ranges.observe_operand(s, e, {"String", slice(node)}, file.halstead);
-            last = LastCode{true, s, e, ts_node_end_point(node).row};
+            last_ = LastCode{true, s, e, ts_node_end_point(node).row};
             child_mode = TokenMode::String;
             return true;
         case Kind::LineContinuation:
@@ -448,7 +454,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
     }
     if (info.role == TokenRole::JoinedOperator) {
         ranges.observe_operator(s, e, {info.text}, file.halstead);
-        last = LastCode{true, s, e, ts_node_start_point(node).row};
+        last_ = LastCode{true, s, e, ts_node_start_point(node).row};
         return false;
     }
     if (!leaf) return true;
@@ -457,7 +463,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
     } else if (info.role == TokenRole::Operand) {
         ranges.observe_operand(s, e, {info.label, slice(node)}, file.halstead);
     }
-    last = LastCode{true, s, e, ts_node_start_point(node).row};
+    last_ = LastCode{true, s, e, ts_node_start_point(node).row};
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Walks a tree-sitter-python syntax tree, opens the metric spaces and drives
-// their states, then classifies the tree's tokens for Halstead and comments.
+// Walks a tree-sitter-python syntax tree once: opens the metric spaces and
+// drives their states, and classifies the tree's tokens for Halstead and
+// comments on the way.
 //
 // Counting rules of the Python front-end. "n" is the nesting level of a
 // cognitive increment: structural nesting + function depth + closure depth.
@@ -84,11 +85,10 @@ public:
     // spans all of the text.
     Visitor(std::string_view text, const zarnu_core::LineIndex& lines);
 
-    // Walks the tree below `root` (the module), opening and closing spaces.
-    void walk(TSNode root);
-    // Routes every token's Halstead entry and every comment through the
+    // Walks the tree below `root` (the module), opening and closing spaces,
+    // and routes every token's Halstead entry and every comment through the
     // range tracker.
-    void emit_tokens(TSNode root);
+    void walk(TSNode root);
     // Finalizes the root and returns the finished space tree.
     zarnu_core::MetricSpace finish();
 
@@ -108,17 +108,26 @@ private:
     };
 
     // Inside a string literal only the replacement-field expressions are
-    // tokens; the rest belongs to the literal's one operand.
-    enum class TokenMode : std::uint8_t { Code, String, Field };
+    // tokens; the rest belongs to the literal's one operand. Off: a subtree
+    // the token pass does not look into.
+    enum class TokenMode : std::uint8_t { Code, String, Field, Off };
     // The last code token, for comments that follow code on its line.
     struct LastCode {
         bool seen = false;
         std::uint32_t start = 0, end = 0, line = 0;
     };
+    // A comment, routed once every space has closed and knows its code
+    // lines: by its own range, or by that of the code before it on its line.
+    struct PendingComment {
+        std::uint32_t start = 0, end = 0, first_line = 0, last_line = 0;
+    };
 
     zarnu_metrics::State& top();
     void enter(TSNode node);
     void leave();
+    // The token pass's part of entering a node: its mode, handed down by
+    // the parent, and the mode it hands to its children.
+    TokenMode route_tokens(TSNode node, TokenMode mode);
     void observe_lines(TSNode node, const SymbolInfo& info);
     void observe_branching(Kind kind, Action& action);
     void observe_logic(TSNode node, Kind kind);
@@ -134,8 +143,8 @@ private:
     void mark_code_lines(TSNode node);
     // The token pass over one node in `mode`: routes what the node counts
     // as and says whether to visit its children, and in which mode.
-    bool route_node(TSNode node, TokenMode mode, TokenMode& child_mode, LastCode& last);
-    bool route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode, LastCode& last);
+    bool route_node(TSNode node, TokenMode mode, TokenMode& child_mode);
+    bool route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode);
     std::uint32_t line0(std::uint32_t offset) const noexcept;
     std::string_view slice(TSNode node) const noexcept;
 
@@ -145,6 +154,9 @@ private:
     zarnu_metrics::SpaceStack spaces_;
     std::vector<Frame> frames_;
     std::vector<Action> actions_;
+    std::vector<TokenMode> modes_;  // per node on the path from the root
+    LastCode last_;
+    std::vector<PendingComment> comments_;
 };
 
 }  // namespace zarnu_python::walker
