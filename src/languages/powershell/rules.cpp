@@ -14,7 +14,7 @@ namespace zarnu_powershell {
 
 using zarnu_core::CompactString;
 using zarnu_tree_sitter::for_each_child;
-using zarnu_tree_sitter::is_kind;
+using zarnu_tree_sitter::SymbolSet;
 using zarnu_tree_sitter::rule_walker::CognitiveFact;
 using zarnu_tree_sitter::rule_walker::LineFact;
 using zarnu_tree_sitter::rule_walker::NodeFacts;
@@ -182,42 +182,76 @@ const std::vector<const Rule*>& rules_by_symbol() {
     return table;
 }
 
-bool is_exit_keyword(TSNode node) noexcept {
-    return is_kind(node, "return") || is_kind(node, "exit") || is_kind(node, "throw");
+// The kinds the rules compare nodes against, by symbol.
+struct PsSymbols {
+    SymbolSet class_statement, function_like, function_statement, script_block_expression, exit_keyword,
+        param_like, parameter_list, script_parameter, class_method_definition, class_method_parameter_list,
+        class_method_parameter, class_property_definition, pipeline_chain_tail, chain_operator, logical_operator,
+        function_name, simple_name;
+    TSFieldId name;
+
+    PsSymbols() {
+        const TSLanguage* ps = tree_sitter_powershell();
+        class_statement = {ps, {"class_statement"}};
+        function_like = {ps, {"function_statement", "class_method_definition"}};
+        function_statement = {ps, {"function_statement"}};
+        script_block_expression = {ps, {"script_block_expression"}};
+        exit_keyword = {ps, {"return", "exit", "throw"}};
+        param_like = {ps, {"param_block", "function_parameter_declaration"}};
+        parameter_list = {ps, {"parameter_list"}};
+        script_parameter = {ps, {"script_parameter"}};
+        class_method_definition = {ps, {"class_method_definition"}};
+        class_method_parameter_list = {ps, {"class_method_parameter_list"}};
+        class_method_parameter = {ps, {"class_method_parameter"}};
+        class_property_definition = {ps, {"class_property_definition"}};
+        pipeline_chain_tail = {ps, {"pipeline_chain_tail"}};
+        chain_operator = {ps, {"&&", "||"}};
+        logical_operator = {ps, {"-and", "-or", "-xor"}};
+        function_name = {ps, {"function_name"}};
+        simple_name = {ps, {"simple_name"}};
+        static constexpr char kName[] = "name";
+        name = ts_language_field_id_for_name(ps, kName, sizeof(kName) - 1);
+    }
+};
+
+const PsSymbols& ids() {
+    static const PsSymbols symbols;
+    return symbols;
 }
 
-// The text of the first direct child of `type`; absent when there is none.
-std::optional<std::string> child_text(TSNode node, const char* type, std::string_view source) {
+// The text of the first direct child in `kind`; absent when there is none.
+std::optional<std::string> child_text(TSNode node, const SymbolSet& kind, std::string_view source) {
     std::optional<std::string> found;
     for_each_child(node, [&](TSNode child) {
-        if (!found && is_kind(child, type)) found = std::string(zarnu_tree_sitter::node_text(source, child));
+        if (!found && kind.contains(child)) found = std::string(zarnu_tree_sitter::node_text(source, child));
     });
     return found;
 }
 
 std::optional<std::string> space_name(TSNode node, std::string_view source) {
-    static constexpr char kField[] = "name";
-    TSNode named = ts_node_child_by_field_name(node, kField, sizeof(kField) - 1);
+    const PsSymbols& k = ids();
+    TSNode named = k.name == 0 ? TSNode{} : ts_node_child_by_field_id(node, k.name);
     if (!ts_node_is_null(named)) return std::string(zarnu_tree_sitter::node_text(source, named));
     // The grammar has no "name" field; the name is the declaration's own
     // name token.
-    if (is_kind(node, "function_statement")) return child_text(node, "function_name", source);
-    return child_text(node, "simple_name", source);
+    if (k.function_statement.contains(node)) return child_text(node, k.function_name, source);
+    return child_text(node, k.simple_name, source);
 }
 
 }  // namespace
 
 std::uint32_t powershell_count_args(TSNode node) {
-    const bool is_method = is_kind(node, "class_method_definition");
+    const PsSymbols& k = ids();
+    const bool is_method = k.class_method_definition.contains(node);
     std::uint32_t total = 0;
     for_each_child(node, [&](TSNode child) {
         std::uint32_t count = 0;
-        if (is_kind(child, "param_block") || is_kind(child, "function_parameter_declaration")) {
+        if (k.param_like.contains(child)) {
             count = powershell_count_args(child);
-        } else if (!is_method && is_kind(child, "parameter_list")) {
-            for_each_child(child, [&](TSNode p) { count += is_kind(p, "script_parameter") ? 1 : 0; });
-        } else if (is_method && is_kind(child, "class_method_parameter_list")) {
-            for_each_child(child, [&](TSNode p) { count += is_kind(p, "class_method_parameter") ? 1 : 0; });
+        } else if (!is_method && k.parameter_list.contains(child)) {
+            for_each_child(child, [&](TSNode p) { count += k.script_parameter.contains(p) ? 1 : 0; });
+        } else if (is_method && k.class_method_parameter_list.contains(child)) {
+            for_each_child(child, [&](TSNode p) { count += k.class_method_parameter.contains(p) ? 1 : 0; });
         }
         zarnu_core::sat_inc(total, count);
     });
@@ -239,9 +273,9 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
         case Special::Pipeline: {
             std::vector<CompactString> ops;
             for_each_child(node, [&](TSNode child) {
-                if (!is_kind(child, "pipeline_chain_tail")) return;
+                if (!ids().pipeline_chain_tail.contains(child)) return;
                 TSNode first = ts_node_child(child, 0);
-                if (is_kind(first, "&&") || is_kind(first, "||")) ops.emplace_back(ts_node_type(first));
+                if (ids().chain_operator.contains(first)) ops.emplace_back(ts_node_type(first));
             });
             facts.cognitive = CognitiveFact::reset_then_booleans(std::move(ops));
             break;
@@ -249,27 +283,27 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
         case Special::Logical: {
             std::vector<CompactString> ops;
             for_each_child(node, [&](TSNode child) {
-                if (is_kind(child, "-and") || is_kind(child, "-or") || is_kind(child, "-xor")) {
-                    ops.emplace_back(ts_node_type(child));
-                }
+                if (ids().logical_operator.contains(child)) ops.emplace_back(ts_node_type(child));
             });
             facts.cognitive = CognitiveFact::booleans(std::move(ops));
             break;
         }
         case Special::FlowControl:
-            facts.exit = is_exit_keyword(ts_node_child(node, 0));
+            facts.exit = ids().exit_keyword.contains(ts_node_child(node, 0));
             break;
     }
     return facts;
 }
 
 std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_view source) const {
+    const PsSymbols& k = ids();
+    const TSSymbol symbol = ts_node_symbol(node);
     zarnu_core::SpaceKind kind;
-    if (is_kind(node, "class_statement")) {
+    if (k.class_statement.contains(symbol)) {
         kind = zarnu_core::SpaceKind::class_();
-    } else if (is_kind(node, "function_statement") || is_kind(node, "class_method_definition")) {
+    } else if (k.function_like.contains(symbol)) {
         kind = zarnu_core::SpaceKind::function();
-    } else if (is_kind(node, "script_block_expression")) {
+    } else if (k.script_block_expression.contains(symbol)) {
         return SpaceOpening{zarnu_core::SpaceKind::closure(), std::nullopt};
     } else {
         return std::nullopt;
@@ -278,11 +312,11 @@ std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_
 }
 
 bool PowerShellRules::is_class_attribute(TSNode node) const {
-    return is_kind(node, "class_property_definition") && is_kind(ts_node_parent(node), "class_statement");
+    return ids().class_property_definition.contains(node) && ids().class_statement.contains(ts_node_parent(node));
 }
 
 bool PowerShellRules::is_class_method(TSNode node) const {
-    return is_kind(node, "class_method_definition") && is_kind(ts_node_parent(node), "class_statement");
+    return ids().class_method_definition.contains(node) && ids().class_statement.contains(ts_node_parent(node));
 }
 
 }  // namespace zarnu_powershell
