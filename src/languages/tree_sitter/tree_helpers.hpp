@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/line_index.hpp"
+#include "languages/tree_sitter/node_walk.h"
 #include "core/span.hpp"
 
 namespace zarnu_tree_sitter {
@@ -82,11 +83,40 @@ void walk_subtree(TSTreeCursor* cursor, Enter&& enter, Leave&& leave) {
     for (; depth > 0; --depth) ts_tree_cursor_goto_parent(cursor);
 }
 
-// The same over the subtree of `root`, with a cursor of its own.
+// A node walk (node_walk.h) released at the end of its scope.
+class NodeWalk {
+public:
+    explicit NodeWalk(TSNode root) : walk_(zarnu_node_walk_new(root)) {}
+    ~NodeWalk() { zarnu_node_walk_delete(walk_); }
+    NodeWalk(const NodeWalk&) = delete;
+    NodeWalk& operator=(const NodeWalk&) = delete;
+
+    ZarnuWalkEvent next(TSNode& node) noexcept { return zarnu_node_walk_next(walk_, &node); }
+    void skip_children() noexcept { zarnu_node_walk_skip_children(walk_); }
+
+private:
+    ZarnuNodeWalk* walk_;
+};
+
+// The same over the subtree of `root`, by a node walk: the nodes and their
+// order are those of the cursor walk, at a fraction of the cost per node.
 template <typename Enter, typename Leave>
 void walk_subtree(TSNode root, Enter&& enter, Leave&& leave) {
-    Cursor cursor(root);
-    walk_subtree(cursor.get(), std::forward<Enter>(enter), std::forward<Leave>(leave));
+    NodeWalk walk(root);
+    TSNode node{};
+    for (ZarnuWalkEvent event = walk.next(node); event != ZARNU_WALK_DONE; event = walk.next(node)) {
+        if (event == ZARNU_WALK_LEAVE) {
+            leave();
+            continue;
+        }
+        if constexpr (std::is_void_v<std::invoke_result_t<Enter&, TSNode>>) {
+            enter(node);
+        } else {
+            const Descend next = enter(node);
+            if (next == Descend::Stop) return;
+            if (next == Descend::SkipChildren) walk.skip_children();
+        }
+    }
 }
 
 // Whether the node is not null and its kind name is `name`.

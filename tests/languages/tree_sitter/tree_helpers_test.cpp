@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
+#include "support/analysis.hpp"
 
 namespace {
 
@@ -100,36 +103,102 @@ TEST(ForEachChild, VisitsEveryChildInOrderUntilAsked) {
 TEST(WalkSubtree, PreOrderWithSkipsStopsAndBalancedLeaves) {
     TreeSitterParser parsed = parse(tree_sitter_c(), "int f(void) { return 1 + 2; }\n");
     // The trace of a walk that skips the parameters and stops at the first
-    // number literal.
-    std::string trace;
-    int open = 0;
-    ts::Cursor cursor(parsed.root());
-    ts::walk_subtree(
-        cursor.get(),
-        [&](TSNode node) {
+    // number literal, with the caller's cursor and with a walk of its own.
+    for (bool own_walk : {false, true}) {
+        SCOPED_TRACE(own_walk ? "node walk" : "cursor");
+        std::string trace;
+        int open = 0;
+        auto enter = [&](TSNode node) {
             ++open;
             trace += ts_node_type(node) + std::string(" ");
             if (ts::is_kind(node, "parameter_list")) return Descend::SkipChildren;
             if (ts::is_kind(node, "number_literal")) return Descend::Stop;
             return Descend::Children;
-        },
-        [&] {
+        };
+        auto leave = [&] {
             --open;
             trace += "^ ";
-        });
-    EXPECT_EQ(trace,
-              "translation_unit function_definition primitive_type ^ function_declarator identifier ^ "
-              "parameter_list ^ ^ compound_statement { ^ return_statement return ^ binary_expression "
-              "number_literal ");
-    // The nodes still open at the stop are not left; the cursor is back home.
-    EXPECT_EQ(open, 6);
-    EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(cursor.get()), parsed.root()));
+        };
+        ts::Cursor cursor(parsed.root());
+        if (own_walk) {
+            ts::walk_subtree(parsed.root(), enter, leave);
+        } else {
+            ts::walk_subtree(cursor.get(), enter, leave);
+        }
+        EXPECT_EQ(trace,
+                  "translation_unit function_definition primitive_type ^ function_declarator identifier ^ "
+                  "parameter_list ^ ^ compound_statement { ^ return_statement return ^ binary_expression "
+                  "number_literal ");
+        // The nodes still open at the stop are not left; the cursor is back home.
+        EXPECT_EQ(open, 6);
+        EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(cursor.get()), parsed.root()));
+    }
 
     // A full walk leaves every node it enters, the last one the root.
     int entered = 0, left = 0;
     ts::walk_subtree(parsed.root(), [&](TSNode) { ++entered; }, [&] { ++left; });
     EXPECT_EQ(entered, left);
     EXPECT_EQ(entered, 20);  // 13 named nodes and 7 tokens
+}
+
+// One event of a walk: a node entered, or (leave) the last open one left.
+struct Step {
+    bool leave = false;
+    TSNode node{};
+};
+
+bool same_node(const TSNode& a, const TSNode& b) {
+    return a.id == b.id && a.tree == b.tree && std::equal(std::begin(a.context), std::end(a.context), b.context);
+}
+
+template <typename Root>
+std::vector<Step> trace(Root root) {
+    std::vector<Step> steps;
+    ts::walk_subtree(root, [&](TSNode node) { steps.push_back({false, node}); }, [&] { steps.push_back({true, {}}); });
+    return steps;
+}
+
+TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
+    // Hidden nodes, aliases (field_identifier, type_identifier), extras,
+    // ERROR and MISSING nodes, string interpolation and the fixtures of every
+    // grammar.
+    struct Case {
+        const TSLanguage* (*grammar)();
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {tree_sitter_c, "struct s { int a; } v; typedef int t; t f(t x) { return v.a /* c */ + x; }\n"},
+        {tree_sitter_c, "int f( { if (x) return; #define Y 1\n"},
+        {tree_sitter_c, ""},
+        {tree_sitter_go, "package p\nfunc (r *T) m(a, b int) { x := a; _ = func() { }; }\n"},
+        {tree_sitter_python, "def f(a, *, b=1):\n    return f\"{a!r:>{b}}\" if a else [x for x in b]  # c\n"},
+        {tree_sitter_python, "class C(:\n  def\n"},
+        {tree_sitter_powershell, "function F($a) { if ($a -gt 1) { $a | % { $_ } } }\nclass K { [int] $p; M() {} }\n"},
+    };
+    for (const char* name : {"sample.c", "syntax_error.c", "sample.go", "syntax_error.go", "sample.py", "sample.ps1",
+                             "syntax_error.ps1"}) {
+        const std::string path = std::string(CONFORMANCE_DIR) + "/" + name;
+        const std::string ext = path.substr(path.rfind('.'));
+        const auto grammar = ext == ".c" ? tree_sitter_c
+                             : ext == ".go" ? tree_sitter_go
+                             : ext == ".py" ? tree_sitter_python
+                                            : tree_sitter_powershell;
+        cases.push_back({grammar, zarnu_test::read_file(path)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        TreeSitterParser parsed = parse(c.grammar(), c.text);
+        ts::Cursor cursor(parsed.root());
+        const std::vector<Step> by_cursor = trace(cursor.get());
+        const std::vector<Step> by_walk = trace(parsed.root());
+        ASSERT_EQ(by_walk.size(), by_cursor.size());
+        for (std::size_t i = 0; i < by_walk.size(); ++i) {
+            ASSERT_EQ(by_walk[i].leave, by_cursor[i].leave) << "step " << i;
+            if (!by_walk[i].leave) {
+                ASSERT_TRUE(same_node(by_walk[i].node, by_cursor[i].node)) << "step " << i;
+            }
+        }
+    }
 }
 
 }  // namespace

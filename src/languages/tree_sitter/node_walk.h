@@ -1,0 +1,38 @@
+#ifndef ZARNU_TREE_SITTER_NODE_WALK_H
+#define ZARNU_TREE_SITTER_NODE_WALK_H
+/* A pre-order walk over the nodes of a syntax tree that visits exactly the
+ * nodes a TSTreeCursor walk visits, in the same order and as the same TSNode
+ * values, but keeps the state of every level, so that each step costs a few
+ * reads instead of the cursor's search through hidden nodes. Written against
+ * the runtime's own tree layout, so it lives beside the runtime's sources. */
+#include <stdbool.h>
+#include <stdint.h>
+#include <tree_sitter/api.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ZarnuNodeWalk ZarnuNodeWalk;
+
+typedef enum {
+    ZARNU_WALK_DONE = 0,  /* the walk is over */
+    ZARNU_WALK_ENTER = 1, /* a node begins: its children follow */
+    ZARNU_WALK_LEAVE = 2, /* the last node entered and not yet left ends */
+} ZarnuWalkEvent;
+
+/* A walk over `root` and everything below it, allocated through the
+ * runtime's allocator. The tree must outlive the walk. */
+ZarnuNodeWalk *zarnu_node_walk_new(TSNode root);
+void zarnu_node_walk_delete(ZarnuNodeWalk *walk);
+/* The next event; ENTER sets *node. */
+ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node);
+/* After ENTER: the node's children are passed over, the next event is the
+ * node's LEAVE. */
+void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
