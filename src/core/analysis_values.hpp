@@ -65,11 +65,11 @@ private:
     std::vector<std::uint32_t> index_;  // slot + 1 by key hash, 0 free; power-of-two size
 };
 
-// Ordered map from key to value, ordered by the key bytes. The keys are a
-// sorted vector of the set's own, or those of a shared layout: a space
-// carries about a hundred keys, and a copy of each in every space would
-// outweigh its values several times over. Values are kept as their bits
-// beside a flag of which of them are integers.
+// Ordered map from key to value, ordered by the key bytes. The keys are the
+// set's own, in a sorted vector beside their values, or those of a shared
+// layout with only the values in the set: a space carries about a hundred
+// keys, and a copy of each in every space would outweigh its values several
+// times over.
 class MetricSet {
 public:
     // Iteration in key order; an element is a (key, value) pair made on the fly.
@@ -113,14 +113,14 @@ public:
     ~MetricSet() = default;
 
     // Adds the pair, or replaces the value (last write wins).
-    void insert(const MetricKey& key, MetricValue value);
+    void insert(const MetricKey& key, MetricValue value) { insert_view(key.view(), value); }
     void set_int(std::string_view key, std::int64_t v) { insert_view(key, MetricValue::integer(v)); }
     void set_float(std::string_view key, double v) { insert_view(key, MetricValue::floating(v)); }
 
     std::optional<MetricValue> get(std::string_view key) const;
     bool contains(std::string_view key) const { return get(key).has_value(); }
-    std::size_t size() const noexcept { return values_.size(); }
-    bool empty() const noexcept { return values_.empty(); }
+    std::size_t size() const noexcept { return layout_ ? values_.size() : own_.size(); }
+    bool empty() const noexcept { return size() == 0; }
     void reserve(std::size_t n);
     const_iterator begin() const noexcept { return const_iterator(this, 0); }
     const_iterator end() const noexcept { return const_iterator(this, size()); }
@@ -130,7 +130,8 @@ public:
     // While alive, inserts append unsorted; the set is sorted once at the end
     // (later writes of a key still win). Nothing may read the set meanwhile.
     // Publishing a space's hundred keys this way avoids shifting the vector
-    // on every insert.
+    // on every insert. The sort at the end allocates nothing, so it cannot
+    // fail.
     class BulkInsert {
     public:
         explicit BulkInsert(MetricSet& set);
@@ -144,33 +145,35 @@ public:
         bool nested_;
     };
 
-    // While alive, an empty set takes `layout` as its keys and the writes
-    // fill their values in the layout's order; no key is copied. Writes that
-    // leave that order, keys the layout lacks and keys left unwritten make
-    // the set keep keys of its own instead, with the same content in the
-    // end; a set that was not empty takes the writes as a BulkInsert would.
-    // Nothing may read the set meanwhile.
-    class LayoutFill {
-    public:
-        LayoutFill(MetricSet& set, const MetricLayout& layout);
-        ~LayoutFill();
-        LayoutFill(const LayoutFill&) = delete;
-        LayoutFill& operator=(const LayoutFill&) = delete;
-
-    private:
-        MetricSet& set_;
-        std::size_t start_;
-        bool nested_;
-        bool filling_;
-    };
+    // Fills an empty set with the values of `layout`'s keys: begin_fill, one
+    // write per key in the layout's order, then end_fill. No key is copied
+    // into the set. Writes that leave that order, keys the layout lacks and
+    // keys left unwritten make the set keep keys of its own, with the same
+    // content in the end; a set that was not empty takes the writes as a
+    // bulk insert would. Nothing may read the set in between; a set left
+    // between the two by a failure is only fit to be destroyed.
+    void begin_fill(const MetricLayout& layout);
+    void end_fill();
 
 private:
     friend class MetricLayout;
-    enum class Mode : std::uint8_t { Normal, Bulk, Fill };
+    enum class Mode : std::uint8_t { Normal, Bulk, Fill, NestedFill };
 
+    // An entry of a set that holds its own keys.
+    struct OwnEntry {
+        MetricKey key;
+        std::uint64_t bits;
+        bool is_int;
+    };
+
+    static std::uint64_t bits_of(MetricValue v) noexcept {
+        return v.is_int() ? static_cast<std::uint64_t>(v.as_int()) : std::bit_cast<std::uint64_t>(v.as_float());
+    }
     void insert_view(std::string_view key, MetricValue value) {
         if (mode_ == Mode::Fill && filled_ < layout_->size() && layout_->key(filled_).view() == key) {
-            put(filled_++, value);
+            values_[filled_] = bits_of(value);
+            ints_[filled_] = value.is_int();
+            ++filled_;
             return;
         }
         insert_other(key, value);
@@ -178,25 +181,22 @@ private:
     void insert_other(std::string_view key, MetricValue value);
     // The i-th entry in key order.
     const_iterator::value_type entry(std::size_t i) const noexcept;
-    std::size_t slot_of_position(std::size_t i) const noexcept { return layout_ ? layout_->sorted_slot(i) : i; }
-    // Position of `key` in the own keys, or slot in the layout; size() when absent.
+    // The slot of `key` in the layout, or its position in the own keys;
+    // size() when absent.
     std::size_t find(std::string_view key) const noexcept;
-    void put(std::size_t at, MetricValue value) {
-        values_[at] = value.is_int() ? static_cast<std::uint64_t>(value.as_int()) : std::bit_cast<std::uint64_t>(value.as_float());
-        ints_[at] = value.is_int();
-    }
-    void append(std::string_view key, MetricValue value);
-    // Gives the set its own sorted keys: the first `slots` slots of its layout.
+    // Gives the set its own sorted keys: those of the first `slots` slots of
+    // its layout.
     void detach(std::size_t slots);
-    // Sorts the appended entries behind the first `sorted_prefix` into the
-    // set, the last write of a key winning.
-    void normalize(std::size_t sorted_prefix);
+    // Sorts the entries appended behind the first `sorted_prefix` into the
+    // set, the last write of a key winning. Allocates nothing.
+    void normalize(std::size_t sorted_prefix) noexcept;
 
     const MetricLayout* layout_ = nullptr;
-    std::vector<MetricKey> keys_;        // own keys, when there is no layout
-    std::vector<std::uint64_t> values_;  // bits of each value, by position or slot
-    std::vector<bool> ints_;             // which values are integers
+    std::vector<std::uint64_t> values_;  // with a layout: the bits of each slot's value
+    std::vector<bool> ints_;             // with a layout: which slots hold integers
+    std::vector<OwnEntry> own_;          // without a layout
     std::size_t filled_ = 0;             // layout slots written while filling
+    std::size_t bulk_start_ = 0;         // sorted own entries before a batch
     Mode mode_ = Mode::Normal;
 };
 
@@ -205,7 +205,12 @@ const MetricLayout& MetricLayout::of_writes(Publish&& publish) {
     MetricSet probe;
     probe.mode_ = MetricSet::Mode::Bulk;  // appends keep the write order
     publish(probe);
-    return keep(std::move(probe.keys_));
+    std::vector<MetricKey> keys;
+    keys.reserve(probe.own_.size());
+    for (MetricSet::OwnEntry& e : probe.own_) keys.push_back(std::move(e.key));
+    probe.own_.clear();
+    probe.mode_ = MetricSet::Mode::Normal;
+    return keep(std::move(keys));
 }
 
 // The value of a key as a float: an integer converted to the nearest float,

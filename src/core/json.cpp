@@ -76,21 +76,6 @@ Value shallow_copy(const Value& v) {
     }
 }
 
-// Moves the nested non-empty containers of v into pending and clears v.
-void take_nested(Value& v, std::vector<Value>& pending) {
-    if (v.is_array()) {
-        for (Value& child : v.as_array()) {
-            if (is_nonempty_container(child)) pending.push_back(std::move(child));
-        }
-        v.as_array().clear();
-    } else if (v.is_object()) {
-        for (Member& m : v.as_object()) {
-            if (is_nonempty_container(m.value)) pending.push_back(std::move(m.value));
-        }
-        v = Value(Object{});
-    }
-}
-
 bool has_nested_container(const Value& v) noexcept {
     if (v.is_array()) {
         for (const Value& child : v.as_array()) {
@@ -104,16 +89,43 @@ bool has_nested_container(const Value& v) noexcept {
     return false;
 }
 
+// The slots of a container being taken apart: the elements of an array, the
+// member values of an object.
+std::size_t slot_count(Value& v) noexcept { return v.is_array() ? v.as_array().size() : v.as_object().size(); }
+Value& slot(Value& v, std::size_t i) noexcept { return v.is_array() ? v.as_array()[i] : v.as_object()[i].value; }
+void pop_slot(Value& v) noexcept {
+    if (v.is_array()) {
+        v.as_array().pop_back();
+    } else {
+        v.as_object().pop_back();
+    }
+}
+
 }  // namespace
 
+// Takes the nest apart from the back, one container at a time, without
+// recursion and without allocating (a destructor must not fail for want of
+// memory): the container being emptied is parked in the first slot of the
+// nested container taken up next, whose first value takes the parked slot.
 void Value::release_nested() noexcept {
     if (!has_nested_container(*this)) return;
-    std::vector<Value> pending;
-    take_nested(*this, pending);
-    while (!pending.empty()) {
-        Value last = std::move(pending.back());
-        pending.pop_back();
-        take_nested(last, pending);
+    Value work(std::move(*this));
+    while (slot_count(work) > 0) {
+        Value& last = slot(work, slot_count(work) - 1);
+        if (!is_nonempty_container(last)) {
+            pop_slot(work);
+            continue;
+        }
+        if (slot_count(work) == 1) {
+            // Only the nested container is left: it becomes the work.
+            Value inner(std::move(last));
+            work = std::move(inner);
+            continue;
+        }
+        Value inner(std::move(last));
+        last = std::move(slot(inner, 0));
+        slot(inner, 0) = std::move(work);
+        work = std::move(inner);
     }
 }
 

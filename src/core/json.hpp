@@ -43,6 +43,8 @@ public:
     Members::iterator end() noexcept { return members_.end(); }
     const Member& operator[](std::size_t i) const noexcept { return members_[i]; }
     Member& operator[](std::size_t i) noexcept { return members_[i]; }
+    // Drops the last member.
+    void pop_back() noexcept { members_.pop_back(); }
 
 private:
     friend class Value;

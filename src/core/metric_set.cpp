@@ -8,10 +8,6 @@ namespace zarnu_core {
 
 namespace {
 
-std::uint64_t bits_of(MetricValue v) noexcept {
-    return v.is_int() ? std::bit_cast<std::uint64_t>(v.as_int()) : std::bit_cast<std::uint64_t>(v.as_float());
-}
-
 MetricValue value_of(std::uint64_t bits, bool is_int) noexcept {
     return is_int ? MetricValue::integer(std::bit_cast<std::int64_t>(bits))
                   : MetricValue::floating(std::bit_cast<double>(bits));
@@ -59,59 +55,73 @@ std::size_t MetricLayout::find(std::string_view key) const noexcept {
 
 MetricSet::MetricSet(MetricSet&& other) noexcept
     : layout_(other.layout_),
-      keys_(std::move(other.keys_)),
       values_(std::move(other.values_)),
       ints_(std::move(other.ints_)),
+      own_(std::move(other.own_)),
       filled_(other.filled_),
+      bulk_start_(other.bulk_start_),
       mode_(other.mode_) {
     other.layout_ = nullptr;
     other.values_.clear();
     other.ints_.clear();
+    other.own_.clear();
     other.filled_ = 0;
+    other.bulk_start_ = 0;
     other.mode_ = Mode::Normal;
 }
 
 MetricSet& MetricSet::operator=(MetricSet&& other) noexcept {
     if (this != &other) {
         layout_ = other.layout_;
-        keys_ = std::move(other.keys_);
         values_ = std::move(other.values_);
         ints_ = std::move(other.ints_);
+        own_ = std::move(other.own_);
         filled_ = other.filled_;
+        bulk_start_ = other.bulk_start_;
         mode_ = other.mode_;
         other.layout_ = nullptr;
-        other.keys_.clear();
         other.values_.clear();
         other.ints_.clear();
+        other.own_.clear();
         other.filled_ = 0;
+        other.bulk_start_ = 0;
         other.mode_ = Mode::Normal;
     }
     return *this;
 }
 
 MetricSet::const_iterator::value_type MetricSet::entry(std::size_t i) const noexcept {
-    const std::size_t at = slot_of_position(i);
-    return {layout_ ? layout_->key(at) : keys_[at], value_of(values_[at], ints_[at])};
+    if (layout_) {
+        const std::size_t slot = layout_->sorted_slot(i);
+        return {layout_->key(slot), value_of(values_[slot], ints_[slot])};
+    }
+    const OwnEntry& e = own_[i];
+    return {e.key, value_of(e.bits, e.is_int)};
 }
+
+namespace {
+
+bool key_less(const MetricKey& a, std::string_view b) noexcept { return a.view() < b; }
+
+}  // namespace
 
 std::size_t MetricSet::find(std::string_view key) const noexcept {
     if (layout_) return layout_->find(key);
-    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key,
-                                     [](const MetricKey& k, std::string_view v) { return k.view() < v; });
-    if (it == keys_.end() || it->view() != key) return size();
-    return static_cast<std::size_t>(it - keys_.begin());
+    const auto it = std::lower_bound(own_.begin(), own_.end(), key,
+                                     [](const OwnEntry& e, std::string_view k) { return key_less(e.key, k); });
+    if (it == own_.end() || it->key.view() != key) return size();
+    return static_cast<std::size_t>(it - own_.begin());
 }
 
 std::optional<MetricValue> MetricSet::get(std::string_view key) const {
     const std::size_t at = find(key);
     if (at >= size()) return std::nullopt;
-    return value_of(values_[at], ints_[at]);
+    if (layout_) return value_of(values_[at], ints_[at]);
+    return value_of(own_[at].bits, own_[at].is_int);
 }
 
 void MetricSet::reserve(std::size_t n) {
-    if (!layout_) keys_.reserve(n);
-    values_.reserve(n);
-    ints_.reserve(n);
+    if (!layout_) own_.reserve(n);
 }
 
 bool operator==(const MetricSet& a, const MetricSet& b) {
@@ -124,107 +134,77 @@ bool operator==(const MetricSet& a, const MetricSet& b) {
     return true;
 }
 
-void MetricSet::append(std::string_view key, MetricValue value) {
-    keys_.emplace_back(key);
-    values_.push_back(bits_of(value));
-    ints_.push_back(value.is_int());
-}
-
-void MetricSet::insert(const MetricKey& key, MetricValue value) { insert_view(key.view(), value); }
-
 void MetricSet::insert_other(std::string_view key, MetricValue value) {
     if (mode_ == Mode::Fill) {
         // Out of the layout's order: the rest arrives as a bulk insert.
         detach(filled_);
+        bulk_start_ = own_.size();
         mode_ = Mode::Bulk;
     }
-    if (mode_ == Mode::Bulk) {
-        append(key, value);
+    if (mode_ == Mode::Bulk || mode_ == Mode::NestedFill) {
+        own_.push_back(OwnEntry{MetricKey(key), bits_of(value), value.is_int()});
         return;
     }
     const std::size_t found = find(key);
     if (found < size()) {
-        put(found, value);
+        if (layout_) {
+            values_[found] = bits_of(value);
+            ints_[found] = value.is_int();
+        } else {
+            own_[found].bits = bits_of(value);
+            own_[found].is_int = value.is_int();
+        }
         return;
     }
     if (layout_) detach(layout_->size());
-    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key,
-                                     [](const MetricKey& k, std::string_view v) { return k.view() < v; });
-    const auto at = it - keys_.begin();
-    keys_.emplace(it, key);
-    values_.insert(values_.begin() + at, bits_of(value));
-    ints_.insert(ints_.begin() + at, value.is_int());
+    const auto it = std::lower_bound(own_.begin(), own_.end(), key,
+                                     [](const OwnEntry& e, std::string_view k) { return key_less(e.key, k); });
+    own_.insert(it, OwnEntry{MetricKey(key), bits_of(value), value.is_int()});
 }
 
 void MetricSet::detach(std::size_t slots) {
     const MetricLayout& layout = *layout_;
-    std::vector<MetricKey> keys;
-    std::vector<std::uint64_t> values;
-    std::vector<bool> ints;
-    keys.reserve(slots);
-    values.reserve(slots);
-    ints.reserve(slots);
+    std::vector<OwnEntry> own;
+    own.reserve(slots);
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const std::size_t slot = layout.sorted_slot(i);
-        if (slot >= slots) continue;
-        keys.push_back(layout.key(slot));
-        values.push_back(values_[slot]);
-        ints.push_back(ints_[slot]);
+        if (slot < slots) own.push_back(OwnEntry{layout.key(slot), values_[slot], ints_[slot]});
     }
+    own_.swap(own);
     layout_ = nullptr;
-    keys_ = std::move(keys);
-    values_ = std::move(values);
-    ints_ = std::move(ints);
+    std::vector<std::uint64_t>().swap(values_);
+    std::vector<bool>().swap(ints_);
 }
 
-void MetricSet::normalize(std::size_t sorted_prefix) {
-    if (sorted_prefix >= keys_.size()) return;
-    // The appended entries in key order, a later write of a key after an
-    // earlier one, then only the last write of each key.
-    std::vector<std::size_t> tail(keys_.size() - sorted_prefix);
-    std::iota(tail.begin(), tail.end(), sorted_prefix);
-    std::stable_sort(tail.begin(), tail.end(),
-                     [&](std::size_t a, std::size_t b) { return keys_[a].view() < keys_[b].view(); });
-    std::vector<std::size_t> last;
-    last.reserve(tail.size());
-    for (std::size_t i : tail) {
-        if (!last.empty() && keys_[last.back()].view() == keys_[i].view()) {
-            last.back() = i;
-        } else {
-            last.push_back(i);
+void MetricSet::normalize(std::size_t sorted_prefix) noexcept {
+    if (sorted_prefix >= own_.size()) return;
+    const auto by_key = [](const OwnEntry& a, const OwnEntry& b) { return a.key.view() < b.key.view(); };
+    // Keeps the last of each run of equal keys in [from, end), in place;
+    // returns the new end.
+    const auto keep_last = [&](std::size_t from) {
+        std::size_t w = from;
+        for (std::size_t r = from; r < own_.size(); ++r) {
+            if (w > from && own_[w - 1].key.view() == own_[r].key.view()) {
+                own_[w - 1] = std::move(own_[r]);
+            } else {
+                if (w != r) own_[w] = std::move(own_[r]);
+                ++w;
+            }
         }
-    }
-    // Merge with the sorted prefix, the appended value winning on equal keys.
-    std::vector<MetricKey> keys;
-    std::vector<std::uint64_t> values;
-    std::vector<bool> ints;
-    keys.reserve(sorted_prefix + last.size());
-    values.reserve(sorted_prefix + last.size());
-    ints.reserve(sorted_prefix + last.size());
-    auto take = [&](std::size_t i) {
-        keys.push_back(std::move(keys_[i]));
-        values.push_back(values_[i]);
-        ints.push_back(ints_[i]);
+        own_.erase(own_.begin() + static_cast<std::ptrdiff_t>(w), own_.end());
     };
-    std::size_t a = 0;
-    std::size_t b = 0;
-    while (a < sorted_prefix || b < last.size()) {
-        if (b == last.size() || (a < sorted_prefix && keys_[a].view() < keys_[last[b]].view())) {
-            take(a++);
-        } else {
-            if (a < sorted_prefix && keys_[a].view() == keys_[last[b]].view()) ++a;
-            take(last[b++]);
-        }
-    }
-    keys_ = std::move(keys);
-    values_ = std::move(values);
-    ints_ = std::move(ints);
+    // Both algorithms fall back to working in place when no buffer is to be
+    // had, and a stable order puts later writes after earlier ones.
+    std::stable_sort(own_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix), own_.end(), by_key);
+    keep_last(sorted_prefix);
+    std::inplace_merge(own_.begin(), own_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix), own_.end(), by_key);
+    keep_last(0);
 }
 
 MetricSet::BulkInsert::BulkInsert(MetricSet& set) : set_(set), start_(0), nested_(set.mode_ != Mode::Normal) {
     if (nested_) return;  // the batch under way sorts at its end
     if (set_.layout_) set_.detach(set_.layout_->size());
-    start_ = set_.keys_.size();
+    start_ = set_.own_.size();
     set_.mode_ = Mode::Bulk;
 }
 
@@ -234,35 +214,45 @@ MetricSet::BulkInsert::~BulkInsert() {
     set_.normalize(start_);
 }
 
-MetricSet::LayoutFill::LayoutFill(MetricSet& set, const MetricLayout& layout)
-    : set_(set), start_(0), nested_(set.mode_ != Mode::Normal), filling_(false) {
-    if (nested_) return;
-    if (set_.empty()) {
-        set_.layout_ = &layout;
-        set_.keys_.clear();
-        set_.values_.assign(layout.size(), 0);
-        set_.ints_.assign(layout.size(), false);
-        set_.filled_ = 0;
-        set_.mode_ = Mode::Fill;
-        filling_ = true;
+void MetricSet::begin_fill(const MetricLayout& layout) {
+    if (mode_ != Mode::Normal) {
+        // Inside a batch already: the writes join it as a bulk insert.
+        if (mode_ == Mode::Fill) {
+            detach(filled_);
+            bulk_start_ = own_.size();
+        }
+        mode_ = Mode::NestedFill;
         return;
     }
-    if (set_.layout_) set_.detach(set_.layout_->size());
-    start_ = set_.keys_.size();
-    set_.mode_ = Mode::Bulk;
+    if (empty()) {
+        std::vector<std::uint64_t> values(layout.size(), 0);
+        std::vector<bool> ints(layout.size(), false);
+        values_.swap(values);
+        ints_.swap(ints);
+        own_.clear();
+        layout_ = &layout;
+        filled_ = 0;
+        mode_ = Mode::Fill;
+        return;
+    }
+    if (layout_) detach(layout_->size());
+    bulk_start_ = own_.size();
+    mode_ = Mode::Bulk;
 }
 
-MetricSet::LayoutFill::~LayoutFill() {
-    if (nested_) return;
-    const Mode mode = set_.mode_;
-    set_.mode_ = Mode::Normal;
-    if (mode == Mode::Fill) {
-        if (set_.filled_ < set_.layout_->size()) set_.detach(set_.filled_);
-        return;
+void MetricSet::end_fill() {
+    switch (mode_) {
+        case Mode::Normal: return;
+        case Mode::NestedFill: mode_ = Mode::Bulk; return;
+        case Mode::Fill:
+            mode_ = Mode::Normal;
+            if (filled_ < layout_->size()) detach(filled_);
+            return;
+        case Mode::Bulk:
+            mode_ = Mode::Normal;
+            normalize(bulk_start_);
+            return;
     }
-    // A fill that left the layout's order kept the slots written before as
-    // its sorted part.
-    set_.normalize(filling_ ? set_.filled_ : start_);
 }
 
 }  // namespace zarnu_core

@@ -21,17 +21,27 @@ std::string_view SpaceKind::text() const noexcept {
 
 namespace {
 
-// Moves every descendant into a flat list so that they are destroyed one by one.
-void dismantle(std::vector<MetricSpace>& children) {
-    std::vector<MetricSpace> pending;
-    pending.reserve(children.size());
-    for (auto& c : children) pending.push_back(std::move(c));
-    children.clear();
-    while (!pending.empty()) {
-        MetricSpace last = std::move(pending.back());
-        pending.pop_back();
-        for (auto& c : last.spaces) pending.push_back(std::move(c));
-        last.spaces.clear();
+// Destroys the spaces from the back, one at a time, without recursion and
+// without allocating (a destructor must not fail for want of memory): the
+// list being emptied is parked as the children of the first space of the
+// list taken up next, whose own children go to the parked list's last space.
+void dismantle(std::vector<MetricSpace>& children) noexcept {
+    std::vector<MetricSpace> work(std::move(children));
+    while (!work.empty()) {
+        MetricSpace& last = work.back();
+        if (last.spaces.empty()) {
+            work.pop_back();
+            continue;
+        }
+        std::vector<MetricSpace> inner(std::move(last.spaces));
+        if (work.size() == 1) {
+            // Only that space is left: its children become the work.
+            work = std::move(inner);
+            continue;
+        }
+        last.spaces = std::move(inner.front().spaces);
+        inner.front().spaces = std::move(work);
+        work = std::move(inner);
     }
 }
 

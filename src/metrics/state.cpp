@@ -640,8 +640,9 @@ const zarnu_core::MetricLayout& state_layout(const State& s) {
 }  // namespace
 
 void apply_state_to(const State& s, MetricSet& m) {
-    MetricSet::LayoutFill fill(m, state_layout(s));
+    m.begin_fill(state_layout(s));
     publish_state(s, m);
+    m.end_fill();
 }
 
 }  // namespace zarnu_metrics

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/analysis.hpp"
 #include "core/saturate.hpp"
@@ -99,6 +103,34 @@ TEST(MetricSpace, DeepTreesDestroyAndCloneWithoutRecursion) {
     EXPECT_EQ(c->id, 200000u);
 }
 
+TEST(MetricSpace, DeepTreesWithSiblingsCloneAndDestroy) {
+    // Every level: a leaf, the way down, and a space with a child of its own.
+    MetricSpace root(0, SpaceKind::unit(), std::nullopt, SourceSpan{});
+    MetricSpace* cur = &root;
+    std::uint32_t id = 1;
+    for (int level = 0; level < 100000; ++level) {
+        cur->spaces.emplace_back(id++, SpaceKind::function(), std::nullopt, SourceSpan{});
+        cur->spaces.emplace_back(id++, SpaceKind::closure(), std::nullopt, SourceSpan{});
+        cur->spaces.emplace_back(id++, SpaceKind::class_(), std::nullopt, SourceSpan{});
+        cur->spaces.back().spaces.emplace_back(id++, SpaceKind::function(), std::nullopt, SourceSpan{});
+        cur = &cur->spaces[1];
+    }
+    MetricSpace copy = root.clone();
+    std::vector<const MetricSpace*> pending{&copy};
+    std::uint64_t count = 0, id_sum = 0;
+    while (!pending.empty()) {
+        const MetricSpace* s = pending.back();
+        pending.pop_back();
+        ++count;
+        id_sum += s->id;
+        for (const MetricSpace& c : s->spaces) pending.push_back(&c);
+    }
+    EXPECT_EQ(count, std::uint64_t{id});
+    EXPECT_EQ(id_sum, std::uint64_t{id} * (id - 1) / 2);
+    root = std::move(root.spaces[1]);  // drops the rest of the tree at once
+    EXPECT_EQ(root.id, 2u);
+}
+
 TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
     MetricSet s;
     s.set_int("b", 1);
@@ -116,6 +148,63 @@ TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
     EXPECT_EQ(got, (std::vector<std::pair<std::string, double>>{{"a", 1}, {"b", 1}, {"c", 3}, {"d", 2}, {"e", 0.5}}));
     s.set_int("ab", 7);  // ordinary inserts keep the order afterwards
     EXPECT_EQ(std::next(s.begin())->first.view(), "ab");
+}
+
+TEST(MetricSet, LayoutFillGivesWhatPlainInsertsGive) {
+    // The layout's keys in write order: not the byte order.
+    const MetricLayout& layout = MetricLayout::of_writes([](MetricSet& m) {
+        m.set_int("loc", 0);
+        m.set_int("abc.x", 0);
+        m.set_float("cyclomatic", 0);
+        m.set_int("abc", 0);
+    });
+    using Write = std::pair<std::string, double>;  // an integer when whole
+    struct Case {
+        const char* name;
+        std::vector<Write> before;  // plain inserts first
+        std::vector<Write> writes;  // between begin_fill and end_fill
+    } cases[] = {
+        {"every key in the layout's order", {}, {{"loc", 1}, {"abc.x", 2}, {"cyclomatic", 0.5}, {"abc", 4}}},
+        {"a key left out", {}, {{"loc", 1}, {"abc.x", 2}, {"cyclomatic", 0.5}}},
+        {"out of order, a repeat wins", {}, {{"loc", 1}, {"abc", 4}, {"abc.x", 2}, {"cyclomatic", 0.5}, {"loc", 9}}},
+        {"a key the layout lacks", {}, {{"loc", 1}, {"abc.x", 2}, {"zeta", 3}, {"cyclomatic", 0.5}, {"abc", 4}}},
+        {"a set that was not empty", {{"b", 1}, {"loc", 7}}, {{"loc", 1}, {"abc.x", 2}, {"cyclomatic", 0.5}, {"abc", 4}}},
+    };
+    auto write = [](MetricSet& m, const Write& w) {
+        if (w.second == std::floor(w.second)) {
+            m.set_int(w.first, static_cast<std::int64_t>(w.second));
+        } else {
+            m.set_float(w.first, w.second);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricSet filled;
+        MetricSet expected;
+        for (const Write& w : c.before) {
+            write(filled, w);
+            write(expected, w);
+        }
+        filled.begin_fill(layout);
+        for (const Write& w : c.writes) {
+            write(filled, w);
+            write(expected, w);
+        }
+        filled.end_fill();
+        EXPECT_TRUE(filled == expected);
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : filled) keys.push_back(k.str());
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        EXPECT_EQ(keys.size(), expected.size());
+        // Later inserts, found or new, keep the set whole.
+        filled.set_int("abc", 11);
+        expected.set_int("abc", 11);
+        filled.set_int("aa", 12);
+        expected.set_int("aa", 12);
+        EXPECT_TRUE(filled == expected);
+        EXPECT_EQ(filled.get("abc")->as_int(), 11);
+        EXPECT_FALSE(filled.contains("nothing"));
+    }
 }
 
 TEST(MetricSpace, MoveAssignFromOwnDescendant) {

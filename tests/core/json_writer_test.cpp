@@ -228,6 +228,32 @@ TEST(JsonValue, DeepNestingWritesCopiesAndDestroysWithoutRecursion) {
         expected.append(kDeep, '}');
         EXPECT_EQ(text, expected);
     }
+    {
+        // Containers with siblings before and after the deep one, in arrays
+        // and objects alike.
+        Value v = Value(0);
+        for (int i = 0; i < kDeep; ++i) {
+            Array after;
+            after.push_back(Value(3));
+            Object tail;
+            tail.insert("q", Value(std::move(after)));
+            Array a;
+            a.push_back(Value(2));
+            a.push_back(std::move(v));
+            a.push_back(Value(std::move(tail)));
+            Array before;
+            before.push_back(Value(1));
+            Object o;
+            o.insert("p", Value(std::move(before)));
+            o.insert("a", Value(std::move(a)));
+            v = Value(std::move(o));
+        }
+        std::string expected;
+        for (int i = 0; i < kDeep; ++i) expected += R"({"p":[1],"a":[2,)";
+        expected += '0';
+        for (int i = 0; i < kDeep; ++i) expected += R"(,{"q":[3]}]})";
+        EXPECT_EQ(json::to_string(v), expected);
+    }
 }
 
 TEST(JsonValue, DeepNestingPrettyIndentsEveryLevel) {
