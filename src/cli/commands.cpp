@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,8 @@ bool has_failing_diagnostic(const zarnu_core::MetricsReport& report) {
     });
 }
 
+std::uint8_t analyse_and_print(const MetricsArgs& args, zarnu_core::Language language);
+
 std::uint8_t run_metrics(const MetricsArgs& args) {
     if (!zarnu_core::utf8::is_valid(args.path)) {
         log::error(kTarget, "path is not valid UTF-8: {}", zarnu_core::utf8::to_lossy(args.path));
@@ -59,6 +62,18 @@ std::uint8_t run_metrics(const MetricsArgs& args) {
         language = *detected;
     }
 
+    try {
+        return analyse_and_print(args, language);
+    } catch (const std::bad_alloc&) {
+        // Whatever the file's analysis held is released by now.
+        log::error(kTarget, "out of memory while analysing `{}`", path);
+        return 1;
+    }
+}
+
+// Reads, analyses and prints the file of a `metrics` run.
+std::uint8_t analyse_and_print(const MetricsArgs& args, zarnu_core::Language language) {
+    const std::string& path = args.path;
     auto text = zarnu_engine::read_source_text(path);
     if (!text.ok()) {
         log::error(kTarget, "failed to read `{}`: {}", path, text.error());

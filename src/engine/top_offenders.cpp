@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
 #include "core/path_order.hpp"
+#include "engine/log.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::top_offenders {
@@ -41,20 +43,20 @@ std::optional<std::vector<FileOffender>> OffenderList::take() {
     return std::move(items_);
 }
 
-std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
-    if (!zarnu_core::utf8::is_valid(path)) return {};
-    std::optional<zarnu_core::Language> language = cfg.language;
-    if (!language) language = detection::detect_language(path);
-    if (!language) return {};
-    std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = cfg.registry->analyzer_for(*language);
-    if (!analyzer) return {};
+namespace {
+
+// The record of one file, or nothing for a file that is left out.
+std::optional<FileOffender> measure_file(const std::string& path, zarnu_core::Language language,
+                                         const TopOffendersCfg& cfg) {
+    std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = cfg.registry->analyzer_for(language);
+    if (!analyzer) return std::nullopt;
     auto text = read_source_text(path);
     if (!text.ok()) return {};
 
     zarnu_core::SourceFile source(path, std::move(text).value());
     zarnu_core::AnalysisOptions options;  // collect_contributions off, then 4 and 0
     zarnu_core::AnalysisResult analysis = analyzer->analyze(source, options);
-    if (!analysis.ok()) return {};
+    if (!analysis.ok()) return std::nullopt;
 
     const zarnu_core::MetricSet& root = analysis.value().root.metrics;
     std::vector<CliMetricValue> values;
@@ -62,7 +64,25 @@ std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
     for (const MetricSelector& s : cfg.metrics) {
         values.push_back(CliMetricValue{s.name, s.label, metric_selector::read_metric(root, s.name)});
     }
-    cfg.results->append(FileOffender{std::move(path), std::move(values)});
+    return FileOffender{path, std::move(values)};
+}
+
+}  // namespace
+
+std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
+    if (!zarnu_core::utf8::is_valid(path)) return {};
+    std::optional<zarnu_core::Language> language = cfg.language;
+    if (!language) language = detection::detect_language(path);
+    if (!language) return {};
+    std::optional<FileOffender> offender;
+    try {
+        offender = measure_file(path, *language, cfg);
+    } catch (const std::bad_alloc&) {
+        // The file's analysis is gone with its memory; the others go on.
+        log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
+        return {};
+    }
+    if (offender) cfg.results->append(std::move(*offender));
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -86,6 +87,8 @@ zarnu_core::Result<std::string, std::string> render_metrics_json(const zarnu_cor
         std::string out;
         js::write(report_value(report), out, pretty);
         return out;
+    } catch (const std::bad_alloc&) {
+        throw;  // the caller reports running out of memory
     } catch (const std::exception& e) {
         return zarnu_core::make_err(std::string(e.what()));
     }

@@ -14,6 +14,7 @@
 
 #ifdef ZARNU_EXE
 
+#include "support/generated_source.hpp"
 #include "support/run_zarnu.hpp"
 
 namespace {
@@ -187,6 +188,19 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
     for (const Case& c : cases) {
         check(c, run(c.args, c.options));
     }
+}
+
+TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    // Its syntax tree alone needs about 180 MB, the limit allows 200.
+    write("large.c", zarnu_test::dense_c_functions(3'000'000));
+    RunOptions options;
+    options.cwd = dir_;
+    const RunResult r = zarnu_test::run_zarnu_in_memory(200'000, {"metrics", "large.c"}, options);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ERROR zarnu::commands] out of memory while analysing `large.c`"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/generated_source.hpp"
 #include "support/run_zarnu.hpp"
 
 namespace {
@@ -306,6 +308,24 @@ TEST_F(TopOffendersCommand, FiltersAndLanguageOverride) {
     auto txt = run_top({"-M", "cyclomatic", "-l", " C ", "-I", "*.txt", "tree"}, work_);
     ASSERT_EQ(txt.status, 0) << txt.err;
     EXPECT_THAT(txt.out, HasSubstr("| tree/notes.txt |"));
+}
+
+TEST_F(TopOffendersCommand, AFileThatRunsOutOfMemoryIsReportedAndTheOthersGoOn) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    // The syntax tree of large.c alone needs about 240 MB, the limit allows
+    // 250 with two threads' stacks and heaps.
+    fs::create_directories(work_ / "mixed");
+    std::ofstream(work_ / "mixed/large.c", std::ios::binary) << zarnu_test::dense_c_functions(4'000'000);
+    fs::copy(work_ / "tree/src/simple.c", work_ / "mixed/simple.c");
+    zarnu_test::RunOptions options;
+    options.cwd = work_;
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    const zarnu_test::RunResult r =
+        zarnu_test::run_zarnu_in_memory(250'000, {"top-offenders", "-j", "2", "-M", "cyclomatic", "mixed"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::top_offenders] out of memory while analysing `mixed/large.c`"));
+    const auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    EXPECT_EQ(paths_of(rows), (std::set<std::string>{"mixed/simple.c"}));
 }
 
 #endif  // ZARNU_EXE

@@ -160,4 +160,27 @@ inline RunResult run_zarnu(const std::vector<std::string>& args, const RunOption
     return result;
 }
 
+// Runs zarnu with its address space limited to `kib` KiB, as `ulimit -v`
+// limits it, through the shell.
+inline RunResult run_zarnu_in_memory(std::size_t kib, const std::vector<std::string>& args, RunOptions options = {}) {
+#ifdef ZARNU_EXE
+    const std::string exe = options.exe.empty() ? std::string(ZARNU_EXE) : options.exe;
+#else
+    const std::string exe = options.exe;
+#endif
+    std::vector<std::string> words{"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", exe};
+    words.insert(words.end(), args.begin(), args.end());
+    options.exe = "/bin/sh";
+    return run_zarnu(words, options);
+}
+
+// Whether this build runs under AddressSanitizer, whose shadow memory does
+// not fit under a small address-space limit.
+inline constexpr bool kAddressSanitizer =
+#ifdef __SANITIZE_ADDRESS__
+    true;
+#else
+    false;
+#endif
+
 }  // namespace zarnu_test

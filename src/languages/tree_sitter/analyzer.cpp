@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -65,7 +66,10 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         return unparsed_analysis(lang_, source,
                                  fmt::format("{} failed: the file is larger than 4 GiB", lang_.grammar_name));
     }
-    auto parsed = parser::TreeSitterParser::create(lang_.grammar(), source.text);
+    auto parsed = parser::TreeSitterParser::borrow(lang_.grammar(), source.text);
+    // A parse over its memory budget is the same failure as memory the
+    // system refuses: the analysis of this file cannot be had.
+    if (!parsed.ok() && parsed.error().kind() == parser::TreeSitterError::Kind::OutOfMemory) throw std::bad_alloc();
     if (!parsed.ok()) {
         return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
     }

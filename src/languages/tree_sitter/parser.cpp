@@ -26,8 +26,12 @@ TreeSitterError TreeSitterError::time_limit(std::chrono::microseconds limit) {
 }
 
 std::string TreeSitterError::to_string() const {
-    if (kind_ == Kind::SetLanguage) return "set_language failed: " + message_;
-    if (kind_ == Kind::TimeLimit) return message_;
+    switch (kind_) {
+        case Kind::SetLanguage: return "set_language failed: " + message_;
+        case Kind::NoTree: return "tree-sitter returned no tree";
+        case Kind::TimeLimit: return message_;
+        case Kind::OutOfMemory: return "tree-sitter ran out of memory";
+    }
     return "tree-sitter returned no tree";
 }
 
@@ -49,7 +53,7 @@ struct ParserDeleter {
 };
 
 struct ReadState {
-    const std::string* text;
+    std::string_view text;
 };
 
 // The processor time of the calling thread: what the parse spends, however
@@ -68,16 +72,15 @@ struct Deadline {
     bool passed = false;
 };
 
-bool past_deadline(TSParseState* state) {
-    auto* deadline = static_cast<Deadline*>(state->payload);
-    if (deadline->asked++ % 16 == 0 && !deadline->passed) deadline->passed = thread_time() > deadline->at;
-    return deadline->passed;
+bool past(Deadline& deadline) noexcept {
+    if (deadline.asked++ % 16 == 0 && !deadline.passed) deadline.passed = thread_time() > deadline.at;
+    return deadline.passed;
 }
 
 // Hands the runtime everything from the requested offset to the end of the
 // text; the runtime's offsets are 32-bit, so nothing past 4 GiB is offered.
 const char* read_text(void* payload, std::uint32_t byte_index, TSPoint, std::uint32_t* bytes_read) {
-    const std::string& text = *static_cast<ReadState*>(payload)->text;
+    const std::string_view text = static_cast<ReadState*>(payload)->text;
     constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
     std::size_t size = text.size() < kLimit ? text.size() : kLimit;
     if (byte_index >= size) {
@@ -88,16 +91,28 @@ const char* read_text(void* payload, std::uint32_t byte_index, TSPoint, std::uin
     return text.data() + byte_index;
 }
 
-// Releases the grammar handle on every path out of `create`.
+// Releases the grammar handle on every path out of a parse.
 struct LanguageRelease {
     const TSLanguage* language;
     ~LanguageRelease() { ts_language_delete(language); }
 };
 
-}  // namespace
+// What a parse is held to.
+struct Watch {
+    memory::ParseBudget budget;
+    Deadline deadline;
+};
 
-zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(
-    const TSLanguage* language, std::string text, std::optional<std::chrono::microseconds> limit) {
+// Asked by the runtime every hundred steps of a parse: true cancels it.
+bool should_stop(TSParseState* state) {
+    auto* watch = static_cast<Watch*>(state->payload);
+    return watch->budget.exceeded() || past(watch->deadline);
+}
+
+// The parse of `text`: a tree, or why there is none.
+zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* language, std::string_view text,
+                                                        const ParseLimits& limits) {
+    memory::install_allocator();
     LanguageRelease release{language};
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
     std::uint32_t abi = ts_language_abi_version(language);
@@ -105,23 +120,53 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(
     if (!ts_parser_set_language(parser.get(), language)) {
         return zarnu_core::make_err(TreeSitterError::set_language(abi));
     }
-    auto owned = std::make_unique<std::string>(std::move(text));
-    ReadState state{owned.get()};
+    ReadState state{text};
     TSInput input{};
     input.payload = &state;
     input.read = read_text;
     input.encoding = TSInputEncodingUTF8;
     input.decode = nullptr;
-    const std::chrono::microseconds budget = limit.value_or(parse_time_limit(owned->size()));
-    Deadline deadline{thread_time() + budget};
+    // One question from the runtime checks both the memory budget and the
+    // time limit.
+    const std::chrono::microseconds time_limit = limits.time.value_or(parse_time_limit(text.size()));
+    Watch watch{memory::ParseBudget(limits.memory), Deadline{thread_time() + time_limit}};
     TSParseOptions options{};
-    options.payload = &deadline;
-    options.progress_callback = past_deadline;
-    TSTree* tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
-    if (tree == nullptr) {
-        return zarnu_core::make_err(deadline.passed ? TreeSitterError::time_limit(budget) : TreeSitterError::no_tree());
+    options.payload = &watch;
+    options.progress_callback = should_stop;
+    TSTree* tree = nullptr;
+    try {
+        tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
+    } catch (...) {
+        // The system refused memory in the middle of a step: what the parser
+        // holds is not known to be whole, so it is left as it is, not freed.
+        (void)parser.release();
+        throw;
     }
-    return TreeSitterParser(std::move(owned), tree);
+    if (tree == nullptr) {
+        if (watch.budget.exceeded()) return zarnu_core::make_err(TreeSitterError::out_of_memory());
+        if (watch.deadline.passed) return zarnu_core::make_err(TreeSitterError::time_limit(time_limit));
+        return zarnu_core::make_err(TreeSitterError::no_tree());
+    }
+    return tree;
+}
+
+}  // namespace
+
+zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(const TSLanguage* language,
+                                                                                std::string text, ParseLimits limits) {
+    auto owned = std::make_unique<std::string>(std::move(text));
+    auto tree = parse_text(language, *owned, limits);
+    if (!tree.ok()) return zarnu_core::make_err(std::move(tree).error());
+    const std::string_view view = *owned;
+    return TreeSitterParser(std::move(owned), view, tree.value());
+}
+
+zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::borrow(const TSLanguage* language,
+                                                                                std::string_view text,
+                                                                                ParseLimits limits) {
+    auto tree = parse_text(language, text, limits);
+    if (!tree.ok()) return zarnu_core::make_err(std::move(tree).error());
+    return TreeSitterParser(nullptr, text, tree.value());
 }
 
 void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<ParseDiagnostic>& out) {

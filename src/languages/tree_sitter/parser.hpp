@@ -15,6 +15,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/result.hpp"
+#include "languages/tree_sitter/memory.hpp"
 
 namespace zarnu_tree_sitter::parser {
 
@@ -30,23 +31,32 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // than the text; the limit keeps such a parse linear.
 std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept;
 
+// What one parse may spend: processor time of its thread (by default the
+// text's parse_time_limit) and bytes the runtime allocates.
+struct ParseLimits {
+    std::optional<std::chrono::microseconds> time = std::nullopt;
+    std::size_t memory = memory::default_parse_budget();
+};
+
 // Why a parse produced no tree.
 class TreeSitterError {
 public:
-    enum class Kind : std::uint8_t { SetLanguage, NoTree, TimeLimit };
+    enum class Kind : std::uint8_t { SetLanguage, NoTree, TimeLimit, OutOfMemory };
 
     // The grammar's ABI version is outside 13..15.
     static TreeSitterError set_language(std::uint32_t abi_version);
     static TreeSitterError no_tree() { return TreeSitterError(Kind::NoTree, {}); }
     // The parse ran past its time limit.
     static TreeSitterError time_limit(std::chrono::microseconds limit);
+    // The parse took more memory than its budget and was cancelled.
+    static TreeSitterError out_of_memory() { return TreeSitterError(Kind::OutOfMemory, {}); }
 
     Kind kind() const noexcept { return kind_; }
     // "Incompatible language version …" for SetLanguage, "the parse was
-    // stopped after {} s" for TimeLimit, empty for NoTree.
+    // stopped after {} s" for TimeLimit, empty otherwise.
     const std::string& message() const noexcept { return message_; }
-    // "set_language failed: …", "tree-sitter returned no tree" or the
-    // TimeLimit message.
+    // "set_language failed: …", "tree-sitter returned no tree", the
+    // TimeLimit message or "tree-sitter ran out of memory".
     std::string to_string() const;
 
 private:
@@ -59,15 +69,20 @@ private:
 // SetLanguage error that `TreeSitterParser::create` returns for it.
 std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version);
 
-// A finished parse: the text and the syntax tree over it, owned together
+// A finished parse: the syntax tree and the text under it, kept together
 // because the tree's nodes refer to the text's byte offsets.
 class TreeSitterParser {
 public:
-    // Parses `text` as UTF-8 with `language`, for at most `limit` (by
-    // default the text's parse_time_limit). The runtime's parser object lives
-    // only for this call.
-    static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(
-        const TSLanguage* language, std::string text, std::optional<std::chrono::microseconds> limit = std::nullopt);
+    // Parses `text` as UTF-8 with `language` within `limits`, keeping the
+    // text. The runtime's parser object lives only for this call. A parse
+    // past its time limit or memory budget is cancelled (TimeLimit,
+    // OutOfMemory); an allocation the system refuses throws std::bad_alloc.
+    static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language, std::string text,
+                                                                          ParseLimits limits = {});
+    // The same over a text that the caller keeps alive as long as the parse.
+    static zarnu_core::Result<TreeSitterParser, TreeSitterError> borrow(const TSLanguage* language,
+                                                                          std::string_view text,
+                                                                          ParseLimits limits = {});
 
     TreeSitterParser(TreeSitterParser&&) noexcept = default;
     TreeSitterParser& operator=(TreeSitterParser&&) noexcept = default;
@@ -77,15 +92,18 @@ public:
 
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
-    std::string_view text() const noexcept { return *text_; }
+    std::string_view text() const noexcept { return text_; }
 
 private:
     struct TreeDeleter {
         void operator()(TSTree* t) const noexcept { ts_tree_delete(t); }
     };
-    TreeSitterParser(std::unique_ptr<std::string> text, TSTree* tree) : text_(std::move(text)), tree_(tree) {}
-    // Heap-held so that moving the parser never moves the bytes.
-    std::unique_ptr<std::string> text_;
+    TreeSitterParser(std::unique_ptr<std::string> owned, std::string_view text, TSTree* tree)
+        : owned_(std::move(owned)), text_(text), tree_(tree) {}
+    // Heap-held so that moving the parser never moves the bytes; empty for
+    // a borrowed text.
+    std::unique_ptr<std::string> owned_;
+    std::string_view text_;
     std::unique_ptr<TSTree, TreeDeleter> tree_;
 };
 

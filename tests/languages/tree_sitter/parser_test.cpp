@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "languages/tree_sitter/languages.hpp"
+#include "support/generated_source.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ TEST(TreeSitterParser, ErrorDisplayTexts) {
 TEST(TreeSitterParser, StopsAtItsTimeLimit) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "int x" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-    auto stopped = TreeSitterParser::create(tree_sitter_c(), text, std::chrono::microseconds(0));
+    auto stopped = TreeSitterParser::create(tree_sitter_c(), text, {.time = std::chrono::microseconds(0)});
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().kind(), TreeSitterError::Kind::TimeLimit);
     EXPECT_EQ(stopped.error().to_string(), "the parse was stopped after 0.0 s");
@@ -183,6 +184,24 @@ TEST(ErrorScan, ScanOfASubtreeStaysInIt) {
     EXPECT_TRUE(ts_node_eq(ts_tree_cursor_current_node(&cursor), fn));
     ts_tree_cursor_delete(&cursor);
     EXPECT_EQ(messages(list), std::vector<std::string>{"tree-sitter missing node at line 2"});
+}
+
+TEST(TreeSitterParser, AParseOverItsMemoryBudgetIsCancelled) {
+    // Some 12 MB of syntax tree against budgets on either side of it.
+    const std::string text = zarnu_test::dense_c_functions(200'000);
+    for (std::size_t budget : {std::size_t{1} << 20, std::size_t{1} << 30}) {
+        SCOPED_TRACE(budget);
+        auto r = TreeSitterParser::borrow(tree_sitter_c(), text, {.memory = budget});
+        if (budget < (std::size_t{1} << 30)) {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind(), TreeSitterError::Kind::OutOfMemory);
+            EXPECT_EQ(r.error().to_string(), "tree-sitter ran out of memory");
+        } else {
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(r.value().text().data(), text.data());  // borrowed, not copied
+            EXPECT_FALSE(ts_node_has_error(r.value().root()));
+        }
+    }
 }
 
 }  // namespace

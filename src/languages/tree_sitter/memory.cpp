@@ -1,0 +1,89 @@
+#include "languages/tree_sitter/memory.hpp"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <tree_sitter/api.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <new>
+
+namespace zarnu_tree_sitter::memory {
+
+namespace {
+
+thread_local ParseBudget* t_budget = nullptr;
+
+std::int64_t usable(void* p) noexcept { return p ? static_cast<std::int64_t>(malloc_usable_size(p)) : 0; }
+
+// The runtime is C built with exception tables, so this unwinds through it;
+// an allocation that failed changed nothing it holds.
+[[noreturn]] void fail() { throw std::bad_alloc(); }
+
+void* ts_budget_malloc(std::size_t size) {
+    void* p = std::malloc(size);
+    if (p == nullptr && size > 0) fail();
+    ParseBudget::count(usable(p));
+    return p;
+}
+
+void* ts_budget_calloc(std::size_t n, std::size_t size) {
+    void* p = std::calloc(n, size);
+    if (p == nullptr && n > 0 && size > 0) fail();
+    ParseBudget::count(usable(p));
+    return p;
+}
+
+void* ts_budget_realloc(void* old, std::size_t size) {
+    const std::int64_t before = usable(old);
+    void* p = std::realloc(old, size);
+    if (p == nullptr && size > 0) fail();
+    ParseBudget::count(usable(p) - before);
+    return p;
+}
+
+void ts_budget_free(void* p) {
+    ParseBudget::count(-usable(p));
+    std::free(p);
+}
+
+std::size_t limit_of(int resource) noexcept {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+void ParseBudget::count(std::int64_t bytes) noexcept {
+    if (t_budget != nullptr) t_budget->used_ += bytes;
+}
+
+void install_allocator() {
+    static std::once_flag once;
+    std::call_once(once, [] { ts_set_allocator(ts_budget_malloc, ts_budget_calloc, ts_budget_realloc, ts_budget_free); });
+}
+
+std::size_t default_parse_budget() {
+    static const std::size_t budget = [] {
+        std::size_t memory = std::numeric_limits<std::size_t>::max();
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long page_size = sysconf(_SC_PAGE_SIZE);
+        if (pages > 0 && page_size > 0) memory = static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
+        return std::min({memory, limit_of(RLIMIT_AS), limit_of(RLIMIT_DATA)}) / 2;
+    }();
+    return budget;
+}
+
+ParseBudget::ParseBudget(std::size_t limit) noexcept
+    : limit_(static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max()))),
+      outer_(t_budget) {
+    t_budget = this;
+}
+
+ParseBudget::~ParseBudget() { t_budget = outer_; }
+
+}  // namespace zarnu_tree_sitter::memory
