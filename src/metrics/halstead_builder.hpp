@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/compact_string.hpp"
+#include "core/saturate.hpp"
 #include "metrics/u32_set.hpp"
 
 namespace zarnu_metrics {
@@ -74,6 +75,11 @@ struct HalsteadBuilder {
     void observe_operator(HalsteadKeyView key);
     // N2 += 1 and the key joins the operands.
     void observe_operand(HalsteadKeyView key);
+    // observe_operator for the key numbered `id` in `keys`, which must be set.
+    void observe_operator_number(std::uint32_t id) {
+        zarnu_core::sat_inc(total_operators);
+        operators.insert(id);
+    }
     // Set union of the keys, totals added.
     void merge(const HalsteadBuilder& other);
     // The same, free to take the other's storage.

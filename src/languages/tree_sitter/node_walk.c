@@ -6,6 +6,8 @@
 #include "subtree.h"
 #include "tree.h"
 
+/* Nodes are made as ts_node_new makes them, without the call. */
+
 /* The children of one subtree being visited: those of a node entered (a
  * visible level, left when done) or of a hidden node in between (passed
  * through, as the cursor passes through it). */
@@ -87,7 +89,7 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
         }
         if (visible) {
             push_level(walk, child, position, true);
-            *node = ts_node_new(walk->tree, child, position, alias);
+            *node = (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, walk->tree};
             return ZARNU_WALK_ENTER;
         }
         if (ts_subtree_visible_child_count(*child) > 0) push_level(walk, child, position, false);

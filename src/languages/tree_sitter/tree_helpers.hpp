@@ -30,23 +30,6 @@ private:
     TSTreeCursor cursor_;
 };
 
-// Calls `fn(child)` on every direct child of `node`, named and anonymous, in
-// source order. When `fn` returns bool, false stops the iteration. A null or
-// childless node has none.
-template <typename Fn>
-void for_each_child(TSNode node, Fn&& fn) {
-    if (ts_node_is_null(node) || ts_node_child_count(node) == 0) return;
-    Cursor cursor(node);
-    if (!ts_tree_cursor_goto_first_child(cursor.get())) return;
-    do {
-        if constexpr (std::is_same_v<std::invoke_result_t<Fn&, TSNode>, bool>) {
-            if (!fn(ts_tree_cursor_current_node(cursor.get()))) return;
-        } else {
-            fn(ts_tree_cursor_current_node(cursor.get()));
-        }
-    } while (ts_tree_cursor_goto_next_sibling(cursor.get()));
-}
-
 // What a pre-order walk does after entering a node.
 enum class Descend : std::uint8_t { Children, SkipChildren, Stop };
 
@@ -97,6 +80,26 @@ public:
 private:
     ZarnuNodeWalk* walk_;
 };
+
+// Calls `fn(child)` on every direct child of `node`, named and anonymous, in
+// source order. When `fn` returns bool, false stops the iteration. A null or
+// childless node has none.
+template <typename Fn>
+void for_each_child(TSNode node, Fn&& fn) {
+    if (ts_node_is_null(node) || ts_node_child_count(node) == 0) return;
+    NodeWalk walk(node);
+    TSNode child{};
+    walk.next(child);  // the node itself
+    for (ZarnuWalkEvent event = walk.next(child); event == ZARNU_WALK_ENTER; event = walk.next(child)) {
+        walk.skip_children();
+        if constexpr (std::is_same_v<std::invoke_result_t<Fn&, TSNode>, bool>) {
+            if (!fn(child)) return;
+        } else {
+            fn(child);
+        }
+        walk.next(child);  // the child's end
+    }
+}
 
 // The same over the subtree of `root`, by a node walk: the nodes and their
 // order are those of the cursor walk, at a fraction of the cost per node.
