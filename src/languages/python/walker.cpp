@@ -91,8 +91,10 @@ void Visitor::walk(TSNode root) {
     walk_subtree(
         root,
         [&](TSNode node) {
-            enter(node);
-            modes_.push_back(route_tokens(node, modes_.empty() ? TokenMode::Code : modes_.back()));
+            const SymbolInfo& info = table_[ts_node_symbol(node)];
+            const bool leaf = ts_node_child_count(node) == 0;
+            enter(node, info, leaf);
+            modes_.push_back(route_tokens(node, info, leaf, modes_.empty() ? TokenMode::Code : modes_.back()));
         },
         [&] {
             modes_.pop_back();
@@ -127,11 +129,10 @@ void Visitor::mark_code_lines(TSNode node) {
     }
 }
 
-void Visitor::enter(TSNode node) {
-    const SymbolInfo& info = table_[ts_node_symbol(node)];
+void Visitor::enter(TSNode node, const SymbolInfo& info, bool leaf) {
     Action action;
     action.kind = info.kind;
-    observe_lines(node, info);
+    observe_lines(node, info, leaf);
     switch (info.kind) {
         case Kind::IfStatement:
         case Kind::ElifClause:
@@ -184,14 +185,14 @@ void Visitor::enter(TSNode node) {
 
 // A statement is a logical line and ends a boolean run; a token marks its
 // first line as code, a string every line it spans.
-void Visitor::observe_lines(TSNode node, const SymbolInfo& info) {
+void Visitor::observe_lines(TSNode node, const SymbolInfo& info, bool leaf) {
     if (info.statement) {
         top().observe_logical_line();
         top().cognitive.bool_sequence.reset();
     }
     if (info.kind == Kind::String) {
         mark_code_lines(node);
-    } else if (ts_node_child_count(node) == 0 && info.kind != Kind::Comment && info.kind != Kind::LineContinuation &&
+    } else if (leaf && info.kind != Kind::Comment && info.kind != Kind::LineContinuation &&
                ts_node_end_byte(node) > ts_node_start_byte(node)) {
         top().loc.observe_code_line(ts_node_start_point(node).row);
     }
@@ -401,15 +402,13 @@ void Visitor::leave() {
     }
 }
 
-Visitor::TokenMode Visitor::route_tokens(TSNode node, TokenMode mode) {
+Visitor::TokenMode Visitor::route_tokens(TSNode node, const SymbolInfo& info, bool leaf, TokenMode mode) {
     if (mode == TokenMode::Off) return TokenMode::Off;
     TokenMode child_mode = TokenMode::Code;
-    return route_node(node, mode, child_mode) ? child_mode : TokenMode::Off;
+    return route_node(node, info, leaf, mode, child_mode) ? child_mode : TokenMode::Off;
 }
 
-bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode) {
-    const SymbolInfo& info = table_[ts_node_symbol(node)];
-    const bool leaf = ts_node_child_count(node) == 0;
+bool Visitor::route_node(TSNode node, const SymbolInfo& info, bool leaf, TokenMode mode, TokenMode& child_mode) {
     child_mode = mode;
     if (mode == TokenMode::String) {
         if (info.kind == Kind::Interpolation) child_mode = TokenMode::Field;
@@ -431,6 +430,10 @@ bool Visitor::route_node(TSNode node, TokenMode mode, TokenMode& child_mode) {
 bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode) {
     State& file = spaces_.root();
     zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
+    // A token lies inside the spaces open around it and outside every space
+    // closed before it: the innermost open space is the one its range
+    // finds, so it is routed there without a search.
+    const std::optional<std::size_t> at = spaces_.open_range();
     const std::uint32_t s = ts_node_start_byte(node);
     const std::uint32_t e = ts_node_end_byte(node);
     if (ts_node_is_missing(node) || e <= s) return false;
@@ -443,7 +446,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             return false;
         }
         case Kind::String:
-            ranges.observe_operand(s, e, {"String", slice(node)}, file.halstead);
+            ranges.observe_operand_in(at, {"String", slice(node)}, file.halstead);
             last_ = LastCode{true, s, e, ts_node_end_point(node).row};
             child_mode = TokenMode::String;
             return true;
@@ -453,15 +456,15 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             break;
     }
     if (info.role == TokenRole::JoinedOperator) {
-        ranges.observe_operator(s, e, {info.text}, file.halstead);
+        ranges.observe_operator_in(at, {info.text}, file.halstead);
         last_ = LastCode{true, s, e, ts_node_start_point(node).row};
         return false;
     }
     if (!leaf) return true;
     if (info.role == TokenRole::Operator) {
-        ranges.observe_operator(s, e, {info.text}, file.halstead);
+        ranges.observe_operator_in(at, {info.text}, file.halstead);
     } else if (info.role == TokenRole::Operand) {
-        ranges.observe_operand(s, e, {info.label, slice(node)}, file.halstead);
+        ranges.observe_operand_in(at, {info.label, slice(node)}, file.halstead);
     }
     last_ = LastCode{true, s, e, ts_node_start_point(node).row};
     return false;

@@ -123,12 +123,12 @@ private:
     };
 
     zarnu_metrics::State& top();
-    void enter(TSNode node);
+    void enter(TSNode node, const SymbolInfo& info, bool leaf);
     void leave();
     // The token pass's part of entering a node: its mode, handed down by
     // the parent, and the mode it hands to its children.
-    TokenMode route_tokens(TSNode node, TokenMode mode);
-    void observe_lines(TSNode node, const SymbolInfo& info);
+    TokenMode route_tokens(TSNode node, const SymbolInfo& info, bool leaf, TokenMode mode);
+    void observe_lines(TSNode node, const SymbolInfo& info, bool leaf);
     void observe_branching(Kind kind, Action& action);
     void observe_logic(TSNode node, Kind kind);
     void observe_assignment(TSNode node, Kind kind);
@@ -143,7 +143,7 @@ private:
     void mark_code_lines(TSNode node);
     // The token pass over one node in `mode`: routes what the node counts
     // as and says whether to visit its children, and in which mode.
-    bool route_node(TSNode node, TokenMode mode, TokenMode& child_mode);
+    bool route_node(TSNode node, const SymbolInfo& info, bool leaf, TokenMode mode, TokenMode& child_mode);
     bool route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode);
     std::uint32_t line0(std::uint32_t offset) const noexcept;
     std::string_view slice(TSNode node) const noexcept;
