@@ -184,7 +184,7 @@ const std::vector<const Rule*>& rules_by_symbol() {
 
 // The kinds the rules compare nodes against, by symbol.
 struct PsSymbols {
-    SymbolSet class_statement, function_like, function_statement, script_block_expression, exit_keyword,
+    SymbolSet opens_space, class_statement, function_like, function_statement, script_block_expression, exit_keyword,
         param_like, parameter_list, script_parameter, class_method_definition, class_method_parameter_list,
         class_method_parameter, class_property_definition, pipeline_chain_tail, chain_operator, logical_operator,
         function_name, simple_name;
@@ -192,6 +192,7 @@ struct PsSymbols {
 
     PsSymbols() {
         const TSLanguage* ps = tree_sitter_powershell();
+        opens_space = {ps, {"class_statement", "function_statement", "class_method_definition", "script_block_expression"}};
         class_statement = {ps, {"class_statement"}};
         function_like = {ps, {"function_statement", "class_method_definition"}};
         function_statement = {ps, {"function_statement"}};
@@ -298,6 +299,7 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
 std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_view source) const {
     const PsSymbols& k = ids();
     const TSSymbol symbol = ts_node_symbol(node);
+    if (!k.opens_space.contains(symbol)) return std::nullopt;
     zarnu_core::SpaceKind kind;
     if (k.class_statement.contains(symbol)) {
         kind = zarnu_core::SpaceKind::class_();

@@ -19,6 +19,12 @@ thread_local ParseBudget* t_budget = nullptr;
 
 std::int64_t usable(void* p) noexcept { return p ? static_cast<std::int64_t>(malloc_usable_size(p)) : 0; }
 
+// Adds what the block at `p` holds now, less `before`, to the budget of the
+// parse under way, if any: outside a parse nothing is measured.
+void account(void* p, std::int64_t before = 0) noexcept {
+    if (t_budget != nullptr) ParseBudget::count(usable(p) - before);
+}
+
 // The runtime is C built with exception tables, so this unwinds through it;
 // an allocation that failed changed nothing it holds.
 [[noreturn]] void fail() { throw std::bad_alloc(); }
@@ -26,27 +32,27 @@ std::int64_t usable(void* p) noexcept { return p ? static_cast<std::int64_t>(mal
 void* ts_budget_malloc(std::size_t size) {
     void* p = std::malloc(size);
     if (p == nullptr && size > 0) fail();
-    ParseBudget::count(usable(p));
+    account(p);
     return p;
 }
 
 void* ts_budget_calloc(std::size_t n, std::size_t size) {
     void* p = std::calloc(n, size);
     if (p == nullptr && n > 0 && size > 0) fail();
-    ParseBudget::count(usable(p));
+    account(p);
     return p;
 }
 
 void* ts_budget_realloc(void* old, std::size_t size) {
-    const std::int64_t before = usable(old);
+    const std::int64_t before = t_budget != nullptr ? usable(old) : 0;
     void* p = std::realloc(old, size);
     if (p == nullptr && size > 0) fail();
-    ParseBudget::count(usable(p) - before);
+    account(p, before);
     return p;
 }
 
 void ts_budget_free(void* p) {
-    ParseBudget::count(-usable(p));
+    if (t_budget != nullptr) ParseBudget::count(-usable(p));
     std::free(p);
 }
 
