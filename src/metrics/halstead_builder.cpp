@@ -154,4 +154,18 @@ void HalsteadBuilder::merge(HalsteadBuilder&& other) {
     sat_inc(total_operands, other.total_operands);
 }
 
+void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text) {
+    constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+    if (!keys_) keys_ = halstead.keys;
+    // A builder of another numbering (or of none yet) counts by text.
+    if (!keys_ || halstead.keys != keys_) {
+        halstead.observe_operator({text});
+        return;
+    }
+    if (index >= ids_.size()) ids_.resize(static_cast<std::size_t>(index) + 1, kUnknown);
+    std::uint32_t& id = ids_[index];
+    if (id == kUnknown) id = keys_->id({text});
+    halstead.observe_operator_number(id);
+}
+
 }  // namespace zarnu_metrics

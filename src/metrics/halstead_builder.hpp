@@ -89,4 +89,17 @@ private:
     HalsteadKeys& numbering();
 };
 
+// The numbers of a walk's operator keys by a small index of the front-end's
+// own (a grammar symbol), each key looked up in the numbering once.
+class OperatorNumbers {
+public:
+    // observe_operator({text}) on `halstead`, where `text` is the key of
+    // operator `index`.
+    void observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text);
+
+private:
+    std::shared_ptr<HalsteadKeys> keys_;  // the numbering of the ids below
+    std::vector<std::uint32_t> ids_;      // per index; kUnknown until looked up
+};
+
 }  // namespace zarnu_metrics

@@ -158,12 +158,12 @@ void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_
 
 void SpaceRangeTracker::observe_operator_in(std::optional<std::size_t> entry, HalsteadKeyView key,
                                             HalsteadBuilder& file_level) {
-    (entry ? entries_[*entry].token_halstead : file_level).observe_operator(key);
+    halstead_in(entry, file_level).observe_operator(key);
 }
 
 void SpaceRangeTracker::observe_operand_in(std::optional<std::size_t> entry, HalsteadKeyView key,
                                            HalsteadBuilder& file_level) {
-    (entry ? entries_[*entry].token_halstead : file_level).observe_operand(key);
+    halstead_in(entry, file_level).observe_operand(key);
 }
 
 void SpaceRangeTracker::observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line,

@@ -72,6 +72,10 @@ public:
     // The same, for a front-end that knows where a fact belongs: in the
     // entry at `entry` (the file level when there is none), which must be the
     // innermost registered one containing it.
+    // The builder that the Halstead tokens of `entry` go to.
+    HalsteadBuilder& halstead_in(std::optional<std::size_t> entry, HalsteadBuilder& file_level) noexcept {
+        return entry ? entries_[*entry].token_halstead : file_level;
+    }
     void observe_operator_in(std::optional<std::size_t> entry, HalsteadKeyView key, HalsteadBuilder& file_level);
     void observe_operand_in(std::optional<std::size_t> entry, HalsteadKeyView key, HalsteadBuilder& file_level);
     void observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line, std::uint32_t end_line,

@@ -77,8 +77,6 @@ public:
     std::optional<std::size_t> open_range() const noexcept {
         return open_ranges_.empty() ? std::nullopt : std::optional<std::size_t>(open_ranges_.back());
     }
-    // The numbering of Halstead keys that every State of the walk shares.
-    HalsteadKeys& halstead_keys() noexcept { return *keys_; }
 
     // Nesting. Callers save `nesting()` where a construct or a space begins
     // and `restore` it where it ends.

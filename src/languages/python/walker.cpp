@@ -428,12 +428,10 @@ bool Visitor::route_node(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
 }
 
 bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMode& child_mode) {
-    State& file = spaces_.root();
-    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     // A token lies inside the spaces open around it and outside every space
     // closed before it: the innermost open space is the one its range
     // finds, so it is routed there without a search.
-    const std::optional<std::size_t> at = spaces_.open_range();
+    zarnu_metrics::HalsteadBuilder& halstead = spaces_.ranges().halstead_in(spaces_.open_range(), spaces_.root().halstead);
     const std::uint32_t s = ts_node_start_byte(node);
     const std::uint32_t e = ts_node_end_byte(node);
     if (ts_node_is_missing(node) || e <= s) return false;
@@ -446,7 +444,7 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             return false;
         }
         case Kind::String:
-            ranges.observe_operand_in(at, {"String", slice(node)}, file.halstead);
+            halstead.observe_operand({"String", slice(node)});
             last_ = LastCode{true, s, e, ts_node_end_point(node).row};
             child_mode = TokenMode::String;
             return true;
@@ -456,15 +454,15 @@ bool Visitor::route_code(TSNode node, const SymbolInfo& info, bool leaf, TokenMo
             break;
     }
     if (info.role == TokenRole::JoinedOperator) {
-        ranges.observe_operator_in(at, {info.text}, file.halstead);
+        halstead.observe_operator({info.text});
         last_ = LastCode{true, s, e, ts_node_start_point(node).row};
         return false;
     }
     if (!leaf) return true;
     if (info.role == TokenRole::Operator) {
-        ranges.observe_operator_in(at, {info.text}, file.halstead);
+        operator_numbers_.observe(halstead, ts_node_symbol(node), info.text);
     } else if (info.role == TokenRole::Operand) {
-        ranges.observe_operand_in(at, {info.label, slice(node)}, file.halstead);
+        halstead.observe_operand({info.label, slice(node)});
     }
     last_ = LastCode{true, s, e, ts_node_start_point(node).row};
     return false;

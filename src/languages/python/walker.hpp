@@ -155,6 +155,7 @@ private:
     std::vector<Frame> frames_;
     std::vector<Action> actions_;
     std::vector<TokenMode> modes_;  // per node on the path from the root
+    zarnu_metrics::OperatorNumbers operator_numbers_;  // by symbol
     LastCode last_;
     std::vector<PendingComment> comments_;
 };

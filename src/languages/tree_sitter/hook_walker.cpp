@@ -129,22 +129,10 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     }
 
     switch (rule.halstead) {
-        case HalsteadRule::Operator: observe_operator(state, table, symbol); break;
+        case HalsteadRule::Operator: operator_numbers_.observe(state.halstead, symbol, table.name(symbol)); break;
         case HalsteadRule::Operand: state.halstead.observe_operand({"Operand", node_text(source_, node)}); break;
         case HalsteadRule::Nothing: break;
     }
-}
-
-void Walker::observe_operator(State& state, const RuleTable& table, TSSymbol symbol) {
-    constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
-    if (state.halstead.keys.get() != &spaces_->halstead_keys() || symbol >= table.symbol_count()) {
-        state.halstead.observe_operator({table.name(symbol)});
-        return;
-    }
-    if (operator_ids_.empty()) operator_ids_.assign(table.symbol_count(), kUnknown);
-    std::uint32_t& id = operator_ids_[symbol];
-    if (id == kUnknown) id = spaces_->halstead_keys().id({table.name(symbol)});
-    state.halstead.observe_operator_number(id);
 }
 
 void Walker::leave() {

@@ -76,7 +76,6 @@ public:
     void halstead_token(std::string_view name, HalsteadRule h) { each(name, false, [&](NodeRule& r) { r.halstead = h; }); }
 
     const TSLanguage* language() const noexcept { return language_; }
-    std::size_t symbol_count() const noexcept { return rules_.size(); }
     const NodeRule& rule(TSSymbol symbol) const noexcept {
         return symbol < rules_.size() ? rules_[symbol] : kExtraRule;
     }
@@ -175,16 +174,11 @@ private:
     void leave();
     HookContext context() const;
 
-    // Counts an operator token of `symbol` into `state`.
-    void observe_operator(zarnu_metrics::State& state, const RuleTable& table, TSSymbol symbol);
-
     std::optional<zarnu_metrics::SpaceStack> spaces_;
     const zarnu_core::LineIndex& line_index_;
     std::string_view source_;
     std::vector<Frame> frames_;
-    // The number of each symbol's operator key in the walk's numbering, once
-    // looked up.
-    std::vector<std::uint32_t> operator_ids_;
+    zarnu_metrics::OperatorNumbers operator_numbers_;  // by symbol
 };
 
 }  // namespace zarnu_tree_sitter::hook_walker
