@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 
 #include "core/analysis_values.hpp"
 
@@ -53,39 +54,22 @@ std::size_t MetricLayout::find(std::string_view key) const noexcept {
     return size();
 }
 
-MetricSet::MetricSet(MetricSet&& other) noexcept
-    : layout_(other.layout_),
-      values_(std::move(other.values_)),
-      ints_(std::move(other.ints_)),
-      own_(std::move(other.own_)),
-      filled_(other.filled_),
-      bulk_start_(other.bulk_start_),
-      mode_(other.mode_) {
-    other.layout_ = nullptr;
-    other.values_.clear();
-    other.ints_.clear();
-    other.own_.clear();
-    other.filled_ = 0;
-    other.bulk_start_ = 0;
-    other.mode_ = Mode::Normal;
-}
+MetricSet::MetricSet(MetricSet&& other) noexcept { *this = std::move(other); }
 
 MetricSet& MetricSet::operator=(MetricSet&& other) noexcept {
     if (this != &other) {
-        layout_ = other.layout_;
+        layout_ = std::exchange(other.layout_, nullptr);
         values_ = std::move(other.values_);
         ints_ = std::move(other.ints_);
         own_ = std::move(other.own_);
-        filled_ = other.filled_;
-        bulk_start_ = other.bulk_start_;
-        mode_ = other.mode_;
-        other.layout_ = nullptr;
+        filled_ = std::exchange(other.filled_, 0);
+        bulk_start_ = std::exchange(other.bulk_start_, 0);
+        mode_ = std::exchange(other.mode_, Mode::Normal);
+        // A moved-from vector is empty in practice; say so for all that
+        // reads the source afterwards.
         other.values_.clear();
         other.ints_.clear();
         other.own_.clear();
-        other.filled_ = 0;
-        other.bulk_start_ = 0;
-        other.mode_ = Mode::Normal;
     }
     return *this;
 }

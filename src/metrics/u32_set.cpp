@@ -26,16 +26,8 @@ bool U32Set::insert_growing(std::uint32_t value) {
         has_all_ones_ = true;
         return true;
     }
-    if ((in_slots_ + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = slot_of(value, mask);; i = (i + 1) & mask) {
-        if (slots_[i] == value) return false;
-        if (slots_[i] == kFree) {
-            slots_[i] = value;
-            ++in_slots_;
-            return true;
-        }
-    }
+    grow();
+    return insert(value);
 }
 
 bool U32Set::contains(std::uint32_t value) const noexcept {
