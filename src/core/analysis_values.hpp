@@ -45,7 +45,8 @@ private:
 class MetricLayout {
 public:
     // The keys that `publish` writes into an empty set, in the order it
-    // writes them (a repeated key counts at its first write).
+    // writes them (a repeated key counts at its first write). The layout is
+    // never freed: made once, it is kept in static storage.
     template <typename Publish>
     static const MetricLayout& of_writes(Publish&& publish);
 

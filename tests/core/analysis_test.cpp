@@ -151,8 +151,9 @@ TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
 }
 
 TEST(MetricSet, LayoutFillGivesWhatPlainInsertsGive) {
-    // The layout's keys in write order: not the byte order.
-    const MetricLayout& layout = MetricLayout::of_writes([](MetricSet& m) {
+    // The layout's keys in write order: not the byte order. Kept like every
+    // layout, for the rest of the process.
+    static const MetricLayout& layout = MetricLayout::of_writes([](MetricSet& m) {
         m.set_int("loc", 0);
         m.set_int("abc.x", 0);
         m.set_float("cyclomatic", 0);
