@@ -1,6 +1,7 @@
 // The per-file comparison of `diff`: both sides of each source file through
 // its analyzer, the selected metrics read from the two root spaces.
 #include <algorithm>
+#include <new>
 #include <array>
 #include <cstdint>
 
@@ -81,8 +82,17 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
         log::warn(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
         return std::nullopt;
     }
-    zarnu_core::SourceFile source{std::string(path), std::move(bytes)};
-    zarnu_core::AnalysisResult analysis = analyzer.analyze(source, options);
+    std::optional<zarnu_core::AnalysisResult> result;
+    try {
+        zarnu_core::SourceFile source{std::string(path), std::move(bytes)};
+        result.emplace(analyzer.analyze(source, options));
+    } catch (const std::bad_alloc&) {
+        // The side's analysis is gone with its memory; the other files go on.
+        log::error(kDiffTarget, "out of memory while analysing `{}` ({})", path, word);
+        analyzer_failed = true;
+        return std::nullopt;
+    }
+    zarnu_core::AnalysisResult& analysis = *result;
     if (!analysis.ok()) {
         log::error(kDiffTarget, "{} ({}): analyzer failed: {}", path, word, analysis.error().to_string());
         analyzer_failed = true;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -247,9 +248,10 @@ TEST(DiffSelection, FiltersInOrderAndSplitsSourceFromMarkdown) {
 // --------------------------------------------------------------- comparison
 
 // A fake analysis whose root metrics come from the text: one "key=value"
-// per line; a line "ERROR" adds an error diagnostic, "WARN" a warning and
-// "FAIL" makes the analysis fail.
+// per line; a line "ERROR" adds an error diagnostic, "WARN" a warning,
+// "FAIL" makes the analysis fail and "OOM" makes it run out of memory.
 zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceFile& source) {
+    if (source.text.find("OOM") != std::string::npos) throw std::bad_alloc();
     if (source.text.find("FAIL") != std::string::npos) {
         return zarnu_core::make_err(zarnu_core::AnalysisError::internal_invariant("scripted failure"));
     }
@@ -374,6 +376,7 @@ TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
         {"WARN\ncyclomatic.sum=3", false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
         {"ERROR\ncyclomatic.sum=3", true, "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
         {"FAIL", true, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
+        {"OOM", true, "ERROR zarnu_engine::diff] out of memory while analysing `f.c` (current)\n"},
         {"caf\xe9", false, "WARN  zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
         {"", false, "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
         {"!", true, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
