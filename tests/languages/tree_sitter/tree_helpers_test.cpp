@@ -174,14 +174,17 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {tree_sitter_python, "def f(a, *, b=1):\n    return f\"{a!r:>{b}}\" if a else [x for x in b]  # c\n"},
         {tree_sitter_python, "class C(:\n  def\n"},
         {tree_sitter_powershell, "function F($a) { if ($a -gt 1) { $a | % { $_ } } }\nclass K { [int] $p; M() {} }\n"},
+        {tree_sitter_rust, "impl<'a> T for S<'a> { fn m(&self) -> u8 { let f = |x| x + 1; vec![r#\"s\"#, 'c'] } }\n"},
+        {tree_sitter_rust, "fn f( { match x { 1 => , } }\n"},
     };
     for (const char* name : {"sample.c", "syntax_error.c", "sample.go", "syntax_error.go", "sample.py", "sample.ps1",
-                             "syntax_error.ps1"}) {
+                             "syntax_error.ps1", "sample.rs", "syntax_error.rs"}) {
         const std::string path = std::string(CONFORMANCE_DIR) + "/" + name;
         const std::string ext = path.substr(path.rfind('.'));
         const auto grammar = ext == ".c" ? tree_sitter_c
                              : ext == ".go" ? tree_sitter_go
                              : ext == ".py" ? tree_sitter_python
+                             : ext == ".rs" ? tree_sitter_rust
                                             : tree_sitter_powershell;
         cases.push_back({grammar, zarnu_test::read_file(path)});
     }
