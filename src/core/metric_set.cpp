@@ -163,6 +163,12 @@ void MetricSet::detach(std::size_t slots) {
 void MetricSet::normalize(std::size_t sorted_prefix) noexcept {
     if (sorted_prefix >= own_.size()) return;
     const auto by_key = [](const OwnEntry& a, const OwnEntry& b) { return a.key.view() < b.key.view(); };
+    // A tail written in key order after a prefix it follows needs nothing.
+    const auto tail = own_.begin() + static_cast<std::ptrdiff_t>(sorted_prefix);
+    const bool ordered =
+        std::adjacent_find(tail, own_.end(), [&](const OwnEntry& a, const OwnEntry& b) { return !by_key(a, b); }) ==
+        own_.end();
+    if (ordered && (sorted_prefix == 0 || by_key(own_[sorted_prefix - 1], *tail))) return;
     // Keeps the last of each run of equal keys in [from, end), in place;
     // returns the new end.
     const auto keep_last = [&](std::size_t from) {

@@ -150,6 +150,34 @@ TEST(MetricSet, BulkInsertSortsOnceAndLastWriteWins) {
     EXPECT_EQ(std::next(s.begin())->first.view(), "ab");
 }
 
+// A batch already in key order is kept as written only when it follows the
+// keys before it; otherwise it is merged like any other.
+TEST(MetricSet, BulkInsertInKeyOrder) {
+    using Keys = std::vector<std::pair<std::string, std::int64_t>>;
+    struct Case {
+        const char* name;
+        Keys before, batch, expected;
+    } cases[] = {
+        {"after every key", {{"a", 1}, {"b", 1}}, {{"c", 2}, {"d", 2}}, {{"a", 1}, {"b", 1}, {"c", 2}, {"d", 2}}},
+        {"into an empty set", {}, {{"a", 2}, {"b", 2}}, {{"a", 2}, {"b", 2}}},
+        {"starting on the last key", {{"a", 1}, {"b", 1}}, {{"b", 2}, {"c", 2}}, {{"a", 1}, {"b", 2}, {"c", 2}}},
+        {"among the keys", {{"a", 1}, {"d", 1}}, {{"b", 2}, {"c", 2}}, {{"a", 1}, {"b", 2}, {"c", 2}, {"d", 1}}},
+        {"a repeat in order", {}, {{"a", 2}, {"a", 3}}, {{"a", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricSet s;
+        for (const auto& [k, v] : c.before) s.set_int(k, v);
+        {
+            MetricSet::BulkInsert bulk(s);
+            for (const auto& [k, v] : c.batch) s.set_int(k, v);
+        }
+        Keys got;
+        for (const auto& [k, v] : s) got.emplace_back(k.str(), static_cast<std::int64_t>(v.to_double()));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST(MetricSet, LayoutFillGivesWhatPlainInsertsGive) {
     // The layout's keys in write order: not the byte order. Kept like every
     // layout, for the rest of the process.
