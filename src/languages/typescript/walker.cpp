@@ -10,7 +10,7 @@ namespace zarnu_typescript::walker {
 
 using zarnu_core::SpaceKind;
 using zarnu_metrics::Container;
-using zarnu_metrics::HalsteadOperand;
+using zarnu_metrics::HalsteadKeyView;
 using zarnu_metrics::State;
 using zarnu_tree_sitter::byte_span;
 using zarnu_tree_sitter::Descend;
@@ -449,7 +449,7 @@ void Visitor::observe_member(TSNode node, Action& action) {
     const std::string_view source = zarnu_tree_sitter::node_text(text_, node);
     spaces_.ranges().observe_operand_in(
         spaces_.open_range(),
-        HalsteadOperand{zarnu_core::CompactString("MemberExpression"), zarnu_core::CompactString(source)},
+        HalsteadKeyView("MemberExpression", source),
         spaces_.root().halstead);
 }
 
@@ -494,13 +494,10 @@ void Visitor::route(std::uint32_t start, std::uint32_t end, TokenClass token, st
     State& file = spaces_.root();
     zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     if (token == TokenClass::Operator) {
-        ranges.observe_operator_in(spaces_.open_range(), HalsteadOperand{zarnu_core::CompactString(key)},
-                                   file.halstead);
+        ranges.observe_operator_in(spaces_.open_range(), HalsteadKeyView(key), file.halstead);
     } else if (token == TokenClass::Operand) {
         const std::string_view source = zarnu_tree_sitter::utf8_slice(text_, start, end).value_or("");
-        ranges.observe_operand_in(spaces_.open_range(),
-                                  HalsteadOperand{zarnu_core::CompactString(key), zarnu_core::CompactString(source)},
-                                  file.halstead);
+        ranges.observe_operand_in(spaces_.open_range(), HalsteadKeyView(key, source), file.halstead);
     }
 }
 
