@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Parser.h"
+#include "atn/ParserATNSimulator.h"
+#include "atn/PredictionContext.h"
+
+namespace zarnu_antlr {
+
+// The bounds one parse runs within. Both are counts, so every machine and
+// every job count stops a parse at the same place.
+struct ParseBudget {
+    // Rule functions nested on the stack.
+    std::size_t max_rule_depth = std::numeric_limits<std::size_t>::max();
+    // Configurations that adaptive prediction may step over, summed over the
+    // whole parse.
+    std::uint64_t max_prediction_work = std::numeric_limits<std::uint64_t>::max();
+
+    std::uint64_t prediction_work = 0;
+    // The deepest rule nesting reached.
+    std::size_t deepest_rule = 0;
+    // Why the parse stopped; empty while it goes on.
+    std::string stop_reason;
+};
+
+// Thrown at the next rule entry once the budget is spent. Not a
+// RecognitionException: no rule recovers from it, the parse ends.
+class ParseStopped final : public std::runtime_error {
+public:
+    explicit ParseStopped(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// The base class of our generated parsers (the grammar's superClass option).
+// It counts rule nesting and ends the parse at the budget's limits, so that
+// deep input fails with a reason instead of running out of stack, and
+// super-linear prediction fails instead of running for minutes.
+class ParserBase : public antlr4::Parser {
+public:
+    explicit ParserBase(antlr4::TokenStream* input) : antlr4::Parser(input) {}
+
+    // Unlimited until the driver sets its limits.
+    ParseBudget& budget() noexcept { return budget_; }
+
+    using antlr4::Parser::enterRecursionRule;
+    void enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) override;
+    void enterRecursionRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index,
+                            int precedence) override;
+    void unrollRecursionContexts(antlr4::ParserRuleContext* parentctx) override;
+    // Parser::exitRule is not virtual; the generated rule functions call it
+    // unqualified from the derived class, so they reach this one.
+    void exitRule();
+
+    std::size_t rule_depth() const noexcept { return depth_; }
+
+private:
+    void check_entry();
+
+    ParseBudget budget_;
+    std::size_t depth_ = 0;
+};
+
+// The parser's prediction, counting the configurations of every look-ahead
+// step it computes (cached steps cost nothing) against the budget. Once the
+// budget is spent every step finds nothing, so prediction fails at once and
+// the parser stops at its next rule entry.
+class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
+public:
+    CountingSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
+                      antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget)
+        : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts), budget_(budget) {}
+
+protected:
+    std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
+                                                               bool full_ctx) override;
+
+private:
+    ParseBudget& budget_;
+};
+
+}  // namespace zarnu_antlr
