@@ -6,13 +6,15 @@
 //                              then its error lines
 //   antlr_corpus parse FILE    the Java parse driver on one file: its error
 //                              lines, then "ok" or "failed: REASON"
-//   antlr_corpus scan [--jobs N] DIR...
+//   antlr_corpus scan [--jobs N] [--no-work-limit] DIR...
 //                              every .java file below DIR through the parse
 //                              driver on N threads (default 1): throughput
 //                              per core, the ten slowest files, the deepest
 //                              rule nesting and most prediction work of a
 //                              file, then every file's outcome and error
-//                              lines in path order (the same for any N)
+//                              lines in path order (the same for any N);
+//                              --no-work-limit lifts the prediction work
+//                              limit, to measure what the files need
 //
 // Parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
 // error or failed, 2 on a usage error.
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -144,7 +147,12 @@ struct FileResult {
     bool clean = false;
 };
 
-int scan(std::size_t jobs, const std::vector<std::string>& roots) {
+int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& roots) {
+    zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+    if (!work_limit) {
+        limits.work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+        limits.work_per_token = 0;
+    }
     std::vector<fs::path> files;
     for (const auto& root : roots) {
         std::error_code ec;
@@ -172,7 +180,7 @@ int scan(std::size_t jobs, const std::vector<std::string>& roots) {
                 FileResult& r = results[i];
                 std::ostringstream errors;
                 const auto start = Clock::now();
-                const auto parsed = zarnu_java::parse_java(*texts[i], errors, zarnu_java::java_parse_limits(), &r.spent);
+                const auto parsed = zarnu_java::parse_java(*texts[i], errors, limits, &r.spent);
                 r.seconds = seconds_since(start);
                 r.outcome = errors.str();
                 r.clean = parsed.ok() && r.outcome.empty();
@@ -202,24 +210,24 @@ int scan(std::size_t jobs, const std::vector<std::string>& roots) {
         const auto& r = results[order[k]];
         std::printf("  %.3f s  %zu bytes  %s\n", r.seconds, texts[order[k]]->size(), files[order[k]].string().c_str());
     }
-    std::size_t deepest = 0, most = 0, densest = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const auto& r = results[i];
-        if (r.spent.deepest_rule > results[deepest].spent.deepest_rule) deepest = i;
-        if (r.spent.prediction_work > results[most].spent.prediction_work) most = i;
-        const auto per = [&](std::size_t k) {
-            return static_cast<double>(results[k].spent.prediction_work) / static_cast<double>(texts[k]->size() + 1);
-        };
-        if (per(i) > per(densest)) densest = i;
-    }
-    if (!files.empty()) {
-        std::printf("deepest rule nesting %zu (%s)\n", results[deepest].spent.deepest_rule, files[deepest].string().c_str());
-        std::printf("most prediction work %llu (%s)\n",
-                    static_cast<unsigned long long>(results[most].spent.prediction_work), files[most].string().c_str());
-        std::printf("most prediction work per byte %.1f (%s)\n",
-                    static_cast<double>(results[densest].spent.prediction_work) / static_cast<double>(texts[densest]->size() + 1),
-                    files[densest].string().c_str());
-    }
+    // The file that most nearly reached each limit.
+    const auto report = [&](const char* what, auto value) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            if (value(results[i].spent) > value(results[best].spent)) best = i;
+        }
+        if (!files.empty()) {
+            std::printf("%s %llu (%s)\n", what, static_cast<unsigned long long>(value(results[best].spent)),
+                        files[best].string().c_str());
+        }
+    };
+    report("deepest rule nesting", [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.deepest_rule; });
+    report("most work of one prediction",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_prediction; });
+    report("most work per look-ahead token of one prediction",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_per_token; });
+    report("most prediction work of a file",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.prediction_work; });
 
     int status = 0;
     std::printf("outcomes:\n");
@@ -232,7 +240,7 @@ int scan(std::size_t jobs, const std::vector<std::string>& roots) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse FILE | scan [--jobs N] DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse FILE | scan [--jobs N] [--no-work-limit] DIR...\n");
     return 2;
 }
 
@@ -248,12 +256,20 @@ int main(int argc, char** argv) {
         if (command == "scan") {
             std::vector<std::string> roots(argv + 2, argv + argc);
             std::size_t jobs = 1;
-            if (roots.size() >= 2 && roots[0] == "--jobs") {
-                jobs = std::max(1, std::atoi(roots[1].c_str()));
-                roots.erase(roots.begin(), roots.begin() + 2);
+            bool work_limit = true;
+            while (!roots.empty() && roots[0].rfind("--", 0) == 0) {
+                if (roots[0] == "--jobs" && roots.size() >= 2) {
+                    jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
+                    roots.erase(roots.begin(), roots.begin() + 2);
+                } else if (roots[0] == "--no-work-limit") {
+                    work_limit = false;
+                    roots.erase(roots.begin());
+                } else {
+                    return usage();
+                }
             }
             if (roots.empty()) return usage();
-            return scan(jobs, roots);
+            return scan(jobs, work_limit, roots);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "antlr_corpus: %s\n", e.what());

@@ -27,6 +27,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;
+    // Every token first: the lexer runs here, and the count is known.
     try {
         tokens.fill();
     } catch (const std::exception& e) {
@@ -36,7 +37,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     ParseBudget& budget = parser.budget();
     budget = ParseBudget{};
     budget.max_rule_depth = limits.max_rule_depth;
-    budget.max_prediction_work = limits.work_absolute + limits.work_per_token * tokens.size();
+    budget.tokens = tokens.size();
+    budget.prediction_work_absolute = limits.work_absolute;
+    budget.prediction_work_per_token = limits.work_per_token;
     parser.setInterpreter(new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
                                                 parser_cache.contexts(), budget));
 

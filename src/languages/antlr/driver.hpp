@@ -15,7 +15,8 @@ namespace zarnu_antlr {
 struct ParseLimits {
     // Rule nesting the parse stack holds safely.
     std::size_t max_rule_depth = 4000;
-    // Prediction work allowed: a fixed part plus a part per token of the file.
+    // Work one adaptive prediction may do: a fixed part plus a part per token
+    // it looks ahead.
     std::uint64_t work_absolute = 0;
     std::uint64_t work_per_token = 0;
     // A thread's DFA cache for one grammar is emptied before a parse once it
@@ -29,7 +30,6 @@ struct ParseLimits {
 // - the lexer and the parser use the calling thread's DFA caches, emptied
 //   first when they have grown past the limit, and after a stopped parse
 //   (whose failed predictions must not stay cached);
-// - every token is lexed first, so the work limit knows the file's size;
 // - the parse runs on a helper thread with a large stack while the caller
 //   waits, within the rule-depth and prediction-work limits.
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any

@@ -36,15 +36,39 @@ void ParserBase::exitRule() {
     antlr4::Parser::exitRule();
 }
 
+std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
+                                              antlr4::ParserRuleContext* outer_context) {
+    work_ = 0;
+    steps_ = 0;
+    return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+}
+
+bool CountingSimulator::spend(std::uint64_t work) {
+    if (!budget_.stop_reason.empty()) return false;
+    work_ += work;
+    budget_.prediction_work += work;
+    if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
+    if (steps_ != 0 && work_ / steps_ > budget_.largest_per_token) budget_.largest_per_token = work_ / steps_;
+    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+    budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
+                          std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
+    return false;
+}
+
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* closure,
                                                                                std::size_t t, bool full_ctx) {
-    if (!budget_.stop_reason.empty()) return nullptr;
-    budget_.prediction_work += closure->size();
-    if (budget_.prediction_work > budget_.max_prediction_work) {
-        budget_.stop_reason = "prediction work above " + std::to_string(budget_.max_prediction_work);
-        return nullptr;
-    }
+    ++steps_;
+    if (!spend(closure->size())) return nullptr;
     return antlr4::atn::ParserATNSimulator::computeReachSet(closure, t, full_ctx);
+}
+
+void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config,
+                                                 antlr4::atn::ATNConfigSet* configs,
+                                                 antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
+                                                 bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    if (!spend(1)) return;
+    antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
+                                                              full_ctx, depth, treat_eof_as_epsilon);
 }
 
 }  // namespace zarnu_antlr

@@ -19,15 +19,20 @@ namespace zarnu_antlr {
 struct ParseBudget {
     // Rule functions nested on the stack.
     std::size_t max_rule_depth = std::numeric_limits<std::size_t>::max();
-    // Configurations that adaptive prediction may step over, summed over the
-    // whole parse.
-    std::uint64_t max_prediction_work = std::numeric_limits<std::uint64_t>::max();
+    // Work one adaptive prediction may do: a fixed part plus a part per
+    // token it looks ahead.
+    std::uint64_t prediction_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+    std::uint64_t prediction_work_per_token = 0;
 
-    std::uint64_t prediction_work = 0;
-    // The deepest rule nesting reached.
-    std::size_t deepest_rule = 0;
     // Why the parse stopped; empty while it goes on.
     std::string stop_reason;
+
+    // What the parse used, for calibrating the limits.
+    std::uint64_t prediction_work = 0;     // over the whole parse
+    std::uint64_t largest_prediction = 0;  // work of the most expensive prediction
+    std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
+    std::size_t deepest_rule = 0;
+    std::size_t tokens = 0;  // of the file, hidden ones included
 };
 
 // Thrown at the next rule entry once the budget is spent. Not a
@@ -66,22 +71,35 @@ private:
     std::size_t depth_ = 0;
 };
 
-// The parser's prediction, counting the configurations of every look-ahead
-// step it computes (cached steps cost nothing) against the budget. Once the
-// budget is spent every step finds nothing, so prediction fails at once and
-// the parser stops at its next rule entry.
+// The parser's prediction, counting the work of each prediction against the
+// budget: the configurations of every look-ahead step it computes (cached
+// steps cost nothing) and every step of the closures it computes, which grow
+// with the depth of the rule nesting they climb out of. Once a prediction
+// goes over, closures stop and every step finds nothing, so prediction fails
+// at once and the parser stops at its next rule entry.
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
 public:
     CountingSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
                       antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget)
         : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts), budget_(budget) {}
 
+    std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
+                                antlr4::ParserRuleContext* outer_context) override;
+
 protected:
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
                                                                bool full_ctx) override;
+    void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
+                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
+                                  int depth, bool treat_eof_as_epsilon) override;
 
 private:
+    // Adds to the work; false once the budget is spent.
+    bool spend(std::uint64_t work);
+
     ParseBudget& budget_;
+    std::uint64_t work_ = 0;   // of the current prediction
+    std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
 };
 
 }  // namespace zarnu_antlr
