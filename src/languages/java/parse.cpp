@@ -17,15 +17,20 @@ using generated::java_parser::JavaParser;
 
 namespace {
 
-// Limits of one Java parse. The prediction work allowed is about ten times
-// what the most demanding file of the JDK's java.base module needs (measured
-// with bench/java_parse.sh); the rule depth keeps well inside the parsing
-// thread's stack, also with the larger frames of a sanitizer build.
+// Limits of one Java parse, measured over the JDK's java.base module
+// (bench/java_parse.sh): its files nest at most 77 rules deep, and every
+// prediction they make stays under 30,000 + 823 work per token looked ahead.
+// The limits leave three times that: the chained lambdas x -> x -> ... make
+// predictions of the same kind that are only a few times denser, and a
+// wider margin would let them run for many seconds before stopping. The
+// rule depth is what ends an else-if chain, whose predictions each climb
+// out of every enclosing if; at 2,000 it ends within about two seconds and
+// stays far inside the parsing thread's stack.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
-    limits.max_rule_depth = 4000;
-    limits.work_absolute = 2'000'000;
-    limits.work_per_token = 200;
+    limits.max_rule_depth = 2000;
+    limits.work_absolute = 100'000;
+    limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
     return limits;
 }();

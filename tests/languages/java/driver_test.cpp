@@ -19,29 +19,29 @@ namespace {
 using zarnu_java::JavaAnalyzer;
 using zarnu_java::generated::java_parser::JavaParser;
 
-struct Run {
+struct DriverRun {
     std::string lines;  // what the driver wrote
     zarnu_java::ParseResult result;
 };
 
-Run run(const std::string& text) {
+DriverRun run(const std::string& text) {
     std::ostringstream errors;
     auto result = JavaAnalyzer::parse(text, errors);
     return {errors.str(), std::move(result)};
 }
 
 // "ok" or "failed".
-std::string outcome(const Run& r) { return r.result ? "ok" : "failed"; }
+std::string outcome(const DriverRun& r) { return r.result ? "ok" : "failed"; }
 
-// The first context of `rule` in pre-order.
-antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule) {
+// The nth (from 0) context of `rule` in pre-order.
+antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule, std::size_t nth = 0) {
     std::vector<antlr4::tree::ParseTree*> stack{root};
     while (!stack.empty()) {
         auto* node = stack.back();
         stack.pop_back();
         auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(node);
         if (ctx == nullptr) continue;
-        if (ctx->getRuleIndex() == rule) return ctx;
+        if (ctx->getRuleIndex() == rule && nth-- == 0) return ctx;
         for (auto it = ctx->children.rbegin(); it != ctx->children.rend(); ++it) stack.push_back(*it);
     }
     return nullptr;
@@ -93,14 +93,14 @@ TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = run(c.text);
+        const DriverRun r = run(c.text);
         EXPECT_EQ(r.lines, c.lines);
         EXPECT_EQ(outcome(r), c.outcome);
     }
 }
 
 TEST(JavaParseDriver, NoViableAlternativeShowsLineBreaksEscaped) {
-    const Run r = run(in_method("x = a\nb c;"));
+    const DriverRun r = run(in_method("x = a\nb c;"));
     EXPECT_NE(r.lines.find("line 2:3 no viable alternative at input 'a\\nb c;'\n"), std::string::npos) << r.lines;
 }
 
@@ -109,20 +109,22 @@ TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
         const char* name;
         std::string text;
         std::size_t rule;
-        std::size_t child;  // index of the error node among the rule's children
+        std::size_t nth;    // which context of the rule, in pre-order
+        std::size_t child;  // index of the error node among its children
         std::string token_text;
     };
     const Case cases[] = {
-        {"missing ';'", in_method("int x = 1"), JavaParser::RuleBlockStatement, 1, "<missing ';'>"},
-        {"missing ')': third child of primary", in_method("x = (a + b;"), JavaParser::RulePrimary, 2,
+        {"missing ';'", in_method("int x = 1"), JavaParser::RuleBlockStatement, 0, 1, "<missing ';'>"},
+        {"missing ')': third child of primary", in_method("x = (a + b;"), JavaParser::RulePrimary, 1, 2,
          "<missing ')'>"},
-        {"a set match conjures its smallest type", "class { }", JavaParser::RuleIdentifier, 0, "<missing 'exports'>"},
+        {"a set match conjures its smallest type", "class { }", JavaParser::RuleIdentifier, 0, 0,
+         "<missing 'exports'>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = run(c.text);
+        const DriverRun r = run(c.text);
         ASSERT_TRUE(r.result.ok());
-        auto* ctx = find(r.result->tree, c.rule);
+        auto* ctx = find(r.result->tree, c.rule, c.nth);
         ASSERT_NE(ctx, nullptr);
         ASSERT_GT(ctx->children.size(), c.child);
         auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(ctx->children[c.child]);
@@ -130,7 +132,7 @@ TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
         EXPECT_EQ(error->getSymbol()->getText(), c.token_text);
     }
     // The token after a conjured one is still matched by what follows.
-    const Run r = run(in_method("int x = 1"));
+    const DriverRun r = run(in_method("int x = 1"));
     auto* block = find(r.result->tree, JavaParser::RuleBlock);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block->children.back()->getText(), "}");
@@ -138,7 +140,7 @@ TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
 
 TEST(JavaParseDriver, TreeAndLineTokens) {
     // Comments are whole tokens: a comment marker in a string is code.
-    const Run r = run("/* a\n b */ class A { String s = \"//\"; } // end\n");
+    const DriverRun r = run("/* a\n b */ class A { String s = \"//\"; } // end\n");
     ASSERT_TRUE(r.result.ok());
     EXPECT_EQ(r.lines, "");
     auto* unit = dynamic_cast<antlr4::ParserRuleContext*>(r.result->tree);
@@ -151,11 +153,11 @@ TEST(JavaParseDriver, TreeAndLineTokens) {
         if (t.is_comment) comments.push_back(t);
     }
     EXPECT_EQ(comments, (std::vector<zarnu_antlr::comments::LocToken>{{0, 10, 0, 1, true}, {40, 46, 1, 1, true}}));
-    EXPECT_EQ(r.result->tokens.size(), 13u);  // no white space, no end of file
+    EXPECT_EQ(r.result->tokens.size(), 11u);  // no white space, no end of file
 
     // Empty and comment-only texts: a compilationUnit holding EOF.
     for (const std::string text : {"", "// only\n/* comments */\n"}) {
-        const Run e = run(text);
+        const DriverRun e = run(text);
         ASSERT_TRUE(e.result.ok());
         auto* root = dynamic_cast<antlr4::ParserRuleContext*>(e.result->tree);
         ASSERT_NE(root, nullptr);
@@ -167,7 +169,7 @@ TEST(JavaParseDriver, TreeAndLineTokens) {
 
 TEST(JavaParseDriver, SameResultOnSeveralThreads) {
     const std::string text = in_method("int x = 1") + "\nclass B<T> { void g() { if (a) b(); else if (c) d(); } }";
-    const Run once = run(text);
+    const DriverRun once = run(text);
     std::vector<std::string> seen(4);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -193,7 +195,8 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
     parens = "x = " + parens + "a" + std::string(n, ')') + ";";
     blocks += std::string(n, '}');
     lambdas = "f = " + lambdas + "x;";
-    for (std::size_t i = 0; i < 100000; ++i) sum += " + a";
+    // Long enough to fail if terms nested; the bench times 100,000 terms.
+    for (std::size_t i = 0; i < 3000; ++i) sum += " + a";
     sum += ";";
     struct Case {
         const char* name;
@@ -201,15 +204,15 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
         std::string reason;  // empty: the parse succeeds
     };
     const Case cases[] = {
-        {"nested parentheses", in_method(parens), "rules nest deeper than 4000"},
-        {"nested blocks", in_method(blocks), "rules nest deeper than 4000"},
-        {"else-if chain", in_method(else_ifs), "prediction work above"},
+        {"nested parentheses", in_method(parens), "rules nest deeper than"},
+        {"nested blocks", in_method(blocks), "rules nest deeper than"},
+        {"else-if chain", in_method(else_ifs), "rules nest deeper than"},
         {"chained lambdas", in_method(lambdas), "prediction work above"},
         {"a long sum", in_method(sum), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run r = run(c.text);
+        const DriverRun r = run(c.text);
         if (c.reason.empty()) {
             EXPECT_TRUE(r.result.ok());
             EXPECT_EQ(r.lines, "");
