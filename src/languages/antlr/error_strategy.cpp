@@ -122,7 +122,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
 
     antlr4::TokenStream* tokens = parser->getTokenStream();
     const std::size_t la = tokens->LA(1);
-    const IntervalSet next = atn.nextTokens(state);
+    const IntervalSet& next = atn.nextTokens(state);
     if (next.contains(la)) return;
     const bool can_end = next.contains(Token::EPSILON);
     // When the decision may leave the rule, what the callers expect next

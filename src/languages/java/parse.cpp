@@ -28,7 +28,7 @@ namespace {
 // stays far inside the parsing thread's stack.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
-    limits.max_rule_depth = 2000;
+    limits.max_rule_depth = 1000;
     limits.work_absolute = 100'000;
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;

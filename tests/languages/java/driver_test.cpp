@@ -196,7 +196,7 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
     blocks += std::string(n, '}');
     lambdas = "f = " + lambdas + "x;";
     // Long enough to fail if terms nested; the bench times 100,000 terms.
-    for (std::size_t i = 0; i < 3000; ++i) sum += " + a";
+    for (std::size_t i = 0; i < 1500; ++i) sum += " + a";
     sum += ";";
     struct Case {
         const char* name;
