@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "atn/LexerATNSimulator.h"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
@@ -22,8 +21,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                                      const ParseLimits& limits, const std::function<void()>& entry) {
     // setInterpreter deletes the simulator it replaces.
     DfaCache& lexer_cache = cache_for(lexer.getATN(), limits);
-    lexer.setInterpreter(new antlr4::atn::LexerATNSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(),
-                                                            lexer_cache.contexts()));
+    lexer.setInterpreter(
+        new ThreadLexerSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(), lexer_cache.contexts()));
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;

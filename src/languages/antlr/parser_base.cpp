@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include "atn/ATNConfigSet.h"
+#include "dfa/DFAState.h"
 
 namespace zarnu_antlr {
 
@@ -69,6 +70,17 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     if (!spend(1)) return;
     antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
                                                               full_ctx, depth, treat_eof_as_epsilon);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
+    const auto it = previous->edges.find(t);
+    return it == previous->edges.end() ? nullptr : it->second;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
+    if (t > MAX_DFA_EDGE) return nullptr;
+    const auto it = s->edges.find(t - MIN_DFA_EDGE);
+    return it == s->edges.end() ? nullptr : it->second;
 }
 
 }  // namespace zarnu_antlr

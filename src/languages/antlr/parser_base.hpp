@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Parser.h"
+#include "atn/LexerATNSimulator.h"
 #include "atn/ParserATNSimulator.h"
 #include "atn/PredictionContext.h"
 
@@ -87,6 +88,11 @@ public:
                                 antlr4::ParserRuleContext* outer_context) override;
 
 protected:
+    // The runtime guards every DFA lookup with one process-wide lock, which
+    // parsers on several threads then fight over. Our DFA caches belong to
+    // one thread each, so the lookups go without it.
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) override;
+
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
                                                                bool full_ctx) override;
     void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
@@ -100,6 +106,16 @@ private:
     ParseBudget& budget_;
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
+};
+
+// The lexer's simulator, with its DFA lookups likewise without the
+// process-wide lock; its cache too belongs to one thread.
+class ThreadLexerSimulator final : public antlr4::atn::LexerATNSimulator {
+public:
+    using antlr4::atn::LexerATNSimulator::LexerATNSimulator;
+
+protected:
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
 };
 
 }  // namespace zarnu_antlr
