@@ -6,11 +6,15 @@
 # that used to nest or predict without bound, each of which must end fast,
 # with a tree or with a failure and its reason. Not run by CI.
 #
-#   bench/java_parse.sh            JOBS="1 8" by default
+#   bench/java_parse.sh
+#   JOBS="1 8"     the job counts compared (the first is the reference)
+#   SIZES="1 5"    megabytes of generated plain classes, to show time and
+#                  memory growing linearly (50 MB takes about 7.5 GB)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build/bench"
 jobs=${JOBS:-"1 8"}
+sizes=${SIZES-"1 5"}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
@@ -46,9 +50,18 @@ done
 echo "outcomes identical for jobs: $jobs"
 
 # Nesting and prediction stress, 10,000 levels each.
-python3 - "$work" <<'PY'
+python3 - "$work" $sizes <<'PY'
 import sys
 d = sys.argv[1]
+unit = "class C%d {\n    int f%d(int a) {\n        if (a > 0) { return a + 1; }\n        return g(a, \"s\");\n    }\n}\n"
+for mb in map(int, sys.argv[2:]):
+    out, size, i = [], 0, 0
+    while size < mb * 1_000_000:
+        s = unit % (i, i)
+        out.append(s)
+        size += len(s)
+        i += 1
+    open(f"{d}/plain_{mb}mb.java", "w").write("".join(out))
 n = 10000
 def method(body):
     return "class A { void f() { " + body + " } }\n"
@@ -62,10 +75,10 @@ inputs = {
 for name, text in inputs.items():
     open(f"{d}/{name}.java", "w").write(text)
 PY
-echo "== stress inputs"
-for name in parentheses blocks else_ifs lambdas sum_100000; do
-    start=$(date +%s.%N)
-    outcome=$("$tool" parse "$work/$name.java" 2>&1 | tail -n 1 || true)
-    end=$(date +%s.%N)
-    printf '%-12s %6.2f s  %s\n' "$name" "$(echo "$end - $start" | bc)" "$outcome"
+echo "== stress inputs and plain classes"
+names="parentheses blocks else_ifs lambdas sum_100000"
+for mb in $sizes; do names="$names plain_${mb}mb"; done
+for name in $names; do
+    /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/$name.java" >"$work/out.txt" 2>&1 || true
+    printf '%-12s %s  %s\n' "$name" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt")"
 done
