@@ -8,8 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "CommonTokenStream.h"
 #include "JavaParser.h"
 #include "ParserRuleContext.h"
+#include "languages/antlr/thread_caches.hpp"
+#include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
@@ -179,6 +182,22 @@ TEST(JavaParseDriver, SameResultOnSeveralThreads) {
     }
     for (auto& t : threads) t.join();
     for (const auto& s : seen) EXPECT_EQ(s, once.lines);
+}
+
+TEST(JavaParseDriver, PredictionCacheBelongsToTheCallingThread) {
+    // The parse runs on a helper thread but fills the caller's cache.
+    ASSERT_TRUE(run(in_method("x = a + b * c; if (a) b(); else c();")).result.ok());
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "t.java");
+    zarnu_java::JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    EXPECT_GT(cache.state_count(), 0u);
+    cache.reset();
+    EXPECT_EQ(cache.state_count(), 0u);
+    const DriverRun again = run(in_method("int x = 1"));
+    EXPECT_EQ(again.lines, "line 1:31 missing ';' at '}'\n");
+    EXPECT_GT(cache.state_count(), 0u);
 }
 
 // Input that nests or predicts without bound ends with a tree or with a
