@@ -2,23 +2,34 @@
 //
 //   antlr_corpus tokens FILE   one line per token: position, type, channel,
 //                              byte range and text; then the lexer errors
-//   antlr_corpus tree FILE     the parse tree as one LISP-style line, then
-//                              every lexer and parser error
-//   antlr_corpus scan DIR...   every .java file below DIR: lex all files, then
-//                              parse them twice; prints throughput (lexing
-//                              MB/s, cold and warm parse MB/s) and the files
-//                              with errors
+//   antlr_corpus tree FILE     the parse driver's tree as one LISP-style line,
+//                              then its error lines
+//   antlr_corpus parse FILE    the Java parse driver on one file: its error
+//                              lines, then "ok" or "failed: REASON"
+//   antlr_corpus scan [--jobs N] [--no-work-limit] DIR...
+//                              every .java file below DIR through the parse
+//                              driver on N threads (default 1): throughput
+//                              per core, the ten slowest files, the deepest
+//                              rule nesting and most prediction work of a
+//                              file, then every file's outcome and error
+//                              lines in path order (the same for any N);
+//                              --no-work-limit lifts the prediction work
+//                              limit, to measure what the files need
 //
-// Syntax errors are recovered by the runtime's default strategy. The exit
-// status is 1 when any file had a lexer or parser error, 2 on a usage error.
+// Parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
+// error or failed, 2 on a usage error.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +38,8 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/java/lexer.hpp"
+#include "languages/java/parse.hpp"
+#include "tree/Trees.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -61,26 +74,6 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// Lexer, token stream and parser over one text, with errors collected.
-struct Parse {
-    zarnu_antlr::SourceCharStream chars;
-    zarnu_java::JavaLexer lexer;
-    antlr4::CommonTokenStream tokens;
-    JavaParser parser;
-    zarnu_antlr::ErrorList lexer_errors;
-    zarnu_antlr::ErrorList parser_errors;
-
-    explicit Parse(std::shared_ptr<const std::string> text, const std::string& name)
-        : chars(std::move(text), name), lexer(&chars), tokens(&lexer), parser(&tokens) {
-        lexer.removeErrorListeners();
-        lexer.addErrorListener(&lexer_errors);
-        parser.removeErrorListeners();
-        parser.addErrorListener(&parser_errors);
-    }
-
-    std::size_t error_count() const { return lexer_errors.errors().size() + parser_errors.errors().size(); }
-};
-
 void print_errors(const std::vector<zarnu_antlr::RecognitionError>& errors) {
     for (const auto& e : errors) std::printf("line %zu:%zu %s\n", e.line, e.column, escaped(e.message).c_str());
 }
@@ -113,17 +106,53 @@ int tokens(const fs::path& file) {
 }
 
 int tree(const fs::path& file) {
-    Parse p(read(file), file.string());
-    auto* unit = p.parser.compilationUnit();
-    std::printf("%s\n", escaped(unit->toStringTree(&p.parser)).c_str());
-    print_errors(p.lexer_errors.errors());
-    print_errors(p.parser_errors.errors());
-    return p.error_count() == 0 ? 0 : 1;
+    // Rule names from a parser over no input.
+    zarnu_antlr::SourceCharStream none(std::make_shared<const std::string>(), "");
+    zarnu_java::JavaLexer lexer(&none);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser names(&tokens);
+
+    const auto text = read(file);
+    std::ostringstream errors;
+    const auto result = zarnu_java::JavaAnalyzer::parse(*text, errors);
+    if (!result) {
+        std::printf("failed: %s\n", result.error().reason.c_str());
+        return 1;
+    }
+    std::printf("%s\n", escaped(antlr4::tree::Trees::toStringTree(result->tree, names.getRuleNames())).c_str());
+    std::printf("%s", errors.str().c_str());
+    return errors.str().empty() ? 0 : 1;
 }
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-int scan(const std::vector<std::string>& roots) {
+int parse(const fs::path& file) {
+    const auto text = read(file);
+    std::ostringstream errors;
+    const auto result = zarnu_java::JavaAnalyzer::parse(*text, errors);
+    std::printf("%s", errors.str().c_str());
+    if (!result) {
+        std::printf("failed: %s\n", result.error().reason.c_str());
+        return 1;
+    }
+    std::printf("ok\n");
+    return errors.str().empty() ? 0 : 1;
+}
+
+struct FileResult {
+    double seconds = 0;
+    std::size_t tokens = 0;
+    zarnu_antlr::ParseBudget spent;
+    std::string outcome;  // error lines, then "ok" or "failed: ..."
+    bool clean = false;
+};
+
+int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& roots) {
+    zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+    if (!work_limit) {
+        limits.work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+        limits.work_per_token = 0;
+    }
     std::vector<fs::path> files;
     for (const auto& root : roots) {
         std::error_code ec;
@@ -141,46 +170,77 @@ int scan(const std::vector<std::string>& roots) {
         bytes += texts.back()->size();
     }
     const double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("files %zu, %.1f MB\n", files.size(), mb);
+    std::printf("files %zu, %.1f MB, %zu jobs\n", files.size(), mb, jobs);
 
-    // Lexing alone: the character stream and every token, hidden ones included.
-    std::size_t token_count = 0, lexer_errors = 0;
-    auto start = Clock::now();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        zarnu_antlr::SourceCharStream chars(texts[i], files[i].string());
-        zarnu_java::JavaLexer lexer(&chars);
-        zarnu_antlr::ErrorList errors;
-        lexer.removeErrorListeners();
-        lexer.addErrorListener(&errors);
-        while (lexer.nextToken()->getType() != antlr4::Token::EOF) ++token_count;
-        lexer_errors += errors.errors().size();
+    std::vector<FileResult> results(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        try {
+            for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+                FileResult& r = results[i];
+                std::ostringstream errors;
+                const auto start = Clock::now();
+                const auto parsed = zarnu_java::parse_java(*texts[i], errors, limits, &r.spent);
+                r.seconds = seconds_since(start);
+                r.outcome = errors.str();
+                r.clean = parsed.ok() && r.outcome.empty();
+                r.outcome += parsed ? std::string("ok") : "failed: " + parsed.error().reason;
+                if (parsed) r.tokens = parsed.value().tokens.size();
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "antlr_corpus: %s\n", e.what());
+        }
+    };
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (std::size_t j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (auto& t : threads) t.join();
+    const double wall = seconds_since(start);
+
+    double busy = 0;
+    for (const auto& r : results) busy += r.seconds;
+    std::printf("wall %.2f s, %.2f MB/s, %.3f MB/s per core\n", wall, mb / wall, mb / busy);
+
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return results[a].seconds > results[b].seconds; });
+    std::printf("slowest:\n");
+    for (std::size_t k = 0; k < std::min<std::size_t>(10, order.size()); ++k) {
+        const auto& r = results[order[k]];
+        std::printf("  %.3f s  %zu bytes  %s\n", r.seconds, texts[order[k]]->size(), files[order[k]].string().c_str());
     }
-    double s = seconds_since(start);
-    std::printf("lex: %.2f s, %.1f MB/s, %zu tokens, %zu lexer errors\n", s, mb / s, token_count, lexer_errors);
+    // The file that most nearly reached each limit.
+    const auto report = [&](const char* what, auto value) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            if (value(results[i].spent) > value(results[best].spent)) best = i;
+        }
+        if (!files.empty()) {
+            std::printf("%s %llu (%s)\n", what, static_cast<unsigned long long>(value(results[best].spent)),
+                        files[best].string().c_str());
+        }
+    };
+    report("deepest rule nesting", [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.deepest_rule; });
+    report("most work of one prediction",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_prediction; });
+    report("most work per look-ahead token of one prediction",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_per_token; });
+    report("most prediction work of a file",
+           [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.prediction_work; });
 
-    int status = lexer_errors == 0 ? 0 : 1;
-    for (const char* round : {"cold", "warm"}) {
-        std::size_t syntax_errors = 0;
-        std::vector<std::pair<std::size_t, std::size_t>> failed;  // file, errors
-        start = Clock::now();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            Parse p(texts[i], files[i].string());
-            p.parser.compilationUnit();
-            if (p.error_count() != 0) failed.emplace_back(i, p.error_count());
-            syntax_errors += p.parser_errors.errors().size();
-        }
-        s = seconds_since(start);
-        std::printf("parse (%s): %.2f s, %.2f MB/s, %zu syntax errors\n", round, s, mb / s, syntax_errors);
-        if (round == std::string_view("cold")) {
-            for (const auto& [i, n] : failed) std::printf("  %s: %zu errors\n", files[i].string().c_str(), n);
-        }
-        if (syntax_errors != 0) status = 1;
+    int status = 0;
+    std::printf("outcomes:\n");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (results[i].clean) continue;
+        status = 1;
+        std::printf("== %s\n%s\n", files[i].string().c_str(), results[i].outcome.c_str());
     }
     return status;
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | scan DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse FILE | scan [--jobs N] [--no-work-limit] DIR...\n");
     return 2;
 }
 
@@ -192,7 +252,25 @@ int main(int argc, char** argv) {
     try {
         if (command == "tokens" && argc == 3) return tokens(argv[2]);
         if (command == "tree" && argc == 3) return tree(argv[2]);
-        if (command == "scan") return scan(std::vector<std::string>(argv + 2, argv + argc));
+        if (command == "parse" && argc == 3) return parse(argv[2]);
+        if (command == "scan") {
+            std::vector<std::string> roots(argv + 2, argv + argc);
+            std::size_t jobs = 1;
+            bool work_limit = true;
+            while (!roots.empty() && roots[0].rfind("--", 0) == 0) {
+                if (roots[0] == "--jobs" && roots.size() >= 2) {
+                    jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
+                    roots.erase(roots.begin(), roots.begin() + 2);
+                } else if (roots[0] == "--no-work-limit") {
+                    work_limit = false;
+                    roots.erase(roots.begin());
+                } else {
+                    return usage();
+                }
+            }
+            if (roots.empty()) return usage();
+            return scan(jobs, work_limit, roots);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "antlr_corpus: %s\n", e.what());
         return 3;

@@ -1,10 +1,43 @@
 #include "languages/antlr/error_list.hpp"
 
+#include <algorithm>
+#include <functional>
+
 namespace zarnu_antlr {
+
+std::size_t ErrorList::Hash::operator()(const RecognitionError& e) const noexcept {
+    const std::size_t h = std::hash<std::string>{}(e.message);
+    return h ^ (e.line * 0x9E3779B97F4A7C15ULL) ^ (e.column * 0xC2B2AE3D27D4EB4FULL);
+}
 
 void ErrorList::syntaxError(antlr4::Recognizer*, antlr4::Token*, std::size_t line, std::size_t column,
                             const std::string& message, std::exception_ptr) {
-    errors_.push_back({message, line, column});
+    RecognitionError error{message, line, column};
+    if (unique_ && !seen_.insert(error).second) return;
+    errors_.push_back(std::move(error));
+}
+
+void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
+                  const std::vector<RecognitionError>& parser_errors) {
+    struct Entry {
+        const RecognitionError* error;
+        bool from_parser;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(lexer_errors.size() + parser_errors.size());
+    for (const auto& e : lexer_errors) entries.push_back({&e, false});
+    for (const auto& e : parser_errors) entries.push_back({&e, true});
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.error->line, a.error->column, a.from_parser) <
+               std::tie(b.error->line, b.error->column, b.from_parser);
+    });
+    std::string line;
+    for (const auto& [error, from_parser] : entries) {
+        (void)from_parser;
+        line = "line " + std::to_string(error->line) + ":" + std::to_string(error->column) + " " + error->message + "\n";
+        out << line;
+    }
+    out.flush();
 }
 
 }  // namespace zarnu_antlr

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "BaseErrorListener.h"
@@ -19,15 +22,31 @@ struct RecognitionError {
 };
 
 // An error listener that keeps the reports in order instead of printing them.
+// With `unique` set, a report equal in line, column and message to one
+// already kept is dropped (the parser's list; the lexer's keeps every one).
 class ErrorList final : public antlr4::BaseErrorListener {
 public:
+    explicit ErrorList(bool unique = false) : unique_(unique) {}
+
     void syntaxError(antlr4::Recognizer* recognizer, antlr4::Token* offending_symbol, std::size_t line,
                      std::size_t column, const std::string& message, std::exception_ptr error) override;
 
     const std::vector<RecognitionError>& errors() const noexcept { return errors_; }
 
 private:
+    struct Hash {
+        std::size_t operator()(const RecognitionError& e) const noexcept;
+    };
+
+    bool unique_;
     std::vector<RecognitionError> errors_;
+    std::unordered_set<RecognitionError, Hash> seen_;
 };
+
+// Writes the lexer's and the parser's reports as "line L:C message" lines,
+// sorted by line, then column; at the same position lexer reports come
+// first, and otherwise equal reports keep their recorded order.
+void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
+                  const std::vector<RecognitionError>& parser_errors);
 
 }  // namespace zarnu_antlr

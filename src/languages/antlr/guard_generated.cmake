@@ -56,7 +56,7 @@ replace_once(source
   "// The initializer runs on first use, from the constructor."
   "the static initializer")
 
-string(REGEX MATCH "${CLASS}::${CLASS}\\([A-Za-z]+ \\*input\\) : [A-Za-z]+\\(input\\) {\n" constructor "${source}")
+string(REGEX MATCH "${CLASS}::${CLASS}\\([A-Za-z]+ \\*input\\) : [A-Za-z_:]+\\(input\\) {\n" constructor "${source}")
 if(NOT constructor)
   message(FATAL_ERROR "guard_generated.cmake: the constructor of ${CLASS} not found")
 endif()

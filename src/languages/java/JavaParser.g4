@@ -5,7 +5,9 @@
 // that is a name is an expression, and so on).
 parser grammar JavaParser;
 
-options { tokenVocab = JavaLexer; }
+// The base class counts rule nesting against the parse's limits.
+options { tokenVocab = JavaLexer; superClass = 'zarnu_antlr::ParserBase'; }
+@parser::header {#include "languages/antlr/parser_base.hpp"}
 
 // Compilation units, packages and imports
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Java parse driver over the JDK's java.base module (Debian's
+# openjdk-17-source): MB/s per core, the ten slowest files, the deepest rule
+# nesting and the most prediction work of a file, and peak memory with 1 and
+# 8 jobs; the outcomes of the two runs must be identical. Then the inputs
+# that used to nest or predict without bound, each of which must end fast,
+# with a tree or with a failure and its reason. Not run by CI.
+#
+#   bench/java_parse.sh
+#   JOBS="1 8"     the job counts compared (the first is the reference)
+#   SIZES="1 5"    megabytes of generated plain classes, to show time and
+#                  memory growing linearly (50 MB takes about 7.5 GB)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build/bench"
+jobs=${JOBS:-"1 8"}
+sizes=${SIZES-"1 5"}
+src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
+[ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
+
+log=$(mktemp)
+if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_BENCH=ON -DZARNU_BUILD_TESTS=OFF &&
+    cmake --build "$build" --target antlr_corpus; } >"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    exit 1
+fi
+rm -f "$log"
+tool="$build/bench/antlr_corpus"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && unzip -q "$src_zip" 'java.base/*')
+corpus="$work/java.base"
+
+for n in $jobs; do
+    echo "== java.base, $n jobs"
+    /usr/bin/time -f "peak RSS %M KB" "$tool" scan --jobs "$n" "$corpus" >"$work/scan-$n.txt" 2>"$work/time-$n.txt" || true
+    sed -n '1,/^outcomes:/p' "$work/scan-$n.txt" | grep -v '^outcomes:'
+    grep -c '^== ' "$work/scan-$n.txt" | sed 's/^/files with errors or failures: /' || true
+    cat "$work/time-$n.txt"
+    sed -n '/^outcomes:/,$p' "$work/scan-$n.txt" >"$work/outcomes-$n.txt"
+done
+first=$(set -- $jobs; echo "$1")
+for n in $jobs; do
+    if ! cmp -s "$work/outcomes-$first.txt" "$work/outcomes-$n.txt"; then
+        echo "outcomes differ between $first and $n jobs" >&2
+        exit 1
+    fi
+done
+echo "outcomes identical for jobs: $jobs"
+
+# Nesting and prediction stress, 10,000 levels each.
+python3 - "$work" $sizes <<'PY'
+import sys
+d = sys.argv[1]
+unit = "class C%d {\n    int f%d(int a) {\n        if (a > 0) { return a + 1; }\n        return g(a, \"s\");\n    }\n}\n"
+for mb in map(int, sys.argv[2:]):
+    out, size, i = [], 0, 0
+    while size < mb * 1_000_000:
+        s = unit % (i, i)
+        out.append(s)
+        size += len(s)
+        i += 1
+    open(f"{d}/plain_{mb}mb.java", "w").write("".join(out))
+n = 10000
+def method(body):
+    return "class A { void f() { " + body + " } }\n"
+inputs = {
+    "parentheses": method("x = " + "(" * n + "a" + ")" * n + ";"),
+    "blocks": method("{" * n + "}" * n),
+    "else_ifs": method("if (a) {}" + " else if (a) {}" * n),
+    "lambdas": method("f = " + "x -> " * n + "x;"),
+    "sum_100000": method("x = " + " + ".join(["a"] * 100000) + ";"),
+}
+for name, text in inputs.items():
+    open(f"{d}/{name}.java", "w").write(text)
+PY
+echo "== stress inputs and plain classes"
+names="parentheses blocks else_ifs lambdas sum_100000"
+for mb in $sizes; do names="$names plain_${mb}mb"; done
+for name in $names; do
+    /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/$name.java" >"$work/out.txt" 2>&1 || true
+    printf '%-12s %s  %s\n' "$name" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt")"
+done

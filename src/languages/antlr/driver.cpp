@@ -1,0 +1,64 @@
+#include "languages/antlr/driver.hpp"
+
+#include <exception>
+
+#include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/thread_caches.hpp"
+
+namespace zarnu_antlr {
+
+namespace {
+
+DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
+    DfaCache& cache = this_thread_caches().for_atn(atn);
+    if (cache.state_count() > limits.max_cached_states) cache.reset();
+    return cache;
+}
+
+}  // namespace
+
+std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
+                                     const ParseLimits& limits, const std::function<void()>& entry) {
+    // setInterpreter deletes the simulator it replaces.
+    DfaCache& lexer_cache = cache_for(lexer.getATN(), limits);
+    lexer.setInterpreter(
+        new ThreadLexerSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(), lexer_cache.contexts()));
+    DfaCache& parser_cache = cache_for(parser.getATN(), limits);
+
+    std::optional<std::string> failure;
+    // Every token first: the lexer runs here, and the count is known.
+    try {
+        tokens.fill();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+
+    ParseBudget& budget = parser.budget();
+    budget = ParseBudget{};
+    budget.max_rule_depth = limits.max_rule_depth;
+    budget.tokens = tokens.size();
+    budget.prediction_work_absolute = limits.work_absolute;
+    budget.prediction_work_per_token = limits.work_per_token;
+    parser.setInterpreter(new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
+                                                parser_cache.contexts(), budget));
+
+    const std::function<void()> task = [&] {
+        try {
+            entry();
+        } catch (const EntryRuleFailure& e) {
+            failure = e.what();
+        } catch (const ParseStopped& e) {
+            failure = e.what();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown error";
+        }
+    };
+    if (!run_on_large_stack(limits.stack_bytes, task)) failure = "cannot start the parsing thread";
+    if (!failure && !budget.stop_reason.empty()) failure = budget.stop_reason;
+    if (!budget.stop_reason.empty()) parser_cache.reset();
+    return failure;
+}
+
+}  // namespace zarnu_antlr

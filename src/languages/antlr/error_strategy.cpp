@@ -1,0 +1,239 @@
+#include "languages/antlr/error_strategy.hpp"
+
+#include <algorithm>
+
+#include "CommonToken.h"
+#include "CommonTokenStream.h"
+#include "FailedPredicateException.h"
+#include "NoViableAltException.h"
+#include "Parser.h"
+#include "ParserRuleContext.h"
+#include "Token.h"
+#include "TokenFactory.h"
+#include "atn/ATN.h"
+#include "atn/ATNState.h"
+#include "atn/Transition.h"
+#include "tree/ErrorNode.h"
+#include "Vocabulary.h"
+
+namespace zarnu_antlr {
+
+using antlr4::Token;
+using antlr4::atn::ATNState;
+using antlr4::misc::IntervalSet;
+
+namespace {
+
+bool outermost(antlr4::Parser* parser) {
+    const auto* ctx = parser->getContext();
+    return ctx == nullptr || ctx->parent == nullptr;
+}
+
+}  // namespace
+
+std::string quoted_token(const antlr4::Token* token) {
+    if (token == nullptr || token->getType() == Token::EOF) return "'<EOF>'";
+    return "'" + token->getText() + "'";
+}
+
+std::string expected_set_text(const IntervalSet& set, const antlr4::dfa::Vocabulary& vocabulary) {
+    std::vector<std::string> names;
+    for (const auto& interval : set.getIntervals()) {
+        for (ssize_t t = interval.a; t <= interval.b; ++t) {
+            if (t == -1) {
+                names.emplace_back("<EOF>");
+            } else if (t < 0) {
+                names.push_back(std::to_string(t));
+            } else {
+                names.push_back(vocabulary.getDisplayName(static_cast<std::size_t>(t)));
+            }
+        }
+    }
+    if (names.size() == 1) return names.front();
+    std::string out = "{";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0) out += ", ";
+        out += names[i];
+    }
+    return out + "}";
+}
+
+void ErrorStrategy::reset(antlr4::Parser* parser) {
+    expectation_.reset();
+    DefaultErrorStrategy::reset(parser);
+}
+
+void ErrorStrategy::reportMatch(antlr4::Parser* parser) {
+    expectation_.reset();
+    endErrorCondition(parser);
+}
+
+void ErrorStrategy::report(antlr4::Parser* parser, Token* at, const std::string& message) {
+    parser->notifyErrorListeners(at, message, nullptr);
+}
+
+bool ErrorStrategy::is_entry_rule(std::size_t rule) const {
+    return std::find(entry_rules_.begin(), entry_rules_.end(), rule) != entry_rules_.end();
+}
+
+void ErrorStrategy::reportError(antlr4::Parser* parser, const antlr4::RecognitionException& e) {
+    beginErrorCondition(parser);
+    const auto& vocabulary = parser->getVocabulary();
+    if (const auto* m = dynamic_cast<const ExpectedMismatch*>(&e)) {
+        report(parser, e.getOffendingToken(),
+               "mismatched input " + quoted_token(e.getOffendingToken()) + " expecting " +
+                   expected_set_text(m->expected(), vocabulary));
+    } else if (const auto* nva = dynamic_cast<const antlr4::NoViableAltException*>(&e)) {
+        reportNoViableAlternative(parser, *nva);
+    } else if (const auto* im = dynamic_cast<const antlr4::InputMismatchException*>(&e)) {
+        report(parser, e.getOffendingToken(),
+               "mismatched input " + quoted_token(e.getOffendingToken()) + " expecting " +
+                   expected_set_text(im->getExpectedTokens(), vocabulary));
+    } else if (const auto* fp = dynamic_cast<const antlr4::FailedPredicateException*>(&e)) {
+        report(parser, e.getOffendingToken(), "rule failed predicate: " + const_cast<antlr4::FailedPredicateException*>(fp)->getPredicate());
+    } else {
+        report(parser, e.getOffendingToken(), e.what());
+    }
+}
+
+void ErrorStrategy::recover(antlr4::Parser* parser, std::exception_ptr e) {
+    expectation_.reset();
+    DefaultErrorStrategy::recover(parser, e);
+}
+
+void ErrorStrategy::sync(antlr4::Parser* parser) {
+    expectation_.reset();
+    const antlr4::atn::ATN& atn = parser->getATN();
+    ATNState* state = atn.states[parser->getState()];
+    bool loop_back = false;
+    switch (state->getStateType()) {
+        case ATNState::BLOCK_START:
+        case ATNState::STAR_BLOCK_START:
+        case ATNState::PLUS_BLOCK_START:
+        case ATNState::STAR_LOOP_ENTRY:
+            break;
+        case ATNState::PLUS_LOOP_BACK:
+        case ATNState::STAR_LOOP_BACK:
+            loop_back = true;
+            break;
+        default:
+            return;
+    }
+
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    const std::size_t la = tokens->LA(1);
+    const IntervalSet& next = atn.nextTokens(state);
+    if (next.contains(la)) return;
+    const bool can_end = next.contains(Token::EPSILON);
+    // When the decision may leave the rule, what the callers expect next
+    // counts too, walking outward while a caller may end after its call (the
+    // end of input when the walk leaves the outermost rule).
+    IntervalSet expected = next;
+    if (can_end) {
+        expected = atn.getExpectedTokens(state->stateNumber, parser->getContext());
+        if (expected.contains(la)) return;
+    }
+    expected.remove(Token::EPSILON);
+
+    const bool nothing_produced = parser->getContext() == nullptr || parser->getContext()->children.empty();
+    const bool try_delete = la != Token::EOF && (!(can_end && nothing_produced) || outermost(parser));
+    if (try_delete) {
+        // Look past the current token, and at a loop's later tests past any
+        // run of tokens, for one the decision expects. Walking the stream
+        // itself keeps a long run linear.
+        const std::size_t start = tokens->index();
+        std::size_t skipped = 0;
+        bool found = false;
+        for (;;) {
+            tokens->consume();
+            ++skipped;
+            const std::size_t t = tokens->LA(1);
+            if (expected.contains(t) || (t == Token::EOF && next.contains(Token::EOF))) {
+                found = true;
+                break;
+            }
+            if (!loop_back || t == Token::EOF) break;
+        }
+        tokens->seek(start);
+        if (found) {
+            Token* first = parser->getCurrentToken();
+            report(parser, first,
+                   "extraneous input " + quoted_token(first) + " expecting " +
+                       expected_set_text(expected, parser->getVocabulary()));
+            beginErrorCondition(parser);
+            for (std::size_t i = 0; i < skipped; ++i) parser->consume();
+            endErrorCondition(parser);
+            return;
+        }
+    }
+    if (can_end) {
+        expectation_ = std::move(expected);
+        return;
+    }
+    if (outermost(parser) && is_entry_rule(parser->getContext()->getRuleIndex())) throw EntryRuleFailure();
+    throw ExpectedMismatch(parser, std::move(expected));
+}
+
+Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {
+    const antlr4::atn::ATN& atn = parser->getATN();
+    ATNState* state = atn.states[parser->getState()];
+    // The token or token set this match wants.
+    const IntervalSet wanted = atn.nextTokens(state);
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    Token* current = parser->getCurrentToken();
+    const std::size_t la = current->getType();
+    const auto& vocabulary = parser->getVocabulary();
+
+    // Single-token deletion: the next token is the one wanted.
+    if (la != Token::EOF && wanted.contains(tokens->LA(2))) {
+        report(parser, current,
+               "extraneous input " + quoted_token(current) + " expecting " + expected_set_text(wanted, vocabulary));
+        beginErrorCondition(parser);
+        parser->consume();
+        Token* matched = parser->getCurrentToken();
+        reportMatch(parser);
+        parser->consume();
+        return matched;
+    }
+
+    // Single-token insertion: the current token may follow the wanted one.
+    const antlr4::atn::Transition* transition = state->transitions.empty() ? nullptr : state->transitions[0];
+    if (transition != nullptr) {
+        ATNState* after = transition->target;
+        const bool eof_refused = la == Token::EOF && outermost(parser) && !atn.nextTokens(after).contains(Token::EOF);
+        if (!eof_refused && atn.nextTokens(after, parser->getContext()).contains(la)) {
+            const auto type = static_cast<std::size_t>(wanted.getMinElement());
+            report(parser, current,
+                   "missing " + expected_set_text(wanted, vocabulary) + " at " + quoted_token(current));
+            expectation_.reset();
+            Token* conjured = conjure(parser, type);
+            // A single-token match adds the conjured token itself; the
+            // generated code of a set match drops it.
+            const auto kind = transition->getSerializationType();
+            if ((kind == antlr4::atn::Transition::SET || kind == antlr4::atn::Transition::NOT_SET) &&
+                parser->getBuildParseTree() && parser->getContext() != nullptr) {
+                parser->getContext()->addChild(parser->createErrorNode(conjured));
+            }
+            return conjured;
+        }
+    }
+
+    IntervalSet expected = expectation_ ? std::move(*expectation_) : wanted;
+    expectation_.reset();
+    throw ExpectedMismatch(parser, std::move(expected));
+}
+
+Token* ErrorStrategy::conjure(antlr4::Parser* parser, std::size_t type) {
+    Token* current = parser->getCurrentToken();
+    IntervalSet one;
+    one.add(static_cast<ssize_t>(type));
+    const std::string text = "<missing " + expected_set_text(one, parser->getVocabulary()) + ">";
+    auto token = parser->getTokenFactory()->create(
+        {current->getTokenSource(), current->getTokenSource() ? current->getTokenSource()->getInputStream() : nullptr},
+        type, text, Token::DEFAULT_CHANNEL, INVALID_INDEX, INVALID_INDEX, current->getLine(),
+        current->getCharPositionInLine());
+    conjured_.push_back(std::move(token));
+    return conjured_.back().get();
+}
+
+}  // namespace zarnu_antlr

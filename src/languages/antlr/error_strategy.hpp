@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DefaultErrorStrategy.h"
+#include "InputMismatchException.h"
+#include "misc/IntervalSet.h"
+
+namespace zarnu_antlr {
+
+// A decision of the entry rule itself could not resynchronise: the input
+// cannot start (or go on as) what the entry rule parses, and the whole parse
+// fails. Deliberately not a RecognitionException, so the generated rule's own
+// recovery does not catch it.
+class EntryRuleFailure final : public std::runtime_error {
+public:
+    EntryRuleFailure() : std::runtime_error("the entry rule cannot resynchronise") {}
+};
+
+// A mismatch that carries the expected set its report names.
+class ExpectedMismatch final : public antlr4::InputMismatchException {
+public:
+    ExpectedMismatch(antlr4::Parser* parser, antlr4::misc::IntervalSet expected)
+        : antlr4::InputMismatchException(parser), expected_(std::move(expected)) {}
+
+    const antlr4::misc::IntervalSet& expected() const noexcept { return expected_; }
+
+private:
+    antlr4::misc::IntervalSet expected_;
+};
+
+// The runtime's default recovery with these changes:
+// - every error is reported; the recovery mode only makes skipped tokens
+//   error nodes and no longer hides later reports;
+// - a decision sync knows whether its rule has produced anything yet and
+//   whether it re-tests a loop after a pass, and at a loop's later tests
+//   deletes any run of stray tokens up to one it expects, with one report;
+// - a sync that gives up at a decision that may leave the rule remembers
+//   its expected set, and the next failed match reports that set;
+// - no token is conjured at the end of input in the outermost rule unless
+//   the end of input may follow the match;
+// - a token conjured by a token-set match becomes an error node, as one
+//   conjured by a single-token match already does;
+// - tokens are quoted as they stand in the input (no escapes) in the
+//   extraneous, missing and mismatched reports;
+// - a failed sync at a decision of one of `entry_rules`, in the outermost
+//   rule, throws EntryRuleFailure.
+class ErrorStrategy final : public antlr4::DefaultErrorStrategy {
+public:
+    explicit ErrorStrategy(std::vector<std::size_t> entry_rules) : entry_rules_(std::move(entry_rules)) {}
+
+    void reset(antlr4::Parser* parser) override;
+    void reportMatch(antlr4::Parser* parser) override;
+    void reportError(antlr4::Parser* parser, const antlr4::RecognitionException& e) override;
+    void recover(antlr4::Parser* parser, std::exception_ptr e) override;
+    void sync(antlr4::Parser* parser) override;
+    antlr4::Token* recoverInline(antlr4::Parser* parser) override;
+
+private:
+    void report(antlr4::Parser* parser, antlr4::Token* at, const std::string& message);
+    antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
+    bool is_entry_rule(std::size_t rule) const;
+
+    std::vector<std::size_t> entry_rules_;
+    std::optional<antlr4::misc::IntervalSet> expectation_;
+    // Tokens conjured for missing ones; error nodes of the tree point here.
+    std::vector<std::unique_ptr<antlr4::Token>> conjured_;
+};
+
+// A token as error reports write it: its text between single quotes, as it
+// stands in the input; the end of input as '<EOF>'.
+std::string quoted_token(const antlr4::Token* token);
+
+// A set of token types in ascending order: <EOF> for the end of input, a
+// type's literal name (with its quotes) or else its symbolic name or
+// number; one member alone, several in braces, separated by ", ".
+std::string expected_set_text(const antlr4::misc::IntervalSet& set, const antlr4::dfa::Vocabulary& vocabulary);
+
+}  // namespace zarnu_antlr

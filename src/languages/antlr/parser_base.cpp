@@ -1,0 +1,86 @@
+#include "languages/antlr/parser_base.hpp"
+
+#include "atn/ATNConfigSet.h"
+#include "dfa/DFAState.h"
+
+namespace zarnu_antlr {
+
+void ParserBase::check_entry() {
+    if (!budget_.stop_reason.empty()) throw ParseStopped(budget_.stop_reason);
+    if (depth_ >= budget_.max_rule_depth) {
+        budget_.stop_reason = "rules nest deeper than " + std::to_string(budget_.max_rule_depth);
+        throw ParseStopped(budget_.stop_reason);
+    }
+}
+
+void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) {
+    // Throws before the rule is entered, so no exit is owed.
+    check_entry();
+    antlr4::Parser::enterRule(localctx, state, rule_index);
+    if (++depth_ > budget_.deepest_rule) budget_.deepest_rule = depth_;
+}
+
+void ParserBase::enterRecursionRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index,
+                                    int precedence) {
+    check_entry();
+    antlr4::Parser::enterRecursionRule(localctx, state, rule_index, precedence);
+    if (++depth_ > budget_.deepest_rule) budget_.deepest_rule = depth_;
+}
+
+void ParserBase::unrollRecursionContexts(antlr4::ParserRuleContext* parentctx) {
+    --depth_;
+    antlr4::Parser::unrollRecursionContexts(parentctx);
+}
+
+void ParserBase::exitRule() {
+    --depth_;
+    antlr4::Parser::exitRule();
+}
+
+std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
+                                              antlr4::ParserRuleContext* outer_context) {
+    work_ = 0;
+    steps_ = 0;
+    return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+}
+
+bool CountingSimulator::spend(std::uint64_t work) {
+    if (!budget_.stop_reason.empty()) return false;
+    work_ += work;
+    budget_.prediction_work += work;
+    if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
+    if (steps_ != 0 && work_ / steps_ > budget_.largest_per_token) budget_.largest_per_token = work_ / steps_;
+    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+    budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
+                          std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
+    return false;
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* closure,
+                                                                               std::size_t t, bool full_ctx) {
+    ++steps_;
+    if (!spend(closure->size())) return nullptr;
+    return antlr4::atn::ParserATNSimulator::computeReachSet(closure, t, full_ctx);
+}
+
+void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config,
+                                                 antlr4::atn::ATNConfigSet* configs,
+                                                 antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
+                                                 bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    if (!spend(1)) return;
+    antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
+                                                              full_ctx, depth, treat_eof_as_epsilon);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
+    const auto it = previous->edges.find(t);
+    return it == previous->edges.end() ? nullptr : it->second;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
+    if (t > MAX_DFA_EDGE) return nullptr;
+    const auto it = s->edges.find(t - MIN_DFA_EDGE);
+    return it == s->edges.end() ? nullptr : it->second;
+}
+
+}  // namespace zarnu_antlr

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Parser.h"
+#include "atn/LexerATNSimulator.h"
+#include "atn/ParserATNSimulator.h"
+#include "atn/PredictionContext.h"
+
+namespace zarnu_antlr {
+
+// The bounds one parse runs within. Both are counts, so every machine and
+// every job count stops a parse at the same place.
+struct ParseBudget {
+    // Rule functions nested on the stack.
+    std::size_t max_rule_depth = std::numeric_limits<std::size_t>::max();
+    // Work one adaptive prediction may do: a fixed part plus a part per
+    // token it looks ahead.
+    std::uint64_t prediction_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+    std::uint64_t prediction_work_per_token = 0;
+
+    // Why the parse stopped; empty while it goes on.
+    std::string stop_reason;
+
+    // What the parse used, for calibrating the limits.
+    std::uint64_t prediction_work = 0;     // over the whole parse
+    std::uint64_t largest_prediction = 0;  // work of the most expensive prediction
+    std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
+    std::size_t deepest_rule = 0;
+    std::size_t tokens = 0;  // of the file, hidden ones included
+};
+
+// Thrown at the next rule entry once the budget is spent. Not a
+// RecognitionException: no rule recovers from it, the parse ends.
+class ParseStopped final : public std::runtime_error {
+public:
+    explicit ParseStopped(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// The base class of our generated parsers (the grammar's superClass option).
+// It counts rule nesting and ends the parse at the budget's limits, so that
+// deep input fails with a reason instead of running out of stack, and
+// super-linear prediction fails instead of running for minutes.
+class ParserBase : public antlr4::Parser {
+public:
+    explicit ParserBase(antlr4::TokenStream* input) : antlr4::Parser(input) {}
+
+    // Unlimited until the driver sets its limits.
+    ParseBudget& budget() noexcept { return budget_; }
+
+    using antlr4::Parser::enterRecursionRule;
+    void enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) override;
+    void enterRecursionRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index,
+                            int precedence) override;
+    void unrollRecursionContexts(antlr4::ParserRuleContext* parentctx) override;
+    // Parser::exitRule is not virtual; the generated rule functions call it
+    // unqualified from the derived class, so they reach this one.
+    void exitRule();
+
+    std::size_t rule_depth() const noexcept { return depth_; }
+
+private:
+    void check_entry();
+
+    ParseBudget budget_;
+    std::size_t depth_ = 0;
+};
+
+// The parser's prediction, counting the work of each prediction against the
+// budget: the configurations of every look-ahead step it computes (cached
+// steps cost nothing) and every step of the closures it computes, which grow
+// with the depth of the rule nesting they climb out of. Once a prediction
+// goes over, closures stop and every step finds nothing, so prediction fails
+// at once and the parser stops at its next rule entry.
+class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
+public:
+    CountingSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
+                      antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget)
+        : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts), budget_(budget) {}
+
+    std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
+                                antlr4::ParserRuleContext* outer_context) override;
+
+protected:
+    // The runtime guards every DFA lookup with one process-wide lock, which
+    // parsers on several threads then fight over. Our DFA caches belong to
+    // one thread each, so the lookups go without it.
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) override;
+
+    std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
+                                                               bool full_ctx) override;
+    void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
+                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
+                                  int depth, bool treat_eof_as_epsilon) override;
+
+private:
+    // Adds to the work; false once the budget is spent.
+    bool spend(std::uint64_t work);
+
+    ParseBudget& budget_;
+    std::uint64_t work_ = 0;   // of the current prediction
+    std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
+};
+
+// The lexer's simulator, with its DFA lookups likewise without the
+// process-wide lock; its cache too belongs to one thread.
+class ThreadLexerSimulator final : public antlr4::atn::LexerATNSimulator {
+public:
+    using antlr4::atn::LexerATNSimulator::LexerATNSimulator;
+
+protected:
+    antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
+};
+
+}  // namespace zarnu_antlr

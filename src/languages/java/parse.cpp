@@ -1,0 +1,97 @@
+#include "languages/java/parse.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "CommonTokenStream.h"
+#include "JavaParser.h"
+#include "languages/antlr/char_stream.hpp"
+#include "languages/antlr/driver.hpp"
+#include "languages/antlr/error_list.hpp"
+#include "languages/antlr/error_strategy.hpp"
+#include "languages/java/lexer.hpp"
+
+namespace zarnu_java {
+
+using generated::java_parser::JavaParser;
+
+namespace {
+
+// Limits of one Java parse, measured over the JDK's java.base module
+// (bench/java_parse.sh): its files nest at most 77 rules deep, and every
+// prediction they make stays under 30,000 + 823 work per token looked ahead.
+// The limits leave three times that: the chained lambdas x -> x -> ... make
+// predictions of the same kind that are only a few times denser, and a
+// wider margin would let them run for many seconds before stopping. The
+// rule depth is what ends an else-if chain, whose predictions each climb
+// out of every enclosing if; at 2,000 it ends within about two seconds and
+// stays far inside the parsing thread's stack.
+const zarnu_antlr::ParseLimits kLimits = [] {
+    zarnu_antlr::ParseLimits limits;
+    limits.max_rule_depth = 1000;
+    limits.work_absolute = 100'000;
+    limits.work_per_token = 2'500;
+    limits.max_cached_states = 200'000;
+    return limits;
+}();
+
+// Everything one parse builds, in construction order; members are destroyed
+// in reverse, the parser (and with it the tree) first.
+struct Bundle {
+    zarnu_antlr::ErrorList lexer_errors;
+    zarnu_antlr::ErrorList parser_errors{true};
+    zarnu_antlr::SourceCharStream chars;
+    JavaLexer lexer;
+    antlr4::CommonTokenStream tokens;
+    JavaParser parser;
+
+    explicit Bundle(std::string_view text)
+        : chars(std::make_shared<const std::string>(text), "<unknown>"), lexer(&chars), tokens(&lexer), parser(&tokens) {
+        lexer.removeErrorListeners();
+        lexer.addErrorListener(&lexer_errors);
+        parser.removeErrorListeners();
+        parser.addErrorListener(&parser_errors);
+        parser.setBuildParseTree(true);
+        parser.setErrorHandler(std::make_shared<zarnu_antlr::ErrorStrategy>(
+            std::vector<std::size_t>{JavaParser::RuleCompilationUnit}));
+    }
+};
+
+}  // namespace
+
+const zarnu_antlr::ParseLimits& java_parse_limits() { return kLimits; }
+
+ParseResult JavaAnalyzer::parse(std::string_view text) { return parse_java(text, std::cerr, kLimits); }
+
+ParseResult JavaAnalyzer::parse(std::string_view text, std::ostream& errors) {
+    return parse_java(text, errors, kLimits);
+}
+
+ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
+                       zarnu_antlr::ParseBudget* spent) {
+    // The generated-only switch chooses between a rule's generated function
+    // and interpreting the ATN where a grammar leaves a rule without
+    // generated code. Every Java rule has its function, so the switch is
+    // read and changes nothing.
+    const bool generated_only = std::getenv("ZARNU_ANTLR_GENERATED_ONLY") != nullptr;
+    (void)generated_only;
+
+    auto bundle = std::make_shared<Bundle>(text);
+    antlr4::tree::ParseTree* tree = nullptr;
+    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
+                                                [&] { tree = bundle->parser.compilationUnit(); });
+    if (spent != nullptr) *spent = bundle->parser.budget();
+    if (failure) return zarnu_core::make_err(ParseFailure{*failure});
+
+    zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+
+    ParsedJava parsed;
+    parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
+                                                      {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
+                                                      {JavaParser::WS}, {});
+    parsed.tree = tree;
+    parsed.owner = std::move(bundle);
+    return parsed;
+}
+
+}  // namespace zarnu_java

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "languages/antlr/comments.hpp"
+#include "languages/antlr/driver.hpp"
+#include "tree/ParseTree.h"
+
+namespace zarnu_java {
+
+// A parsed Java file. The tree's nodes belong to the parser that built them
+// and its tokens to the token stream, so the whole parse travels with it.
+struct ParsedJava {
+    // The line-counting tokens of the file, in token order.
+    std::vector<zarnu_antlr::comments::LocToken> tokens;
+    // The compilationUnit context.
+    antlr4::tree::ParseTree* tree = nullptr;
+    // Keeps the character stream, lexer, token stream and parser alive.
+    std::shared_ptr<const void> owner;
+};
+
+// Why a Java parse failed.
+struct ParseFailure {
+    std::string reason;
+};
+
+using ParseResult = zarnu_core::Result<ParsedJava, ParseFailure>;
+
+class JavaAnalyzer {
+public:
+    // Parses one Java file. After a successful parse the lexer's and the
+    // parser's error reports are written to standard error; a failed parse
+    // writes nothing.
+    static ParseResult parse(std::string_view text);
+    // The same, writing the reports to `errors`.
+    static ParseResult parse(std::string_view text, std::ostream& errors);
+};
+
+// The limits JavaAnalyzer::parse runs within.
+const zarnu_antlr::ParseLimits& java_parse_limits();
+
+// JavaAnalyzer::parse with other limits; `spent`, when given, receives the
+// rule depth and prediction work the parse used (for calibrating limits).
+ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
+                       zarnu_antlr::ParseBudget* spent = nullptr);
+
+}  // namespace zarnu_java

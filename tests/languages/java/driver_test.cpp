@@ -1,0 +1,246 @@
+// The Java parse driver: what it writes to standard error, when a parse
+// fails, the error nodes recovery leaves in the tree, the line-counting
+// tokens, and input that nests or predicts without bound.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommonTokenStream.h"
+#include "JavaParser.h"
+#include "ParserRuleContext.h"
+#include "languages/antlr/thread_caches.hpp"
+#include "languages/java/lexer.hpp"
+#include "languages/java/parse.hpp"
+#include "tree/ErrorNode.h"
+#include "tree/TerminalNode.h"
+
+namespace {
+
+using zarnu_java::JavaAnalyzer;
+using zarnu_java::generated::java_parser::JavaParser;
+
+struct DriverRun {
+    std::string lines;  // what the driver wrote
+    zarnu_java::ParseResult result;
+};
+
+DriverRun run(const std::string& text) {
+    std::ostringstream errors;
+    auto result = JavaAnalyzer::parse(text, errors);
+    return {errors.str(), std::move(result)};
+}
+
+// "ok" or "failed".
+std::string outcome(const DriverRun& r) { return r.result ? "ok" : "failed"; }
+
+// The nth (from 0) context of `rule` in pre-order.
+antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule, std::size_t nth = 0) {
+    std::vector<antlr4::tree::ParseTree*> stack{root};
+    while (!stack.empty()) {
+        auto* node = stack.back();
+        stack.pop_back();
+        auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(node);
+        if (ctx == nullptr) continue;
+        if (ctx->getRuleIndex() == rule && nth-- == 0) return ctx;
+        for (auto it = ctx->children.rbegin(); it != ctx->children.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+std::string in_method(const std::string& statements) { return "class A { void f() { " + statements + " } }"; }
+
+const std::string kUnitStart =
+    "{<EOF>, 'abstract', 'class', 'enum', 'final', 'import', 'interface', 'module', 'non-sealed', 'open', "
+    "'package', 'private', 'protected', 'public', 'record', 'sealed', 'static', 'strictfp', ';', '@'}";
+const std::string kClassMember =
+    "{'abstract', 'boolean', 'byte', 'char', 'class', 'double', 'enum', 'exports', 'final', 'float', 'int', "
+    "'interface', 'long', 'module', 'native', 'non-sealed', 'open', 'opens', 'permits', 'private', 'protected', "
+    "'provides', 'public', 'record', 'requires', 'sealed', 'short', 'static', 'strictfp', 'synchronized', 'to', "
+    "'transient', 'transitive', 'uses', 'var', 'void', 'volatile', 'when', 'with', 'yield', '{', '}', ';', '<', "
+    "'@', IDENTIFIER}";
+const std::string kIdentifier =
+    "{'exports', 'module', 'open', 'opens', 'permits', 'provides', 'record', 'requires', 'sealed', 'to', "
+    "'transitive', 'uses', 'var', 'when', 'with', 'yield', IDENTIFIER}";
+
+TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lines;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"empty text", "", "", "ok"},
+        {"a bare statement cannot start a file: nothing written", "int x = 1;", "", "failed"},
+        {"nor after a stray token that is deleted", "x int x = 1;", "", "failed"},
+        {"one stray token before a class is deleted", "int class A {}",
+         "line 1:0 extraneous input 'int' expecting " + kUnitStart + "\n", "ok"},
+        {"a character no token starts", "class A {}\n\n# \n", "line 3:0 token recognition error at: '#'\n", "ok"},
+        {"a control character", "class A {\x01}", "line 1:9 token recognition error at: '\x01'\n", "ok"},
+        {"missing ';' before '}'", in_method("int x = 1"), "line 1:31 missing ';' at '}'\n", "ok"},
+        {"missing ')' before ';'", in_method("x = (a + b;"), "line 1:31 missing ')' at ';'\n", "ok"},
+        {"missing identifier, a token-set match", "class { }", "line 1:6 missing " + kIdentifier + " at '{'\n",
+         "ok"},
+        {"two stray tokens at a loop's first turn cannot both be deleted", "class A { ) ) void f() {} }",
+         "line 1:10 mismatched input ')' expecting " + kClassMember + "\n", "ok"},
+        {"at a later turn a run of stray tokens goes with one report", "class A { void f() {} ) ) void g() {} }",
+         "line 1:22 extraneous input ')' expecting " + kClassMember + "\n", "ok"},
+        {"end of input in a class body", "class A {",
+         "line 1:9 mismatched input '<EOF>' expecting " + kClassMember + "\n", "ok"},
+        {"a line break stays raw in a mismatch", "package \"\"\"\nx\"\"\";",
+         "line 1:8 mismatched input '\"\"\"\nx\"\"\"' expecting " + kIdentifier + "\n", "ok"},
+        {"invalid UTF-8 reads as U+FFFD", "class A { String s = \"\xFE\"; }", "", "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriverRun r = run(c.text);
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(outcome(r), c.outcome);
+    }
+}
+
+TEST(JavaParseDriver, NoViableAlternativeShowsLineBreaksEscaped) {
+    const DriverRun r = run(in_method("x = a\nb c;"));
+    EXPECT_NE(r.lines.find("line 2:3 no viable alternative at input 'a\\nb c;'\n"), std::string::npos) << r.lines;
+}
+
+TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t rule;
+        std::size_t nth;    // which context of the rule, in pre-order
+        std::size_t child;  // index of the error node among its children
+        std::string token_text;
+    };
+    const Case cases[] = {
+        {"missing ';'", in_method("int x = 1"), JavaParser::RuleBlockStatement, 0, 1, "<missing ';'>"},
+        {"missing ')': third child of primary", in_method("x = (a + b;"), JavaParser::RulePrimary, 1, 2,
+         "<missing ')'>"},
+        {"a set match conjures its smallest type", "class { }", JavaParser::RuleIdentifier, 0, 0,
+         "<missing 'exports'>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriverRun r = run(c.text);
+        ASSERT_TRUE(r.result.ok());
+        auto* ctx = find(r.result->tree, c.rule, c.nth);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_GT(ctx->children.size(), c.child);
+        auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(ctx->children[c.child]);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->getSymbol()->getText(), c.token_text);
+    }
+    // The token after a conjured one is still matched by what follows.
+    const DriverRun r = run(in_method("int x = 1"));
+    auto* block = find(r.result->tree, JavaParser::RuleBlock);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->children.back()->getText(), "}");
+}
+
+TEST(JavaParseDriver, TreeAndLineTokens) {
+    // Comments are whole tokens: a comment marker in a string is code.
+    const DriverRun r = run("/* a\n b */ class A { String s = \"//\"; } // end\n");
+    ASSERT_TRUE(r.result.ok());
+    EXPECT_EQ(r.lines, "");
+    auto* unit = dynamic_cast<antlr4::ParserRuleContext*>(r.result->tree);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->getRuleIndex(), JavaParser::RuleCompilationUnit);
+    EXPECT_EQ(unit->getStart()->getText(), "class");
+    EXPECT_EQ(unit->getStop()->getType(), antlr4::Token::EOF);
+    std::vector<zarnu_antlr::comments::LocToken> comments;
+    for (const auto& t : r.result->tokens) {
+        if (t.is_comment) comments.push_back(t);
+    }
+    EXPECT_EQ(comments, (std::vector<zarnu_antlr::comments::LocToken>{{0, 10, 0, 1, true}, {40, 46, 1, 1, true}}));
+    EXPECT_EQ(r.result->tokens.size(), 11u);  // no white space, no end of file
+
+    // Empty and comment-only texts: a compilationUnit holding EOF.
+    for (const std::string text : {"", "// only\n/* comments */\n"}) {
+        const DriverRun e = run(text);
+        ASSERT_TRUE(e.result.ok());
+        auto* root = dynamic_cast<antlr4::ParserRuleContext*>(e.result->tree);
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->children.size(), 1u);
+        EXPECT_EQ(root->children[0]->getText(), "<EOF>");
+        EXPECT_EQ(e.result->tokens.size(), text.empty() ? 0u : 2u);
+    }
+}
+
+TEST(JavaParseDriver, SameResultOnSeveralThreads) {
+    const std::string text = in_method("int x = 1") + "\nclass B<T> { void g() { if (a) b(); else if (c) d(); } }";
+    const DriverRun once = run(text);
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 3; ++k) seen[i] = run(text).lines;
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& s : seen) EXPECT_EQ(s, once.lines);
+}
+
+TEST(JavaParseDriver, PredictionCacheBelongsToTheCallingThread) {
+    // The parse runs on a helper thread but fills the caller's cache.
+    ASSERT_TRUE(run(in_method("x = a + b * c; if (a) b(); else c();")).result.ok());
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "t.java");
+    zarnu_java::JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    EXPECT_GT(cache.state_count(), 0u);
+    cache.reset();
+    EXPECT_EQ(cache.state_count(), 0u);
+    const DriverRun again = run(in_method("int x = 1"));
+    EXPECT_EQ(again.lines, "line 1:31 missing ';' at '}'\n");
+    EXPECT_GT(cache.state_count(), 0u);
+}
+
+// Input that nests or predicts without bound ends with a tree or with a
+// failure that says why, never with a crash.
+TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
+    const std::size_t n = 10000;
+    std::string parens, blocks, else_ifs = "if (a) {}", lambdas, sum = "x = a";
+    for (std::size_t i = 0; i < n; ++i) {
+        parens += '(';
+        blocks += '{';
+        else_ifs += " else if (a) {}";
+        lambdas += "x -> ";
+    }
+    parens = "x = " + parens + "a" + std::string(n, ')') + ";";
+    blocks += std::string(n, '}');
+    lambdas = "f = " + lambdas + "x;";
+    // Long enough to fail if terms nested; the bench times 100,000 terms.
+    for (std::size_t i = 0; i < 1500; ++i) sum += " + a";
+    sum += ";";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;  // empty: the parse succeeds
+    };
+    const Case cases[] = {
+        {"nested parentheses", in_method(parens), "rules nest deeper than"},
+        {"nested blocks", in_method(blocks), "rules nest deeper than"},
+        {"else-if chain", in_method(else_ifs), "rules nest deeper than"},
+        {"chained lambdas", in_method(lambdas), "prediction work above"},
+        {"a long sum", in_method(sum), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriverRun r = run(c.text);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(r.result.ok());
+            EXPECT_EQ(r.lines, "");
+        } else {
+            ASSERT_FALSE(r.result.ok());
+            EXPECT_EQ(r.result.error().reason.rfind(c.reason, 0), 0u) << r.result.error().reason;
+            EXPECT_EQ(r.lines, "");
+        }
+    }
+}
+
+}  // namespace
