@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Java parse driver over the JDK's java.base module (Debian's
-# openjdk-17-source): MB/s per core, the ten slowest files, the deepest rule
+# openjdk-17-source, `apt-get install openjdk-17-source`): MB/s per core, the ten slowest files, the deepest rule
 # nesting and the most prediction work of a file, and peak memory with 1 and
 # 8 jobs; the outcomes of the two runs must be identical. Then the inputs
 # that used to nest or predict without bound, each of which must end fast,
