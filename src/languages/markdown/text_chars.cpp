@@ -69,6 +69,11 @@ bool is_white_space_property(char32_t c) noexcept {
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 
+bool is_alphabetic(char32_t c) noexcept {
+    if (c < 0x80) return zarnu_core::is_ascii_alpha(static_cast<char>(c));
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
+
 bool is_han(char32_t c) noexcept {
     if (c < 0x2E80) return false;
     UErrorCode status = U_ZERO_ERROR;
