@@ -5,6 +5,7 @@
 #include "core/white_space.hpp"
 #include "languages/markdown/prose/blocks.hpp"
 #include "languages/markdown/prose/blocks_stripped_kinds.hpp"
+#include "languages/markdown/prose/english/english.hpp"
 #include "languages/markdown/prose/japanese/japanese.hpp"
 #include "languages/markdown/prose/lang_detect.hpp"
 
@@ -48,7 +49,8 @@ ProseReport analyze_prose(const Tree& tree, std::string_view text) {
         report.language_detection.blocks.push_back(
             {b.block.start_line, b.block.end_line, std::string(language_label(b.language))});
     }
-    // The English measures are not built yet: `english` stays absent.
+    const std::string english_text = concat_lang_text(blocks, ProseLanguage::En);
+    if (!is_blank(english_text)) report.english = english::analyze(english_text);
     const std::string japanese_text = concat_lang_text(blocks, ProseLanguage::Ja);
     if (!is_blank(japanese_text)) report.japanese = japanese::analyze(japanese_text);
     fill_meta(report);

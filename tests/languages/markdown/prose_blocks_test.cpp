@@ -207,4 +207,18 @@ TEST(ProseReportPipeline, MetaFollowsTheJapaneseReport) {
     EXPECT_TRUE(r.meta.short_doc_warning);
 }
 
+TEST(ProseReportPipeline, MetaAddsBothReports) {
+    const std::string doc = "The tool reads files. It writes a report.\n\n日本語の文です。もう一つの文です。\n";
+    const Tree tree = parse(doc, analyzer::parse_options());
+    const ProseReport r = analyze_prose(tree, doc);
+    EXPECT_EQ(r.language_detection.dominant_language, "mixed");
+    ASSERT_TRUE(r.english.has_value());
+    ASSERT_TRUE(r.japanese.has_value());
+    EXPECT_EQ(r.english->lexical.words_total, 8u);
+    EXPECT_EQ(r.english->lexical.sentence_count, 2u);
+    EXPECT_EQ(r.meta.words_counted, 8u + 15u);
+    EXPECT_EQ(r.meta.sentences_counted, 2u + 2u);
+    EXPECT_TRUE(r.meta.short_doc_warning);
+}
+
 }  // namespace

@@ -134,7 +134,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TEST(ProseJson, GoldenDocuments) {
-    for (const char* name : {"japanese", "mixed", "no_prose"}) {
+    for (const char* name : {"english", "japanese", "mixed", "no_prose"}) {
         const std::string doc = read_file(kFixtures / (std::string(name) + ".md"));
         ASSERT_FALSE(doc.empty()) << name;
         zarnu_test::expect_golden(kFixtures, std::string(name) + ".prose.json",
@@ -163,6 +163,10 @@ TEST(ProseBadInput, EveryNumberFiniteNoCrash) {
         {"half-width katakana", "ｺﾝﾋﾟｭｰﾀｰﾃﾞｽ｡ｱｲｳｴｵ､ｶｷｸｹｺ｡\n"},
         {"only inline code", "`a` `b`\n\n- `c`\n"},
         {"only punctuation", "。。。！？\n\n「」『』\n"},
+        {"English with replacement characters", "The tool " + fffd + " reads " + fffd + "files.\n"},
+        {"English with combining marks", "A\xCC\x81 \xCC\x81 word e\xCC\x81" "e\xCC\x81 here.\n"},
+        {"English with zero-width characters", "Zero\xE2\x80\x8Bwidth \xE2\x80\x8D joiners\xEF\xBB\xBF here.\n"},
+        {"a word of 10,000 letters", "A " + std::string(10000, 'x') + " word.\n"},
     };
     for (const auto& c : cases) {
         const json::Value v = prose_of(c.doc);
@@ -182,6 +186,15 @@ TEST(ProseBadInput, LongParagraphWithoutFullStop) {
     EXPECT_EQ(r.japanese->lexical.comma_period_ratio, 0.0);
     EXPECT_EQ(r.japanese->wording.long_sentence_count, 1u);
     expect_finite(prose::to_json(r), "long paragraph");
+
+    std::string english;
+    while (english.size() < 1'000'000) english += "the tool keeps reading Mr. and Dr. and more words, ";
+    english += "\n";
+    const prose::ProseReport en = analyzer::analyze_markdown("doc.md", english).prose;
+    ASSERT_TRUE(en.english.has_value());
+    EXPECT_EQ(en.english->lexical.sentence_count, 1u);
+    EXPECT_EQ(en.english->wording.long_sentence_count, 1u);
+    expect_finite(prose::to_json(en), "long English paragraph");
 }
 
 }  // namespace
