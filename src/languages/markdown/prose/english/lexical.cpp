@@ -17,22 +17,22 @@ namespace {
 constexpr std::size_t kWindow = 50;
 
 // Mean over the windows of 50 words of distinct words / 50, sliding by one;
-// for fewer words their distinct share. Each step updates one count table.
-double mattr(const std::vector<std::string>& words) {
-    const std::size_t n = words.size();
+// for fewer words their distinct share. `ids` numbers the distinct words from
+// 0; each step updates two counts.
+double mattr(const std::vector<std::uint32_t>& ids, std::size_t types) {
+    const std::size_t n = ids.size();
     if (n == 0) return 0.0;
-    std::unordered_map<std::string_view, std::uint32_t> counts;
-    if (n < kWindow) {
-        for (const std::string& w : words) ++counts[w];
-        return static_cast<double>(counts.size()) / static_cast<double>(n);
+    if (n < kWindow) return static_cast<double>(types) / static_cast<double>(n);
+    std::vector<std::uint32_t> counts(types, 0);
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+        if (counts[ids[i]]++ == 0) ++distinct;
     }
-    for (std::size_t i = 0; i < kWindow; ++i) ++counts[words[i]];
-    double sum = static_cast<double>(counts.size()) / static_cast<double>(kWindow);
+    double sum = static_cast<double>(distinct) / static_cast<double>(kWindow);
     for (std::size_t start = 1; start + kWindow <= n; ++start) {
-        const auto out = counts.find(words[start - 1]);
-        if (--out->second == 0) counts.erase(out);
-        ++counts[words[start + kWindow - 1]];
-        sum += static_cast<double>(counts.size()) / static_cast<double>(kWindow);
+        if (--counts[ids[start - 1]] == 0) --distinct;
+        if (counts[ids[start + kWindow - 1]]++ == 0) ++distinct;
+        sum += static_cast<double>(distinct) / static_cast<double>(kWindow);
     }
     return sum / static_cast<double>(n - kWindow + 1);
 }
@@ -89,21 +89,32 @@ EnglishLexical compute(const std::vector<std::vector<std::string>>& sentence_wor
     l.avg_word_chars = round3(chars / static_cast<double>(words));
     l.p90_word_chars = percentile_u64(word_lengths);
 
-    l.mattr_50 = round3(mattr(lower));
-    std::unordered_map<std::string_view, std::uint64_t> types;
-    std::uint64_t stopwords = 0;
+    // Each distinct word gets a number, its occurrences a count.
+    std::unordered_map<std::string_view, std::uint32_t> id_of;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint64_t> occurrences;
+    std::vector<char> is_stopword;
+    ids.reserve(words);
     const std::unordered_set<std::string>& stop = stopwords_set();
+    std::uint64_t stopwords = 0;
     for (const std::string& w : lower) {
-        ++types[w];
-        if (stop.count(w) != 0) ++stopwords;
+        const auto [it, added] = id_of.try_emplace(w, static_cast<std::uint32_t>(occurrences.size()));
+        if (added) {
+            occurrences.push_back(0);
+            is_stopword.push_back(stop.count(w) != 0 ? 1 : 0);
+        }
+        ids.push_back(it->second);
+        ++occurrences[it->second];
+        stopwords += static_cast<std::uint64_t>(is_stopword[it->second]);
     }
+    l.mattr_50 = round3(mattr(ids, occurrences.size()));
     std::uint64_t once = 0;
     std::uint64_t twice = 0;
-    for (const auto& [_, count] : types) {
+    for (const std::uint64_t count : occurrences) {
         if (count == 1) ++once;
         if (count == 2) ++twice;
     }
-    const double t = static_cast<double>(types.size());
+    const double t = static_cast<double>(occurrences.size());
     l.hapax_ratio = round3(static_cast<double>(once) / t);
     l.dis_ratio = round3(static_cast<double>(twice) / t);
     l.lexical_density = round3(1.0 - static_cast<double>(stopwords) / static_cast<double>(words));
