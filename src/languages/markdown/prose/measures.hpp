@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/white_space.hpp"
 #include "languages/markdown/text_chars.hpp"
 
 namespace zarnu_markdown::prose {
@@ -42,6 +43,19 @@ void for_each_char(std::string_view text, F f) {
         const text_chars::Decoded d = text_chars::decode_at(text, i);
         f(d.code, i, d.length);
         i += d.length;
+    }
+}
+
+// Calls f(paragraph) for the pieces of text between occurrences of "\n\n",
+// each trimmed of white space, empty ones left out.
+template <typename F>
+void for_each_paragraph(std::string_view text, F f) {
+    while (true) {
+        const std::size_t cut = text.find("\n\n");
+        const std::string_view piece = zarnu_core::trim_white_space(text.substr(0, cut));
+        if (!piece.empty()) f(piece);
+        if (cut == std::string_view::npos) return;
+        text = text.substr(cut + 2);
     }
 }
 

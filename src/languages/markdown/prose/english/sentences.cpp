@@ -135,13 +135,7 @@ const std::unordered_set<std::string>& abbreviations() {
 
 std::vector<std::string> split_sentences(std::string_view text, Segmenter& segmenter) {
     std::vector<std::string> out;
-    while (true) {
-        const std::size_t cut = text.find("\n\n");
-        const std::string_view paragraph = zarnu_core::trim_white_space(text.substr(0, cut));
-        if (!paragraph.empty()) split_paragraph(paragraph, segmenter, out);
-        if (cut == std::string_view::npos) break;
-        text = text.substr(cut + 2);
-    }
+    for_each_paragraph(text, [&](std::string_view paragraph) { split_paragraph(paragraph, segmenter, out); });
     return out;
 }
 

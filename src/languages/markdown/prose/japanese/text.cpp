@@ -119,13 +119,7 @@ ScriptCounts count_scripts(std::string_view text) {
 
 std::vector<std::string_view> split_sentences(std::string_view text) {
     std::vector<std::string_view> out;
-    while (true) {
-        const std::size_t cut = text.find("\n\n");
-        const std::string_view piece = zarnu_core::trim_white_space(text.substr(0, cut));
-        if (!piece.empty()) split_piece(piece, out);
-        if (cut == std::string_view::npos) break;
-        text = text.substr(cut + 2);
-    }
+    for_each_paragraph(text, [&](std::string_view piece) { split_piece(piece, out); });
     return out;
 }
 
