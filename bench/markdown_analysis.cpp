@@ -1,13 +1,15 @@
 // Timing tool for the Markdown analysis.
 //
-//   markdown_analysis time [--repeat N] parse|analyze FILE...
-//       Reads the files first, then parses them (parse) or builds their whole
-//       metrics record (analyze), best of N rounds; prints files, bytes, the
+//   markdown_analysis time [--repeat N] parse|analyze|prose FILE...
+//       Reads the files first, then parses them (parse), builds their whole
+//       metrics record (analyze), or runs the prose pass alone on trees
+//       parsed beforehand (prose), best of N rounds; prints files, bytes, the
 //       best round's processor time in milliseconds ("best"; steady on a
 //       shared machine), its wall-clock time and MB/s of processor time.
 //   markdown_analysis write KIND N FILE
 //       Writes a generated document of N units of KIND (headings, links,
-//       paragraphs, mentions) next to nothing else.
+//       paragraphs, mentions, Japanese paragraphs, one Japanese paragraph
+//       without a full stop) next to nothing else.
 //   markdown_analysis kinds
 //       Lists the generated document kinds.
 //   markdown_analysis record FILE
@@ -33,6 +35,7 @@
 #include "core/json.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "languages/markdown/parser.hpp"
+#include "languages/markdown/prose.hpp"
 
 namespace {
 
@@ -87,6 +90,22 @@ const std::vector<std::pair<std::string, Generator>>& kinds() {
              }
              return s;
          }},
+        {"japanese",
+         [](std::size_t n) {
+             std::string s = "# 手順\n\n";
+             for (std::size_t i = 0; i < n; ++i) {
+                 s += "手順" + std::to_string(i) + "では、設定ファイルを確認することができます。"
+                      "「完了。」と表示されたら、次のコンピュータに進みます。\n\n";
+                 if (i % 20 == 19) s += "## 第" + std::to_string(i) + "節\n\n";
+             }
+             return s;
+         }},
+        {"japanese-run-on",
+         [](std::size_t n) {
+             std::string s;
+             for (std::size_t i = 0; i < n; ++i) s += "設定ファイルを確認して、次のコンピュータに進み、画面の表示を読み、";
+             return s + "\n";
+         }},
     };
     return table;
 }
@@ -98,7 +117,9 @@ double cpu_ms() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) {
+enum class Pass { Parse, Analyze, Prose };
+
+int time_files(int repeat, Pass pass, const std::vector<std::string>& paths) {
     // Keep freed memory in the process (as markdown_parse does), so that the
     // best round times the work rather than fresh pages.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
@@ -110,15 +131,22 @@ int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) 
         bytes += texts.back().size();
     }
     const zarnu_markdown::ParseOptions options = zarnu_markdown::analyzer::parse_options();
+    std::vector<zarnu_markdown::Tree> trees;
+    if (pass == Pass::Prose) {
+        for (const std::string& text : texts) trees.push_back(zarnu_markdown::parse(text, options));
+    }
     double best = 1e300;
     double best_wall = 1e300;
     for (int round = 0; round < repeat; ++round) {
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_ms();
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (analyze) {
+            if (pass == Pass::Analyze) {
                 const auto record = zarnu_markdown::analyzer::analyze_markdown(paths[i], texts[i]);
                 if (record.loc.dloc > texts[i].size() + 1) std::abort();
+            } else if (pass == Pass::Prose) {
+                const auto report = zarnu_markdown::prose::analyze_prose(trees[i], texts[i]);
+                if (report.meta.words_counted > texts[i].size()) std::abort();
             } else {
                 const auto tree = zarnu_markdown::parse(texts[i], options);
                 if (tree.size() == 0) std::abort();
@@ -134,7 +162,7 @@ int time_files(int repeat, bool analyze, const std::vector<std::string>& paths) 
 }
 
 int usage() {
-    std::fputs("usage: markdown_analysis time [--repeat N] parse|analyze FILE...\n"
+    std::fputs("usage: markdown_analysis time [--repeat N] parse|analyze|prose FILE...\n"
                "       markdown_analysis write KIND N FILE\n"
                "       markdown_analysis kinds\n"
                "       markdown_analysis record FILE\n",
@@ -171,9 +199,16 @@ int main(int argc, char** argv) {
             repeat = std::max(1, std::atoi(args[i + 1].c_str()));
             i += 2;
         }
-        if (i >= args.size() || (args[i] != "parse" && args[i] != "analyze")) return usage();
-        const bool analyze = args[i] == "analyze";
-        return time_files(repeat, analyze, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
+        if (i >= args.size()) return usage();
+        Pass pass = Pass::Parse;
+        if (args[i] == "analyze") {
+            pass = Pass::Analyze;
+        } else if (args[i] == "prose") {
+            pass = Pass::Prose;
+        } else if (args[i] != "parse") {
+            return usage();
+        }
+        return time_files(repeat, pass, std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()));
     }
     return usage();
 }

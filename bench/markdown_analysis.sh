@@ -6,12 +6,16 @@
 # 1. Corpus (the one of bench/markdown_parse.sh: the CommonMark spec text
 #    repeated to about 4 MB, and the Markdown files of /usr/share/doc and of
 #    grammars/): the whole record against parse only, best of 5, and the
-#    ratio. Fenced code is not measured here (no hook in the timing tool).
+#    ratio; the prose pass alone (on trees parsed beforehand) against the
+#    rest of the analysis (whole record less prose pass: parse plus
+#    structure). Fenced code is not measured here (no hook in the timing
+#    tool).
 # 2. `zarnu top-offenders` over the corpus files at one job and at all cores
 #    (fenced code measured by the registered analyzers), best of 3.
-# 3. Generated documents of 10^4 and 10^5 headings, links, paragraphs and
-#    path mentions: analysis time at both sizes and the ratio (near 10 when
-#    the cost is linear).
+# 3. Generated documents of 10^4 and 10^5 headings, links, paragraphs, path
+#    mentions, Japanese paragraphs (about 1.4 and 14 MB) and clauses of one
+#    Japanese paragraph without a full stop (about 1 and 10 MB): analysis
+#    time at both sizes and the ratio (near 10 when the cost is linear).
 # 4. Bad input through `zarnu metrics`: a 100 MB file, one 10 MB line, binary
 #    content (valid UTF-8 and not), the parser's pathological inputs; the
 #    exit status and the time of each.
@@ -52,9 +56,13 @@ for set in spec files; do
   if [ "$set" = spec ]; then list=("$work/spec.md"); else mapfile -t list <"$work/files.txt"; fi
   parse=$("$tool" time --repeat 5 parse "${list[@]}")
   full=$("$tool" time --repeat 5 analyze "${list[@]}")
+  prose=$("$tool" time --repeat 5 prose "${list[@]}")
   echo "$set: parse   $parse"
   echo "$set: analyze $full"
+  echo "$set: prose   $prose"
   echo "$set: analyze / parse = $(ratio "$(echo "$parse" | best_ms)" "$(echo "$full" | best_ms)" 2)"
+  rest=$(awk -v a="$(echo "$full" | best_ms)" -v p="$(echo "$prose" | best_ms)" 'BEGIN { print a - p }')
+  echo "$set: prose / (parse + structure) = $(ratio "$rest" "$(echo "$prose" | best_ms)" 2)"
 done
 
 echo "== top-offenders over the corpus files (best of 3)"

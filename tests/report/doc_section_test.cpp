@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "languages/markdown/analyzer.hpp"
 #include "report/github_markdown_docs.hpp"
 #include "support/golden.hpp"
 
@@ -291,6 +292,24 @@ TEST(DocRows, ReadabilityStateAndLanguage) {
         EXPECT_TRUE(row.mixed_language);
         EXPECT_EQ(row.readability_language, m.language) << m.blocks.size();
     }
+}
+
+TEST(DocRows, ProseOfTheAnalysisReachesTheRow) {
+    std::string doc = "# Guide\n\n";
+    for (int i = 0; i < 8; ++i) doc += "The tool reads every file of the folder and writes one report for the team. ";
+    doc += "\n\n## 日本語\n\nこのツールはファイルを読みます。結果を出力します。\n";
+    const MarkdownMetrics m = zarnu_markdown::analyzer::analyze_markdown("g.md", doc);
+    ASSERT_TRUE(m.prose.english.has_value());
+    ASSERT_TRUE(m.prose.japanese.has_value());
+    const std::optional<double> grade = m.prose.english->readability.flesch_kincaid_grade;
+    ASSERT_TRUE(grade.has_value());
+
+    const docs::DocRow row = docs::build_doc_row(added("g.md", m), main_options());
+    EXPECT_TRUE(row.has_english);
+    EXPECT_TRUE(row.has_japanese);
+    EXPECT_EQ(row.politeness, "keitai");
+    EXPECT_EQ(row.readability_language, ReadabilityLanguage::English);
+    EXPECT_EQ(row.readability.current, *grade);
 }
 
 TEST(DocRows, FileColumnLinksToTheHeadRevisionWithTheTargetEncoded) {

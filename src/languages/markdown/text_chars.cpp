@@ -1,6 +1,7 @@
 #include "languages/markdown/text_chars.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 
 #include <vector>
@@ -66,6 +67,17 @@ bool is_unicode_punctuation(char32_t c) noexcept {
 bool is_white_space_property(char32_t c) noexcept {
     if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+bool is_alphabetic(char32_t c) noexcept {
+    if (c < 0x80) return zarnu_core::is_ascii_alpha(static_cast<char>(c));
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
+
+bool is_han(char32_t c) noexcept {
+    if (c < 0x2E80) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
 }
 
 namespace {

@@ -44,6 +44,10 @@ bool is_unicode_white_space(char32_t c) noexcept;
 bool is_unicode_punctuation(char32_t c) noexcept;
 // The White_Space property (word splitting).
 bool is_white_space_property(char32_t c) noexcept;
+// The Alphabetic property.
+bool is_alphabetic(char32_t c) noexcept;
+// The Script property is Han (kanji, also U+3005 and U+3007).
+bool is_han(char32_t c) noexcept;
 
 // A link label's matching key: white space runs (space, tab, line ending)
 // collapsed to one space, trimmed, then Unicode full case folding.
