@@ -73,7 +73,7 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
     : text_(text),
       lines_(lines),
       table_(symbols()),
-      spaces_(byte_span(lines_, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset), 0,
+      spaces_(zarnu_tree_sitter::file_span(lines_, text), 0,
               line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
     frames_.emplace_back();
 }

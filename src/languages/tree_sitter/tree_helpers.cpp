@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/saturate.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_tree_sitter {
@@ -43,6 +44,10 @@ zarnu_core::SourceSpan byte_span(const zarnu_core::LineIndex& index, std::uint32
     std::uint32_t last = end;
     if (rule == SpanEnd::LastByte) last = end == 0 ? 0 : (end - 1 > start ? end - 1 : start);
     return zarnu_core::SourceSpan{start, end, index.line_for_offset(start), index.line_for_offset(last)};
+}
+
+zarnu_core::SourceSpan file_span(const zarnu_core::LineIndex& index, std::string_view text) noexcept {
+    return byte_span(index, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset);
 }
 
 zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node, SpanEnd rule) noexcept {

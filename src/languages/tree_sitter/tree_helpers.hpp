@@ -141,6 +141,8 @@ enum class SpanEnd : std::uint8_t { LastByte, EndOffset };
 // The span of bytes [start, end) with the lines of its ends.
 zarnu_core::SourceSpan byte_span(const zarnu_core::LineIndex& index, std::uint32_t start, std::uint32_t end,
                                  SpanEnd rule = SpanEnd::LastByte) noexcept;
+// The span of the whole text, ending at its end offset.
+zarnu_core::SourceSpan file_span(const zarnu_core::LineIndex& index, std::string_view text) noexcept;
 // The span of a node's bytes.
 zarnu_core::SourceSpan node_span(const zarnu_core::LineIndex& index, TSNode node,
                                  SpanEnd rule = SpanEnd::LastByte) noexcept;

@@ -14,14 +14,11 @@ using zarnu_metrics::HalsteadKeyView;
 using zarnu_metrics::State;
 using zarnu_tree_sitter::byte_span;
 using zarnu_tree_sitter::Descend;
+using zarnu_tree_sitter::file_span;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::SpanEnd;
 
 namespace {
-
-zarnu_core::SourceSpan file_span(std::string_view text, const zarnu_core::LineIndex& lines) {
-    return byte_span(lines, 0, zarnu_core::sat_u32(text.size()), SpanEnd::EndOffset);
-}
 
 bool is_comparison(std::string_view op) noexcept {
     return op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == "<=" || op == ">" ||
@@ -111,7 +108,7 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, cons
     : text_(text),
       lines_(lines),
       table_(table),
-      spaces_(file_span(text, lines), 0, file_span(text, lines).end_line - 1,
+      spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
               zarnu_metrics::SpaceStack::Routing::ByRange) {}
 
 State& Visitor::top() { return spaces_.top(); }
