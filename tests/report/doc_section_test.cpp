@@ -529,8 +529,30 @@ TEST(DocCallouts, FillerRiskHighListsThreeContributors) {
     }
 }
 
+using Edit = std::function<void(MarkdownMetrics& before, MarkdownMetrics& now)>;
+
+// Sets one wording figure of each side; a side without a value has no
+// report of that language.
+template <typename T>
+Edit english_wording(T zarnu_markdown::prose::EnglishWording::*field, std::optional<T> before, std::optional<T> now) {
+    return [=](MarkdownMetrics& b, MarkdownMetrics& n) {
+        if (before) english_of(b).wording.*field = *before;
+        if (now) english_of(n).wording.*field = *now;
+    };
+}
+
+template <typename T>
+Edit japanese_wording(T zarnu_markdown::prose::JapaneseWording::*field, std::optional<T> before,
+                      std::optional<T> now) {
+    return [=](MarkdownMetrics& b, MarkdownMetrics& n) {
+        if (before) japanese_of(b).wording.*field = *before;
+        if (now) japanese_of(n).wording.*field = *now;
+    };
+}
+
 TEST(DocCallouts, ProseFindingsBeyondTheBaseline) {
-    using Edit = std::function<void(MarkdownMetrics& before, MarkdownMetrics& now)>;
+    using EW = zarnu_markdown::prose::EnglishWording;
+    using JW = zarnu_markdown::prose::JapaneseWording;
     struct Case {
         const char* what;
         Edit edit;
@@ -539,22 +561,13 @@ TEST(DocCallouts, ProseFindingsBeyondTheBaseline) {
         double magnitude;
     };
     using S = docs::CalloutSeverity;
+    const auto none = std::nullopt;
     const Case cases[] = {
-        {"two more doubled words",
-         [](auto& b, auto& n) {
-             english_of(b).wording.lexical_illusions = 1;
-             english_of(n).wording.lexical_illusions = 3;
-         },
+        {"two more doubled words", english_wording(&EW::lexical_illusions, {1}, {3}),
          "🔴 **a.md** — 2 doubled-word occurrence(s) added (see drill-down)", S::Breakage, 2},
-        {"a non-word where the baseline had no English",
-         [](auto&, auto& n) { english_of(n).wording.nonword_count = 1; },
+        {"a non-word where the baseline had no English", english_wording<std::uint64_t>(&EW::nonword_count, none, {1}),
          "🔴 **a.md** — 1 non-word occurrence(s) added (see drill-down)", S::Breakage, 1},
-        {"fewer non-words",
-         [](auto& b, auto& n) {
-             english_of(b).wording.nonword_count = 2;
-             english_of(n).wording.nonword_count = 1;
-         },
-         "", S::Breakage, 0},
+        {"fewer non-words", english_wording(&EW::nonword_count, {2}, {1}), "", S::Breakage, 0},
         {"flags: the smallest surfaces of the whole current list",
          [](auto& b, auto& n) {
              english_of(b).inclusive_language.flag_count = 1;
@@ -576,57 +589,30 @@ TEST(DocCallouts, ProseFindingsBeyondTheBaseline) {
              english_of(n).inclusive_language = {{flag("master")}, 0.9, 1};
          },
          "", S::Breakage, 0},
-        {"two more long sentences",
-         [](auto& b, auto& n) {
-             english_of(b).wording.long_sentence_count = 1;
-             english_of(n).wording.long_sentence_count = 3;
-         },
+        {"two more long sentences", english_wording(&EW::long_sentence_count, {1}, {3}),
          "🔴 **a.md** — 2 sentence(s) exceed 30 words (new): L0, L0", S::Regression, 2},
-        {"two long sentences fewer",
-         [](auto& b, auto& n) {
-             english_of(b).wording.long_sentence_count = 3;
-             english_of(n).wording.long_sentence_count = 1;
-         },
+        {"two long sentences fewer", english_wording(&EW::long_sentence_count, {3}, {1}),
          "🟢 **a.md** — 2 sentence(s) previously over 30 words now under", S::Improvement, 2},
         {"long sentences of a baseline whose English is gone",
-         [](auto& b, auto&) { english_of(b).wording.long_sentence_count = 2; },
+         english_wording<std::uint64_t>(&EW::long_sentence_count, {2}, none),
          "🟢 **a.md** — 2 sentence(s) previously over 30 words now under", S::Improvement, 2},
-        {"passive ratio rose above the maximum",
-         [](auto& b, auto& n) {
-             english_of(b).wording.passive_ratio = 0.20;
-             english_of(n).wording.passive_ratio = 0.26;
-         },
+        {"passive ratio rose above the maximum", english_wording(&EW::passive_ratio, {0.20}, {0.26}),
          "🔴 **a.md** — passive ratio 0.20 → 0.26, above default max 0.25 (§33.1)", S::Regression, 0.06},
         {"passive ratio above the maximum without a baseline English report",
-         [](auto&, auto& n) { english_of(n).wording.passive_ratio = 0.3; },
+         english_wording<double>(&EW::passive_ratio, none, {0.3}),
          "🔴 **a.md** — passive ratio 0.00 → 0.30, above default max 0.25 (§33.1)", S::Regression, 0.3},
-        {"passive ratio fell while above the maximum",
-         [](auto& b, auto& n) {
-             english_of(b).wording.passive_ratio = 0.30;
-             english_of(n).wording.passive_ratio = 0.28;
-         },
-         "", S::Regression, 0},
-        {"passive ratio rose to the maximum",
-         [](auto& b, auto& n) {
-             english_of(b).wording.passive_ratio = 0.20;
-             english_of(n).wording.passive_ratio = 0.25;
-         },
-         "", S::Regression, 0},
-        {"two more repeated particles",
-         [](auto&, auto& n) { japanese_of(n).wording.doubled_joshi_count = 2; },
+        {"passive ratio fell while above the maximum", english_wording(&EW::passive_ratio, {0.30}, {0.28}), "",
+         S::Regression, 0},
+        {"passive ratio rose to the maximum", english_wording(&EW::passive_ratio, {0.20}, {0.25}), "", S::Regression,
+         0},
+        {"two more repeated particles", japanese_wording<std::uint64_t>(&JW::doubled_joshi_count, none, {2}),
          "🔴 **a.md** — 2 repeated-particle occurrence(s) added (see drill-down)", S::Regression, 2},
-        {"one more long kanji run",
-         [](auto& b, auto& n) {
-             japanese_of(b).wording.long_kanji_run_count = 1;
-             japanese_of(n).wording.long_kanji_run_count = 2;
-         },
+        {"one more long kanji run", japanese_wording(&JW::long_kanji_run_count, {1}, {2}),
          "🔴 **a.md** — 1 long-kanji-run occurrence(s) added (see drill-down)", S::Regression, 1},
-        {"Japanese counts of a baseline whose Japanese is gone",
-         [](auto& b, auto&) {
-             japanese_of(b).wording.doubled_joshi_count = 3;
-             japanese_of(b).wording.long_kanji_run_count = 3;
-         },
-         "", S::Regression, 0},
+        {"repeated particles of a baseline whose Japanese is gone",
+         japanese_wording<std::uint64_t>(&JW::doubled_joshi_count, {3}, none), "", S::Regression, 0},
+        {"long kanji runs of a baseline whose Japanese is gone",
+         japanese_wording<std::uint64_t>(&JW::long_kanji_run_count, {3}, none), "", S::Regression, 0},
     };
     for (const Case& c : cases) {
         MarkdownMetrics b = record(60), n = record(60);
