@@ -356,34 +356,90 @@ TEST(DiffCommand, AnOutputThatCannotBeWrittenIsNoSuccess) {
     }
 }
 
-// The base has guide.md with one unresolved link (line 3) and one
-// unlabelled fence; the head adds a level-3 heading under the level-1 one,
-// a second link to the same missing target (line 9) and a second unlabelled
-// fence (line 11), and a new document in a folder.
+// Plain prose of short words and sentences, and prose of long words with
+// one doubled word ("the the") and one non-word ("irregardless"); both have
+// at least 100 words in at least 5 sentences, so both get a grade.
+const std::string kPlainProse =
+    "We run the tool on each file. It reads the text and counts the words. Then it writes a short note. "
+    "You can read the note in the log. The note says how long each part is. It also says which links do not "
+    "work. We keep the notes in one place. Each team can look at them when they like. The tool is small and "
+    "quick. It does not need a lot of set up. You can run it on your own box too. That is all you need to know "
+    "to start. Ask us if you get stuck on a step. We will help you out.\n";
+const std::string kDenseProse =
+    "Comprehensive documentation necessarily incorporates considerable organizational information. "
+    "Administrators systematically investigate configuration inconsistencies irregardless of operational "
+    "responsibilities. Sophisticated visualization capabilities facilitate the the identification of "
+    "architectural dependencies. Consequently, maintainability evaluations emphasize understandability, "
+    "accessibility and reproducibility. Nevertheless, interdisciplinary collaboration occasionally necessitates "
+    "additional clarification of terminology. Documentation authors continuously reorganize individual "
+    "explanations. Automated verification utilities identify unrecognizable references immediately. "
+    "Subsequently, administrators communicate recommendations electronically to international organizations. "
+    "Experimental implementations occasionally demonstrate unexpected incompatibilities. Professional "
+    "developers appreciate comprehensive explanations accompanying complicated procedures. Institutional "
+    "requirements periodically necessitate extraordinary documentation modifications. Multidimensional "
+    "evaluation methodologies characterize organizational productivity comprehensively.\n";
+
+// The base has guide.md with one unresolved link (line 3), one unlabelled
+// fence, plain prose and a closing section with another unresolved link;
+// the head adds a level-3 heading under the level-1 one, a second link to
+// the same missing target (line 9) and a second unlabelled fence (line 11),
+// and replaces the prose by dense prose. a.md gains a short section, which
+// lowers its DMI by more than 3 within the top band: rank 3 and no callout.
+// docs/new.md is new.
 void build_doc_change(ScratchRepo& repo) {
     repo.init();
-    const std::string base = "# Guide\n\nSee [the notes](notes.md).\n\n```\none\n```\n";
-    repo.write("guide.md", base);
+    const std::string top = "# Guide\n\nSee [the notes](notes.md).\n\n```\none\n```\n";
+    const std::string notes = "\n## Notes\n\nSee [the plan](plan.md).\n";
+    repo.write("guide.md", top + "\n" + kPlainProse + notes);
+    repo.write("a.md", "# A\n\n" + kPlainProse);
     repo.write("src/a.c", c_function(1));
     repo.commit("base");
     repo.git({"checkout", "-q", "-b", "feature"});
-    repo.write("guide.md", base + "### Details\nSee [the notes](notes.md) again.\n\n```\ntwo\n```\n");
+    repo.write("guide.md",
+               top + "### Details\nSee [the notes](notes.md) again.\n\n```\ntwo\n```\n\n" + kDenseProse + notes);
+    repo.write("a.md", "# A\n\n" + kPlainProse + "\n## More\n\nSee the notes.\n");
     repo.write("docs/new.md", "# New\n\nA [link](../guide.md) that resolves.\n");
     repo.commit("head");
+}
+
+// The "markdown" entries of the JSON document of the last commit.
+nlohmann::ordered_json markdown_entries(const ScratchRepo& repo) {
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD", "--output-format", "json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return nlohmann::ordered_json::parse(r.out).at("markdown");
+}
+
+std::string one_decimal(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
 TEST(DiffCommand, MarkdownFilesGetTheDocumentationSectionAfterTheComment) {
     ScratchRepo repo;
     build_doc_change(repo);
+    const auto entries = markdown_entries(repo);
+    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries[2]["path"], "guide.md");
+    const double grade_before = entries[2]["base"]["prose"]["english"]["readability"]["flesch_kincaid_grade"];
+    const double grade_now = entries[2]["head"]["prose"]["english"]["readability"]["flesch_kincaid_grade"];
+
     RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_THAT(r.out, testing::StartsWith("<!-- zarnu-metrics -->\n## [Zarnu](https://github.com/zarnu/zarnu) "
                                            "Summary (`HEAD~1`..`HEAD`)\n\nNo metric changes detected.\n\n"
                                            "<!-- zarnu-docs -->\n## 📝 Documentation Metrics (this PR vs `main`)\n"));
+    // Rank 1 by kind, the grade above the target (rank 3), the fence (rank
+    // 4), the new file; "the the" is the one doubled word, "irregardless"
+    // the one non-word.
     const std::string callouts = "\n**Callouts**\n\n"
                                  "- 🔴 **guide.md** — 1 unresolved relative link(s) added: `notes.md` (L9)\n"
                                  "- 🔴 **guide.md** — heading skip 1 → 3 at L8\n"
+                                 "- 🔴 **guide.md** — 1 doubled-word occurrence(s) added (see drill-down)\n"
+                                 "- 🔴 **guide.md** — 1 non-word occurrence(s) added (see drill-down)\n"
+                                 "- 🔴 **guide.md** — FKGL " + one_decimal(grade_before) + " → " +
+                                 one_decimal(grade_now) + ", above default target 12.0 (§31.13)\n"
                                  "- ⚠️ **guide.md** — unlabelled code fence at L11\n"
                                  "- 🆕 **docs/new.md** — ";
     EXPECT_THAT(r.out, HasSubstr(callouts));
@@ -394,6 +450,54 @@ TEST(DiffCommand, MarkdownFilesGetTheDocumentationSectionAfterTheComment) {
     RunResult below = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD"}, {}, repo.dir() / "docs");
     EXPECT_EQ(below.status, 0) << below.err;
     EXPECT_EQ(below.out, r.out);
+}
+
+// guide.md's grade rises by far more than 0.5: its readability marker
+// regresses and the row ranks 4, above a.md, whose DMI fall ranks it 3 and
+// whose path sorts first.
+TEST(DiffCommand, AHarderTextRegressesReadabilityAndRanksFour) {
+    ScratchRepo repo;
+    build_doc_change(repo);
+    const auto entries = markdown_entries(repo);
+    ASSERT_EQ(entries.size(), 3u);
+    const auto& guide = entries[2];
+    ASSERT_EQ(guide["path"], "guide.md");
+    // Both sides carry the prose object of their record, keys in order.
+    for (const char* side : {"base", "head"}) {
+        const auto& prose = guide[side].at("prose");
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : prose.items()) keys.push_back(key);
+        EXPECT_EQ(keys, (std::vector<std::string>{"language_detection", "english", "japanese", "meta"})) << side;
+        EXPECT_EQ(prose["language_detection"]["dominant_language"], "en") << side;
+        EXPECT_TRUE(prose["japanese"].is_null()) << side;
+        EXPECT_EQ(prose["english"]["short_doc_warning"], false) << side;
+    }
+    EXPECT_EQ(guide["base"]["prose"]["english"]["wording"]["lexical_illusions"], 0);
+    EXPECT_EQ(guide["head"]["prose"]["english"]["wording"]["lexical_illusions"], 1);
+    EXPECT_EQ(guide["head"]["prose"]["english"]["wording"]["nonword_count"], 1);
+    EXPECT_TRUE(entries[0]["head"]["prose"].is_object());
+    EXPECT_TRUE(entries[1]["base"].is_null());
+    EXPECT_EQ(entries[1]["head"]["prose"]["meta"]["words_counted"], 5);
+    const double grade_before = guide["base"]["prose"]["english"]["readability"]["flesch_kincaid_grade"];
+    const double grade_now = guide["head"]["prose"]["english"]["readability"]["flesch_kincaid_grade"];
+    EXPECT_GE(grade_now - grade_before, 0.5);
+
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::size_t table = r.out.find("| File | DMI | Words | FKGL | Link Debt | Filler Risk |\n|---|---:|---:|---:|---:|---:|\n");
+    ASSERT_NE(table, std::string::npos) << r.out;
+    std::istringstream rows(r.out.substr(table));
+    std::string header, rule, first, second, third;
+    std::getline(rows, header);
+    std::getline(rows, rule);
+    std::getline(rows, first);
+    std::getline(rows, second);
+    std::getline(rows, third);
+    EXPECT_THAT(first, testing::StartsWith("| `guide.md` | "));
+    EXPECT_THAT(first, HasSubstr(" | " + one_decimal(grade_now) + " (main: " + one_decimal(grade_before) + ") 🔴 | "));
+    EXPECT_THAT(second, testing::StartsWith("| `a.md` | "));
+    EXPECT_THAT(second, testing::MatchesRegex(R"(\| `a\.md` \| [0-9]+ \(main: [0-9]+\) 🔴 \| .*)"));
+    EXPECT_THAT(third, testing::StartsWith("| `docs/new.md` | "));
 }
 
 TEST(DiffCommand, FailOnGatesRunAfterTheWholeOutput) {
@@ -409,13 +513,14 @@ TEST(DiffCommand, FailOnGatesRunAfterTheWholeOutput) {
                                  "new-broken-link"});
     EXPECT_EQ(json.status, 2);
     nlohmann::json document = nlohmann::json::parse(json.out);
-    ASSERT_EQ(document["markdown"].size(), 2u);
-    EXPECT_EQ(document["markdown"][0]["path"], "docs/new.md");
-    EXPECT_TRUE(document["markdown"][0]["base"].is_null());
-    EXPECT_EQ(document["markdown"][0]["is_new"], true);
-    EXPECT_EQ(document["markdown"][1]["path"], "guide.md");
-    EXPECT_EQ(document["markdown"][1]["base"]["size.headings"], 1);
-    EXPECT_EQ(document["markdown"][1]["head"]["size.headings"], 2);
+    ASSERT_EQ(document["markdown"].size(), 3u);
+    EXPECT_EQ(document["markdown"][0]["path"], "a.md");
+    EXPECT_EQ(document["markdown"][1]["path"], "docs/new.md");
+    EXPECT_TRUE(document["markdown"][1]["base"].is_null());
+    EXPECT_EQ(document["markdown"][1]["is_new"], true);
+    EXPECT_EQ(document["markdown"][2]["path"], "guide.md");
+    EXPECT_EQ(document["markdown"][2]["base"]["size.headings"], 2);
+    EXPECT_EQ(document["markdown"][2]["head"]["size.headings"], 3);
 
     // Only a source file changed: the gates have nothing to look at.
     repo.write("src/a.c", c_function(2));

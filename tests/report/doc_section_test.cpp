@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,25 @@ void add_headings(MarkdownMetrics& m, std::vector<int> levels) {
         m.sections.push_back(s);
         line += 4;
     }
+}
+
+// The English or Japanese report of a record, made when it has none.
+zarnu_markdown::prose::EnglishReport& english_of(MarkdownMetrics& m) {
+    if (!m.prose.english) m.prose.english.emplace();
+    return *m.prose.english;
+}
+
+zarnu_markdown::prose::JapaneseReport& japanese_of(MarkdownMetrics& m) {
+    if (!m.prose.japanese) m.prose.japanese.emplace();
+    return *m.prose.japanese;
+}
+
+zarnu_markdown::prose::Flag flag(std::string surface) {
+    zarnu_markdown::prose::Flag f;
+    f.category = "test";
+    f.surface = std::move(surface);
+    f.count = 1;
+    return f;
 }
 
 DocSectionOptions main_options() {
@@ -508,6 +529,185 @@ TEST(DocCallouts, FillerRiskHighListsThreeContributors) {
     }
 }
 
+using Edit = std::function<void(MarkdownMetrics& before, MarkdownMetrics& now)>;
+
+// Sets one wording figure of each side; a side without a value has no
+// report of that language.
+template <typename T>
+Edit english_wording(T zarnu_markdown::prose::EnglishWording::*field, std::optional<T> before, std::optional<T> now) {
+    return [=](MarkdownMetrics& b, MarkdownMetrics& n) {
+        if (before) english_of(b).wording.*field = *before;
+        if (now) english_of(n).wording.*field = *now;
+    };
+}
+
+template <typename T>
+Edit japanese_wording(T zarnu_markdown::prose::JapaneseWording::*field, std::optional<T> before,
+                      std::optional<T> now) {
+    return [=](MarkdownMetrics& b, MarkdownMetrics& n) {
+        if (before) japanese_of(b).wording.*field = *before;
+        if (now) japanese_of(n).wording.*field = *now;
+    };
+}
+
+TEST(DocCallouts, ProseFindingsBeyondTheBaseline) {
+    using EW = zarnu_markdown::prose::EnglishWording;
+    using JW = zarnu_markdown::prose::JapaneseWording;
+    struct Case {
+        const char* what;
+        Edit edit;
+        const char* text;  // empty: no callout
+        docs::CalloutSeverity rank;
+        double magnitude;
+    };
+    using S = docs::CalloutSeverity;
+    const auto none = std::nullopt;
+    const Case cases[] = {
+        {"two more doubled words", english_wording(&EW::lexical_illusions, {1}, {3}),
+         "🔴 **a.md** — 2 doubled-word occurrence(s) added (see drill-down)", S::Breakage, 2},
+        {"a non-word where the baseline had no English", english_wording<std::uint64_t>(&EW::nonword_count, none, {1}),
+         "🔴 **a.md** — 1 non-word occurrence(s) added (see drill-down)", S::Breakage, 1},
+        {"fewer non-words", english_wording(&EW::nonword_count, {2}, {1}), "", S::Breakage, 0},
+        {"flags: the smallest surfaces of the whole current list",
+         [](auto& b, auto& n) {
+             english_of(b).inclusive_language.flag_count = 1;
+             auto& now = english_of(n).inclusive_language;
+             now.flags = {flag("sanity check"), flag("blacklist"), flag("master"), flag("blacklist")};
+             now.flag_count = 3;
+         },
+         "🔴 **a.md** — 2 inclusive-language flag(s) added: `blacklist` (L0), `blacklist` (L0)", S::Breakage, 2},
+        {"a flag count beyond the listed flags",
+         [](auto&, auto& n) {
+             auto& now = english_of(n).inclusive_language;
+             now.flags = {flag("whitelist")};
+             now.flag_count = 2;
+         },
+         "🔴 **a.md** — 2 inclusive-language flag(s) added: `whitelist` (L0)", S::Breakage, 2},
+        {"the same flag count",
+         [](auto& b, auto& n) {
+             english_of(b).inclusive_language.flag_count = 1;
+             english_of(n).inclusive_language = {{flag("master")}, 0.9, 1};
+         },
+         "", S::Breakage, 0},
+        {"two more long sentences", english_wording(&EW::long_sentence_count, {1}, {3}),
+         "🔴 **a.md** — 2 sentence(s) exceed 30 words (new): L0, L0", S::Regression, 2},
+        {"two long sentences fewer", english_wording(&EW::long_sentence_count, {3}, {1}),
+         "🟢 **a.md** — 2 sentence(s) previously over 30 words now under", S::Improvement, 2},
+        {"long sentences of a baseline whose English is gone",
+         english_wording<std::uint64_t>(&EW::long_sentence_count, {2}, none),
+         "🟢 **a.md** — 2 sentence(s) previously over 30 words now under", S::Improvement, 2},
+        {"passive ratio rose above the maximum", english_wording(&EW::passive_ratio, {0.20}, {0.26}),
+         "🔴 **a.md** — passive ratio 0.20 → 0.26, above default max 0.25 (§33.1)", S::Regression, 0.06},
+        {"passive ratio above the maximum without a baseline English report",
+         english_wording<double>(&EW::passive_ratio, none, {0.3}),
+         "🔴 **a.md** — passive ratio 0.00 → 0.30, above default max 0.25 (§33.1)", S::Regression, 0.3},
+        {"passive ratio fell while above the maximum", english_wording(&EW::passive_ratio, {0.30}, {0.28}), "",
+         S::Regression, 0},
+        {"passive ratio rose to the maximum", english_wording(&EW::passive_ratio, {0.20}, {0.25}), "", S::Regression,
+         0},
+        {"two more repeated particles", japanese_wording<std::uint64_t>(&JW::doubled_joshi_count, none, {2}),
+         "🔴 **a.md** — 2 repeated-particle occurrence(s) added (see drill-down)", S::Regression, 2},
+        {"one more long kanji run", japanese_wording(&JW::long_kanji_run_count, {1}, {2}),
+         "🔴 **a.md** — 1 long-kanji-run occurrence(s) added (see drill-down)", S::Regression, 1},
+        {"repeated particles of a baseline whose Japanese is gone",
+         japanese_wording<std::uint64_t>(&JW::doubled_joshi_count, {3}, none), "", S::Regression, 0},
+        {"long kanji runs of a baseline whose Japanese is gone",
+         japanese_wording<std::uint64_t>(&JW::long_kanji_run_count, {3}, none), "", S::Regression, 0},
+    };
+    for (const Case& c : cases) {
+        MarkdownMetrics b = record(60), n = record(60);
+        c.edit(b, n);
+        const std::vector<Callout> out = callouts_of(modified("a.md", b, n));
+        if (*c.text == '\0') {
+            EXPECT_TRUE(out.empty()) << c.what << ": " << testing::PrintToString(texts(out));
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1u) << c.what << ": " << testing::PrintToString(texts(out));
+        EXPECT_EQ(out[0].text, c.text) << c.what;
+        EXPECT_EQ(out[0].severity, c.rank) << c.what;
+        EXPECT_NEAR(out[0].magnitude, c.magnitude, 1e-9) << c.what;
+        EXPECT_EQ(out[0].line, 0u) << c.what;
+    }
+}
+
+TEST(DocCallouts, ReadabilityTargetsFollowTheRowLanguage) {
+    using Grade = std::optional<double>;
+    const Grade none;
+    struct Case {
+        const char* dominant;
+        Grade fkgl_before, fkgl_now, rs_before, rs_now;
+        const char* cell;  // the headline readability cell
+        int severity;
+        const char* text;  // empty: no callout
+        int rank;
+        double magnitude;
+    };
+    const Case cases[] = {
+        {"en", 12.4, 13.0, none, none, "13.0 (main: 12.4) 🔴", 4,
+         "🔴 **a.md** — FKGL 12.4 → 13.0, above default target 12.0 (§31.13)", 3, 0.6},
+        {"en", 13.0, 12.0, none, none, "12.0 (main: 13.0) 🟢", 1,
+         "🟢 **a.md** — FKGL 13.0 → 12.0, now within default target 12.0", 5, 1.0},
+        // The baseline was not above the target.
+        {"en", 12.0, 11.0, none, none, "11.0 (main: 12.0) 🟢", 1, "", 0, 0},
+        // Worse, but still within the target.
+        {"en", 11.0, 11.8, none, none, "11.8 (main: 11.0) 🔴", 4, "", 0, 0},
+        {"en", 12.4, 12.8, none, none, "12.8 (main: 12.4) ⚪", 0, "", 0, 0},
+        // Both grades are needed; the marker counts an absent one as 0.
+        {"en", none, 14.0, none, none, "14.0 (main: 0.0) 🔴", 4, "", 0, 0},
+        {"en", 13.0, none, none, none, "— ²", 1, "", 0, 0},
+        // A Japanese row: Tateishi RS, never FKGL.
+        {"ja", 12.4, 13.0, 45.0, 43.0, "43.0 (main: 45.0) 🔴", 4, "🔴 **a.md** — Tateishi RS 45.0 → 43.0 (harder; §35.1)", 3,
+         2.0},
+        {"ja", none, none, 45.0, 43.1, "43.1 (main: 45.0) ⚪", 0, "", 0, 0},
+        {"ja", 13.0, 11.0, 45.0, 45.0, "45.0 ⚪", 0, "", 0, 0},
+        {"ja", none, none, 45.0, none, "— ²", 4, "", 0, 0},
+        // An English row never gets a Tateishi callout.
+        {"en", 10.0, 10.0, 45.0, 40.0, "10.0 ⚪", 0, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        MarkdownMetrics b = record(60), n = record(60);
+        for (MarkdownMetrics* m : {&b, &n}) {
+            m->prose.language_detection.dominant_language = c.dominant;
+            english_of(*m);
+            japanese_of(*m);
+        }
+        english_of(b).readability.flesch_kincaid_grade = c.fkgl_before;
+        english_of(n).readability.flesch_kincaid_grade = c.fkgl_now;
+        japanese_of(b).readability.tateishi_rs = c.rs_before;
+        japanese_of(n).readability.tateishi_rs = c.rs_now;
+        const std::string what = testing::PrintToString(std::vector<Grade>{c.fkgl_before, c.fkgl_now, c.rs_before, c.rs_now});
+
+        const DocDiffFile file = modified("a.md", b, n);
+        const docs::DocRow row = docs::build_doc_row(file, main_options());
+        EXPECT_EQ(row.readability.render("main"), c.cell) << c.dominant << what;
+        EXPECT_EQ(row.severity, c.severity) << c.dominant << what;
+        std::vector<Callout> out;
+        docs::emit_callouts_for_file(row, file, main_options(), out);
+        if (*c.text == '\0') {
+            EXPECT_TRUE(out.empty()) << c.dominant << what << ": " << testing::PrintToString(texts(out));
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1u) << c.dominant << what << ": " << testing::PrintToString(texts(out));
+        EXPECT_EQ(out[0].text, c.text);
+        EXPECT_EQ(static_cast<int>(out[0].severity), c.rank);
+        EXPECT_NEAR(out[0].magnitude, c.magnitude, 1e-9) << c.dominant << what;
+    }
+
+    // Without a baseline record there is nothing to compare, however high
+    // the grade.
+    MarkdownMetrics n = record(60);
+    n.prose.language_detection.dominant_language = "en";
+    english_of(n).readability.flesch_kincaid_grade = 20.0;
+    DocDiffFile lost_baseline;
+    lost_baseline.path = "a.md";
+    lost_baseline.current = n;
+    EXPECT_EQ(docs::build_doc_row(lost_baseline, main_options()).severity, 4);
+    for (const Callout& c : callouts_of(lost_baseline)) {
+        EXPECT_NE(c.kind, "readability_target_breach") << c.text;
+        EXPECT_NE(c.kind, "readability_target_recovered") << c.text;
+    }
+}
+
 TEST(DocCallouts, SortByRankMagnitudePathKindLine) {
     const auto callout = [](int rank, double magnitude, const char* path, const char* kind, std::uint64_t line) {
         return Callout{path, kind, static_cast<docs::CalloutSeverity>(rank), magnitude, line, path};
@@ -523,6 +723,100 @@ TEST(DocCallouts, SortByRankMagnitudePathKindLine) {
     // A NaN magnitude compares equal to any other, so b.md sorts by its path.
     EXPECT_EQ(order, (std::vector<std::string>{"b.md:k0", "z.md:k0", "docs/a.md:a2", "docs/a.md:a9", "docs/a.md:k0",
                                                "docs-a.md:k0", "z.md:k0"}));
+}
+
+// The English and Japanese drill-down tables: each column's format and
+// threshold, the SMOG dash below 30 sentences, a deleted file's zeros and
+// the politeness of the current record.
+TEST(DocSection, EnglishAndJapaneseDrillDowns) {
+    const auto english = [](double wqs, double passive, double hedges, std::uint64_t longs, double nominal, double mattr,
+                            double hapax, double fog, double smog, double ari) {
+        MarkdownMetrics m = record(60);
+        m.prose.language_detection.dominant_language = "en";
+        auto& e = english_of(m);
+        e.wording.wording_quality_score = wqs;
+        e.wording.passive_ratio = passive;
+        e.wording.hedge_density = hedges;
+        e.wording.long_sentence_count = longs;
+        e.wording.nominalization_density = nominal;
+        e.lexical.mattr_50 = mattr;
+        e.lexical.hapax_ratio = hapax;
+        e.readability.flesch_kincaid_grade = 8.0;
+        e.readability.gunning_fog = fog;
+        e.readability.smog = smog;
+        e.readability.ari = ari;
+        return m;
+    };
+    MarkdownMetrics en_before = english(0.80, 0.10, 0.020, 1, 0.05, 0.70, 0.50, 10.2, 9.0, 8.0);
+    MarkdownMetrics en_now = english(0.75, 0.15, 0.026, 3, 0.02, 0.75, 0.45, 10.6, 10.0, 8.0);
+    en_now.prose.meta.sentences_counted = 30;
+    MarkdownMetrics short_before = record(60), short_now = record(60);
+    english_of(short_before).readability.smog = 9.0;
+    english_of(short_now).readability.smog = 9.0;
+    short_now.prose.meta.sentences_counted = 29;
+    MarkdownMetrics gone = en_before;
+    gone.prose.meta.sentences_counted = 40;
+
+    const auto japanese = [](double kanji, double hiragana, double katakana, double chars, double comma,
+                             const char* politeness) {
+        MarkdownMetrics m = record(60);
+        m.prose.language_detection.dominant_language = "ja";
+        auto& j = japanese_of(m);
+        j.script_composition.kanji_ratio = kanji;
+        j.script_composition.hiragana_ratio = hiragana;
+        j.script_composition.katakana_ratio = katakana;
+        j.lexical.avg_sentence_chars = chars;
+        j.lexical.comma_period_ratio = comma;
+        j.wording.politeness_dominant = politeness;
+        return m;
+    };
+    MarkdownMetrics ja_lost_now = record(60);
+    ja_lost_now.prose.language_detection.dominant_language = "ja";
+
+    const std::vector<DocDiffFile> files = {
+        modified("en.md", en_before, en_now),
+        modified("short.md", short_before, short_now),
+        deleted("gone.md", gone),
+        modified("ja.md", japanese(0.30, 0.50, 0.10, 40.0, 1.5, "jotai"),
+                 japanese(0.35, 0.48, 0.10, 45.5, 1.2, "keitai")),
+        modified("ja-lost.md", japanese(0.30, 0, 0, 0, 0, "jotai"), ja_lost_now),
+    };
+    std::vector<docs::DocRow> rows;
+    for (const DocDiffFile& f : files) rows.push_back(docs::build_doc_row(f, main_options()));
+    std::vector<const docs::DocRow*> order;
+    for (const docs::DocRow& r : rows) order.push_back(&r);
+
+    EXPECT_EQ(docs::render_drill_en_wording(order, "main"),
+              "| File | WQS | Passive % | Hedges /100w | Long sent. | Nominalizations |\n"
+              "|---|---:|---:|---:|---:|---:|\n"
+              "| `en.md` | 0.75 (main: 0.80) 🔴 | 15% (main: 10%) 🔴 | 2.6 (main: 2.0) 🔴 | 3 (main: 1) ⚪ | 2% (main: 5%) 🟢 |\n"
+              "| `short.md` | 0.00 ⚪ | 0% ⚪ | 0.0 ⚪ | 0 ⚪ | 0% ⚪ |\n"
+              "| `gone.md` | 0 (was: 0.80) 🔴 | 0 (was: 10%) 🔴 | 0 (was: 2.0) 🔴 | 0 (was: 1) 🔴 | 0 (was: 5%) 🔴 |\n");
+    EXPECT_EQ(docs::render_drill_en_lexical(order, "main"),
+              "| File | MATTR₅₀ | Hapax | Fog | SMOG | ARI | Coleman-Liau |\n"
+              "|---|---:|---:|---:|---:|---:|---:|\n"
+              "| `en.md` | 0.75 (main: 0.70) 🔴 | 0.45 (main: 0.50) 🟢 | 10.6 (main: 10.2) ⚪ | 10.0 (main: 9.0) 🔴 | "
+              "8.0 ⚪ | 0.0 ⚪ |\n"
+              "| `short.md` | 0.00 ⚪ | 0.00 ⚪ | 0.0 ⚪ | — | 0.0 ⚪ | 0.0 ⚪ |\n"
+              "| `gone.md` | 0 (was: 0.70) 🔴 | 0 (was: 0.50) 🔴 | 0 (was: 10.2) 🔴 | 0 (was: 9.0) 🔴 | 0 (was: 8.0) 🔴 | "
+              "0 (was: 0.0) 🔴 |\n");
+    EXPECT_EQ(docs::render_drill_ja(order, "main"),
+              "| File | Kanji % | Hiragana % | Katakana % | Avg sent chars | Comma/period | Politeness |\n"
+              "|---|---:|---:|---:|---:|---:|---:|\n"
+              "| `ja.md` | 35% (main: 30%) 🔴 | 48% (main: 50%) 🟢 | 10% ⚪ | 45.5 (main: 40.0) 🔴 | 1.2 (main: 1.5) ⚪ | "
+              "`keitai` |\n"
+              "| `ja-lost.md` | 0% (main: 30%) 🟢 | 0% ⚪ | 0% ⚪ | 0.0 ⚪ | 0.0 ⚪ | `—` |\n");
+
+    // The section shows the English tables and the Japanese one for these
+    // rows, and neither English table without English prose.
+    const std::string section = *docs::render_doc_section(files, main_options());
+    EXPECT_NE(section.find("### English wording quality\n\n| File | WQS |"), std::string::npos);
+    EXPECT_NE(section.find("### English lexical & readability ensemble\n\n| File | MATTR₅₀ |"), std::string::npos);
+    EXPECT_NE(section.find("### Japanese composition & register\n\n| File | Kanji % |"), std::string::npos);
+    const std::string japanese_only =
+        *docs::render_doc_section({files[3], files[4]}, main_options());
+    EXPECT_EQ(japanese_only.find("### English"), std::string::npos);
+    EXPECT_NE(japanese_only.find("| File | DMI | Words | Tateishi RS |"), std::string::npos);
 }
 
 // n files, each a modified document whose DMI falls by one (no marker, rank
