@@ -77,10 +77,37 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     return it == previous->edges.end() ? nullptr : it->second;
 }
 
+std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
+    work_ = 0;
+    steps_ = 0;
+    return antlr4::atn::LexerATNSimulator::match(input, mode);
+}
+
+void ThreadLexerSimulator::spend(const antlr4::dfa::DFAState* target) {
+    if (target == ERROR.get()) return;
+    ++steps_;
+    work_ += target->configs->size();
+    if (work_ > spent_.largest_token) spent_.largest_token = work_;
+    if (work_ / steps_ > spent_.largest_per_char) spent_.largest_per_char = work_ / steps_;
+    if (work_ <= limit_.absolute + limit_.per_char * steps_) return;
+    throw LexerStopped("lexer work above " + std::to_string(limit_.absolute) + " + " +
+                       std::to_string(limit_.per_char) + " per character of a token, at line " +
+                       std::to_string(getLine()) + ":" + std::to_string(getCharPositionInLine()));
+}
+
 antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
     if (t > MAX_DFA_EDGE) return nullptr;
     const auto it = s->edges.find(t - MIN_DFA_EDGE);
-    return it == s->edges.end() ? nullptr : it->second;
+    if (it == s->edges.end()) return nullptr;
+    spend(it->second);
+    return it->second;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
+                                                                std::size_t t) {
+    antlr4::dfa::DFAState* target = antlr4::atn::LexerATNSimulator::computeTargetState(input, s, t);
+    spend(target);
+    return target;
 }
 
 }  // namespace zarnu_antlr

@@ -108,14 +108,56 @@ private:
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
 };
 
+// The work a lexer may do for one token. Each character it examines costs
+// the configurations of the DFA state that character leads to, whether the
+// state was cached or had to be computed, so a text costs the same on every
+// thread and after any earlier text. A token may spend a fixed part plus a
+// part per character it examined.
+struct LexerWorkLimit {
+    std::uint64_t absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+    std::uint64_t per_char = 0;
+};
+
+// What a lexer's tokens spent, for calibrating the limit.
+struct LexerWork {
+    std::uint64_t largest_token = 0;     // work of the most expensive token
+    std::uint64_t largest_per_char = 0;  // most work per examined character of a token
+};
+
+// Thrown by the lexer once a token goes over its work limit. Not a
+// recognition error: no lexer recovers from it, lexing ends.
+class LexerStopped final : public std::runtime_error {
+public:
+    explicit LexerStopped(const std::string& reason) : std::runtime_error(reason) {}
+};
+
 // The lexer's simulator, with its DFA lookups likewise without the
-// process-wide lock; its cache too belongs to one thread.
+// process-wide lock (its cache too belongs to one thread), and the work of
+// each token counted against a limit.
 class ThreadLexerSimulator final : public antlr4::atn::LexerATNSimulator {
 public:
-    using antlr4::atn::LexerATNSimulator::LexerATNSimulator;
+    ThreadLexerSimulator(antlr4::Lexer* lexer, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
+                         antlr4::atn::PredictionContextCache& contexts, LexerWorkLimit limit = {})
+        : antlr4::atn::LexerATNSimulator(lexer, atn, dfa, contexts), limit_(limit) {}
+
+    std::size_t match(antlr4::CharStream* input, std::size_t mode) override;
+
+    const LexerWorkLimit& work_limit() const noexcept { return limit_; }
+    const LexerWork& work() const noexcept { return spent_; }
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
+    antlr4::dfa::DFAState* computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
+                                              std::size_t t) override;
+
+private:
+    // Adds the work of reaching `target`; throws LexerStopped past the limit.
+    void spend(const antlr4::dfa::DFAState* target);
+
+    LexerWorkLimit limit_;
+    LexerWork spent_;
+    std::uint64_t work_ = 0;   // of the current token
+    std::uint64_t steps_ = 0;  // characters the current token examined
 };
 
 }  // namespace zarnu_antlr
