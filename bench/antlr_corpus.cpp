@@ -278,10 +278,8 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
                         files[best].string().c_str());
         }
     };
-    report_lexer("most lexer work of a token",
-                 [](const zarnu_antlr::LexerWork& w) -> std::uint64_t { return w.largest_token; });
-    report_lexer("most lexer work per character of a token",
-                 [](const zarnu_antlr::LexerWork& w) -> std::uint64_t { return w.largest_per_char; });
+    report_lexer("most lexer configurations per character",
+                 [](const zarnu_antlr::LexerWork& w) -> std::uint64_t { return w.most_configs; });
 
     int status = 0;
     std::printf("outcomes:\n");

@@ -32,7 +32,9 @@ for package in react-native@0.88.1 expo-modules-core@58.2.1; do
     if [ ! -d "$dir" ]; then
         tarball=$(cd "$corpus" && npm pack --silent "$package")
         mkdir -p "$dir"
-        tar -xzf "$corpus/$tarball" -C "$dir"
+        # Only the Kotlin sources: the packages hold Java files too.
+        tar -xzf "$corpus/$tarball" -C "$dir" --wildcards '*.kt' '*.kts'
+        find "$dir" -type d -empty -delete
         rm -f "$corpus/$tarball"
     fi
 done

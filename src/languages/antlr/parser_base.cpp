@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include "atn/ATNConfigSet.h"
+#include "atn/OrderedATNConfigSet.h"
 #include "dfa/DFAState.h"
 
 namespace zarnu_antlr {
@@ -78,21 +79,18 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
 }
 
 std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
-    work_ = 0;
     steps_ = 0;
     return antlr4::atn::LexerATNSimulator::match(input, mode);
 }
 
 void ThreadLexerSimulator::spend(const antlr4::dfa::DFAState* target) {
-    if (target == ERROR.get()) return;
-    ++steps_;
-    work_ += target->configs->size();
-    if (work_ > spent_.largest_token) spent_.largest_token = work_;
-    if (work_ / steps_ > spent_.largest_per_char) spent_.largest_per_char = work_ / steps_;
-    if (work_ <= limit_.absolute + limit_.per_char * steps_) return;
-    throw LexerStopped("lexer work above " + std::to_string(limit_.absolute) + " + " +
-                       std::to_string(limit_.per_char) + " per character of a token, at line " +
-                       std::to_string(getLine()) + ":" + std::to_string(getCharPositionInLine()));
+    if (target == ERROR.get() || ++steps_ == 1) return;
+    const std::size_t configs = target->configs->size();
+    if (configs > spent_.most_configs) spent_.most_configs = configs;
+    if (configs <= limit_.configs_per_char) return;
+    throw LexerStopped("lexer work above " + std::to_string(limit_.configs_per_char) +
+                       " configurations per character at line " + std::to_string(getLine()) + ":" +
+                       std::to_string(getCharPositionInLine()));
 }
 
 antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
@@ -105,7 +103,23 @@ antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa:
 
 antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
                                                                 std::size_t t) {
-    antlr4::dfa::DFAState* target = antlr4::atn::LexerATNSimulator::computeTargetState(input, s, t);
+    if (filter_ == nullptr) {
+        antlr4::dfa::DFAState* target = antlr4::atn::LexerATNSimulator::computeTargetState(input, s, t);
+        spend(target);
+        return target;
+    }
+    // The runtime's step with the filter between the reached set and the
+    // state made of it.
+    auto reach = std::make_unique<antlr4::atn::OrderedATNConfigSet>();
+    getReachableConfigSet(input, s->configs.get(), reach.get(), t);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> kept = filter_->filter(*reach);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> configs = kept ? std::move(kept) : std::move(reach);
+    if (configs->isEmpty()) {
+        addDFAEdge(s, t, ERROR.get());
+        return ERROR.get();
+    }
+    // The new state owns the set.
+    antlr4::dfa::DFAState* target = addDFAEdge(s, t, configs.release());
     spend(target);
     return target;
 }

@@ -108,20 +108,30 @@ private:
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
 };
 
-// The work a lexer may do for one token. Each character it examines costs
-// the configurations of the DFA state that character leads to, whether the
-// state was cached or had to be computed, so a text costs the same on every
-// thread and after any earlier text. A token may spend a fixed part plus a
-// part per character it examined.
+// The work a lexer may do for one token: the configurations of the DFA
+// state each character after the first leads to, whether the state was
+// cached or had to be computed, so a text costs the same on every thread and
+// after any earlier text. (The first character's state holds every rule of
+// the mode that can start with it.) Configurations grow with the nesting of
+// recursive rules, and the runtime's time with them, faster than linearly.
 struct LexerWorkLimit {
-    std::uint64_t absolute = std::numeric_limits<std::uint64_t>::max() / 2;
-    std::uint64_t per_char = 0;
+    std::size_t configs_per_char = std::numeric_limits<std::size_t>::max();
 };
 
-// What a lexer's tokens spent, for calibrating the limit.
+// What a lexer's tokens needed, for calibrating the limit: the most
+// configurations of one character's state after a token's first.
 struct LexerWork {
-    std::uint64_t largest_token = 0;     // work of the most expensive token
-    std::uint64_t largest_per_char = 0;  // most work per examined character of a token
+    std::size_t most_configs = 0;
+};
+
+// Drops configurations from the set a lexer reaches on a character, before
+// the set becomes a DFA state. The result may depend on the set alone: the
+// state is cached for every later text.
+class LexerReachFilter {
+public:
+    virtual ~LexerReachFilter() = default;
+    // The configurations of `reach` to keep, in order; null to keep them all.
+    virtual std::unique_ptr<antlr4::atn::ATNConfigSet> filter(const antlr4::atn::ATNConfigSet& reach) const = 0;
 };
 
 // Thrown by the lexer once a token goes over its work limit. Not a
@@ -132,17 +142,20 @@ public:
 };
 
 // The lexer's simulator, with its DFA lookups likewise without the
-// process-wide lock (its cache too belongs to one thread), and the work of
-// each token counted against a limit.
+// process-wide lock (its cache too belongs to one thread), the work of each
+// token counted against a limit, and an optional filter of reached sets
+// (static data, not owned).
 class ThreadLexerSimulator final : public antlr4::atn::LexerATNSimulator {
 public:
     ThreadLexerSimulator(antlr4::Lexer* lexer, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
-                         antlr4::atn::PredictionContextCache& contexts, LexerWorkLimit limit = {})
-        : antlr4::atn::LexerATNSimulator(lexer, atn, dfa, contexts), limit_(limit) {}
+                         antlr4::atn::PredictionContextCache& contexts, LexerWorkLimit limit = {},
+                         const LexerReachFilter* filter = nullptr)
+        : antlr4::atn::LexerATNSimulator(lexer, atn, dfa, contexts), limit_(limit), filter_(filter) {}
 
     std::size_t match(antlr4::CharStream* input, std::size_t mode) override;
 
     const LexerWorkLimit& work_limit() const noexcept { return limit_; }
+    const LexerReachFilter* reach_filter() const noexcept { return filter_; }
     const LexerWork& work() const noexcept { return spent_; }
 
 protected:
@@ -151,13 +164,14 @@ protected:
                                               std::size_t t) override;
 
 private:
-    // Adds the work of reaching `target`; throws LexerStopped past the limit.
+    // Counts the work of reaching `target`; throws LexerStopped past the
+    // limit.
     void spend(const antlr4::dfa::DFAState* target);
 
     LexerWorkLimit limit_;
+    const LexerReachFilter* filter_;
     LexerWork spent_;
-    std::uint64_t work_ = 0;   // of the current token
-    std::uint64_t steps_ = 0;  // characters the current token examined
+    std::size_t steps_ = 0;  // characters the current token examined
 };
 
 }  // namespace zarnu_antlr

@@ -104,6 +104,18 @@ TEST(KotlinLexer, BlanksNewlinesAndCommentsAroundOperators) {
         {"a @ b", "Identifier(a) AT_BOTH_WS( @ ) Identifier(b)"},
         {"a/* c */@Ann", "Identifier(a) AT_PRE_WS(/* c */@) Identifier(Ann)"},
         {"x\n@Ann", "Identifier(x) AT_PRE_WS(\\n@) Identifier(Ann)"},
+        // The comment before "@" is the one DelimitedComment would match
+        // there: it never runs on to a later "*/@".
+        {"/* a */ x /* b */@Ann", "DelimitedComment(/* a */) WS( ) Identifier(x) WS( ) AT_PRE_WS(/* b */@) "
+                                  "Identifier(Ann)"},
+        {"/* a */ val x\n/* b */@Ann", "DelimitedComment(/* a */) WS( ) VAL(val) WS( ) Identifier(x) NL(\\n) "
+                                       "AT_PRE_WS(/* b */@) Identifier(Ann)"},
+        {"f(/* a */ x, /* b */@A y)", "Identifier(f) LPAREN(() Inside_Comment(/* a */) Inside_WS( ) Identifier(x) "
+                                      "COMMA(,) Inside_WS( ) AT_PRE_WS(/* b */@) Identifier(A) Inside_WS( ) "
+                                      "Identifier(y) RPAREN())"},
+        {"/* a /* b */ c */@X", "AT_PRE_WS(/* a /* b */ c */@) Identifier(X)"},
+        {"/* a */@ b /* c */@ d", "AT_BOTH_WS(/* a */@ ) Identifier(b) WS( ) AT_BOTH_WS(/* c */@ ) Identifier(d)"},
+        {"x @/* c */y", "Identifier(x) AT_BOTH_WS( @/* c */) Identifier(y)"},
         {"@ x", "AT_POST_WS(@ ) Identifier(x)"},
         {"@Ann", "AT_NO_WS(@) Identifier(Ann)"},
         // "!" and "?"
@@ -343,16 +355,16 @@ TEST(KotlinLexer, DeepNesting) {
 }
 
 // Nested comments cost the runtime more than linear time in their depth, so
-// the lexer stops once a token has done more work than ten times what real
-// sources need, with a reason; below that nothing changes.
+// the lexer stops once a character leads to ten times the configurations
+// real sources need, with a reason; below that nothing changes.
 TEST(KotlinLexer, NestedCommentsWithinTheWorkLimit) {
-    const std::string closed = repeat("/* ", 60) + "x" + repeat(" */", 60);
+    const std::string closed = repeat("/* ", 30) + "x" + repeat(" */", 30);
     EXPECT_EQ(lex(closed + " y").all(), "DelimitedComment(" + closed + ") WS( ) Identifier(y)");
     // A nested opener that never closes: the comment ends at the first closer.
-    const std::string unclosed = repeat("/* ", 60) + "*/";
+    const std::string unclosed = repeat("/* ", 30) + "*/";
     EXPECT_EQ(lex(unclosed).all(), "DelimitedComment(" + unclosed + ")");
     // No closer at all: no comment.
-    EXPECT_EQ(lex(repeat("/* ", 60)).all(), repeat("DIV(/) MULT(*) WS( ) ", 59) + "DIV(/) MULT(*) WS( )");
+    EXPECT_EQ(lex(repeat("/* ", 30)).all(), repeat("DIV(/) MULT(*) WS( ) ", 29) + "DIV(/) MULT(*) WS( )");
 }
 
 TEST(KotlinLexer, NestedCommentsPastTheWorkLimit) {
