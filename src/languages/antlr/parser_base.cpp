@@ -115,7 +115,7 @@ antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStre
     std::unique_ptr<antlr4::atn::ATNConfigSet> kept = filter_->filter(*reach);
     std::unique_ptr<antlr4::atn::ATNConfigSet> configs = kept ? std::move(kept) : std::move(reach);
     if (configs->isEmpty()) {
-        addDFAEdge(s, t, ERROR.get());
+        if (!configs->hasSemanticContext) addDFAEdge(s, t, ERROR.get());
         return ERROR.get();
     }
     // The new state owns the set.
