@@ -11,10 +11,10 @@
 
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
+#include "support/lexed.hpp"
 
 namespace {
 
-using zarnu_antlr::RecognitionError;
 using zarnu_antlr::SourceCharStream;
 using zarnu_kotlin::KotlinLexer;
 using namespace std::string_literals;
@@ -36,11 +36,7 @@ std::string shown(const std::string& text) {
     return out;
 }
 
-struct Lexed {
-    std::unique_ptr<SourceCharStream> chars;
-    std::vector<std::unique_ptr<antlr4::Token>> tokens;  // EOF last
-    std::vector<RecognitionError> errors;
-    const antlr4::dfa::Vocabulary* vocabulary = nullptr;
+struct Lexed : zarnu_test::Lexed {
     std::size_t mode = 0;
     std::size_t mode_stack = 0;
 
@@ -68,18 +64,11 @@ struct Lexed {
 
 Lexed lex(std::string text) {
     Lexed out;
-    out.chars = std::make_unique<SourceCharStream>(std::make_shared<const std::string>(std::move(text)), "t.kt");
-    KotlinLexer lexer(out.chars.get());
-    zarnu_antlr::ErrorList errors;
-    lexer.removeErrorListeners();
-    lexer.addErrorListener(&errors);
-    do {
-        out.tokens.push_back(lexer.nextToken());
-    } while (out.tokens.back()->getType() != antlr4::Token::EOF);
-    out.errors = errors.errors();
-    out.vocabulary = &lexer.getVocabulary();
-    out.mode = lexer.mode;
-    out.mode_stack = lexer.modeStack.size();
+    static_cast<zarnu_test::Lexed&>(out) =
+        zarnu_test::lex_all<KotlinLexer>(std::move(text), "t.kt", [&](const KotlinLexer& lexer) {
+            out.mode = lexer.mode;
+            out.mode_stack = lexer.modeStack.size();
+        });
     return out;
 }
 
