@@ -11,9 +11,11 @@ namespace zarnu_kotlin {
 // The work limit of one Kotlin token.
 const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 
-// The generated Kotlin lexer with two changes:
+// The generated Kotlin lexer with three changes:
 // - a pop on an empty mode stack changes nothing, so a stray "}" at the top
 //   level is an RCURL like any other (the runtime throws instead);
+// - the block comment that may begin AT_PRE_WS and AT_BOTH_WS ends where
+//   DelimitedComment would, instead of at the next "*/@" of the file;
 // - each token's work is counted against kotlin_lexer_work_limit(): nested
 //   block comments cost the runtime time far beyond linear in their depth,
 //   so a token past the limit ends lexing with zarnu_antlr::LexerStopped.
