@@ -1,22 +1,25 @@
-// Corpus tool for the generated Java lexer and parser.
+// Corpus tool for the generated Java lexer and parser and the Kotlin lexer.
 //
 //   antlr_corpus tokens FILE   one line per token: position, type, channel,
 //                              byte range and text; then the lexer errors
+//                              (Kotlin for .kt and .kts files, else Java)
 //   antlr_corpus tree FILE     the parse driver's tree as one LISP-style line,
 //                              then its error lines
 //   antlr_corpus parse FILE    the Java parse driver on one file: its error
 //                              lines, then "ok" or "failed: REASON"
 //   antlr_corpus scan [--jobs N] [--no-work-limit] DIR...
 //                              every .java file below DIR through the parse
-//                              driver on N threads (default 1): throughput
-//                              per core, the ten slowest files, the deepest
-//                              rule nesting and most prediction work of a
-//                              file, then every file's outcome and error
-//                              lines in path order (the same for any N);
-//                              --no-work-limit lifts the prediction work
-//                              limit, to measure what the files need
+//                              driver, every .kt and .kts file through the
+//                              Kotlin lexer, on N threads (default 1):
+//                              throughput per core, the ten slowest files,
+//                              the deepest rule nesting, most prediction
+//                              work and most lexer work of a file, then
+//                              every file's outcome and error lines in path
+//                              order (the same for any N); --no-work-limit
+//                              lifts the prediction and lexer work limits,
+//                              to measure what the files need
 //
-// Parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
+// Java parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
 // error or failed, 2 on a usage error.
 #include <algorithm>
 #include <atomic>
@@ -39,6 +42,7 @@
 #include "languages/antlr/error_list.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
+#include "languages/kotlin/lexer.hpp"
 #include "tree/Trees.h"
 
 namespace fs = std::filesystem;
@@ -78,11 +82,14 @@ void print_errors(const std::vector<zarnu_antlr::RecognitionError>& errors) {
     for (const auto& e : errors) std::printf("line %zu:%zu %s\n", e.line, e.column, escaped(e.message).c_str());
 }
 
+bool is_kotlin(const fs::path& file) { return file.extension() == ".kt" || file.extension() == ".kts"; }
+
 // Streams the tokens straight from the lexer, so memory stays flat however
 // long the file is.
+template <class Lexer>
 int tokens(const fs::path& file) {
     zarnu_antlr::SourceCharStream chars(read(file), file.string());
-    zarnu_java::JavaLexer lexer(&chars);
+    Lexer lexer(&chars);
     zarnu_antlr::ErrorList errors;
     lexer.removeErrorListeners();
     lexer.addErrorListener(&errors);
@@ -143,15 +150,40 @@ struct FileResult {
     double seconds = 0;
     std::size_t tokens = 0;
     zarnu_antlr::ParseBudget spent;
+    zarnu_antlr::LexerWork lexer_work;
     std::string outcome;  // error lines, then "ok" or "failed: ..."
     bool clean = false;
 };
 
+// Every token of a Kotlin file: "ok" or "failed: REASON" after the lexer's
+// error lines.
+void lex_kotlin(const std::string& text, const zarnu_antlr::LexerWorkLimit& limit, FileResult& r) {
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(text), "");
+    zarnu_kotlin::KotlinLexer lexer(&chars, limit);
+    zarnu_antlr::ErrorList errors;
+    lexer.removeErrorListeners();
+    lexer.addErrorListener(&errors);
+    std::string failure;
+    try {
+        while (lexer.nextToken()->getType() != antlr4::Token::EOF) ++r.tokens;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    r.lexer_work = lexer.work();
+    for (const auto& e : errors.errors()) {
+        r.outcome += "line " + std::to_string(e.line) + ":" + std::to_string(e.column) + " " + escaped(e.message) + "\n";
+    }
+    r.clean = failure.empty() && r.outcome.empty();
+    r.outcome += failure.empty() ? std::string("ok") : "failed: " + failure;
+}
+
 int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& roots) {
     zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+    zarnu_antlr::LexerWorkLimit lexer_limit = zarnu_kotlin::kotlin_lexer_work_limit();
     if (!work_limit) {
         limits.work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
         limits.work_per_token = 0;
+        lexer_limit = zarnu_antlr::LexerWorkLimit{};
     }
     std::vector<fs::path> files;
     for (const auto& root : roots) {
@@ -159,7 +191,9 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec) break;
-            if (it->is_regular_file(ec) && it->path().extension() == ".java") files.push_back(it->path());
+            if (it->is_regular_file(ec) && (it->path().extension() == ".java" || is_kotlin(it->path()))) {
+                files.push_back(it->path());
+            }
         }
     }
     std::sort(files.begin(), files.end());
@@ -178,6 +212,12 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
         try {
             for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
                 FileResult& r = results[i];
+                if (is_kotlin(files[i])) {
+                    const auto start = Clock::now();
+                    lex_kotlin(*texts[i], lexer_limit, r);
+                    r.seconds = seconds_since(start);
+                    continue;
+                }
                 std::ostringstream errors;
                 const auto start = Clock::now();
                 const auto parsed = zarnu_java::parse_java(*texts[i], errors, limits, &r.spent);
@@ -228,6 +268,18 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
            [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_per_token; });
     report("most prediction work of a file",
            [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.prediction_work; });
+    const auto report_lexer = [&](const char* what, auto value) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            if (value(results[i].lexer_work) > value(results[best].lexer_work)) best = i;
+        }
+        if (!files.empty() && value(results[best].lexer_work) != 0) {
+            std::printf("%s %llu (%s)\n", what, static_cast<unsigned long long>(value(results[best].lexer_work)),
+                        files[best].string().c_str());
+        }
+    };
+    report_lexer("most lexer configurations per character",
+                 [](const zarnu_antlr::LexerWork& w) -> std::uint64_t { return w.most_configs; });
 
     int status = 0;
     std::printf("outcomes:\n");
@@ -250,7 +302,9 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string_view command = argv[1];
     try {
-        if (command == "tokens" && argc == 3) return tokens(argv[2]);
+        if (command == "tokens" && argc == 3) {
+            return is_kotlin(argv[2]) ? tokens<zarnu_kotlin::KotlinLexer>(argv[2]) : tokens<zarnu_java::JavaLexer>(argv[2]);
+        }
         if (command == "tree" && argc == 3) return tree(argv[2]);
         if (command == "parse" && argc == 3) return parse(argv[2]);
         if (command == "scan") {

@@ -18,36 +18,15 @@ sizes=${SIZES-"1 5"}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
-log=$(mktemp)
-if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_BENCH=ON -DZARNU_BUILD_TESTS=OFF &&
-    cmake --build "$build" --target antlr_corpus; } >"$log" 2>&1; then
-    tail -n 30 "$log" >&2
-    exit 1
-fi
-rm -f "$log"
-tool="$build/bench/antlr_corpus"
+. "$here/bench/antlr_corpus_lib.sh"
+antlr_corpus_build "$build" "$here"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$src_zip" 'java.base/*')
 corpus="$work/java.base"
 
-for n in $jobs; do
-    echo "== java.base, $n jobs"
-    /usr/bin/time -f "peak RSS %M KB" "$tool" scan --jobs "$n" "$corpus" >"$work/scan-$n.txt" 2>"$work/time-$n.txt" || true
-    sed -n '1,/^outcomes:/p' "$work/scan-$n.txt" | grep -v '^outcomes:'
-    grep -c '^== ' "$work/scan-$n.txt" | sed 's/^/files with errors or failures: /' || true
-    cat "$work/time-$n.txt"
-    sed -n '/^outcomes:/,$p' "$work/scan-$n.txt" >"$work/outcomes-$n.txt"
-done
-first=$(set -- $jobs; echo "$1")
-for n in $jobs; do
-    if ! cmp -s "$work/outcomes-$first.txt" "$work/outcomes-$n.txt"; then
-        echo "outcomes differ between $first and $n jobs" >&2
-        exit 1
-    fi
-done
-echo "outcomes identical for jobs: $jobs"
+antlr_corpus_scan_jobs "java.base" "$corpus" "$work" "$jobs"
 
 # Nesting and prediction stress, 10,000 levels each.
 python3 - "$work" $sizes <<'PY'

@@ -19,10 +19,17 @@ DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
 
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry) {
-    // setInterpreter deletes the simulator it replaces.
+    // setInterpreter deletes the simulator it replaces; a work limit and a
+    // filter the lexer set for itself stay.
+    LexerWorkLimit lexer_work;
+    const LexerReachFilter* lexer_filter = nullptr;
+    if (const auto* own = dynamic_cast<const ThreadLexerSimulator*>(lexer.getInterpreter<antlr4::atn::ATNSimulator>())) {
+        lexer_work = own->work_limit();
+        lexer_filter = own->reach_filter();
+    }
     DfaCache& lexer_cache = cache_for(lexer.getATN(), limits);
-    lexer.setInterpreter(
-        new ThreadLexerSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(), lexer_cache.contexts()));
+    lexer.setInterpreter(new ThreadLexerSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(),
+                                                  lexer_cache.contexts(), lexer_work, lexer_filter));
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;

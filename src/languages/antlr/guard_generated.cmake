@@ -6,8 +6,8 @@
 # the ATN is built on first use, once per process (a function-local static,
 # so concurrent first uses wait for one another), and the prediction cache
 # (DFA states and their context cache) belongs to the thread that uses it.
-# Every edit must apply exactly once, so a changed tool fails the build here
-# instead of leaving the old behaviour in place.
+# Every edit but the last must apply exactly once, so a changed tool fails
+# the build here instead of leaving the old behaviour in place.
 
 foreach(var SOURCE HEADER CLASS)
   if(NOT DEFINED ${var})
@@ -70,4 +70,8 @@ replace_once(source "${constructor}" "${constructor}\
       _decisionToDFA.emplace_back(_atn.getDecisionState(i), i);\n\
     }\n\
   }\n" "the constructor")
+# The tool drops the escape from a quote in a literal name: a token spelt
+# '\'' in the grammar is named ''' in the tables. Put it back, so messages
+# name it as the grammar and the .tokens file do.
+string(REPLACE "u8\"'''\"" "u8\"'\\\\''\"" source "${source}")
 file(WRITE "${SOURCE}" "${source}")

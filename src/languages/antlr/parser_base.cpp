@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include "atn/ATNConfigSet.h"
+#include "atn/OrderedATNConfigSet.h"
 #include "dfa/DFAState.h"
 
 namespace zarnu_antlr {
@@ -77,10 +78,50 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     return it == previous->edges.end() ? nullptr : it->second;
 }
 
+std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
+    steps_ = 0;
+    return antlr4::atn::LexerATNSimulator::match(input, mode);
+}
+
+void ThreadLexerSimulator::spend(const antlr4::dfa::DFAState* target) {
+    if (target == ERROR.get() || ++steps_ == 1) return;
+    const std::size_t configs = target->configs->size();
+    if (configs > spent_.most_configs) spent_.most_configs = configs;
+    if (configs <= limit_.configs_per_char) return;
+    throw LexerStopped("lexer work above " + std::to_string(limit_.configs_per_char) +
+                       " configurations per character at line " + std::to_string(getLine()) + ":" +
+                       std::to_string(getCharPositionInLine()));
+}
+
 antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
     if (t > MAX_DFA_EDGE) return nullptr;
     const auto it = s->edges.find(t - MIN_DFA_EDGE);
-    return it == s->edges.end() ? nullptr : it->second;
+    if (it == s->edges.end()) return nullptr;
+    spend(it->second);
+    return it->second;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
+                                                                std::size_t t) {
+    if (filter_ == nullptr) {
+        antlr4::dfa::DFAState* target = antlr4::atn::LexerATNSimulator::computeTargetState(input, s, t);
+        spend(target);
+        return target;
+    }
+    // The runtime's step with the filter between the reached set and the
+    // state made of it.
+    auto reach = std::make_unique<antlr4::atn::OrderedATNConfigSet>();
+    getReachableConfigSet(input, s->configs.get(), reach.get(), t);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> kept = filter_->filter(*reach);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> configs = kept ? std::move(kept) : std::move(reach);
+    if (configs->isEmpty()) {
+        if (!configs->hasSemanticContext) addDFAEdge(s, t, ERROR.get());
+        return ERROR.get();
+    }
+    // The new state owns the set.
+    antlr4::dfa::DFAState* target = addDFAEdge(s, t, configs.release());
+    spend(target);
+    return target;
 }
 
 }  // namespace zarnu_antlr

@@ -244,3 +244,21 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
 }
 
 }  // namespace
+
+// A lexer that set a work limit for itself keeps it through the driver, and
+// the stop ends the parse with its reason. (The Java lexer sets none; this
+// one allows a single configuration per character, which a name of two
+// letters already exceeds.)
+TEST(JavaParseDriver, LexerWorkLimitBecomesTheFailure) {
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>("class AB {}"), "t.java");
+    zarnu_java::JavaLexer lexer(&chars);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(lexer.getATN());
+    lexer.setInterpreter(new zarnu_antlr::ThreadLexerSimulator(&lexer, lexer.getATN(), cache.decisions(),
+                                                               cache.contexts(), zarnu_antlr::LexerWorkLimit{1}));
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    const auto failure = zarnu_antlr::run_parse(lexer, tokens, parser, zarnu_java::java_parse_limits(),
+                                                [&] { parser.compilationUnit(); });
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("lexer work above 1 configurations per character at line 1:", 0), 0u) << *failure;
+}

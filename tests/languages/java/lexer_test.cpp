@@ -11,6 +11,7 @@
 
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
+#include "support/lexed.hpp"
 
 namespace {
 
@@ -19,12 +20,7 @@ using zarnu_antlr::RecognitionError;
 using zarnu_antlr::SourceCharStream;
 using GeneratedLexer = zarnu_java::generated::java_lexer::JavaLexer;
 
-struct Lexed {
-    std::unique_ptr<SourceCharStream> chars;  // token texts are read from it
-    std::vector<std::unique_ptr<antlr4::Token>> tokens;  // EOF last
-    std::vector<RecognitionError> errors;
-    const antlr4::dfa::Vocabulary* vocabulary = nullptr;  // static data of the lexer class
-
+struct Lexed : zarnu_test::Lexed {
     // "TYPE(text)" for every token on the default channel, EOF left out.
     std::string visible() const {
         std::string out;
@@ -39,18 +35,7 @@ struct Lexed {
 
 template <class Lexer = zarnu_java::JavaLexer>
 Lexed lex(std::string text) {
-    Lexed out;
-    out.chars = std::make_unique<SourceCharStream>(std::make_shared<const std::string>(std::move(text)), "t.java");
-    Lexer lexer(out.chars.get());
-    zarnu_antlr::ErrorList errors;
-    lexer.removeErrorListeners();
-    lexer.addErrorListener(&errors);
-    do {
-        out.tokens.push_back(lexer.nextToken());
-    } while (out.tokens.back()->getType() != antlr4::Token::EOF);
-    out.errors = errors.errors();
-    out.vocabulary = &lexer.getVocabulary();
-    return out;
+    return Lexed{zarnu_test::lex_all<Lexer>(std::move(text), "t.java")};
 }
 
 TEST(JavaLexer, TokenTable) {

@@ -1,0 +1,39 @@
+# Shared by the benchmarks of the generated-grammar corpus tool; sourced.
+
+# Builds antlr_corpus in the Release tree $1 of the source tree $2 and sets
+# $tool to it; on failure prints the end of the build log and exits.
+antlr_corpus_build() {
+    local build=$1 here=$2 log
+    log=$(mktemp)
+    if ! { cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNU_BUILD_BENCH=ON -DZARNU_BUILD_TESTS=OFF &&
+        cmake --build "$build" --target antlr_corpus; } >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+    rm -f "$log"
+    tool="$build/bench/antlr_corpus"
+}
+
+# Scans corpus $2 (named $1 in the headings) once per job count of $4,
+# writing into folder $3: the summary and peak memory of each run; exits
+# unless every run has the outcomes of the first, which stay in
+# $3/outcomes-<first>.txt.
+antlr_corpus_scan_jobs() {
+    local name=$1 corpus=$2 work=$3 jobs=$4 n first
+    for n in $jobs; do
+        echo "== $name, $n jobs"
+        /usr/bin/time -f "peak RSS %M KB" "$tool" scan --jobs "$n" "$corpus" >"$work/scan-$n.txt" 2>"$work/time-$n.txt" || true
+        sed -n '1,/^outcomes:/p' "$work/scan-$n.txt" | grep -v '^outcomes:'
+        grep -c '^== ' "$work/scan-$n.txt" | sed 's/^/files with errors or failures: /' || true
+        cat "$work/time-$n.txt"
+        sed -n '/^outcomes:/,$p' "$work/scan-$n.txt" >"$work/outcomes-$n.txt"
+    done
+    first=$(set -- $jobs; echo "$1")
+    for n in $jobs; do
+        if ! cmp -s "$work/outcomes-$first.txt" "$work/outcomes-$n.txt"; then
+            echo "outcomes differ between $first and $n jobs" >&2
+            exit 1
+        fi
+    done
+    echo "outcomes identical for jobs: $jobs"
+}

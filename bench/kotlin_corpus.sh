@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Kotlin lexer over the Kotlin sources of two npm packages, fetched with
+# `npm pack` into the build tree (react-native 0.88.1, about 740 files, and
+# expo-modules-core 58.2.1, about 260): lexing MB/s per core, the ten slowest
+# files, the most lexer work of a token, and every recognition error (none
+# expected); the outcomes with 1 and 8 jobs must be identical. Then the bad
+# inputs, each of which must end fast, with its tokens or with a failure and
+# its reason. Not run by CI.
+#
+#   bench/kotlin_corpus.sh
+#   JOBS="1 8"     the job counts compared (the first is the reference)
+#   LARGE_MB=50    megabytes of generated Kotlin for the large-text input
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$here/build/bench"
+jobs=${JOBS:-"1 8"}
+large_mb=${LARGE_MB:-50}
+
+. "$here/bench/antlr_corpus_lib.sh"
+antlr_corpus_build "$build" "$here"
+
+corpus="$build/kotlin_corpus"
+mkdir -p "$corpus"
+for package in react-native@0.88.1 expo-modules-core@58.2.1; do
+    dir="$corpus/${package%@*}"
+    if [ ! -d "$dir" ]; then
+        tarball=$(cd "$corpus" && npm pack --silent "$package")
+        mkdir -p "$dir"
+        # Only the Kotlin sources: the packages hold Java files too.
+        tar -xzf "$corpus/$tarball" -C "$dir" --wildcards '*.kt' '*.kts'
+        find "$dir" -type d -empty -delete
+        rm -f "$corpus/$tarball"
+    fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+antlr_corpus_scan_jobs "Kotlin sources" "$corpus" "$work" "$jobs"
+cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
+
+# Bad inputs.
+python3 - "$work" "$large_mb" <<'PY'
+import sys
+d, mb = sys.argv[1], int(sys.argv[2])
+n = 10000
+inputs = {
+    "closing_braces": b"}}}",
+    "closing_parens": b")))",
+    "closing_brackets": b"]]]",
+    "unclosed_string": b'val s = "abc',
+    "unclosed_template": b'val s = "a${b',
+    "unclosed_paren": b"f(a, b",
+    "nested_parens": b"val x = " + b"(" * n + b"a" + b")" * n + b"\n",
+    "nested_templates": b"val s = " + b'"${' * n + b"a" + b'}"' * n + b"\n",
+    "nested_comments": b"/* " * n + b"\nval x = 1\n",
+    "nul": b"val a\x00 = 1\n",
+    "invalid_utf8": b"val a\xff\xfe = \xc3\n",
+    "cr_only": b"val a = 1\rval b = 2\r",
+}
+for name, text in inputs.items():
+    open(f"{d}/{name}.kt", "wb").write(text)
+unit = "class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) { return a + 1 }\n        return g(a, \"s${a}\")\n    }\n}\n"
+out, size, i = [], 0, 0
+while size < mb * 1_000_000:
+    s = unit % (i, i)
+    out.append(s)
+    size += len(s)
+    i += 1
+open(f"{d}/large_{mb}mb.kt", "w").write("".join(out))
+PY
+echo "== bad inputs: time, peak memory, last output line"
+for f in closing_braces closing_parens closing_brackets unclosed_string unclosed_template unclosed_paren \
+    nested_parens nested_templates nested_comments nul invalid_utf8 cr_only "large_${large_mb}mb"; do
+    /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" tokens "$work/$f.kt" >"$work/out.txt" 2>&1 || true
+    printf '%-18s %s  %s\n' "$f" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
+done

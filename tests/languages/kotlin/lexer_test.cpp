@@ -1,0 +1,373 @@
+// The Kotlin lexer: which tokens a text becomes in each of its four modes,
+// where they lie, what it reports for text no token matches, and how it ends
+// on hostile input.
+#include "languages/kotlin/lexer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "languages/antlr/char_stream.hpp"
+#include "languages/antlr/error_list.hpp"
+#include "support/lexed.hpp"
+
+namespace {
+
+using zarnu_antlr::SourceCharStream;
+using zarnu_kotlin::KotlinLexer;
+using namespace std::string_literals;
+
+// Control characters in token texts, as the cases below write them.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\0') {
+            out += "\\0";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct Lexed : zarnu_test::Lexed {
+    std::size_t mode = 0;
+    std::size_t mode_stack = 0;
+
+    // "TYPE(text)" for every token of both channels, EOF left out.
+    std::string all() const {
+        std::string out;
+        for (const auto& t : tokens) {
+            if (t->getType() == antlr4::Token::EOF) continue;
+            if (!out.empty()) out += ' ';
+            out += vocabulary->getSymbolicName(t->getType()) + "(" + shown(t->getText()) + ")";
+        }
+        return out;
+    }
+
+    // "line:column message" for every error.
+    std::string error_lines() const {
+        std::string out;
+        for (const auto& e : errors) {
+            if (!out.empty()) out += " | ";
+            out += std::to_string(e.line) + ":" + std::to_string(e.column) + " " + shown(e.message);
+        }
+        return out;
+    }
+};
+
+Lexed lex(std::string text) {
+    Lexed out;
+    static_cast<zarnu_test::Lexed&>(out) =
+        zarnu_test::lex_all<KotlinLexer>(std::move(text), "t.kt", [&](const KotlinLexer& lexer) {
+            out.mode = lexer.mode;
+            out.mode_stack = lexer.modeStack.size();
+        });
+    return out;
+}
+
+struct Case {
+    std::string text;
+    std::string tokens;
+};
+
+void expect_tokens(const Case* begin, const Case* end) {
+    for (const Case* c = begin; c != end; ++c) {
+        SCOPED_TRACE(shown(c->text));
+        const Lexed l = lex(c->text);
+        EXPECT_EQ(l.all(), c->tokens);
+        EXPECT_EQ(l.error_lines(), "");
+    }
+}
+
+TEST(KotlinLexer, BlanksNewlinesAndCommentsAroundOperators) {
+    const Case cases[] = {
+        // The "@" forms take the blank, comment or newline beside them.
+        {"a @b", "Identifier(a) AT_PRE_WS( @) Identifier(b)"},
+        {"a @ b", "Identifier(a) AT_BOTH_WS( @ ) Identifier(b)"},
+        {"a/* c */@Ann", "Identifier(a) AT_PRE_WS(/* c */@) Identifier(Ann)"},
+        {"x\n@Ann", "Identifier(x) AT_PRE_WS(\\n@) Identifier(Ann)"},
+        // The comment before "@" is the one DelimitedComment would match
+        // there: it never runs on to a later "*/@".
+        {"/* a */ x /* b */@Ann", "DelimitedComment(/* a */) WS( ) Identifier(x) WS( ) AT_PRE_WS(/* b */@) "
+                                  "Identifier(Ann)"},
+        {"/* a */ val x\n/* b */@Ann", "DelimitedComment(/* a */) WS( ) VAL(val) WS( ) Identifier(x) NL(\\n) "
+                                       "AT_PRE_WS(/* b */@) Identifier(Ann)"},
+        {"f(/* a */ x, /* b */@A y)", "Identifier(f) LPAREN(() Inside_Comment(/* a */) Inside_WS( ) Identifier(x) "
+                                      "COMMA(,) Inside_WS( ) AT_PRE_WS(/* b */@) Identifier(A) Inside_WS( ) "
+                                      "Identifier(y) RPAREN())"},
+        {"/* a /* b */ c */@X", "AT_PRE_WS(/* a /* b */ c */@) Identifier(X)"},
+        {"/* a */@ b /* c */@ d", "AT_BOTH_WS(/* a */@ ) Identifier(b) WS( ) AT_BOTH_WS(/* c */@ ) Identifier(d)"},
+        {"x @/* c */y", "Identifier(x) AT_BOTH_WS( @/* c */) Identifier(y)"},
+        {"@ x", "AT_POST_WS(@ ) Identifier(x)"},
+        {"@Ann", "AT_NO_WS(@) Identifier(Ann)"},
+        // "!" and "?"
+        {"x !is String", "Identifier(x) WS( ) NOT_IS(!is ) Identifier(String)"},
+        {"x !in\ny", "Identifier(x) WS( ) NOT_IN(!in\\n) Identifier(y)"},
+        {"!isEmpty", "EXCL_NO_WS(!) Identifier(isEmpty)"},
+        {"x!\ny", "Identifier(x) EXCL_NO_WS(!) NL(\\n) Identifier(y)"},
+        {"! x", "EXCL_WS(! ) Identifier(x)"},
+        {"(!\nx)", "LPAREN(() EXCL_WS(!\\n) Identifier(x) RPAREN())"},
+        {"a!!", "Identifier(a) EXCL_NO_WS(!) EXCL_NO_WS(!)"},
+        {"T? x", "Identifier(T) QUEST_WS(? ) Identifier(x)"},
+        {"a?.b ?: c", "Identifier(a) QUEST_NO_WS(?) DOT(.) Identifier(b) WS( ) QUEST_NO_WS(?) COLON(:) WS( ) "
+                      "Identifier(c)"},
+        {"as? as ?", "AS_SAFE(as?) WS( ) AS(as) WS( ) QUEST_NO_WS(?)"},
+        // Longest match among the operators.
+        {"... ..< .. === !== == != => -> :: ;; # &&& ||", "RESERVED(...) WS( ) RANGE_UNTIL(..<) WS( ) RANGE(..) "
+                                                         "WS( ) EQEQEQ(===) WS( ) EXCL_EQEQ(!==) WS( ) EQEQ(==) "
+                                                         "WS( ) EXCL_EQ(!=) WS( ) DOUBLE_ARROW(=>) WS( ) ARROW(->) "
+                                                         "WS( ) COLONCOLON(::) WS( ) DOUBLE_SEMICOLON(;;) WS( ) "
+                                                         "HASH(#) WS( ) CONJ(&&) AMP(&) WS( ) DISJ(||)"},
+        {"a+=1 b++ --c", "Identifier(a) ADD_ASSIGNMENT(+=) IntegerLiteral(1) WS( ) Identifier(b) INCR(++) WS( ) "
+                         "DECR(--) Identifier(c)"},
+        // Newlines: NL outside brackets, hidden Inside_NL within them unless
+        // braces open the default mode again.
+        {"foo(a,\n b)", "Identifier(foo) LPAREN(() Identifier(a) COMMA(,) Inside_NL(\\n) Inside_WS( ) Identifier(b) "
+                        "RPAREN())"},
+        {"(a\n{b\nc}\n)", "LPAREN(() Identifier(a) Inside_NL(\\n) LCURL({) Identifier(b) NL(\\n) Identifier(c) "
+                          "RCURL(}) Inside_NL(\\n) RPAREN())"},
+        {"[a\r\n// c\n/* d */]", "LSQUARE([) Identifier(a) Inside_NL(\\r\\n) Inside_Comment(// c) Inside_NL(\\n) "
+                                 "Inside_Comment(/* d */) RSQUARE(])"},
+        {"a\r\n\tb\f", "Identifier(a) NL(\\r\\n) WS(\t) Identifier(b) WS(\f)"},
+        // Comments nest; an unclosed one is no comment.
+        {"/* a /* b */ c */x", "DelimitedComment(/* a /* b */ c */) Identifier(x)"},
+        {"/* a /* b */ x", "DelimitedComment(/* a /* b */) WS( ) Identifier(x)"},
+        {"/* abc", "DIV(/) MULT(*) WS( ) Identifier(abc)"},
+        {"a // b\nc", "Identifier(a) WS( ) LineComment(// b) NL(\\n) Identifier(c)"},
+        {"a #!b\nc", "Identifier(a) WS( ) ShebangLine(#!b) NL(\\n) Identifier(c)"},
+    };
+    expect_tokens(std::begin(cases), std::end(cases));
+}
+
+TEST(KotlinLexer, WordsNumbersAndCharacters) {
+    const Case cases[] = {
+        // Keywords are whole words; Inside mode lacks some of them.
+        {"class classes", "CLASS(class) WS( ) Identifier(classes)"},
+        {"(class this where)", "LPAREN(() Identifier(class) Inside_WS( ) Identifier(this) Inside_WS( ) "
+                               "Identifier(where) RPAREN())"},
+        {"(val fun package)", "LPAREN(() VAL(val) Inside_WS( ) FUN(fun) Inside_WS( ) Identifier(package) RPAREN())"},
+        {"this@Outer", "THIS_AT(this@Outer)"},
+        {"(this@Outer)", "LPAREN(() Identifier(this) AT_NO_WS(@) Identifier(Outer) RPAREN())"},
+        {"(super@Outer)", "LPAREN(() SUPER(super) AT_NO_WS(@) Identifier(Outer) RPAREN())"},
+        {"return@a break@b (continue@c)", "RETURN_AT(return@a) WS( ) BREAK_AT(break@b) WS( ) LPAREN(() "
+                                         "CONTINUE_AT(continue@c) RPAREN())"},
+        {"true false null nullable", "BooleanLiteral(true) WS( ) BooleanLiteral(false) WS( ) NullLiteral(null) WS( ) "
+                                     "Identifier(nullable)"},
+        {"get set field value dynamic", "GET(get) WS( ) SET(set) WS( ) FIELD(field) WS( ) VALUE(value) WS( ) "
+                                        "DYNAMIC(dynamic)"},
+        {"`a b` ` x", "Identifier(`a b`) WS( ) ErrorCharacter(`) WS( ) Identifier(x)"},
+        {"$x", "FieldIdentifier($x)"},
+        {"${x}", "ErrorCharacter($) LCURL({) Identifier(x) RCURL(})"},
+        // Numbers
+        {"1.0f 2.5 .5 1e10 1.5e-3F", "RealLiteral(1.0f) WS( ) RealLiteral(2.5) WS( ) RealLiteral(.5) WS( ) "
+                                     "RealLiteral(1e10) WS( ) RealLiteral(1.5e-3F)"},
+        {"(1.0f)", "LPAREN(() RealLiteral(1.0f) RPAREN())"},
+        {"012", "IntegerLiteral(0) IntegerLiteral(12)"},
+        {"1_000 1_", "IntegerLiteral(1_000) WS( ) IntegerLiteral(1) Identifier(_)"},
+        {"0x 0b2", "IntegerLiteral(0) Identifier(x) WS( ) IntegerLiteral(0) Identifier(b2)"},
+        {"1..2", "IntegerLiteral(1) RANGE(..) IntegerLiteral(2)"},
+        {"1.e5", "IntegerLiteral(1) DOT(.) Identifier(e5)"},
+        {"1uL 1Lu 0XffL 0x1_F 0b1_0", "UnsignedLiteral(1uL) WS( ) LongLiteral(1L) Identifier(u) WS( ) "
+                                      "LongLiteral(0XffL) WS( ) HexLiteral(0x1_F) WS( ) BinLiteral(0b1_0)"},
+        // Characters
+        {"'a' '\\n' '\\u0041'", "CharacterLiteral('a') WS( ) CharacterLiteral('\\n') WS( ) "
+                                "CharacterLiteral('\\u0041')"},
+        {"x''y", "Identifier(x) SINGLE_QUOTE(') SINGLE_QUOTE(') Identifier(y)"},
+        // Letters and digits of Unicode 6.1 in the Basic Multilingual Plane:
+        // the CJK ideographs and Hangul syllables only at the ends of their
+        // blocks, Georgian as other letters, the New Tai Lue vowels in no set.
+        {"\u00E4\u0663 \u0663 \u216B", "Identifier(\u00E4\u0663) WS( ) UNICODE_CLASS_ND(\u0663) WS( ) "
+                                       "UNICODE_CLASS_NL(\u216B)"},
+        {"\u4E00 \u4E2D \uAC00 \uD55C", "Identifier(\u4E00) WS( ) ErrorCharacter(\u4E2D) WS( ) Identifier(\uAC00) "
+                                        "WS( ) ErrorCharacter(\uD55C)"},
+        {"\u10D0\u13A0 \u19B0", "Identifier(\u10D0\u13A0) WS( ) ErrorCharacter(\u19B0)"},
+        {"\xEF\xBB\xBFval \U0001D49C", "ErrorCharacter(\xEF\xBB\xBF) VAL(val) WS( ) ErrorCharacter(\U0001D49C)"},
+    };
+    expect_tokens(std::begin(cases), std::end(cases));
+}
+
+TEST(KotlinLexer, StringModes) {
+    const Case cases[] = {
+        {"\"a${b}c$d\"", "QUOTE_OPEN(\") LineStrText(a) LineStrExprStart(${) Identifier(b) RCURL(}) LineStrText(c) "
+                         "LineStrRef($d) QUOTE_CLOSE(\")"},
+        {"\"\\n\\u00e9\\$\" x", "QUOTE_OPEN(\") LineStrEscapedChar(\\n) LineStrEscapedChar(\\u00e9) "
+                                "LineStrEscapedChar(\\$) QUOTE_CLOSE(\") WS( ) Identifier(x)"},
+        {"\"$ x\"", "QUOTE_OPEN(\") LineStrText($) LineStrText( x) QUOTE_CLOSE(\")"},
+        {"\"\u4E2D\"", "QUOTE_OPEN(\") LineStrText(\u4E2D) QUOTE_CLOSE(\")"},
+        {"f(\"${g(\"x\")}\")", "Identifier(f) LPAREN(() QUOTE_OPEN(\") LineStrExprStart(${) Identifier(g) LPAREN(() "
+                               "QUOTE_OPEN(\") LineStrText(x) QUOTE_CLOSE(\") RPAREN()) RCURL(}) QUOTE_CLOSE(\") "
+                               "RPAREN())"},
+        {"\"\"\"a\"\"b\n$c\"\"\"", "TRIPLE_QUOTE_OPEN(\"\"\") MultiLineStrText(a) MultiLineStringQuote(\"\") "
+                                   "MultiLineStrText(b\\n) MultiLineStrRef($c) TRIPLE_QUOTE_CLOSE(\"\"\")"},
+        {"\"\"\"a\"\"\"\"", "TRIPLE_QUOTE_OPEN(\"\"\") MultiLineStrText(a) TRIPLE_QUOTE_CLOSE(\"\"\"\")"},
+        {"\"\"\"\\q${x}\"\"\"", "TRIPLE_QUOTE_OPEN(\"\"\") MultiLineStrText(\\q) MultiLineStrExprStart(${) "
+                                "Identifier(x) RCURL(}) TRIPLE_QUOTE_CLOSE(\"\"\")"},
+    };
+    expect_tokens(std::begin(cases), std::end(cases));
+}
+
+// Where a template's "}" leaves the lexer, and what a stray closer does.
+TEST(KotlinLexer, ModeStack) {
+    struct StackCase {
+        std::string text;
+        std::string tokens;
+        std::size_t mode;
+        std::size_t depth;
+    };
+    const StackCase cases[] = {
+        {"\"a${b}c\"", "QUOTE_OPEN(\") LineStrText(a) LineStrExprStart(${) Identifier(b) RCURL(}) LineStrText(c) "
+                       "QUOTE_CLOSE(\")",
+         0, 0},
+        {"}}}", "RCURL(}) RCURL(}) RCURL(})", 0, 0},
+        {")))", "RPAREN()) RPAREN()) RPAREN())", 0, 0},
+        {"]]]", "RSQUARE(]) RSQUARE(]) RSQUARE(])", 0, 0},
+        {"f(}x)y", "Identifier(f) LPAREN(() RCURL(}) Identifier(x) RPAREN()) Identifier(y)", 0, 0},
+        {"(a", "LPAREN(() Identifier(a)", KotlinLexer::Inside, 1},
+        {"val s = \"abc", "VAL(val) WS( ) Identifier(s) WS( ) ASSIGNMENT(=) WS( ) QUOTE_OPEN(\") LineStrText(abc)",
+         KotlinLexer::LineString, 1},
+        {"\"a${b", "QUOTE_OPEN(\") LineStrText(a) LineStrExprStart(${) Identifier(b)", 0, 2},
+        {"\"\"\"a", "TRIPLE_QUOTE_OPEN(\"\"\") MultiLineStrText(a)", KotlinLexer::MultiLineString, 1},
+    };
+    for (const StackCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.all(), c.tokens);
+        EXPECT_EQ(l.error_lines(), "");
+        EXPECT_EQ(l.mode, c.mode);
+        EXPECT_EQ(l.mode_stack, c.depth);
+    }
+}
+
+// Inside brackets and in line strings some characters begin no token: the
+// lexer reports them and goes on after them in the same mode.
+TEST(KotlinLexer, RecognitionErrors) {
+    struct ErrorCase {
+        std::string text;
+        std::string tokens;
+        std::string errors;
+    };
+    const ErrorCase cases[] = {
+        {"(\u4E2D)", "LPAREN(() RPAREN())", "1:1 token recognition error at: '\u4E2D'"},
+        {"($x)", "LPAREN(() Identifier(x) RPAREN())", "1:1 token recognition error at: '$'"},
+        {"[a\\b]", "LSQUARE([) Identifier(a) Identifier(b) RSQUARE(])", "1:2 token recognition error at: '\\'"},
+        {"\"x\\qy\"", "QUOTE_OPEN(\") LineStrText(x) LineStrText(y) QUOTE_CLOSE(\")",
+         "1:2 token recognition error at: '\\q'"},
+        {"\"\\u12x\"", "QUOTE_OPEN(\") QUOTE_CLOSE(\")", "1:1 token recognition error at: '\\u12x'"},
+        {"a\n(\n\u00A0)", "Identifier(a) NL(\\n) LPAREN(() Inside_NL(\\n) RPAREN())",
+         "3:0 token recognition error at: '\u00A0'"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.all(), c.tokens);
+        EXPECT_EQ(l.error_lines(), c.errors);
+    }
+}
+
+// Lines count line feeds only; columns and indices count code points, byte
+// ranges bytes.
+TEST(KotlinLexer, Positions) {
+    const Lexed l = lex("a\rb\r\xC3\xA4 c\n\xFF d");
+    struct Where {
+        std::string type;
+        std::size_t line, column, start;
+        zarnu_antlr::ByteRange bytes;
+    };
+    const Where expected[] = {
+        {"Identifier", 1, 0, 0, {0, 1}},     {"NL", 1, 1, 1, {1, 2}},         {"Identifier", 1, 2, 2, {2, 3}},
+        {"NL", 1, 3, 3, {3, 4}},             {"Identifier", 1, 4, 4, {4, 6}}, {"WS", 1, 5, 5, {6, 7}},
+        {"Identifier", 1, 6, 6, {7, 8}},     {"NL", 1, 7, 7, {8, 9}},         {"ErrorCharacter", 2, 0, 8, {9, 10}},
+        {"WS", 2, 1, 9, {10, 11}},           {"Identifier", 2, 2, 10, {11, 12}},
+    };
+    ASSERT_EQ(l.tokens.size(), std::size(expected) + 1);
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const antlr4::Token& t = *l.tokens[i];
+        EXPECT_EQ(l.vocabulary->getSymbolicName(t.getType()), expected[i].type);
+        EXPECT_EQ(t.getLine(), expected[i].line);
+        EXPECT_EQ(t.getCharPositionInLine(), expected[i].column);
+        EXPECT_EQ(t.getStartIndex(), expected[i].start);
+        EXPECT_EQ(l.chars->byte_range(t.getStartIndex(), t.getStopIndex()), expected[i].bytes);
+    }
+    // The ill-formed byte reads as U+FFFD.
+    EXPECT_EQ(l.tokens[8]->getText(), "\uFFFD");
+    EXPECT_EQ(l.tokens.back()->getType(), antlr4::Token::EOF);
+}
+
+TEST(KotlinLexer, HiddenChannel) {
+    const Lexed l = lex("/*a*/ // b\n(/*c*/ // d\n)x");
+    std::string hidden;
+    for (const auto& t : l.tokens) {
+        if (t->getChannel() == 1) hidden += l.vocabulary->getSymbolicName(t->getType()) + " ";
+    }
+    EXPECT_EQ(hidden, "DelimitedComment WS LineComment Inside_Comment Inside_WS Inside_Comment Inside_NL ");
+}
+
+TEST(KotlinLexer, NulAndEmptyInput) {
+    EXPECT_EQ(lex("a\0b"s).all(), "Identifier(a) ErrorCharacter(\\0) Identifier(b)");
+    const Lexed empty = lex("");
+    ASSERT_EQ(empty.tokens.size(), 1u);
+    EXPECT_EQ(empty.tokens[0]->getType(), antlr4::Token::EOF);
+}
+
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// Deep nesting is a deep mode stack, not deep recursion.
+TEST(KotlinLexer, DeepNesting) {
+    const std::size_t n = 10'000;
+    struct DeepCase {
+        std::string text;
+        std::size_t tokens;  // EOF included
+    };
+    const DeepCase cases[] = {
+        {repeat("(", n) + "a" + repeat(")", n), 2 * n + 2},
+        {repeat("\"${", n) + "a" + repeat("}\"", n), 4 * n + 2},
+        {repeat("[{", n), 2 * n + 1},
+    };
+    for (const DeepCase& c : cases) {
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.tokens.size(), c.tokens);
+        EXPECT_TRUE(l.errors.empty());
+    }
+}
+
+// Nested comments cost the runtime more than linear time in their depth, so
+// the lexer stops once a character leads to ten times the configurations
+// real sources need, with a reason; below that nothing changes.
+TEST(KotlinLexer, NestedCommentsWithinTheWorkLimit) {
+    const std::string closed = repeat("/* ", 30) + "x" + repeat(" */", 30);
+    EXPECT_EQ(lex(closed + " y").all(), "DelimitedComment(" + closed + ") WS( ) Identifier(y)");
+    // A nested opener that never closes: the comment ends at the first closer.
+    const std::string unclosed = repeat("/* ", 30) + "*/";
+    EXPECT_EQ(lex(unclosed).all(), "DelimitedComment(" + unclosed + ")");
+    // No closer at all: no comment.
+    EXPECT_EQ(lex(repeat("/* ", 30)).all(), repeat("DIV(/) MULT(*) WS( ) ", 29) + "DIV(/) MULT(*) WS( )");
+}
+
+TEST(KotlinLexer, NestedCommentsPastTheWorkLimit) {
+    for (const std::string& text : {repeat("/* ", 10'000), repeat("/* ", 10'000) + repeat("*/", 10'000)}) {
+        SourceCharStream chars(std::make_shared<const std::string>(text), "t.kt");
+        KotlinLexer lexer(&chars);
+        try {
+            while (lexer.nextToken()->getType() != antlr4::Token::EOF) {
+            }
+            ADD_FAILURE() << "no stop";
+        } catch (const zarnu_antlr::LexerStopped& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("lexer work above ", 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
