@@ -485,7 +485,10 @@ void Visitor::observe_code_lines() {
         if (eol == std::string_view::npos) eol = text_.size();
         std::size_t end = eol;
         if (end > start && text_[end - 1] == '\r') --end;
-        const std::string_view line = zarnu_core::trim_white_space(text_.substr(start, end - start));
+        std::string_view content = text_.substr(start, end - start);
+        // A byte-order mark is no part of the first line's content.
+        if (start == 0 && content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+        const std::string_view line = zarnu_core::trim_white_space(content);
         // `#[` opens an attribute: code, unlike a `#` comment.
         const bool comment = line.starts_with("//") || line.starts_with("/*") || line.starts_with("*") ||
                              (line.starts_with("#") && !line.starts_with("#["));

@@ -44,6 +44,7 @@ const TextCase kTexts[] = {
     {"block_comment_lines", "<?php\n/*\n * a\n plain\n */\n", {}, {{"loc.ploc", 1}, {"loc.cloc", 4}}},
     {"attribute_line_is_code", "<?php\n#[Attr]\nfunction f() {}\n# note\n", {}, {{"loc.ploc", 2}, {"loc.cloc", 1}}},
     {"close_tag_line", "<?php\n$a = 1;\n?>\n", {}, {{"loc.ploc", 1}}},
+    {"byte_order_mark", "\xEF\xBB\xBF<?php\necho 1;\n", {}, {{"loc.ploc", 1}, {"halstead.N1", 2}}},
     // An indented signature line starts before the method: it is the class's.
     {"indented_method", "<?php\nclass C {\n    function m() {\n        return 1;\n    }\n}\n", {0, 0},
      {{"loc.sloc", 3}, {"loc.ploc", 2}}},
