@@ -102,7 +102,7 @@ const Word* find_word(std::string_view word) noexcept {
     for (std::size_t i = 0; i < word.size(); ++i) lower[i] = to_ascii_lower(word[i]);
     const std::string_view folded(lower.data(), word.size());
     for (const Word& w : kWords) {
-        if (w.word == folded) return &w;
+        if (w.word[0] == folded[0] && w.word == folded) return &w;
     }
     return nullptr;
 }
@@ -313,7 +313,7 @@ Token Lexer::code() {
         return make(TokenKind::Skipped, start, start + 1);
     }
     for (std::string_view op : kPunctuation) {
-        if (op.size() <= left && text_.compare(start, op.size(), op) == 0) {
+        if (op[0] == c && op.size() <= left && text_.compare(start, op.size(), op) == 0) {
             if (op == "{" && frames_.back().mode == Mode::Nested) ++frames_.back().depth;
             return make(TokenKind::Operator, start, start + op.size(), op);
         }
