@@ -70,7 +70,8 @@ const LexCase kCases[] = {
     // Comments: four kinds; a single-line one stops before the line break or `?>`.
     {"comments", "<?php // a\n# b\n/* c */ /** d */",
      {"open <?php ", "line-comment // a", "hash-comment # b", "block-comment /* c */", "doc-comment /** d */"}},
-    {"line_comment_stops_at_close_tag", "<?php // a ?>b", {"open <?php ", "line-comment // a ", "close ?>", "inline b"}},
+    {"line_comment_stops_at_close_tag", "<?php // a ?>b",
+     {"open <?php ", "line-comment // a ", "close ?>", "inline b"}},
     {"attribute_is_no_comment", "<?php #[A]", {"open <?php ", "op #[ #[", "operand Identifier A", "skip ]"}},
     {"unterminated_comment", "<?php /* a", {"open <?php ", "block-comment /* a"}},
     // Variables, names, keywords.
@@ -113,7 +114,8 @@ const LexCase kCases[] = {
       "skip ]", "op { {", "skip }"}},
     {"stray_byte", "<?php \x01", {"open <?php ", "error \x01"}},
     // Strings.
-    {"plain_strings", "<?php 'a\\'b' \"c\\\"d\"", {"open <?php ", "operand String 'a\\'b'", "operand String \"c\\\"d\""}},
+    {"plain_strings", "<?php 'a\\'b' \"c\\\"d\"",
+     {"open <?php ", "operand String 'a\\'b'", "operand String \"c\\\"d\""}},
     {"escaped_dollar_is_no_interpolation", "<?php \"\\$a\"", {"open <?php ", "operand String \"\\$a\""}},
     {"interpolation", "<?php \"a $b c\"",
      {"open <?php ", "skip \"", "skip a ", "operand Variable $b", "skip  c", "skip \""}},
@@ -130,7 +132,9 @@ const LexCase kCases[] = {
      {"open <?php ", "skip \"", "op { {", "operand Variable $a", "op [ [", "operand String \"x\"", "skip ]",
       "skip }", "skip \""}},
     {"unterminated_string", "<?php 'abc", {"open <?php ", "skip 'abc"}},
-    {"unterminated_interpolated_string", "<?php \"a $b", {"open <?php ", "skip \"", "skip a ", "operand Variable $b"}},
+    // Like an interpolated string: the pieces up to the end of the text.
+    {"unterminated_interpolated_string", "<?php \"a $b",
+     {"open <?php ", "skip \"", "skip a ", "operand Variable $b"}},
     {"backticks", "<?php `ls $d`", {"open <?php ", "skip `", "skip ls ", "operand Variable $d", "skip `"}},
     {"heredoc", "<?php <<<EOT\na $b\n  EOT;\n",
      {"open <?php ", "skip <<<EOT\n", "skip a ", "operand Variable $b", "skip \n", "skip   EOT", "op ; ;"}},
