@@ -97,10 +97,29 @@ TEST(PhpAnalyzer, EveryParseErrorIsReported) {
     }
 }
 
+// A whole file, counted by hand.
 TEST(PhpAnalyzer, FixtureSpaceTree) {
     const auto analysis = front_end.analyze_fixture("shapes.php");
     EXPECT_TRUE(analysis.diagnostics.empty());
     ASSERT_EQ(analysis.root.spaces.size(), 3u);
+    zarnu_test::expect_metrics(
+        analysis.root,
+        {
+            // declare, namespace, use; the interface and its method; the
+            // class, its constant and two methods; the function; five
+            // statements in the methods and five in the function.
+            {{}, {{"loc.lloc", 18}, {"nom.functions", 3}, {"nom.closures", 1}}},
+            {{0}, {{"npm.interface_methods", 1}, {"npm.interfaces", 1}, {"nom.functions", 0}}},
+            // The promoted private parameter is an attribute, the constant is not.
+            {{1}, {{"npa.class_attributes", 1}, {"npa.classes", 0}, {"npm.class_methods", 2}, {"wmc", 4}}},
+            {{1, 0}, {{"cyclomatic", 3}, {"cognitive", 2}, {"nexit", 1}, {"nargs", 1}, {"abc.branches", 2},
+                      {"abc.conditions", 3}}},
+            // "nargs" and the ABC counts take in the arrow function's.
+            {{2}, {{"cyclomatic", 4}, {"cognitive", 4}, {"nexit", 1}, {"nargs", 3}, {"abc.assignments", 2},
+                   {"abc.branches", 5}, {"abc.conditions", 6}, {"loc.cloc", 1}}},
+            {{2, 0}, {{"nargs", 2}, {"abc.conditions", 1}, {"abc.branches", 2}}},
+        },
+        "shapes.php");
 }
 
 }  // namespace
