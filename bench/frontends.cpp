@@ -34,6 +34,7 @@
 #include "engine/analyze.hpp"
 #include "engine/registry.hpp"
 #include "languages/markdown/analyzer.hpp"
+#include "languages/php/syntax.hpp"
 #include "languages/rust/syntax.hpp"
 #include "languages/typescript/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -137,6 +138,11 @@ std::vector<BenchLanguage> bench_languages() {
         {Language::Jsx, tree_sitter_parse(tree_sitter_javascript),
          [](std::size_t bytes) {
              return repeat_unit("", "const V{n} = ({ a, b }) => a > 0 && b > 0 || !(a < b) ? <p title={a * b + (a - b) / 2}>{a ^ b}</p> : null;\n",
+                                "", bytes);
+         }},
+        {Language::Php, tree_sitter_parse(tree_sitter_php),
+         [](std::size_t bytes) {
+             return repeat_unit("<?php\n", "function f{n}(int $a, int $b): int { if ($a > 0 && $b > 0 || !($a < $b)) { $a = $a * $b + ($a - $b) / 2; } return $a ^ $b; }\n",
                                 "", bytes);
          }},
     };

@@ -49,6 +49,9 @@ corpus() {
         jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' || true ;;
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
+        # Debian's php-symfony, php-laravel-framework and phpunit, installed by
+        # hand (`apt-get install php-symfony php-laravel-framework phpunit`).
+        php) find /usr/share/php -type f -name '*.php' ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
             -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort

@@ -1,9 +1,9 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript and TSX front-ends. Build
+// TypeScript, TSX and PHP front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -15,7 +15,8 @@
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
-// .mjs and .cjs to JavaScript, .jsx to JSX, anything else to Python).
+// .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, anything else to
+// Python).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,8 @@
 
 #include "core/space.hpp"
 #include "core/utf8.hpp"
+#include "languages/php/analyzer.hpp"
+#include "languages/php/syntax.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
 #include "languages/rust/analyzer.hpp"
@@ -123,6 +126,24 @@ const std::vector<std::string_view> kRustTokens = {
     "impl<T> S<T> for W<T> {", "fn f(&self) {}\n", "struct P { pub x: i32, y: u8 }\n", "enum E { A(u8), B { x: u8 } }\n",
     "let Some(x) = y else { return; };", "if let Some(x) = a && b {", "box ", "auto ", "safe ", "gen ", "yield ",
     "try ", "#!/bin/run\n", "---\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kPhpTokens = {
+    "<?php\n", "<?php ", "<?= ", "<?", "?>", "?>\n", "<html>", "</p>\n", "function ", "fn(", "fn($x) => ",
+    "static ", "class ", "interface ", "trait ", "enum ", "abstract ", "final ", "readonly ", "public ",
+    "protected ", "private ", "private(set) ", "var ", "const ", "use ", "namespace ", "extends ", "implements ",
+    "new ", "new class ", "clone ", "if ", "elseif ", "else ", "else if ", "endif;", "while ", "endwhile;", "do ",
+    "for ", "endfor;", "foreach ", " as ", "endforeach;", "switch ", "case ", "default:", "endswitch;", "match ",
+    "default =>", "try ", "catch ", "finally ", "throw ", "return ", "yield ", "yield from ", "break;", "continue;",
+    "goto l;", "l:", "exit;", "die;", "die(", "exit(", "isset(", "empty(", "eval(", "print ", "echo ", "global ",
+    "unset(", "include ", "require_once ", "declare(strict_types=1);", "__halt_compiler();", "__CLASS__", "self::",
+    "parent::", "static::", "$this->", "?->", "->", "::", "=>", "$x", "$$x", "${x}", "$", "#[A]", "#[", "&&", "||",
+    " and ", " or ", " xor ", "!", "==", "===", "!=", "<>", "<=>", "<", ">", "??", "?\?=", "?:", "?", ":", "|>", ".",
+    ".=", "=", "+=", "&", "@", "++", "--", "(int)", "(string)", "( bool )", "...", "f(...)", "(", ")", "{", "}",
+    "[", "]", ",", ";", "\\", "A\\B", "0", "0x1F", "1.5", "1e3", "9223372036854775808", "'s'", "\"s\"",
+    "\"a $x b\"", "\"{$x[\"k\"]}\"", "\"${x}\"", "\"$x[0]\"", "\"$x->y\"", "\"", "'", "`ls $x`", "`",
+    "<<<EOT\n", "\nEOT;\n", "<<<'EOT'\n", "EOT", "//", "// c\n", "# c\n", "/*", "*/", "/** d */", "\n", "\r\n",
+    "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 const std::vector<std::string_view> kScriptTokens = {
@@ -532,6 +553,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".tsx")) return "tsx";
     if (path.ends_with(".js") || path.ends_with(".mjs") || path.ends_with(".cjs")) return "js";
     if (path.ends_with(".jsx")) return "jsx";
+    if (path.ends_with(".php")) return "php";
     return "py";
 }
 
@@ -590,6 +612,7 @@ int main(int argc, char** argv) {
     const zarnu_typescript::TsxAnalyzer tsx;
     const zarnu_typescript::JavaScriptAnalyzer javascript;
     const zarnu_typescript::JsxAnalyzer jsx;
+    const zarnu_php::PhpAnalyzer php;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -598,6 +621,7 @@ int main(int argc, char** argv) {
     targets.push_back({"tsx", "tsx", tsx, tree_sitter_tsx, kScriptTokens, {}, {}});
     targets.push_back({"js", "javascript", javascript, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
+    targets.push_back({"php", "php", php, tree_sitter_php, kPhpTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;

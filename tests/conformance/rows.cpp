@@ -196,6 +196,43 @@ std::vector<Row> make_rows() {
         .lines_routed_after_walk = true,
     });
 
+    rows.push_back(Row{
+        .language = Language::Php,
+        .backend = "php-parser",
+        .sample = "conformance/sample.php",
+        .sample_spaces = {"Stock", "longest"},
+        .fixtures = "php",
+        .syntax_error = {"conformance/syntax_error.php",
+                         {syntax_error("php.parse_error", "tree-sitter-php: missing ) at line 6"),
+                          syntax_error("php.parse_error", "tree-sitter-php: missing ; at line 7")},
+                         {"before", "broken", "after"}},
+        .nesting = {"parentheses", [] { return nested("<?php $x = ", kDepth, "1", ";\n"); }},
+        .hostile =
+            {
+                {"if blocks", [] { return "<?php " + repeat("if ($a) { ", kDepth) + repeat("} ", kDepth) + "\n"; },
+                 false, 0, 0, {{"cyclomatic.sum", static_cast<std::int64_t>(kDepth) + 1}}},
+                {"closures", [] { return "<?php $f = " + repeat("function () { return ", 2000) + "1" +
+                                         repeat("; }", 2000) + ";\n"; },
+                 false, 2000, 2000},
+                {"unclosed parentheses", [] { return "<?php f" + std::string(kDepth, '(') + "\n"; }, true},
+                {"unclosed blocks", [] { return "<?php function f() " + std::string(kDepth, '{') + "\n"; }, true},
+                {"unclosed interpolations", [] { return "<?php \"" + repeat("{$a[\"", 20000) + "\n"; }, true},
+                {"unterminated heredoc", [] { return "<?php $a = <<<EOT\n" + repeat("$b {$c} ", 20000) + "\n"; },
+                 true},
+                {"unterminated comment", [] { return "<?php /*" + repeat("*", kDepth) + "\n"; }, true},
+                // No PHP tag: all of it is inline text, though the grammar
+                // takes some control bytes for errors.
+                {"control bytes",
+                 [] {
+                     std::string bytes;
+                     for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i % 32);
+                     return bytes + "\n";
+                 },
+                 true, 0, 0, {{"halstead.N1", 0}}},
+            },
+        .lines_routed_after_walk = true,
+    });
+
     // JavaScript, JSX, TypeScript and TSX share one front-end; each language
     // has its row, over the fixtures of its family.
     struct Script {

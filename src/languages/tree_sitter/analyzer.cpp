@@ -66,7 +66,9 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         return unparsed_analysis(lang_, source,
                                  fmt::format("{} failed: the file is larger than 4 GiB", lang_.grammar_name));
     }
-    auto parsed = parser::TreeSitterParser::borrow(lang_.grammar(), source.text);
+    parser::ParseLimits limits;
+    if (lang_.parse_extent != nullptr) limits.read_end = lang_.parse_extent(source.text);
+    auto parsed = parser::TreeSitterParser::borrow(lang_.grammar(), source.text, limits);
     // A parse over its memory budget is the same failure as memory the
     // system refuses: the analysis of this file cannot be had.
     if (!parsed.ok() && parsed.error().kind() == parser::TreeSitterError::Kind::OutOfMemory) throw std::bad_alloc();

@@ -46,6 +46,9 @@ struct TreeSitterLanguage {
     // Diagnostic codes are "<prefix>.parse_error" and "<prefix>.syntax_error".
     std::string_view code_prefix;
     LanguageWalk walk;
+    // How much of a text the parser reads (all of it when not set); the walk
+    // still sees the whole text.
+    std::size_t (*parse_extent)(std::string_view text) = nullptr;
 };
 
 class TreeSitterAnalyzer : public zarnu_core::LanguageAnalyzer {

@@ -120,7 +120,7 @@ zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* langua
     if (!ts_parser_set_language(parser.get(), language)) {
         return zarnu_core::make_err(TreeSitterError::set_language(abi));
     }
-    ReadState state{text};
+    ReadState state{text.substr(0, limits.read_end)};
     TSInput input{};
     input.payload = &state;
     input.read = read_text;

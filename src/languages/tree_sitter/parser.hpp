@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept;
 struct ParseLimits {
     std::optional<std::chrono::microseconds> time = std::nullopt;
     std::size_t memory = memory::default_parse_budget();
+    // The parser reads the text up to this many bytes: a language whose
+    // files may end in data (not code) parses only the code before it.
+    std::size_t read_end = std::numeric_limits<std::size_t>::max();
 };
 
 // Why a parse produced no tree.
