@@ -152,7 +152,7 @@ const std::vector<std::string_view> kScriptTokens = {
     "this.#x", "const ", "let ", "var ", "using ", "if ", "else ", "for ", " of ", " in ", "while ", "do ",
     "switch ", "case ", "default:", "try ", "catch ", "finally ", "throw ", "return", "break", "continue", "yield ",
     "new ", "delete ", "typeof ", "void ", "instanceof ", "import ", "export ", "export default ", "from ", "as ",
-    "satisfies ", "keyof ", "infer ", "=>", "() => ", "x => ", "?.", "??", "??=", "&&=", "||=", "...", "?", ":",
+    "satisfies ", "keyof ", "infer ", "=>", "() => ", "x => ", "?.", "??", "?\?=", "&&=", "||=", "...", "?", ":",
     "!", "!.", "==", "===", "!=", "!==", "<", ">", "<=", ">=", "=", "+=", "-=", "++", "--", "+", "-", "*", "**",
     "/", "%", "&", "|", "^", "~", "<<", ">>", ">>>", "&&", "||", "@", "@d ", "(", ")", "{", "}", "[", "]", ",",
     ";", ".", "0", "1.5", "0xFF", "1n", "1_000", "\"s\"", "'s'", "`t`", "`a${", "}b`", "${", "/re/g", "/", "\"",
