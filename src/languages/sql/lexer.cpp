@@ -43,9 +43,10 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
+            c.meta_commands = true;
             break;
         case SqlDialectKind::Redshift:
-            c.dollar_quotes = c.dollar_parameters = true;
+            c.dollar_quotes = c.dollar_parameters = c.meta_commands = true;
             break;
         case SqlDialectKind::Snowflake:
             c.slash_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;

@@ -28,6 +28,7 @@ struct DialectConfig {
     bool slash_terminator = false;       // a line "/" ends a block
     bool hash_identifiers = false;       // #temp
     bool procedural_blocks = false;      // BEGIN … END bodies hold statements
+    bool meta_commands = false;          // a line "\set …" is a client command
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;

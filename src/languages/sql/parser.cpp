@@ -48,6 +48,26 @@ bool is_reserved_upper(std::string_view upper) {
     return in_sorted(upper, std::begin(kReserved), std::end(kReserved));
 }
 
+// Further words that read as keywords where no rule names them (sorted).
+constexpr std::string_view kKeywords[] = {
+    "ACTION", "ADD", "AFTER", "ALTER", "ALWAYS", "AUTHORIZATION", "AUTO_INCREMENT", "BEFORE", "BEGIN", "CACHE",
+    "CASCADE", "CHARACTER", "CHARSET", "CHECK", "CLUSTERED", "COLLATE", "COLUMN", "COLUMNS", "COMMENT", "COMMIT",
+    "CONCURRENTLY", "CONSTRAINT", "CONSTRAINTS", "COPY", "CREATE", "CURRENT", "CYCLE", "DATA", "DATABASE", "DECLARE",
+    "DEFAULT", "DEFERRABLE", "DEFERRED", "DEFINER", "DELETE", "DISABLE", "DO", "DOMAIN", "DROP", "EACH",
+    "ENABLE", "ENGINE", "EXECUTE", "EXTENSION", "FOREIGN", "FUNCTION", "GENERATED", "GRANT", "IDENTITY", "IF",
+    "IMMEDIATE", "INCREMENT", "INDEX", "INHERITS", "INITIALLY", "INSERT", "INSTEAD", "KEY", "LANGUAGE", "LOCAL",
+    "LOOP", "MATCH", "MAXVALUE", "MINVALUE", "NO", "NOCHECK", "NOTHING", "NULLS", "OF", "OPTION",
+    "OPTIONS", "OWNED", "OWNER", "PRIMARY", "PRIVILEGES", "PROCEDURE", "PUBLIC", "REFERENCES", "RENAME", "REPLACE",
+    "RESTART", "RESTRICT", "RETURN", "RETURNS", "ROLE", "ROLLBACK", "ROW", "ROWS", "RULE", "SCHEMA",
+    "SEQUENCE", "SESSION", "START", "STORAGE", "TABLE", "TABLESPACE", "TEMP", "TEMPORARY", "TO", "TRIGGER",
+    "TRUNCATE", "TYPE", "UNIQUE", "UNLOGGED", "UPDATE", "USAGE", "USER", "VALIDATE", "VIEW", "WHILE",
+    "WITHOUT", "WORK", "ZONE",
+};
+
+bool is_keyword_upper(std::string_view upper) {
+    return is_reserved_upper(upper) || in_sorted(upper, std::begin(kKeywords), std::end(kKeywords));
+}
+
 bool is_comparison(std::string_view op) {
     return op == "=" || op == "==" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" ||
            op == ">=" || op == "<=>";
@@ -137,7 +157,7 @@ private:
                 if (upper_word(text(k), buf, up)) {
                     if (up == "NULL") return K::NullLiteral;
                     if (up == "TRUE" || up == "FALSE") return K::BooleanLiteral;
-                    if (is_reserved_upper(up)) return K::Keyword;
+                    if (is_keyword_upper(up)) return K::Keyword;
                 }
                 return K::NakedIdentifier;
             }
@@ -321,6 +341,12 @@ private:
         }
         return false;
     }
+    // A client command such as \\set, which runs to the end of its line.
+    bool meta_command(std::uint32_t i) const {
+        const Token& t = tokens_[code_[i]];
+        return config_.meta_commands && t.kind == TokenKind::Unlexable && text_[t.start] == '\\';
+    }
+
     bool transaction_begin(std::uint32_t i) const {
         const std::uint32_t n = i + 1;
         if (n >= code_.size()) return true;
@@ -334,6 +360,13 @@ private:
     // The code index where the statement starting at `from` ends (exclusive;
     // its terminator is not part of it). Fails past the nesting limit.
     std::uint32_t statement_end(std::uint32_t from) {
+        if (meta_command(from)) {
+            std::uint32_t line_end = code_[from];
+            while (line_end < tokens_.size() && tokens_[line_end].kind != TokenKind::Newline) ++line_end;
+            std::uint32_t i = from + 1;
+            while (i < code_.size() && code_[i] < line_end) ++i;
+            return i;
+        }
         const bool block = procedural_start(from);
         const bool package = block && dialect_ == SqlDialectKind::Oracle;
         std::size_t parens = 0;
@@ -678,7 +711,10 @@ private:
         if (as) keyword();
         take(is(TokenKind::String) ? K::QuotedLiteral : leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier
                                                                                         : K::NakedIdentifier);
-        if (column_list && is(TokenKind::LParen)) bracketed([this] { name_list(K::NakedIdentifier); });
+        if (column_list && is(TokenKind::LParen)) bracketed([this] {
+                name_list(K::NakedIdentifier);
+                loose();  // column types of a record-returning function
+            });
         close(K::AliasExpression, mark);
         return true;
     }
@@ -1044,11 +1080,12 @@ private:
                 close(K::WildcardExpression, w);
             } else if (!expression()) {
                 if (at_end()) break;
-                if (is(TokenKind::Word) || is(TokenKind::Comma)) {
+                if (is(TokenKind::LParen)) {
+                    bracketed([this] { loose(); });
+                } else {
                     take_leaf_as_keyword();
-                    continue;
                 }
-                return;  // the rest is unparsable
+                continue;
             }
             if (word("AS") && cast) {
                 keyword();
@@ -1069,9 +1106,14 @@ private:
             }
             if (is(TokenKind::Comma)) {
                 take(K::Comma);
-            } else if (at_end() || !is(TokenKind::Word)) {
-                if (at_end()) break;
-                if (!starts_operand()) return;
+            } else if (!at_end() && !is(TokenKind::Word) && !starts_operand()) {
+                // Argument syntax of its own (SUBSTRING(x FROM 1 FOR 2), named
+                // arguments, options): taken as it stands.
+                if (is(TokenKind::LParen)) {
+                    bracketed([this] { loose(); });
+                } else {
+                    take_leaf();
+                }
             }
         }
     }
@@ -1264,6 +1306,14 @@ private:
                 take(K::CastingOperator);
                 data_type();
                 close(K::CastExpression, mark);
+            } else if (is(TokenKind::Dot) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1) || op("*", 1))) {
+                // (composite).field
+                take(K::Dot);
+                if (is(TokenKind::Operator)) {
+                    take(K::Star);
+                } else {
+                    name_part();
+                }
             } else if (is(TokenKind::LSquare)) {
                 const std::size_t mark = open();
                 take(K::StartSquareBracket);
