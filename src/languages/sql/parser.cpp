@@ -253,7 +253,7 @@ private:
 
     // ---- file and statements --------------------------------------------
     void file() {
-        const std::size_t mark = open();
+        const std::size_t mark = pending_.size();
         while (pos_ < code_.size() && !failed_) {
             if (is(TokenKind::Semicolon)) {
                 take(K::StatementTerminator);
@@ -268,7 +268,9 @@ private:
             limit_ = static_cast<std::uint32_t>(code_.size());
         }
         flush_trivia(static_cast<std::uint32_t>(tokens_.size()));
-        tree_.set_root(close(K::File, mark));
+        const SegmentId root = close(K::File, mark);
+        tree_.set_range(root, 0, static_cast<std::uint32_t>(text_.size()));  // the file, white space included
+        tree_.set_root(root);
     }
 
     // Whether the code token at code index i stands alone on its line
@@ -1145,7 +1147,11 @@ private:
                 if (op("<")) ++angles;
                 if (op(">")) --angles;
                 if (op(">>")) angles = angles >= 2 ? angles - 2 : 0;
-                take_leaf();
+                if (is(TokenKind::Operator)) {
+                    take(K::Symbol);  // angle brackets, not comparisons
+                } else {
+                    take_leaf();
+                }
                 if (angles == 0) break;
             }
         }
@@ -1413,6 +1419,11 @@ private:
         if (any_word(0, "DATE", "TIME", "TIMESTAMP", "TIMESTAMPTZ", "DATETIME") && is(TokenKind::String, 1)) {
             keyword();
             take(K::QuotedLiteral);
+            return true;
+        }
+        if ((word("ARRAY") || word("STRUCT")) && op("<", 1)) {  // ARRAY<INT64>[1, 2]
+            data_type();
+            if (is(TokenKind::LSquare) || is(TokenKind::LParen)) operand();
             return true;
         }
         if (word("ARRAY") && (is(TokenKind::LSquare, 1) || is(TokenKind::LParen, 1))) {

@@ -183,6 +183,10 @@ public:
     void set_class(SegmentId id, SegmentKind kind) noexcept { segments_[id].class_kind = kind; }
     void set_kind(SegmentId id, SegmentKind kind) noexcept { segments_[id].kind = kind; }
     void set_root(SegmentId id) noexcept { root_ = id; }
+    void set_range(SegmentId id, std::uint32_t start, std::uint32_t end) noexcept {
+        segments_[id].start = start;
+        segments_[id].end = end;
+    }
     void reserve(std::size_t segments) {
         segments_.reserve(segments);
         child_ids_.reserve(segments);

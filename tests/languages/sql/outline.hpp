@@ -12,13 +12,15 @@ namespace zarnu_sql_test {
 
 inline std::string outline(const zarnu_sql::SegmentTree& tree, zarnu_sql::SegmentId id, bool ranges = false) {
     std::string out;
+    bool first_child = true;  // nothing printed yet in the open node
     // (segment, index of the next child to print)
     std::vector<std::pair<zarnu_sql::SegmentId, std::size_t>> stack{{id, 0}};
     while (!stack.empty()) {
         auto& [seg, next] = stack.back();
         const zarnu_sql::Segment& s = tree[seg];
         if (next == 0) {
-            if (out.size() > 0 && out.back() != '(') out += ' ';
+            if (!first_child) out += ' ';
+            first_child = false;
             out += zarnu_sql::kind_name(s.kind);
             if (s.token) {
                 out += ':';
@@ -28,6 +30,7 @@ inline std::string outline(const zarnu_sql::SegmentTree& tree, zarnu_sql::Segmen
             }
             if (ranges) out += '@' + std::to_string(s.start) + '-' + std::to_string(s.end);
             out += '(';
+            first_child = true;
         }
         auto children = tree.children(seg);
         if (next < children.size()) {
@@ -36,6 +39,7 @@ inline std::string outline(const zarnu_sql::SegmentTree& tree, zarnu_sql::Segmen
             continue;
         }
         out += ')';
+        first_child = false;
         stack.pop_back();
     }
     return out;
