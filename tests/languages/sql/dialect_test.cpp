@@ -107,7 +107,9 @@ TEST(SqlDialect, TheLastUsableDirectiveLineDecides) {
         EXPECT_EQ(choice.directive_value, c.value) << c.text;
         EXPECT_EQ(choice.chosen, c.chosen) << c.text;
         EXPECT_EQ(choice.confidence, c.confidence) << c.text;
-        if (c.value) EXPECT_EQ(choice.directive_resolution.value, c.resolution) << c.text;
+        if (c.value) {
+            EXPECT_EQ(choice.directive_resolution.value, c.resolution) << c.text;
+        }
     }
 }
 

@@ -385,7 +385,9 @@ TEST(SqlParser, NestingPastTheLimitIsAnErrorNamingIt) {
         auto outcome = zarnu_sql::parse_sql(c.text, D::Ansi);
         EXPECT_EQ(outcome.error.has_value(), c.fails) << c.name;
         EXPECT_EQ(outcome.tree.has_value(), !c.fails) << c.name;
-        if (outcome.error) EXPECT_EQ(*outcome.error, "nesting deeper than 1000 levels") << c.name;
+        if (outcome.error) {
+            EXPECT_EQ(*outcome.error, "nesting deeper than 1000 levels") << c.name;
+        }
     }
 }
 
