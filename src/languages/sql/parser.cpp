@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ascii.hpp"
+#include "languages/antlr/thread_caches.hpp"
 #include "languages/sql/lexer.hpp"
 
 namespace zarnu_sql {
@@ -88,7 +89,10 @@ public:
         match_brackets();
         tree_.reserve(code_.size() * 2 + 16);
         limit_ = static_cast<std::uint32_t>(code_.size());
-        file();
+        // Deeply nested text recurses up to the nesting limit, which takes
+        // more than a small thread stack under the sanitizers.
+        const auto parse = [this] { file(); };
+        if (!deep_ || !zarnu_antlr::run_on_large_stack(kDeepStack, parse)) parse();
         if (failed_) {
             outcome.error = "nesting deeper than " + std::to_string(kMaxNesting) + " levels";
             return outcome;
@@ -219,18 +223,32 @@ private:
         Parser& p_;
     };
 
-    // The matching ")" of every "(", by code index (kNone when unclosed).
+    // The matching ")" of every "(", by code index (kNone when unclosed);
+    // and whether the text may nest deeply (brackets, or words that open
+    // nested constructs).
     void match_brackets() {
         match_.assign(code_.size(), kNone);
         std::vector<std::uint32_t> open_at;
+        std::size_t nesting_words = 0;
         for (std::uint32_t i = 0; i < code_.size(); ++i) {
             const TokenKind k = tokens_[code_[i]].kind;
+            if (k == TokenKind::Word && (word_at(i, "CASE") || word_at(i, "WITH") || word_at(i, "EXPLAIN") ||
+                                         word_at(i, "BEGIN"))) {
+                ++nesting_words;
+            }
             if (k == TokenKind::LParen) {
                 open_at.push_back(i);
+                deep_ = deep_ || open_at.size() > kShallow;
             } else if (k == TokenKind::RParen && !open_at.empty()) {
                 match_[open_at.back()] = i;
                 open_at.pop_back();
             }
+        }
+        deep_ = deep_ || nesting_words > kShallow;
+        after_parens_.assign(code_.size(), static_cast<std::uint32_t>(code_.size()));
+        for (std::uint32_t i = static_cast<std::uint32_t>(code_.size()); i-- > 0;) {
+            const bool paren = tokens_[code_[i]].kind == TokenKind::LParen;
+            after_parens_[i] = !paren ? i : i + 1 < code_.size() ? after_parens_[i + 1] : i + 1;
         }
     }
 
@@ -540,10 +558,10 @@ private:
 
     bool starts_query(std::uint32_t k = 0) const {
         if (word("SELECT", k) || word("WITH", k) || word("VALUES", k)) return true;
-        // (((SELECT …
-        std::uint32_t j = k;
-        while (is(TokenKind::LParen, j)) ++j;
-        return j > k && (word("SELECT", j) || word("WITH", j));
+        // (((SELECT …: the first token after the run of "(" decides.
+        if (!is(TokenKind::LParen, k)) return false;
+        const std::uint32_t j = after_parens_[pos_ + k];
+        return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH"));
     }
 
     void values_clause() {
@@ -2080,6 +2098,7 @@ private:
     std::vector<Token> tokens_;
     std::vector<std::uint32_t> code_;
     std::vector<std::uint32_t> match_;
+    std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
     SegmentTree tree_;
     std::vector<SegmentId> pending_;
     std::uint32_t pos_ = 0;
@@ -2087,6 +2106,9 @@ private:
     std::uint32_t emitted_ = 0;
     std::size_t depth_ = 0;
     bool failed_ = false;
+    bool deep_ = false;
+    static constexpr std::size_t kShallow = 64;
+    static constexpr std::size_t kDeepStack = std::size_t{64} << 20;
 };
 
 }  // namespace
