@@ -707,18 +707,7 @@ private:
             }
             close(K::SelectClauseModifier, mod);
         }
-        while (!at_end()) {
-            if (clause_start() && !word("OFFSET") && !word("FETCH")) break;
-            const std::size_t element = open();
-            if (!expression()) {
-                pending_.resize(element);
-                break;
-            }
-            alias();
-            close(K::SelectClauseElement, element);
-            if (!is(TokenKind::Comma)) break;
-            take(K::Comma);
-        }
+        select_items();
         close(K::SelectClause, mark);
     }
 
@@ -847,18 +836,13 @@ private:
         keyword();
         opt("ALL");
         while (!at_end()) {
-            if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
-                const std::size_t c = open();
-                function_name();
-                bracketed([this] { expression_list(); });
-                close(K::CubeRollupClause, c);
-            } else if (word("GROUPING") && word("SETS", 1)) {
+            if (word("GROUPING") && word("SETS", 1)) {
                 const std::size_t g = open();
                 keyword();
                 keyword();
                 if (is(TokenKind::LParen)) bracketed([this] { grouping_list(); });
                 close(K::GroupingSetsClause, g);
-            } else if (!expression()) {
+            } else if (!grouping_item()) {
                 break;
             }
             if (!is(TokenKind::Comma)) break;
@@ -873,18 +857,22 @@ private:
 
     // Inside GROUPING SETS ( … ): rollups, cubes and expressions.
     void grouping_list() {
-        while (!at_end()) {
-            if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
-                const std::size_t c = open();
-                function_name();
-                bracketed([this] { expression_list(); });
-                close(K::CubeRollupClause, c);
-            } else if (!expression()) {
-                break;
-            }
+        while (!at_end() && grouping_item()) {
             if (!is(TokenKind::Comma)) break;
             take(K::Comma);
         }
+    }
+
+    // CUBE ( … ), ROLLUP ( … ) or an expression.
+    bool grouping_item() {
+        if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
+            const std::size_t c = open();
+            function_name();
+            bracketed([this] { expression_list(); });
+            close(K::CubeRollupClause, c);
+            return true;
+        }
+        return expression();
     }
 
     void order_by_clause() {
@@ -1569,8 +1557,10 @@ private:
         close(K::ReturningClause, mark);
     }
 
+    // Select-list items with their aliases, up to a clause word.
     void select_items() {
         while (!at_end()) {
+            if (clause_start() && !word("OFFSET") && !word("FETCH")) break;
             const std::size_t element = open();
             if (!expression()) {
                 pending_.resize(element);
@@ -1623,14 +1613,33 @@ private:
         close(K::SetClauseList, mark);
     }
 
-    bool update() {
-        const std::size_t mark = open();
-        keyword();
-        while (any_word(0, "LOW_PRIORITY", "IGNORE", "ONLY")) keyword();
+    // T-SQL's TOP (n) of UPDATE, DELETE and MERGE.
+    void top_clause() {
         if (word("TOP") && is(TokenKind::LParen, 1)) {
             keyword();
             bracketed([this] { expression(); });
         }
+    }
+
+    // WHERE (or WHERE CURRENT OF a cursor), ORDER BY, LIMIT and RETURNING
+    // of UPDATE and DELETE.
+    void modification_tail() {
+        if (word("WHERE")) {
+            if (word("CURRENT", 1) && word("OF", 2)) {
+                loose();
+            } else {
+                expression_clause(K::WhereClause, 1);
+            }
+        }
+        order_by_and_limit();
+        returning();
+    }
+
+    bool update() {
+        const std::size_t mark = open();
+        keyword();
+        while (any_word(0, "LOW_PRIORITY", "IGNORE", "ONLY")) keyword();
+        top_clause();
         if (!at_end() && (name() || is(TokenKind::Parameter))) {
             reference(K::TableReference);
             if (!word("SET") && !word("OUTPUT")) alias();
@@ -1639,15 +1648,7 @@ private:
         if (word("SET")) set_clause_list();
         if (word("OUTPUT")) output_clause();
         if (word("FROM")) from_clause();
-        if (word("WHERE")) {
-            if (word("CURRENT", 1) && word("OF", 2)) {
-                loose();
-            } else {
-                expression_clause(K::WhereClause, 1);
-            }
-        }
-        order_by_and_limit();
-        returning();
+        modification_tail();
         close(K::UpdateStatement, mark);
         return true;
     }
@@ -1656,10 +1657,7 @@ private:
         const std::size_t mark = open();
         keyword();
         while (any_word(0, "LOW_PRIORITY", "QUICK", "IGNORE")) keyword();
-        if (word("TOP") && is(TokenKind::LParen, 1)) {
-            keyword();
-            bracketed([this] { expression(); });
-        }
+        top_clause();
         opt("FROM");
         opt("ONLY");
         if (!at_end() && (name() || is(TokenKind::Parameter))) {
@@ -1668,15 +1666,7 @@ private:
         }
         if (word("OUTPUT")) output_clause();
         if (word("USING") || word("FROM")) from_clause();
-        if (word("WHERE")) {
-            if (word("CURRENT", 1) && word("OF", 2)) {
-                loose();
-            } else {
-                expression_clause(K::WhereClause, 1);
-            }
-        }
-        order_by_and_limit();
-        returning();
+        modification_tail();
         close(K::DeleteStatement, mark);
         return true;
     }
@@ -1684,10 +1674,7 @@ private:
     bool merge() {
         const std::size_t mark = open();
         keyword();
-        if (word("TOP") && is(TokenKind::LParen, 1)) {
-            keyword();
-            bracketed([this] { expression(); });
-        }
+        top_clause();
         opt("INTO");
         if (!at_end() && name()) {
             reference(K::TableReference);
