@@ -1,6 +1,7 @@
 #include "languages/sql/facts.hpp"
 
 #include <array>
+#include <bitset>
 
 #include "core/ascii.hpp"
 #include "core/white_space.hpp"
@@ -63,8 +64,21 @@ std::optional<StatementKind> top_level_query_kind(const SegmentTree& tree, Segme
 }
 
 StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
+    // The kinds in the statement, the statement included, found in one walk.
+    std::bitset<static_cast<std::size_t>(K::None) + 1> present;
+    std::vector<SegmentId> stack{s};
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        present.set(static_cast<std::size_t>(tree[id].kind));
+        present.set(static_cast<std::size_t>(tree[id].class_kind));
+        for (SegmentId child : tree.children(id)) stack.push_back(child);
+    }
     auto has = [&](std::initializer_list<SegmentKind> kinds) {
-        return contains(tree, s, kinds, {.include_self = true, .descend_into_matches = false});
+        for (SegmentKind k : kinds) {
+            if (present.test(static_cast<std::size_t>(k))) return true;
+        }
+        return false;
     };
     if (has({K::CreateTriggerStatement, K::CreateFunctionStatement, K::CreateProcedureStatement})) {
         return StatementKind::Procedural;
