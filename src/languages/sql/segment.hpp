@@ -92,7 +92,6 @@ namespace zarnu_sql {
     X(TableExpression, "table_expression")                                                       \
     X(JoinClause, "join_clause")                                                                 \
     X(JoinOnCondition, "join_on_condition")                                                      \
-    X(UsingClause, "using_clause")                                                               \
     X(WhereClause, "where_clause")                                                               \
     X(GroupByClause, "groupby_clause")                                                           \
     X(CubeRollupClause, "cube_rollup_clause")                                                    \
