@@ -84,7 +84,7 @@ public:
 
     std::vector<Token> run() {
         std::vector<Token> out;
-        out.reserve(t_.size() / 4 + 16);
+        out.reserve(t_.size() / 2 + 16);  // above the usual one token per two or three bytes
         std::size_t i = 0;
         // A byte-order mark is white space.
         if (t_.starts_with("\xEF\xBB\xBF")) {

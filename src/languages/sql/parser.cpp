@@ -83,6 +83,7 @@ public:
         ParseOutcome outcome;
         tokens_ = lex(text_, config_);
         if (tokens_.empty()) return outcome;
+        code_.reserve(tokens_.size());
         for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
             if (!is_trivia(tokens_[i].kind)) code_.push_back(i);
         }
