@@ -9,6 +9,10 @@
 //       output, for the size-scaling runs.
 //   frontends languages
 //       Lists the languages this tool can measure.
+//   frontends sql-shares LISTFILE
+//       Parses every SQL file named in LISTFILE and prints "files statements
+//       unknown unparsable parse_errors": top-level statements, those of kind
+//       unknown, unparsable segments and files whose parse failed.
 //
 // Files are read inside the timed loop in both modes, so the two differ only
 // by the work past the parse. Peak memory is the process's maximum resident
@@ -36,6 +40,9 @@
 #include "languages/markdown/analyzer.hpp"
 #include "languages/php/syntax.hpp"
 #include "languages/rust/syntax.hpp"
+#include "languages/sql/dialect.hpp"
+#include "languages/sql/facts.hpp"
+#include "languages/sql/parser.hpp"
 #include "languages/typescript/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
 
@@ -145,6 +152,16 @@ std::vector<BenchLanguage> bench_languages() {
              return repeat_unit("<?php\n", "function f{n}(int $a, int $b): int { if ($a > 0 && $b > 0 || !($a < $b)) { $a = $a * $b + ($a - $b) / 2; } return $a ^ $b; }\n",
                                 "", bytes);
          }},
+        // Lexing and parsing with the dialect the file chooses.
+        {Language::Sql,
+         [](const std::string& text) {
+             return zarnu_sql::parse_sql(text, zarnu_sql::choose_dialect(text).chosen).tree.has_value();
+         },
+         [](std::size_t bytes) {
+             return repeat_unit("", "SELECT a{n}, b + 1 AS c, CASE WHEN d > {n} THEN 'x' ELSE 'y' END FROM t{n} JOIN u "
+                                    "ON t{n}.id = u.id WHERE e IN (1, 2) AND f LIKE 'p%' ORDER BY 1;\n",
+                                "", bytes);
+         }},
     };
 }
 
@@ -212,10 +229,32 @@ int run(const BenchLanguage& lang, bool analyze, unsigned threads, const std::st
     return 0;
 }
 
+// The shares of unknown statements and unparsable segments over a corpus.
+int sql_shares(const std::string& list_file) {
+    std::ifstream in(list_file);
+    std::size_t files = 0, statements = 0, unknown = 0, unparsable = 0, errors = 0;
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || !read_file(line, text)) continue;
+        ++files;
+        auto parsed = zarnu_sql::parse_sql(text, zarnu_sql::choose_dialect(text).chosen);
+        if (parsed.error) ++errors;
+        if (!parsed.tree) continue;
+        const zarnu_core::LineIndex lines(text);
+        const auto facts = zarnu_sql::facts::extract(*parsed.tree, lines, false);
+        statements += facts.statements.size();
+        for (const auto& s : facts.statements) unknown += s.kind == zarnu_sql::StatementKind::Unknown;
+        unparsable += facts.unparsable_segment_count;
+    }
+    std::printf("%zu %zu %zu %zu %zu\n", files, statements, unknown, unparsable, errors);
+    return 0;
+}
+
 int usage() {
     std::fputs("usage: frontends run LANGUAGE parse|analyze THREADS LISTFILE\n"
                "       frontends generate LANGUAGE BYTES\n"
-               "       frontends languages\n",
+               "       frontends languages\n"
+               "       frontends sql-shares LISTFILE\n",
                stderr);
     return 2;
 }
@@ -229,6 +268,7 @@ int main(int argc, char** argv) {
         for (const auto& l : all) std::printf("%s\n", std::string(zarnu_core::to_text(l.language)).c_str());
         return 0;
     }
+    if (args.size() == 2 && args[0] == "sql-shares") return sql_shares(args[1]);
     if (args.size() < 3) return usage();
     const BenchLanguage* lang = find_language(all, args[1]);
     if (!lang) {

@@ -13,7 +13,10 @@
 # golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
 # nodejs and of node-typescript, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
-# bench/frontends.cpp.
+# bench/frontends.cpp. SQL: PostgreSQL 15's regression and contrib SQL from
+# its source package (PG_SOURCE=the folder `apt-get source postgresql-15`
+# unpacked) and the extension scripts of the postgresql-15 package; after the
+# table, the share of unknown statements and of unparsable segments.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 runs=${RUNS:-3}
@@ -52,6 +55,8 @@ corpus() {
         # Debian's php-symfony, php-laravel-framework and phpunit, installed by
         # hand (`apt-get install php-symfony php-laravel-framework phpunit`).
         php) find /usr/share/php -type f -name '*.php' ;;
+        sql) find "${PG_SOURCE:-/nonexistent}/src/test/regress" "${PG_SOURCE:-/nonexistent}/contrib" \
+            /usr/share/postgresql/15 -type f -name '*.sql' ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
             -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort
@@ -86,6 +91,12 @@ for lang in "${languages[@]}"; do
         printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f\n",
             l, f, b / 1e6, p1, a1, a1 / p1, pn, an, an / pn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm }'
     [ "$fail1" = 0 ] || echo "  ($fail1 files failed to analyse)"
+    if [ "$lang" = sql ]; then
+        read -r _ st unk unp err < <("$tool" sql-shares "$list")
+        awk -v s="$st" -v k="$unk" -v u="$unp" -v e="$err" 'BEGIN {
+            printf "  sql: %d statements, %.1f%% unknown; %d unparsable segments (%.2f per 100 statements); %d parse errors\n",
+                s, s ? 100 * k / s : 0, u, s ? 100 * u / s : 0, e }'
+    fi
 done
 
 [ -n "$sizes" ] || exit 0

@@ -1,22 +1,24 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript, TSX and PHP front-ends. Build
+// TypeScript, TSX, PHP and SQL front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
 // Every input is valid UTF-8 (the contract of SourceFile). Each result is
 // checked: the root is a Unit, child spans nest in their parent, every space
-// carries the always-written keys and no count is negative; an analysis that
+// carries the always-written keys (for SQL: the root its one dialect key, a
+// statement its line count) and no count is negative; an analysis that
 // takes over 2 s on an input under 64 KiB counts as a hang. A failing input is
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
-// .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, anything else to
-// Python).
+// .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, .sql to SQL, anything
+// else to Python).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +43,8 @@
 #include "languages/python/analyzer.hpp"
 #include "languages/rust/analyzer.hpp"
 #include "languages/rust/syntax.hpp"
+#include "languages/sql/analyzer.hpp"
+#include "languages/sql/parser.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
 #include "languages/typescript/analyzer.hpp"
@@ -160,6 +164,20 @@ const std::vector<std::string_view> kScriptTokens = {
     "f()", "f<T>()", "<T,>(x: T) => x", ": number", ": string[]", "<T extends U ? V : W>", "{ [k in K]: T }",
     "<div>", "</div>", "<a b=\"c\" {...p}>", "<>", "</>", "<x.y />", "{x}", "&amp;", "'use strict';\n",
     "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kSqlTokens = {
+    "SELECT ", "FROM ", "WHERE ", "GROUP BY ", "HAVING ", "ORDER BY ", "LIMIT ", "OFFSET ", "UNION ", "ALL ",
+    "EXCEPT ", "INTERSECT ", "MINUS ", "WITH ", "RECURSIVE ", " AS ", "JOIN ", "LEFT ", "CROSS APPLY ", "ON ",
+    "USING ", "INSERT INTO ", "VALUES ", "UPDATE ", "SET ", "DELETE ", "MERGE INTO ", "WHEN MATCHED THEN ",
+    "CREATE ", "OR REPLACE ", "TABLE ", "VIEW ", "INDEX ", "FUNCTION ", "PROCEDURE ", "TRIGGER ", "DROP ",
+    "ALTER ", "TRUNCATE ", "GRANT ", "REVOKE ", "BEGIN", "END", "COMMIT", "EXPLAIN ", "CASE ", "WHEN ", "THEN ",
+    "ELSE ", "OVER (", "PARTITION BY ", "ROWS BETWEEN ", "CUBE (", "ROLLUP (", "GROUPING SETS (", "CAST(",
+    " AND ", " OR ", "NOT ", " IN ", " IS NULL", "EXISTS (", "BETWEEN ", "::", "=", "<>", "<=", "*", "+", "-",
+    "||", "(", ")", "[", "]", ",", ".", ";", "\nGO\n", "\n/\n", "a", "t.a", "\"q\"", "`b`", "[s]", "@v", "$1",
+    ":p", "?", "'s'", "'", "E'\\'", "$$", "$f$", "--", "-- c\n", "/*", "*/", "#", "\\set x\n", "0", "1.5e3",
+    "-- sqlfluff:dialect:tsql\n", "-- sqlfluff:dialect:postgres\n", "-- sqlfluff:dialect:mysql\n",
+    "-- sqlfluff:dialect:nope\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -386,7 +404,26 @@ std::string show(const SourceSpan& s) {
     return o.str();
 }
 
+// A SQL space: no negative value; a statement's line count at least 1.
+void check_sql_space_metrics(const MetricSpace& space, Verdict& v) {
+    std::size_t dialect_keys = 0;
+    for (const auto& [key, value] : space.metrics) {
+        if (value.to_double() < 0) v.add("space " + std::to_string(space.id) + " " + std::string(key.view()) + " < 0");
+        if (key.view().starts_with("sql.dialect.is_")) ++dialect_keys;
+    }
+    if (space.id == 0 && dialect_keys != 1) v.add("root has " + std::to_string(dialect_keys) + " dialect keys");
+    if (space.id != 0 && zarnu_core::read_metric_value(space.metrics, "sql.statement.lines") < 1) {
+        v.add("space " + std::to_string(space.id) + " sql.statement.lines < 1");
+    }
+}
+
 void check_space_metrics(const MetricSpace& space, Verdict& v) {
+    if (space.kind == zarnu_core::SpaceKind::custom("sql.statement") ||
+        std::any_of(space.metrics.begin(), space.metrics.end(),
+                    [](const auto& entry) { return entry.first.view().starts_with("sql."); })) {
+        check_sql_space_metrics(space, v);
+        return;
+    }
     for (std::string_view key : kRequiredKeys) {
         if (!space.metrics.contains(key)) v.add("space " + std::to_string(space.id) + " lacks \"" + std::string(key) + "\"");
     }
@@ -540,7 +577,7 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();
+    const TSLanguage* (*grammar)();  // none for SQL
     const std::vector<std::string_view>& tokens;
     std::vector<std::string> seeds;
     Stats stats;
@@ -554,6 +591,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".js") || path.ends_with(".mjs") || path.ends_with(".cjs")) return "js";
     if (path.ends_with(".jsx")) return "jsx";
     if (path.ends_with(".php")) return "php";
+    if (path.ends_with(".sql")) return "sql";
     return "py";
 }
 
@@ -613,6 +651,7 @@ int main(int argc, char** argv) {
     const zarnu_typescript::JavaScriptAnalyzer javascript;
     const zarnu_typescript::JsxAnalyzer jsx;
     const zarnu_php::PhpAnalyzer php;
+    const zarnu_sql::SqlAnalyzer sql;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -622,6 +661,7 @@ int main(int argc, char** argv) {
     targets.push_back({"js", "javascript", javascript, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"php", "php", php, tree_sitter_php, kPhpTokens, {}, {}});
+    targets.push_back({"sql", "sql", sql, nullptr, kSqlTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -633,9 +673,14 @@ int main(int argc, char** argv) {
         for (const auto& f : files) {
             std::string text = repair(read_file(f));
             auto t0 = now_ms();
-            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text);
+            bool tree = false;
+            if (target_of(f).grammar == nullptr) {  // SQL
+                tree = zarnu_sql::parse_sql(text, zarnu_sql::choose_dialect(text).chosen).tree.has_value();
+            } else {
+                tree = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text).ok();
+            }
             std::cout << f << ": parse " << (now_ms() - t0) << " ms, " << text.size() << " bytes"
-                      << (parsed.ok() ? "" : " (no tree)") << "\n";
+                      << (tree ? "" : " (no tree)") << "\n";
         }
         return 0;
     }

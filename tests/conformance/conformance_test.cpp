@@ -260,6 +260,8 @@ protected:
         std::vector<std::string> violations;
         if (row().invariants == Invariants::DocumentRoot) {
             violations = document_invariant_violations(root);
+        } else if (row().invariants == Invariants::SqlStatements) {
+            violations = sql_invariant_violations(root);
         } else {
             InvariantOptions options;
             options.lines_routed_after_walk = row().lines_routed_after_walk;

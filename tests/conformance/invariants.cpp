@@ -593,3 +593,53 @@ std::vector<std::string> document_invariant_violations(const zarnu_core::MetricS
 }
 
 }  // namespace zarnu_conformance
+
+namespace zarnu_conformance {
+
+std::vector<std::string> sql_invariant_violations(const zarnu_core::MetricSpace& root) {
+    static constexpr std::string_view kStatementKinds[] = {
+        "select", "with_select", "insert", "update", "delete", "merge", "create_view", "create_table",
+        "create_table_as", "create_other", "alter_table", "drop", "truncate", "grant", "revoke",
+        "transaction_control", "explain", "procedural", "set_operation", "unknown",
+    };
+    std::vector<std::string> out;
+    auto fail = [&](const MetricSpace& s, const std::string& what) {
+        if (out.size() < 20) out.push_back("space " + std::to_string(s.id) + ": " + what);
+    };
+    if (root.kind.tag() != Tag::Unit || root.id != 0 || root.name) fail(root, "the root is not an unnamed unit 0");
+    std::size_t dialect_keys = 0;
+    for (const auto& [key, value] : root.metrics) {
+        const std::string_view k = key.view();
+        if (!k.starts_with("sql.")) fail(root, "key " + std::string(k) + " outside the sql. family");
+        if (k.starts_with("sql.dialect.is_")) {
+            ++dialect_keys;
+            if (!(value == zarnu_core::MetricValue::integer(1))) fail(root, std::string(k) + " is not 1");
+        }
+    }
+    if (dialect_keys != 1) fail(root, std::to_string(dialect_keys) + " sql.dialect.is_ keys");
+    std::uint32_t previous_end = 0;
+    for (std::size_t i = 0; i < root.spaces.size(); ++i) {
+        const MetricSpace& s = root.spaces[i];
+        if (!(s.kind == zarnu_core::SpaceKind::custom("sql.statement"))) fail(s, "not a sql.statement space");
+        if (s.id != i + 1) fail(s, "numbered out of order");
+        if (!s.name || std::find(std::begin(kStatementKinds), std::end(kStatementKinds), *s.name) ==
+                           std::end(kStatementKinds)) {
+            fail(s, "no statement kind as name");
+        }
+        if (!s.spaces.empty()) fail(s, "has children");
+        if (s.span.start_byte < previous_end || s.span.start_byte > s.span.end_byte ||
+            s.span.end_byte > root.span.end_byte || s.span.start_line < 1 || s.span.end_line > root.span.end_line) {
+            fail(s, "span outside the root or before its predecessor");
+        }
+        previous_end = s.span.end_byte;
+        const std::int64_t lines =
+            s.span.end_line >= s.span.start_line ? std::int64_t{s.span.end_line} - s.span.start_line + 1 : 1;
+        auto value = s.metrics.get("sql.statement.lines");
+        if (s.metrics.size() != 1 || !value || !(*value == zarnu_core::MetricValue::integer(lines))) {
+            fail(s, "sql.statement.lines is not the only key or not " + std::to_string(lines));
+        }
+    }
+    return out;
+}
+
+}  // namespace zarnu_conformance

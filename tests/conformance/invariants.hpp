@@ -32,4 +32,11 @@ std::vector<std::string> invariant_violations(const zarnu_core::MetricSpace& roo
 // their ranges.
 std::vector<std::string> document_invariant_violations(const zarnu_core::MetricSpace& root);
 
+// The rules for a SQL file's tree: only "sql." keys on the root, among them
+// exactly one "sql.dialect.is_" key of value 1; below it one childless
+// "sql.statement" space per statement, numbered from 1 in source order,
+// inside the root's span, named by a statement kind and carrying only
+// "sql.statement.lines", its line count (at least 1).
+std::vector<std::string> sql_invariant_violations(const zarnu_core::MetricSpace& root);
+
 }  // namespace zarnu_conformance

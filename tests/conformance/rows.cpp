@@ -233,6 +233,36 @@ std::vector<Row> make_rows() {
         .lines_routed_after_walk = true,
     });
 
+    rows.push_back(Row{
+        .language = Language::Sql,
+        .backend = "sql-parser",
+        .sample = "conformance/sample.sql",
+        .sample_spaces = {"create_table", "insert", "with_select", "update"},
+        .fixtures = "sql",
+        // The one error of the SQL front-end: nesting past its parser's limit.
+        .syntax_error = {"conformance/syntax_error.sql",
+                         {syntax_error("sql.parse_error", "sql-parser failed to parse: nesting deeper than 1000 levels")},
+                         {}},
+        // Block comments nest in PostgreSQL's dialect and cost the parser nothing.
+        .nesting = {"block comments",
+                    [] { return "-- sqlfluff:dialect:postgres\nSELECT 1 " + repeat("/* ", kDepth) + repeat(" */", kDepth) + ";\n"; }},
+        .hostile =
+            {
+                {"parentheses", [] { return nested("SELECT ", kDepth, "1", ";\n"); }, true},
+                {"unclosed parentheses", [] { return "SELECT " + std::string(kDepth, '(') + "\n"; }, true},
+                {"CASE expressions", [] { return "SELECT " + repeat("CASE WHEN a THEN ", kDepth) + "1\n"; }, true},
+                {"unterminated string", [] { return "SELECT 1;\nSELECT '" + repeat("a;", kDepth) + "\n"; }, false, 1, {},
+                 {{"sql.dialect.is_ansi", 1}}},
+                {"unterminated comment", [] { return "SELECT 1; /* " + repeat("SELECT 1;", kDepth); }, false, 1},
+                {"unterminated dollar quote",
+                 [] { return "SELECT a::int;\nSELECT $x$ " + repeat("SELECT 1;\n", kDepth); }, false, 1},
+                {"statements", [] { return repeat("SELECT a FROM t;\n", kDepth / 10); }, false, 1},
+                {"flat expression", [] { return "SELECT 1" + repeat(" + 1", kDepth) + ";\n"; }, false, 1},
+            },
+        .empty_root_metrics = {{"sql.dialect.is_ansi", 1}},
+        .invariants = Invariants::SqlStatements,
+    });
+
     // JavaScript, JSX, TypeScript and TSX share one front-end; each language
     // has its row, over the fixtures of its family.
     struct Script {

@@ -44,6 +44,7 @@ struct SyntaxError {
 enum class Invariants : std::uint8_t {
     CodeSpaces,    // the code metric families over a tree of spaces
     DocumentRoot,  // the "markdown." keys on a root without children
+    SqlStatements, // "sql." keys on the root, one "sql.statement" space per statement
 };
 
 struct Row {

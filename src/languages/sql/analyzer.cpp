@@ -1,0 +1,102 @@
+#include "languages/sql/analyzer.hpp"
+
+#include <string>
+
+#include "languages/sql/facts.hpp"
+#include "languages/sql/parser.hpp"
+
+namespace zarnu_sql {
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::MetricSpace;
+using zarnu_core::ParseDiagnostic;
+
+LanguageAnalysis base_result(const zarnu_core::SourceSpan& span, const SqlDialectChoice& choice) {
+    LanguageAnalysis result;
+    result.language = zarnu_core::Language::Sql;
+    result.backend = zarnu_core::AnalysisBackend::Kind::SqlParser;
+    result.root = MetricSpace(0, zarnu_core::SpaceKind::unit(), std::nullopt, span);
+    publish_dialect_labels(result.root, choice.chosen);
+    return result;
+}
+
+}  // namespace
+
+void publish_dialect_labels(MetricSpace& root, SqlDialectKind dialect) {
+    root.metrics.set_int("sql.dialect.is_" + std::string(dialect_label(dialect)), 1);
+}
+
+std::optional<ParseDiagnostic> directive_diagnostic(const SqlDialectChoice& choice) {
+    if (!choice.directive_value) return std::nullopt;
+    const std::uint8_t resolution = choice.directive_resolution.value;
+    const std::string inferred(dialect_label(choice.inferred));
+    if (resolution == SqlDirectiveResolution::kUnsupported) {
+        return ParseDiagnostic{DiagnosticSeverity::Warning, "sql.dialect.unsupported",
+                               "in-file directive requested dialect '" + *choice.directive_value +
+                                   "', which is not compiled into this build; falling back to inferred dialect '" +
+                                   inferred + "'",
+                               std::nullopt};
+    }
+    if (resolution == SqlDirectiveResolution::kUnknown) {
+        return ParseDiagnostic{DiagnosticSeverity::Warning, "sql.dialect.unknown",
+                               "in-file directive requested unknown dialect '" + *choice.directive_value +
+                                   "'; falling back to inferred dialect '" + inferred + "'",
+                               std::nullopt};
+    }
+    return std::nullopt;
+}
+
+LanguageAnalysis empty_sql_analysis(const zarnu_core::SourceSpan& span, std::string_view /*text*/,
+                                    const SqlDialectChoice& choice, bool /*parse_failed*/) {
+    LanguageAnalysis result = base_result(span, choice);
+    if (auto d = directive_diagnostic(choice)) result.diagnostics.push_back(std::move(*d));
+    return result;
+}
+
+zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& source,
+                                                const zarnu_core::AnalysisOptions& options) const {
+    const zarnu_core::SourceSpan span = source.full_span();
+    const SqlDialectChoice choice = choose_dialect(source.text);
+    ParseOutcome parsed = parse_sql(source.text, choice.chosen);
+    if (parsed.error) {
+        LanguageAnalysis result = empty_sql_analysis(span, source.text, choice, true);
+        result.diagnostics.push_back(ParseDiagnostic{DiagnosticSeverity::Error, "sql.parse_error",
+                                                     std::string(backend().label()) + " failed to parse: " +
+                                                         *parsed.error,
+                                                     std::nullopt});
+        return result;
+    }
+    if (!parsed.tree) return empty_sql_analysis(span, source.text, choice, false);
+
+    const SegmentTree& tree = *parsed.tree;
+    const SqlFileFacts facts = facts::extract(tree, source.line_index, options.collect_contributions);
+
+    LanguageAnalysis result = base_result(span, choice);
+    result.root.spaces.reserve(facts.statements.size());
+    zarnu_core::SpaceId id = 1;
+    for (const StatementFacts& s : facts.statements) {
+        MetricSpace space(id++, zarnu_core::SpaceKind::custom("sql.statement"),
+                          std::string(statement_kind_label(s.kind)),
+                          zarnu_core::SourceSpan{s.start_byte, s.end_byte, s.start_line, s.end_line});
+        const std::int64_t lines =
+            s.end_line >= s.start_line ? static_cast<std::int64_t>(s.end_line - s.start_line) + 1 : 1;
+        space.metrics.set_int("sql.statement.lines", lines);
+        result.root.spaces.push_back(std::move(space));
+    }
+
+    if (facts.unparsable_segment_count > 0) {
+        result.diagnostics.push_back(ParseDiagnostic{
+            DiagnosticSeverity::Warning, "sql.unparsable",
+            std::to_string(facts.unparsable_segment_count) + " unparsable SQL segment(s); some metrics may be incomplete",
+            std::nullopt});
+    }
+    if (auto d = directive_diagnostic(choice)) result.diagnostics.push_back(std::move(*d));
+    return result;
+}
+
+}  // namespace zarnu_sql
+
+ZARNU_REGISTER_ANALYZER(Sql, zarnu_sql::SqlAnalyzer)

@@ -1,0 +1,144 @@
+#include "languages/sql/facts.hpp"
+
+#include <array>
+#include <bitset>
+
+#include "core/ascii.hpp"
+#include "core/white_space.hpp"
+
+namespace zarnu_sql {
+
+namespace {
+
+using K = SegmentKind;
+
+constexpr std::array<std::string_view, 20> kStatementLabels = {
+    "select",   "with_select", "insert", "update", "delete", "merge",   "create_view",
+    "create_table", "create_table_as", "create_other", "alter_table", "drop", "truncate", "grant",
+    "revoke", "transaction_control", "explain", "procedural", "set_operation", "unknown",
+};
+
+// The text without leading Unicode white space starts with `upper` (ASCII
+// case ignored) and is at least `min_length` bytes long.
+bool starts_with_word(std::string_view raw, std::string_view upper, std::size_t min_length) {
+    const std::string_view rest = zarnu_core::trim_leading_white_space(raw);
+    return rest.size() >= min_length && rest.size() >= upper.size() &&
+           zarnu_core::equals_ignoring_ascii_case(rest.substr(0, upper.size()), upper);
+}
+
+}  // namespace
+
+std::string_view statement_kind_label(StatementKind kind) noexcept {
+    return kStatementLabels[static_cast<std::size_t>(kind)];
+}
+
+namespace facts {
+
+std::uint32_t line_of(const zarnu_core::LineIndex& lines, std::uint32_t offset) noexcept {
+    return lines.line_for_offset(offset);
+}
+
+bool stmt_contains_create(const SegmentTree& tree, SegmentId statement) {
+    return starts_with_word(tree.raw(statement), "CREATE", 6);
+}
+
+std::optional<StatementKind> top_level_query_kind(const SegmentTree& tree, SegmentId segment) {
+    std::vector<SegmentId> stack;
+    auto push_children = [&](SegmentId id) {
+        auto children = tree.children(id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    };
+    push_children(segment);
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        switch (tree[id].kind) {
+            case K::Bracketed: continue;
+            case K::WithCompoundStatement: return StatementKind::WithSelect;
+            case K::SelectStatement: return StatementKind::Select;
+            case K::SetExpression: return StatementKind::SetOperation;
+            default: push_children(id);
+        }
+    }
+    return std::nullopt;
+}
+
+StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
+    // The kinds in the statement, the statement included, found in one walk.
+    std::bitset<static_cast<std::size_t>(K::None) + 1> present;
+    std::vector<SegmentId> stack{s};
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        present.set(static_cast<std::size_t>(tree[id].kind));
+        present.set(static_cast<std::size_t>(tree[id].class_kind));
+        for (SegmentId child : tree.children(id)) stack.push_back(child);
+    }
+    auto has = [&](std::initializer_list<SegmentKind> kinds) {
+        for (SegmentKind k : kinds) {
+            if (present.test(static_cast<std::size_t>(k))) return true;
+        }
+        return false;
+    };
+    if (has({K::CreateTriggerStatement, K::CreateFunctionStatement, K::CreateProcedureStatement})) {
+        return StatementKind::Procedural;
+    }
+    if (has({K::MergeStatement})) return StatementKind::Merge;
+    if (has({K::InsertStatement})) return StatementKind::Insert;
+    if (has({K::UpdateStatement})) return StatementKind::Update;
+    if (has({K::DeleteStatement})) return StatementKind::Delete;
+    if (has({K::TruncateStatement})) return StatementKind::Truncate;
+    if (has({K::AlterTableStatement})) return StatementKind::AlterTable;
+    if (has({K::CreateTableStatement})) {
+        return has({K::SelectStatement, K::WithCompoundStatement}) ? StatementKind::CreateTableAs
+                                                                    : StatementKind::CreateTable;
+    }
+    if (has({K::CreateViewStatement, K::CreateMaterializedViewStatement})) return StatementKind::CreateView;
+    if (stmt_contains_create(tree, s)) return StatementKind::CreateOther;
+    if (has({K::DropTableStatement, K::DropViewStatement, K::DropIndexStatement, K::DropFunctionStatement,
+             K::DropSchemaStatement, K::DropStatement})) {
+        return StatementKind::Drop;
+    }
+    if (has({K::AccessStatement})) {
+        return starts_with_word(tree.raw(s), "REVOKE", 6) ? StatementKind::Revoke : StatementKind::Grant;
+    }
+    if (has({K::TransactionStatement})) return StatementKind::TransactionControl;
+    if (has({K::ExplainStatement})) return StatementKind::Explain;
+    if (auto query = top_level_query_kind(tree, s)) return *query;
+    return StatementKind::Unknown;
+}
+
+std::uint32_t count_keyword(const SegmentTree& tree, SegmentId segment, std::string_view word) {
+    std::uint32_t n = 0;
+    for (SegmentId id : search(tree, segment, {K::Keyword})) {
+        if (zarnu_core::equals_ignoring_ascii_case(tree.raw(id), word) && n < UINT32_MAX) ++n;
+    }
+    return n;
+}
+
+SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool /*change_risk*/) {
+    SqlFileFacts facts;
+    auto start_line = [&](const Segment& s) { return line_of(lines, s.start); };
+    auto end_line = [&](const Segment& s) { return line_of(lines, s.end == 0 ? 0 : s.end - 1); };
+
+    // Statements: the outermost ones, the root excluded.
+    for (SegmentId id : search(tree, tree.root(), {K::Statement}, {.include_self = false, .descend_into_matches = false})) {
+        const Segment& s = tree[id];
+        facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_statement(tree, id)});
+    }
+
+    // Unparsable segments, nested ones counted again.
+    for (SegmentId id : search(tree, tree.root(), {K::Unparsable})) {
+        const Segment& s = tree[id];
+        if (facts.unparsable_segment_count < UINT32_MAX) ++facts.unparsable_segment_count;
+        const std::uint32_t first = start_line(s), last = end_line(s);
+        const std::uint64_t covered = static_cast<std::uint64_t>(last > first ? last - first : 0) + 1;
+        const std::uint64_t total = facts.unparsable_line_count + covered;
+        facts.unparsable_line_count = total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
+    }
+    return facts;
+}
+
+}  // namespace facts
+
+}  // namespace zarnu_sql

@@ -1,0 +1,344 @@
+#include "languages/sql/lexer.hpp"
+
+#include <array>
+
+#include "core/ascii.hpp"
+
+namespace zarnu_sql {
+
+namespace {
+
+using zarnu_core::is_ascii_alnum;
+using zarnu_core::is_ascii_alpha;
+using zarnu_core::is_ascii_digit;
+
+DialectConfig make_config(SqlDialectKind kind) {
+    DialectConfig c;
+    switch (kind) {
+        case SqlDialectKind::Ansi:
+        case SqlDialectKind::Databricks:
+        case SqlDialectKind::Duckdb:
+        case SqlDialectKind::Greenplum:
+        case SqlDialectKind::Trino:
+            break;
+        case SqlDialectKind::Athena:
+            c.backtick_identifiers = true;
+            break;
+        case SqlDialectKind::Bigquery:
+            c.hash_comments = c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
+            c.triple_quoted_strings = c.at_variables = c.procedural_blocks = true;
+            break;
+        case SqlDialectKind::Clickhouse:
+            c.backtick_identifiers = c.backslash_escapes = true;
+            break;
+        case SqlDialectKind::Db2:
+            c.colon_parameters = c.procedural_blocks = true;
+            break;
+        case SqlDialectKind::Mysql:
+            c.hash_comments = c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
+            c.at_variables = c.procedural_blocks = true;
+            break;
+        case SqlDialectKind::Oracle:
+            c.colon_parameters = c.slash_terminator = c.procedural_blocks = true;
+            break;
+        case SqlDialectKind::Postgres:
+            c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
+            c.meta_commands = true;
+            break;
+        case SqlDialectKind::Redshift:
+            c.dollar_quotes = c.dollar_parameters = c.meta_commands = true;
+            break;
+        case SqlDialectKind::Snowflake:
+            c.slash_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
+            c.procedural_blocks = true;
+            break;
+        case SqlDialectKind::Sparksql:
+            c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
+            break;
+        case SqlDialectKind::Sqlite:
+            c.backtick_identifiers = c.bracket_identifiers = c.colon_parameters = c.at_variables = true;
+            c.dollar_parameters = true;
+            break;
+        case SqlDialectKind::Tsql:
+            c.nested_block_comments = c.bracket_identifiers = c.at_variables = c.go_batches = true;
+            c.hash_identifiers = c.procedural_blocks = true;
+            break;
+    }
+    return c;
+}
+
+bool is_word_start(unsigned char c) { return is_ascii_alpha(static_cast<char>(c)) || c == '_' || c >= 0x80; }
+bool is_word_char(unsigned char c) {
+    return is_ascii_alnum(static_cast<char>(c)) || c == '_' || c == '$' || c >= 0x80;
+}
+
+// Longest first within each length.
+constexpr std::array<std::string_view, 25> kOperators = {
+    "->>", "#>>", "<=>", "!~*", "<->", "||/", "<=", ">=", "<>", "!=", "||", "->", "=>", ":=", "**", "!~",
+    "~*",  "@>",  "<@",  "&&",  "<<",  ">>",  "#>", "|/", "!!",
+};
+
+class Lexer {
+public:
+    Lexer(std::string_view text, const DialectConfig& config) : t_(text), c_(config) {}
+
+    std::vector<Token> run() {
+        std::vector<Token> out;
+        out.reserve(t_.size() / 2 + 16);  // above the usual one token per two or three bytes
+        std::size_t i = 0;
+        // A byte-order mark is white space.
+        if (t_.starts_with("\xEF\xBB\xBF")) {
+            out.push_back({TokenKind::Whitespace, 0, 3});
+            i = 3;
+        }
+        while (i < t_.size()) {
+            const std::size_t start = i;
+            const TokenKind kind = next(i);
+            if (i == start) ++i;  // every rule consumes a byte; this keeps it so
+            out.push_back({kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i)});
+        }
+        return out;
+    }
+
+private:
+    unsigned char at(std::size_t i) const { return i < t_.size() ? static_cast<unsigned char>(t_[i]) : 0; }
+    bool has(std::size_t i) const { return i < t_.size(); }
+
+    void to_line_end(std::size_t& i) const {
+        while (has(i) && t_[i] != '\n') ++i;
+        if (i > 0 && t_[i - 1] == '\r' && has(i)) --i;  // the CR belongs to the line end
+    }
+
+    // A quoted run from the quote at i: the quote doubled escapes itself, and
+    // a backslash escapes the next byte when `backslash` is set.
+    void quoted(std::size_t& i, char close, bool backslash) const {
+        ++i;
+        while (has(i)) {
+            const char ch = t_[i];
+            if (backslash && ch == '\\' && has(i + 1)) {
+                i += 2;
+            } else if (ch == close) {
+                if (at(i + 1) == static_cast<unsigned char>(close)) {
+                    i += 2;
+                } else {
+                    ++i;
+                    return;
+                }
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    void triple(std::size_t& i, char quote) const {
+        const char seq[4] = {quote, quote, quote, 0};
+        const std::size_t end = t_.find(std::string_view(seq, 3), i + 3);
+        i = end == std::string_view::npos ? t_.size() : end + 3;
+    }
+
+    // $tag$ at i? Returns the tag length including both dollars, 0 if none.
+    std::size_t dollar_tag(std::size_t i) const {
+        std::size_t j = i + 1;
+        if (has(j) && is_word_start(at(j)) && at(j) < 0x80) {
+            while (has(j) && (is_ascii_alnum(t_[j]) || t_[j] == '_')) ++j;
+        }
+        return at(j) == '$' ? j + 1 - i : 0;
+    }
+
+    void block_comment(std::size_t& i) const {
+        i += 2;
+        std::size_t depth = 1;
+        while (has(i)) {
+            if (t_[i] == '*' && at(i + 1) == '/') {
+                i += 2;
+                if (--depth == 0) return;
+            } else if (c_.nested_block_comments && t_[i] == '/' && at(i + 1) == '*') {
+                i += 2;
+                ++depth;
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    void number(std::size_t& i) const {
+        if (t_[i] == '0' && (at(i + 1) == 'x' || at(i + 1) == 'X') && std::isxdigit(at(i + 2))) {
+            i += 2;
+            while (has(i) && std::isxdigit(at(i))) ++i;
+            return;
+        }
+        while (has(i) && is_ascii_digit(t_[i])) ++i;
+        if (at(i) == '.' && at(i + 1) != '.') {
+            ++i;
+            while (has(i) && is_ascii_digit(t_[i])) ++i;
+        }
+        if ((at(i) == 'e' || at(i) == 'E') &&
+            (is_ascii_digit(static_cast<char>(at(i + 1))) ||
+             ((at(i + 1) == '+' || at(i + 1) == '-') && is_ascii_digit(static_cast<char>(at(i + 2)))))) {
+            i += 2;
+            while (has(i) && is_ascii_digit(t_[i])) ++i;
+        }
+    }
+
+    TokenKind next(std::size_t& i) {
+        const unsigned char ch = at(i);
+        const unsigned char n1 = at(i + 1);
+        if (ch == '\n') {
+            ++i;
+            return TokenKind::Newline;
+        }
+        if (ch == '\r' && n1 == '\n') {
+            i += 2;
+            return TokenKind::Newline;
+        }
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\f' || ch == '\v') {
+            while (has(i) && (t_[i] == ' ' || t_[i] == '\t' || t_[i] == '\f' || t_[i] == '\v' ||
+                              (t_[i] == '\r' && at(i + 1) != '\n'))) {
+                ++i;
+            }
+            return TokenKind::Whitespace;
+        }
+        if (ch == 0xC2 && n1 == 0xA0) {  // a no-break space
+            i += 2;
+            return TokenKind::Whitespace;
+        }
+        if ((ch == '-' && n1 == '-') || (c_.hash_comments && ch == '#' && !(c_.hash_identifiers)) ||
+            (c_.slash_comments && ch == '/' && n1 == '/')) {
+            to_line_end(i);
+            return TokenKind::InlineComment;
+        }
+        if (ch == '/' && n1 == '*') {
+            block_comment(i);
+            return TokenKind::BlockComment;
+        }
+        if (ch == '\'') {
+            if (c_.triple_quoted_strings && n1 == '\'' && at(i + 2) == '\'') {
+                triple(i, '\'');
+            } else {
+                quoted(i, '\'', c_.backslash_escapes);
+            }
+            return TokenKind::String;
+        }
+        if (ch == '"') {
+            if (c_.double_quoted_strings) {
+                if (c_.triple_quoted_strings && n1 == '"' && at(i + 2) == '"') {
+                    triple(i, '"');
+                } else {
+                    quoted(i, '"', c_.backslash_escapes);
+                }
+                return TokenKind::String;
+            }
+            quoted(i, '"', false);
+            return TokenKind::QuotedIdentifier;
+        }
+        if (ch == '`' && c_.backtick_identifiers) {
+            quoted(i, '`', false);
+            return TokenKind::QuotedIdentifier;
+        }
+        if (ch == '[' && c_.bracket_identifiers && n1 != ']' && n1 != 0) {
+            quoted(i, ']', false);
+            return TokenKind::QuotedIdentifier;
+        }
+        if (ch == '$' && c_.dollar_quotes) {
+            if (std::size_t tag = dollar_tag(i)) {
+                const std::string_view open = t_.substr(i, tag);
+                const std::size_t close = t_.find(open, i + tag);
+                i = close == std::string_view::npos ? t_.size() : close + tag;
+                return TokenKind::String;
+            }
+        }
+        if (ch == '$' && c_.dollar_parameters && is_ascii_digit(static_cast<char>(n1))) {
+            ++i;
+            while (has(i) && is_ascii_digit(t_[i])) ++i;
+            return TokenKind::Parameter;
+        }
+        if (is_ascii_digit(static_cast<char>(ch)) || (ch == '.' && is_ascii_digit(static_cast<char>(n1)))) {
+            number(i);
+            return TokenKind::Number;
+        }
+        if (is_word_start(ch) || (ch == '#' && c_.hash_identifiers && (is_word_start(n1) || n1 == '#'))) {
+            // String prefixes: N'…', E'…' (backslash escapes), B'…', X'…', R'…'.
+            std::size_t j = i;
+            while (has(j) && is_word_char(at(j))) ++j;
+            if (ch == '#') {
+                ++j;
+                while (has(j) && (is_word_char(at(j)) || t_[j] == '#')) ++j;
+            }
+            const std::size_t len = j - i;
+            if (at(j) == '\'' && len <= 2) {
+                const char p = static_cast<char>(std::toupper(ch));
+                const bool prefix = len == 1 ? (p == 'N' || p == 'E' || p == 'B' || p == 'X' || p == 'R' || p == 'U')
+                                             : (std::toupper(at(i + 1)) == 'B' || std::toupper(at(i + 1)) == 'R');
+                if (prefix) {
+                    const bool escapes = c_.backslash_escapes || p == 'E';
+                    const bool raw = p == 'R' || (len == 2 && std::toupper(at(i + 1)) == 'R');
+                    i = j;
+                    quoted(i, '\'', escapes && !raw);
+                    return TokenKind::String;
+                }
+            }
+            i = j;
+            return TokenKind::Word;
+        }
+        if (ch == '@' && c_.at_variables && (is_word_start(n1) || n1 == '@')) {
+            i += n1 == '@' ? 2 : 1;
+            while (has(i) && is_word_char(at(i))) ++i;
+            return TokenKind::Parameter;
+        }
+        if (ch == ':' && n1 == ':') {
+            i += 2;
+            return TokenKind::Cast;
+        }
+        if (ch == ':' && c_.colon_parameters && is_word_start(n1)) {
+            ++i;
+            while (has(i) && is_word_char(at(i))) ++i;
+            return TokenKind::Parameter;
+        }
+        if (ch == '?') {
+            ++i;
+            while (has(i) && is_ascii_digit(t_[i])) ++i;
+            return TokenKind::Parameter;
+        }
+        switch (ch) {
+            case ',': ++i; return TokenKind::Comma;
+            case '.': ++i; return TokenKind::Dot;
+            case '(': ++i; return TokenKind::LParen;
+            case ')': ++i; return TokenKind::RParen;
+            case '[': ++i; return TokenKind::LSquare;
+            case ']': ++i; return TokenKind::RSquare;
+            case ';': ++i; return TokenKind::Semicolon;
+            default: break;
+        }
+        for (std::string_view op : kOperators) {
+            if (t_.substr(i, op.size()) == op) {
+                i += op.size();
+                return TokenKind::Operator;
+            }
+        }
+        if (std::string_view("=<>!+-*/%^&|~@#:{}").find(static_cast<char>(ch)) != std::string_view::npos) {
+            ++i;
+            return TokenKind::Operator;
+        }
+        // Control bytes, a lone '$', a backslash and the like.
+        ++i;
+        return TokenKind::Unlexable;
+    }
+
+    std::string_view t_;
+    const DialectConfig& c_;
+};
+
+}  // namespace
+
+const DialectConfig& dialect_config(SqlDialectKind kind) noexcept {
+    static const std::array<DialectConfig, kDialectCount> configs = [] {
+        std::array<DialectConfig, kDialectCount> all{};
+        for (std::size_t k = 0; k < kDialectCount; ++k) all[k] = make_config(static_cast<SqlDialectKind>(k));
+        return all;
+    }();
+    return configs[static_cast<std::size_t>(kind)];
+}
+
+std::vector<Token> lex(std::string_view text, const DialectConfig& config) { return Lexer(text, config).run(); }
+
+}  // namespace zarnu_sql

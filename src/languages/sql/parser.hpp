@@ -1,0 +1,28 @@
+#pragma once
+// The SQL parser: splits the lexed text into statements (";", T-SQL "GO"
+// lines, Oracle "/" lines, procedural bodies) and parses each by recursive
+// descent at the statement and clause level, with a flat expression scanner
+// whose operators are siblings of their operands. Text that no rule places
+// becomes an unparsable segment. Nesting is bounded: past kMaxNesting levels
+// of brackets, sub-statements or CASE expressions the parse stops with an
+// error that names the limit.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "languages/sql/dialect.hpp"
+#include "languages/sql/segment.hpp"
+
+namespace zarnu_sql {
+
+inline constexpr std::size_t kMaxNesting = 1000;
+
+struct ParseOutcome {
+    std::optional<SegmentTree> tree;  // none when the lexer yields no segment, or on error
+    std::optional<std::string> error;
+};
+
+// The text must stay alive as long as the tree.
+ParseOutcome parse_sql(std::string_view text, SqlDialectKind dialect);
+
+}  // namespace zarnu_sql

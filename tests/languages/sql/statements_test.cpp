@@ -1,0 +1,93 @@
+// Statement splitting and classification, through the statement facts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/line_index.hpp"
+#include "languages/sql/facts.hpp"
+#include "languages/sql/parser.hpp"
+
+namespace {
+
+using D = zarnu_sql::SqlDialectKind;
+
+// "kind lines" per statement, e.g. "select 1-1".
+std::vector<std::string> statements(const std::string& text, D dialect) {
+    auto outcome = zarnu_sql::parse_sql(text, dialect);
+    if (!outcome.tree) {
+        ADD_FAILURE() << "no tree for " << text;
+        return {};
+    }
+    const zarnu_core::LineIndex lines(text);
+    std::vector<std::string> out;
+    for (const auto& s : zarnu_sql::facts::extract(*outcome.tree, lines, true).statements) {
+        out.push_back(std::string(zarnu_sql::statement_kind_label(s.kind)) + " " + std::to_string(s.start_line) + "-" +
+                      std::to_string(s.end_line));
+    }
+    return out;
+}
+
+struct Case {
+    D dialect;
+    std::string text;
+    std::vector<std::string> statements;
+};
+
+void expect_statements(const std::vector<Case>& cases) {
+    for (const auto& c : cases) {
+        EXPECT_EQ(statements(c.text, c.dialect), c.statements) << zarnu_sql::dialect_label(c.dialect) << ": " << c.text;
+    }
+}
+
+TEST(SqlStatements, SplitAtTerminatorsBatchesAndBodies) {
+    expect_statements({
+        {D::Ansi, "SELECT 1; SELECT 2;SELECT 3", {"select 1-1", "select 1-1", "select 1-1"}},
+        {D::Ansi, "SELECT 'a;b'; -- x;\nSELECT 2 /* ; */", {"select 1-1", "select 2-2"}},
+        {D::Ansi, ";;\n\n  SELECT\n 1\n;\n", {"select 3-4"}},
+        // T-SQL: a GO line ends a batch; a procedure runs to the end of its batch.
+        {D::Tsql, "SELECT 1\nGO\nCREATE PROCEDURE p AS\nSELECT 1;\nUPDATE t SET a = 1;\nGO 2\nSELECT 2",
+         {"select 1-1", "procedural 3-5", "select 7-7"}},
+        {D::Tsql, "SELECT go FROM t", {"select 1-1"}},
+        // A body's own statements do not end the statement that holds them.
+        {D::Mysql, "CREATE PROCEDURE p()\nBEGIN\n  UPDATE t SET a = 1;\n  IF x THEN SELECT 1; END IF;\nEND;\nSELECT 2;",
+         {"procedural 1-5", "select 6-6"}},
+        {D::Oracle, "CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  DELETE FROM t;\nEND;\n/\nSELECT 1 FROM dual;",
+         {"procedural 1-4", "select 6-6"}},
+        {D::Postgres, "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql; SELECT 2",
+         {"procedural 1-1", "select 1-1"}},
+        {D::Tsql, "BEGIN TRAN; UPDATE t SET a=1; COMMIT", {"transaction_control 1-1", "update 1-1", "transaction_control 1-1"}},
+        // Client commands run to the end of their line and place nothing.
+        {D::Postgres, "\\set x 1\nSELECT :x;\n\\d t", {"select 2-2"}},
+    });
+}
+
+TEST(SqlStatements, ClassificationTakesTheFirstMatchingRule) {
+    expect_statements({
+        {D::Ansi, "INSERT INTO t SELECT * FROM u; SELECT 1", {"insert 1-1", "select 1-1"}},
+        {D::Ansi, "\n\n  create index i on t (a)", {"create_other 3-3"}},
+        {D::Ansi, "CREATE TABLE t (a int)", {"create_table 1-1"}},
+        {D::Ansi, "CREATE TABLE t AS SELECT 1", {"create_table_as 1-1"}},
+        {D::Postgres, "CREATE TABLE t AS WITH x AS (SELECT 1) SELECT * FROM x", {"create_table_as 1-1"}},
+        {D::Mysql, "CREATE FUNCTION f() RETURNS INT BEGIN INSERT INTO t VALUES (1); RETURN 1; END", {"procedural 1-1"}},
+        {D::Ansi, "GRANT SELECT ON t TO u; REVOKE ALL ON t FROM u", {"grant 1-1", "revoke 1-1"}},
+        {D::Ansi, "(SELECT 1)", {"unknown 1-1"}},
+        {D::Ansi, "SET x = 1; USE db", {"unknown 1-1", "unknown 1-1"}},
+        {D::Postgres, "EXPLAIN UPDATE t SET a = 1; EXPLAIN SELECT 1", {"update 1-1", "explain 1-1"}},
+        {D::Ansi, "SELECT 1 UNION SELECT 2", {"set_operation 1-1"}},
+        {D::Ansi, "WITH a AS (SELECT 1) SELECT * FROM a", {"with_select 1-1"}},
+        {D::Postgres, "WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x", {"insert 1-1"}},
+        {D::Ansi, "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN UPDATE SET b = s.b", {"merge 1-1"}},
+        {D::Ansi, "DELETE FROM t; UPDATE t SET a = 1; TRUNCATE t", {"delete 1-1", "update 1-1", "truncate 1-1"}},
+        {D::Ansi, "ALTER TABLE t ADD c int; ALTER VIEW v RENAME TO w", {"alter_table 1-1", "unknown 1-1"}},
+        {D::Postgres, "DROP VIEW v; DROP SEQUENCE s; DROP SCHEMA x", {"drop 1-1", "drop 1-1", "drop 1-1"}},
+        {D::Postgres, "BEGIN; COMMIT; ROLLBACK; START TRANSACTION",
+         {"transaction_control 1-1", "transaction_control 1-1", "transaction_control 1-1", "transaction_control 1-1"}},
+        {D::Postgres, "CREATE VIEW v AS SELECT 1; CREATE MATERIALIZED VIEW m AS SELECT 1",
+         {"create_view 1-1", "create_view 1-1"}},
+        {D::Postgres, "CREATE SCHEMA s; CREATE SEQUENCE q", {"create_other 1-1", "create_other 1-1"}},
+        {D::Ansi, "VALUES (1), (2)", {"unknown 1-1"}},
+    });
+}
+
+}  // namespace
