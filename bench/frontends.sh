@@ -11,7 +11,7 @@
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
 # golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
-# nodejs and of node-typescript, the PowerShell scripts found on
+# nodejs and of node-typescript, the Ruby 3.1 library, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp.
 set -euo pipefail
@@ -49,6 +49,9 @@ corpus() {
         jsx) find /usr/share/nodejs /usr/lib/node_modules -type f -name '*.jsx' || true ;;
         powershell) find / -xdev -type f \( -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' \) \
             -not -path '/proc/*' -not -path '/tmp/*' 2>/dev/null ;;
+        # Ruby's standard library from Debian's ruby3.1 (not installed by
+        # scripts/setup.sh: apt-get install ruby3.1).
+        ruby) find /usr/lib/ruby/3.1.0 -type f -name '*.rb' ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
             -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort
