@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "atn/ATN.h"
-#include "core/large_stack.hpp"
 #include "atn/PredictionContext.h"
 #include "dfa/DFA.h"
 
@@ -46,6 +45,9 @@ private:
 // The calling thread's caches.
 ThreadCaches& this_thread_caches();
 
-using zarnu_core::run_on_large_stack;
+// Runs `task` on a new thread whose stack reserves `stack_bytes`, while the
+// caller waits; an exception of `task` is rethrown here. Returns false, with
+// `task` not run, when no such thread can be started.
+bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task);
 
 }  // namespace zarnu_antlr
