@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include "prism_wasm.h"
 #include "wasm-rt-impl.h"
@@ -10,6 +11,48 @@
 /* Serialized default options: no file path, line 1, no encoding, every flag
    off, no scopes (what a parser initialised without options uses). */
 static const uint8_t kDefaultOptions[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/* The module's memory. The runtime's own version reallocates the whole
+   memory on every grow, a copy per page that a large file pays for many
+   times over; this one reserves the largest size the module may reach once
+   (address space only) and makes pages usable as the memory grows, so the
+   memory never moves. Accesses stay bounds checked in the module's code. */
+#define WASM_PAGE ((size_t)65536)
+
+static size_t reserved_bytes(const wasm_rt_memory_t* memory) {
+  return (size_t)memory->max_pages * WASM_PAGE;
+}
+
+void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, uint32_t max_pages) {
+  memory->pages = 0;
+  memory->max_pages = max_pages;
+  memory->size = 0;
+  void* data = mmap(NULL, reserved_bytes(memory), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (data == MAP_FAILED) {
+    memory->data = NULL;
+    wasm_rt_trap(WASM_RT_TRAP_OOB);
+  }
+  memory->data = data;
+  if (wasm_rt_grow_memory(memory, initial_pages) == (uint32_t)-1) wasm_rt_trap(WASM_RT_TRAP_OOB);
+}
+
+uint32_t wasm_rt_grow_memory(wasm_rt_memory_t* memory, uint32_t delta) {
+  const uint32_t old_pages = memory->pages;
+  const uint64_t new_pages = (uint64_t)old_pages + delta;
+  if (new_pages > memory->max_pages || new_pages * WASM_PAGE > UINT32_MAX) return (uint32_t)-1;
+  if (delta > 0 && mprotect(memory->data + (size_t)old_pages * WASM_PAGE, (size_t)delta * WASM_PAGE,
+                            PROT_READ | PROT_WRITE) != 0) {
+    return (uint32_t)-1;
+  }
+  memory->pages = (uint32_t)new_pages;
+  memory->size = (uint32_t)(new_pages * WASM_PAGE);
+  return old_pages;
+}
+
+void wasm_rt_free_memory(wasm_rt_memory_t* memory) {
+  if (memory->data != NULL) munmap(memory->data, reserved_bytes(memory));
+  memory->data = NULL;
+}
 
 void zarnu_prism_init(void) {
   wasm_rt_init();
@@ -22,6 +65,7 @@ static int run(Z_prism_instance_t* instance, const uint8_t* source, uint32_t siz
                uint32_t* value, uint32_t* length, int* guard_touched) {
   int trap = wasm_rt_impl_try();
   if (trap != 0) return trap;
+  Z_prism_instantiate(instance, NULL);
   Z_prismZ__initialize(instance);
   uint32_t text = Z_prismZ_calloc(instance, 1, size == 0 ? 1 : size);
   uint32_t options = Z_prismZ_calloc(instance, 1, sizeof kDefaultOptions);
@@ -33,6 +77,7 @@ static int run(Z_prism_instance_t* instance, const uint8_t* source, uint32_t siz
   memcpy(instance->w2c_memory.data + options, kDefaultOptions, sizeof kDefaultOptions);
 
   const uint32_t guard = instance->w2c___stack_low;
+  if (guard_bytes > instance->w2c___stack_high - guard) guard_bytes = instance->w2c___stack_high - guard;
   memset(instance->w2c_memory.data + guard, GUARD_BYTE, guard_bytes);
   Z_prismZ_pm_serialize_parse(instance, buf, text, size, options);
   const uint8_t* g = instance->w2c_memory.data + guard;
@@ -53,11 +98,9 @@ int zarnu_prism_serialize(const uint8_t* source, size_t size, uint32_t guard_byt
   *out_size = 0;
   /* The source, the parser's structures and the result share 4 GiB. */
   if (size > 0x7FFFFFFFu) return ZARNU_PRISM_TOO_LARGE;
+  /* Zeroed, so that freeing what a failed instantiation left is harmless. */
   Z_prism_instance_t instance;
-  Z_prism_instantiate(&instance, NULL);
-  if (guard_bytes > instance.w2c___stack_high - instance.w2c___stack_low) {
-    guard_bytes = instance.w2c___stack_high - instance.w2c___stack_low;
-  }
+  memset(&instance, 0, sizeof instance);
   uint32_t value = 0, length = 0;
   int guard_touched = 0;
   int status = ZARNU_PRISM_OK;
