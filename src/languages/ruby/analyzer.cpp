@@ -18,7 +18,7 @@ zarnu_core::LanguageAnalysis unparsed(const zarnu_core::SourceFile& source, std:
     out.backend = zarnu_core::AnalysisBackend(zarnu_core::AnalysisBackend::Kind::Prism);
     out.diagnostics.push_back(
         zarnu_core::ParseDiagnostic{zarnu_core::DiagnosticSeverity::Fatal, "ruby.parse_error", std::move(message), std::nullopt});
-    out.root = zarnu_core::MetricSpace(0, zarnu_core::SpaceKind::unit(), std::nullopt, source.full_span());
+    out.root = walker::unwalked_root(source.text, source.line_index);
     return out;
 }
 

@@ -24,8 +24,8 @@ struct SerializedParse {
 };
 
 // Bytes at the low end of the module's stack that must be intact after a
-// parse: a deeper frame than any the module makes, so a stack that ran past
-// them into the static data below cannot go unnoticed.
+// parse: more than the deepest frame the module makes, so a stack that ran
+// past them into the memory below cannot go unnoticed.
 inline constexpr std::uint32_t kStackGuardBytes = 8192;
 
 // Throws std::bad_alloc when the result cannot be copied out of the module.

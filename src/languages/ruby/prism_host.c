@@ -8,6 +8,7 @@
 #include "wasm-rt-impl.h"
 
 #define GUARD_BYTE 0xA5u
+#define ZARNU_PRISM_STACK_BYTES (1u << 20)
 /* Serialized default options: no file path, line 1, no encoding, every flag
    off, no scopes (what a parser initialised without options uses). */
 static const uint8_t kDefaultOptions[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -76,8 +77,16 @@ static int run(Z_prism_instance_t* instance, const uint8_t* source, uint32_t siz
   memcpy(instance->w2c_memory.data + text, source, size);
   memcpy(instance->w2c_memory.data + options, kDefaultOptions, sizeof kDefaultOptions);
 
-  const uint32_t guard = instance->w2c___stack_low;
-  if (guard_bytes > instance->w2c___stack_high - guard) guard_bytes = instance->w2c___stack_high - guard;
+  /* The module's own stack is 64 KB above its static data, which a hundred
+     nested conditionals already overrun. The parse gets a larger one from
+     the module's heap instead; the stack pointer is the module's first
+     global. Below it lie heap blocks, which the guard protects as it would
+     the data. */
+  const uint32_t stack = Z_prismZ_malloc(instance, ZARNU_PRISM_STACK_BYTES);
+  if (stack == 0) wasm_rt_trap(WASM_RT_TRAP_OOB);
+  instance->w2c_g0 = (stack + ZARNU_PRISM_STACK_BYTES) & ~(uint32_t)15;
+  const uint32_t guard = stack;
+  if (guard_bytes > ZARNU_PRISM_STACK_BYTES / 2) guard_bytes = ZARNU_PRISM_STACK_BYTES / 2;
   memset(instance->w2c_memory.data + guard, GUARD_BYTE, guard_bytes);
   Z_prismZ_pm_serialize_parse(instance, buf, text, size, options);
   const uint8_t* g = instance->w2c_memory.data + guard;

@@ -61,16 +61,24 @@ std::uint32_t count_block_parameters(const prism::Tree& tree, NodeRef parameters
     }
 }
 
-Visitor::Visitor(const prism::Tree& tree, std::string_view text, const zarnu_core::LineIndex& lines)
-    : tree_(tree),
-      text_(text),
-      lines_(lines),
-      spaces_(zarnu_core::SourceSpan{0, offset_of_size(text), 1, lines.line_count()}, 0,
-              lines.line_count() == 0 ? 0 : lines.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange) {}
+namespace {
 
-std::uint32_t Visitor::offset_of_size(std::string_view text) noexcept {
-    return text.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(text.size());
+// The spaces of a walk over `text`: the root Unit over the whole file.
+zarnu_metrics::SpaceStack root_spaces(std::string_view text, const zarnu_core::LineIndex& lines) {
+    const auto end = text.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(text.size());
+    const std::uint32_t entries = lines.line_count();
+    return zarnu_metrics::SpaceStack(zarnu_core::SourceSpan{0, end, 1, entries}, 0, entries == 0 ? 0 : entries - 1,
+                                     zarnu_metrics::SpaceStack::Routing::ByRange);
 }
+
+}  // namespace
+
+zarnu_core::MetricSpace unwalked_root(std::string_view text, const zarnu_core::LineIndex& lines) {
+    return root_spaces(text, lines).finish();
+}
+
+Visitor::Visitor(const prism::Tree& tree, std::string_view text, const zarnu_core::LineIndex& lines)
+    : tree_(tree), text_(text), lines_(lines), spaces_(root_spaces(text, lines)) {}
 
 std::uint32_t Visitor::row(std::uint32_t offset) const noexcept {
     const std::uint32_t line = lines_.line_for_offset(offset);

@@ -25,6 +25,10 @@ std::uint32_t count_block_parameters(const prism::Tree& tree, prism::NodeRef par
 // keyword parameters, plus one each for a rest, keyword-rest and block one.
 std::uint32_t count_parameters(const prism::Tree& tree, prism::NodeRef parameters);
 
+// The root of a file that could not be parsed: the whole file as one Unit
+// with nothing counted in it.
+zarnu_core::MetricSpace unwalked_root(std::string_view text, const zarnu_core::LineIndex& lines);
+
 class Visitor {
 public:
     Visitor(const prism::Tree& tree, std::string_view text, const zarnu_core::LineIndex& lines);
@@ -48,7 +52,6 @@ private:
         prism::NodeRef node = prism::kNoNode;  // Visit
         zarnu_metrics::Nesting saved;  // Restore
     };
-    static std::uint32_t offset_of_size(std::string_view text) noexcept;
     void visit(prism::NodeRef node, bool enter);
     // Children, in order, of the node being visited.
     void push_visit(prism::NodeRef node, bool enter = true);

@@ -214,7 +214,7 @@ TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
         }(),
         [&] {
             std::string s;
-            for (std::size_t i = 0; i < 400; ++i) s += "if a\n";
+            for (std::size_t i = 0; i < 4000; ++i) s += "if a\n";
             return s;
         }(),
     };
@@ -223,8 +223,11 @@ TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
         ASSERT_EQ(analysis.diagnostics.size(), 1u);
         EXPECT_EQ(analysis.diagnostics[0].code, "ruby.parse_error");
         EXPECT_EQ(analysis.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+        // The whole file as one space, with nothing counted in it.
         EXPECT_TRUE(analysis.root.spaces.empty());
-        EXPECT_TRUE(analysis.root.metrics.empty());
+        EXPECT_EQ(analysis.root.span.end_byte, text.size());
+        EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), 1);
+        EXPECT_EQ(int_metric(analysis.root, "loc.ploc"), 0);
 
         const auto next = front_end.analyze("def f(a)\n  a + 1\nend\n");
         EXPECT_TRUE(next.diagnostics.empty());
@@ -232,14 +235,15 @@ TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
     }
 }
 
-TEST(RubyAnalyzer, ModerateNestingParses) {
+// Hundreds of levels of what prism reads by recursion still parse.
+TEST(RubyAnalyzer, DeepButParsableNesting) {
     std::string text;
-    for (int i = 0; i < 60; ++i) text += "if a\n";
+    for (int i = 0; i < 500; ++i) text += "if a\n";
     text += "1\n";
-    for (int i = 0; i < 60; ++i) text += "end\n";
+    for (int i = 0; i < 500; ++i) text += "end\n";
     const auto analysis = front_end.analyze(text);
     EXPECT_TRUE(analysis.diagnostics.empty());
-    EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), 61);
+    EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), 501);
 }
 
 TEST(RubyAnalyzer, BrokenInputEndsWithAReport) {
