@@ -1,21 +1,24 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript and TSX front-ends. Build
+// TypeScript, TSX and Ruby front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|rb|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|rb] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
 // Every input is valid UTF-8 (the contract of SourceFile). Each result is
 // checked: the root is a Unit, child spans nest in their parent, every space
 // carries the always-written keys and no count is negative; an analysis that
-// takes over 2 s on an input under 64 KiB counts as a hang. A failing input is
+// takes over 2 s on an input under 64 KiB counts as a hang. Ruby's parses run
+// one at a time inside the process, so every tenth Ruby input is also
+// analysed on four threads at once, each of which must get the same result.
+// A failing input is
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
-// .mjs and .cjs to JavaScript, .jsx to JSX, anything else to Python).
+// .mjs and .cjs to JavaScript, .jsx to JSX, .rb to Ruby, anything else to Python).
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +39,8 @@
 #include "core/utf8.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
+#include "languages/ruby/analyzer.hpp"
+#include "languages/ruby/parse.hpp"
 #include "languages/rust/analyzer.hpp"
 #include "languages/rust/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -108,6 +113,20 @@ const std::vector<std::string_view> kPowerShellTokens = {
     "'lit'", "<#", "#>", "<# c #>", "# c\n", "#", "\n", "\r\n", "\r", "\t", " ", "0", "1.5", "0x1F", "1kb", "1e3",
     "{}", "{ }", "& {}", ". {}", "function f {}", "function f() {}", "param()", "filter g { $_ }", "class C {}",
     "class C { [int]$p; [void] M() {} }", "enum E { A; B }", "2>&1", ">", ">>", "*>", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kRubyTokens = {
+    "def ", "def self.", "end", "\nend\n", "class ", "class << self\n", "module ", " < ", "if ", "elsif ", "else",
+    "unless ", "while ", "until ", "for ", " in ", "case ", "when ", "then ", "begin", "rescue", "rescue => e",
+    "ensure", "retry", "redo", "next", "break", "return", "yield", "super", "defined?(", "alias ", "undef ",
+    "and ", "or ", "not ", "&&", "||", "!", "&&=", "||=", "+=", "=", "==", "===", "=~", "<=>", "<", ">", "<<",
+    "**", "*", "&", "|", "^", "~", "+", "-", "/", "%", "?", " ? 1 : 2", ":", "::", ".", "&.", "..", "...", ",",
+    ";", "(", ")", "[", "]", "{", "}", "{ |x| ", "do |a, (b, c), *d, k:, **o, &blk|", "->", "-> (x) { ", "|",
+    "_1", "it", "x", "@x", "@@x", "$x", "$1", "X", "A::B", "self", "nil", "true", "false", "__FILE__", "0", "1.5",
+    "1r", "2i", "0x1F", "?a", ":sym", ":\"s#{", "\"", "'", "\"s\"", "'s'", "\"#{", "#{x}", "%w[", "%i(", "%q{",
+    "%Q<", "/re/i", "/#{", "`ls`", "<<~EOS\n", "<<-'EOS'\n", "\nEOS\n", "=begin\n", "\n=end\n", "__END__\n",
+    "#", "# c\n", "# frozen_string_literal: true\n", "case x\nin [a, *r] if a\n", "in {k: Integer => v}",
+    "=> e", "^x", "BEGIN {", "END {", "\\\n", "\n", "\n  ", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 const std::vector<std::string_view> kRustTokens = {
@@ -467,7 +486,7 @@ struct Stats {
 };
 
 bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& lang, const std::string& text,
-             bool repeat, Stats& stats, std::size_t index) {
+             bool repeat, bool on_threads, Stats& stats, std::size_t index) {
     g_current = text;
     g_current_lang = lang;
     // An invariant failure ends the process without running any hook.
@@ -485,6 +504,23 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
         if (fingerprint(again) != fingerprint(result)) v.add("second analysis differs");
+    }
+    if (repeat && on_threads) {
+        std::vector<std::string> prints(4);
+        std::vector<std::thread> threads;
+        for (std::string& print : prints) {
+            threads.emplace_back([&] {
+                try {
+                    print = fingerprint(analyzer.analyze(source, zarnu_core::AnalysisOptions{}));
+                } catch (...) {
+                    print = "exception";
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (const std::string& print : prints) {
+            if (print != fingerprint(result)) v.add("an analysis on another thread differs");
+        }
     }
     g_busy = false;
     ++stats.inputs;
@@ -519,8 +555,9 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();
+    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar
     const std::vector<std::string_view>& tokens;
+    bool on_threads = false;  // also analyse inputs on several threads at once
     std::vector<std::string> seeds;
     Stats stats;
 };
@@ -532,6 +569,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".tsx")) return "tsx";
     if (path.ends_with(".js") || path.ends_with(".mjs") || path.ends_with(".cjs")) return "js";
     if (path.ends_with(".jsx")) return "jsx";
+    if (path.ends_with(".rb")) return "rb";
     return "py";
 }
 
@@ -590,6 +628,7 @@ int main(int argc, char** argv) {
     const zarnu_typescript::TsxAnalyzer tsx;
     const zarnu_typescript::JavaScriptAnalyzer javascript;
     const zarnu_typescript::JsxAnalyzer jsx;
+    const zarnu_ruby::RubyAnalyzer ruby;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -598,6 +637,7 @@ int main(int argc, char** argv) {
     targets.push_back({"tsx", "tsx", tsx, tree_sitter_tsx, kScriptTokens, {}, {}});
     targets.push_back({"js", "javascript", javascript, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
+    targets.push_back({"rb", "ruby", ruby, nullptr, kRubyTokens, true, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -609,9 +649,14 @@ int main(int argc, char** argv) {
         for (const auto& f : files) {
             std::string text = repair(read_file(f));
             auto t0 = now_ms();
-            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text);
+            bool ok = false;
+            if (target_of(f).grammar == nullptr) {
+                ok = !zarnu_ruby::serialize_parse(text).failure.has_value();
+            } else {
+                ok = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text).ok();
+            }
             std::cout << f << ": parse " << (now_ms() - t0) << " ms, " << text.size() << " bytes"
-                      << (parsed.ok() ? "" : " (no tree)") << "\n";
+                      << (ok ? "" : " (no tree)") << "\n";
         }
         return 0;
     }
@@ -623,7 +668,7 @@ int main(int argc, char** argv) {
             // Without --lang, the extension chooses the front-end.
             for (Target& t : targets) {
                 if (langs == t.name || (langs == "all" && &t == &target_of(f))) {
-                    run_one(t.analyzer, t.name, text, true, t.stats, i);
+                    run_one(t.analyzer, t.name, text, true, t.on_threads, t.stats, i);
                 }
             }
             ++i;
@@ -640,7 +685,7 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < targets.size(); ++k) {
                 Target& t = targets[k];
                 if (langs == "all" || langs == t.name) {
-                    run_one(t.analyzer, t.name, generators[k].next(), i % 10 == 0, t.stats, i);
+                    run_one(t.analyzer, t.name, generators[k].next(), i % 10 == 0, t.on_threads, t.stats, i);
                 }
             }
             if ((i + 1) % 500 == 0) std::cerr << "fuzz: " << (i + 1) << " rounds\n";
