@@ -17,7 +17,7 @@ using zarnu_core::DiagnosticSeverity;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<RubyAnalyzer> front_end{"", "sample.rb"};
+const zarnu_test::FrontEnd<RubyAnalyzer> front_end{ZARNU_RB_FIXTURES, "sample.rb"};
 
 // One metric of one space of an analysed snippet ("" is the root, names and
 // "<closure N>" as find_space takes them).
@@ -175,6 +175,31 @@ TEST(RubyAnalyzer, CodeAndCommentLines) {
         {"comment after code", "x = 1 # c\n", "", "loc.cloc", 1},
     };
     expect_cases(cases);
+}
+
+// A whole file, counted by hand: comments outside every space, a case with
+// an else, an endless method, a method body with rescue and ensure clauses.
+TEST(RubyAnalyzer, FixtureMetrics) {
+    const zarnu_test::MetricCase cases[] = {
+        {"shapes.rb", "", "loc.sloc", 47},
+        {"shapes.rb", "", "loc.cloc", 4},
+        {"shapes.rb", "", "nom.functions", 6},
+        {"shapes.rb", "Circle", "npm", 2},
+        {"shapes.rb", "Circle", "wmc", 2},
+        {"shapes.rb", "Circle", "npa.class_attributes", 0},
+        {"shapes.rb", "Rect", "npm.class_methods", 3},
+        {"shapes.rb", "Rect", "wmc", 5},
+        {"shapes.rb", "describe", "cyclomatic", 3},
+        {"shapes.rb", "describe", "cognitive", 2},
+        {"shapes.rb", "describe", "loc.sloc", 8},
+        {"shapes.rb", "describe", "loc.ploc", 7},
+        {"shapes.rb", "total", "cyclomatic", 2},
+        {"shapes.rb", "total", "cognitive", 1},
+        {"shapes.rb", "total", "nargs", 1},
+        {"shapes.rb", "total", "loc.ploc", 7},
+        {"shapes.rb", "total", "loc.lloc", 6},
+    };
+    front_end.expect_fixture_metrics(cases);
 }
 
 TEST(RubyAnalyzer, EmptyFile) {
