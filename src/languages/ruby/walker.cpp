@@ -190,7 +190,11 @@ void Visitor::after_restore(const zarnu_metrics::Nesting& saved, bool saved_in_l
 }
 
 void Visitor::walk() {
-    push_visit(tree_.root());
+    // The program is not entered: prism places an empty one at offset 0,
+    // which would make a comment-only or empty file a line of code; a
+    // program with statements starts where its first statement does, which
+    // marks that line itself.
+    push_visit(tree_.root(), false);
     flush();
     while (!tasks_.empty()) {
         const Task task = tasks_.back();

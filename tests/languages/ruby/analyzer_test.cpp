@@ -210,6 +210,11 @@ TEST(RubyAnalyzer, EmptyFile) {
     EXPECT_TRUE(analysis.root.spaces.empty());
     EXPECT_EQ(analysis.root.span, (zarnu_core::SourceSpan{0, 0, 1, 1}));
     EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), 1);
+    EXPECT_EQ(int_metric(analysis.root, "loc.ploc"), 0);
+
+    const auto comment = front_end.analyze("# only a comment\n");
+    EXPECT_EQ(int_metric(comment.root, "loc.ploc"), 0);
+    EXPECT_EQ(int_metric(comment.root, "loc.cloc"), 1);
 }
 
 TEST(RubyAnalyzer, SyntaxErrorsKeepTheTree) {
@@ -272,8 +277,9 @@ TEST(RubyAnalyzer, DeepButParsableNesting) {
 }
 
 TEST(RubyAnalyzer, BrokenInputEndsWithAReport) {
+    static const char kControls[] = "x = \"a\0b\"\n\x01\x02 y\n";
     const std::vector<std::string> texts = {
-        std::string("x = \"a\0b\"\n\x01\x02 y\n", 17),
+        std::string(kControls, sizeof kControls - 1),
         "x = \"never closed\n",
         "x = <<~EOS\n  body without end\n",
         "def f\n  %w[a b\n",
