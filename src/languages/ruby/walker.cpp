@@ -85,7 +85,15 @@ std::uint32_t Visitor::row(std::uint32_t offset) const noexcept {
     return line == 0 ? 0 : line - 1;
 }
 
-void Visitor::mark_line(std::uint32_t offset) { spaces_.top().loc.observe_code_line(row(offset)); }
+void Visitor::mark_line(std::uint32_t offset) {
+    zarnu_metrics::State& top = spaces_.top();
+    const std::uint32_t line = row(offset);
+    // After a syntax error prism closes what is open with empty keywords and
+    // nodes at the end of the file, which can lie on the line after a
+    // space's last one: that line is not the space's code.
+    if (spaces_.depth() > 1 && (line < top.loc.start_line || line > top.loc.end_line)) return;
+    top.loc.observe_code_line(line);
+}
 
 void Visitor::mark_location(NodeRef node, std::uint8_t field) {
     if (auto where = tree_.location(node, field)) mark_line(where->start);

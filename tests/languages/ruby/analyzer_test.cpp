@@ -227,6 +227,14 @@ TEST(RubyAnalyzer, SyntaxErrorsKeepTheTree) {
         EXPECT_FALSE(d.message.empty());
     }
     EXPECT_NE(zarnu_test::find_space(analysis.root, "g"), nullptr);
+
+    // The `end` prism supplies at the end of the file is no line of the method.
+    const auto unclosed = front_end.analyze("def before(a)\n  a and\n");
+    EXPECT_FALSE(unclosed.diagnostics.empty());
+    const zarnu_core::MetricSpace* before = zarnu_test::find_space(unclosed.root, "before");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(int_metric(*before, "loc.sloc"), 2);
+    EXPECT_EQ(int_metric(*before, "loc.ploc"), 2);
 }
 
 // Input prism cannot parse within its stack ends in one fatal diagnostic
