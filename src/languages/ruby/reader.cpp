@@ -163,6 +163,12 @@ private:
             std::uint32_t list_remaining;  // entries still to read in it
         };
         const std::size_t constants = tree.constants_.size();
+        // A node takes about 16 serialized bytes and has about 3 fields:
+        // room for more than that is reserved once (pages never written
+        // cost nothing) instead of growing the lists by copies.
+        tree.nodes_.reserve(bytes_.size() / 8);
+        tree.fields_.reserve(bytes_.size() / 2);
+        tree.lists_.reserve(bytes_.size() / 8);
         std::vector<Frame> stack;
         stack.push_back({begin_node(tree), 0, 0, 0});
         while (!stack.empty()) {
