@@ -39,6 +39,7 @@
 #include "engine/registry.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "languages/php/syntax.hpp"
+#include "languages/ruby/parse.hpp"
 #include "languages/rust/syntax.hpp"
 #include "languages/sql/dialect.hpp"
 #include "languages/sql/facts.hpp"
@@ -140,6 +141,14 @@ std::vector<BenchLanguage> bench_languages() {
         {Language::JavaScript, tree_sitter_parse(tree_sitter_javascript),
          [](std::size_t bytes) {
              return repeat_unit("", "function f{n}(a, b) { if (a > 0 && b > 0 || !(a < b)) { a = a * b + (a - b) / 2; } return a ^ b; }\n",
+                                "", bytes);
+         }},
+        // prism's parse and serialization alone; the analysis adds reading the
+        // result and the walk.
+        {Language::Ruby,
+         [](const std::string& text) { return !zarnu_ruby::serialize_parse(text).failure.has_value(); },
+         [](std::size_t bytes) {
+             return repeat_unit("", "def f{n}(a, b)\n  a = a * b + (a - b) / 2 if a > 0 && b > 0 || !(a < b)\n  a ^ b\nend\n",
                                 "", bytes);
          }},
         {Language::Jsx, tree_sitter_parse(tree_sitter_javascript),

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One table for every front-end: parse only against the full analysis, at one
-# thread and at all cores, with files/s, MB/s and peak memory; then generated
+# thread and at all cores, with files/s, MB/s, peak memory and the parse time
+# per MB at one thread; then generated
 # files of 5 MB and 50 MB per language, to show time and memory growing
 # linearly with size. Not run by CI.
 #
@@ -11,7 +12,7 @@
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
 # golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
-# nodejs and of node-typescript, the PowerShell scripts found on
+# nodejs and of node-typescript, the Ruby 3.1 library, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp. SQL: PostgreSQL 15's regression and contrib SQL from
 # its source package (PG_SOURCE=the folder `apt-get source postgresql-15`
@@ -57,6 +58,9 @@ corpus() {
         php) find /usr/share/php -type f -name '*.php' ;;
         sql) find "${PG_SOURCE:-/nonexistent}/src/test/regress" "${PG_SOURCE:-/nonexistent}/contrib" \
             /usr/share/postgresql/15 -type f -name '*.sql' ;;
+        # Ruby's standard library from Debian's ruby3.1 (not installed by
+        # scripts/setup.sh: apt-get install ruby3.1).
+        ruby) find /usr/lib/ruby/3.1.0 -type f -name '*.rb' ;;
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
             -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort
@@ -72,9 +76,9 @@ measure() {
 languages=("$@")
 [ ${#languages[@]} -gt 0 ] || mapfile -t languages < <("$tool" languages)
 
-printf '%-11s %6s %7s | %8s %8s %5s | %8s %8s %5s | %7s %6s | %7s %7s %5s\n' \
+printf '%-11s %6s %7s | %8s %8s %5s | %8s %8s %5s | %7s %6s | %7s %7s %5s | %8s\n' \
     language files MB "parse1 s" "full1 s" ratio "parseN s" "fullN s" ratio "files/s" "MB/s" \
-    "parseMB" "fullMB" ratio
+    "parseMB" "fullMB" ratio "parse/MB"
 for lang in "${languages[@]}"; do
     list="$work/$lang.list"
     corpus "$lang" >"$list"
@@ -88,8 +92,9 @@ for lang in "${languages[@]}"; do
     read -r _ _ an amem _ < <(measure "$lang" analyze "$cores" "$list")
     awk -v l="$lang" -v f="$files" -v b="$bytes" -v p1="$p1" -v a1="$a1" -v pn="$pn" -v an="$an" \
         -v pm="$pmem" -v am="$amem" 'BEGIN {
-        printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f\n",
-            l, f, b / 1e6, p1, a1, a1 / p1, pn, an, an / pn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm }'
+        printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f | %5.0f ms\n",
+            l, f, b / 1e6, p1, a1, a1 / p1, pn, an, an / pn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm,
+            p1 * 1000 / (b / 1e6) }'
     [ "$fail1" = 0 ] || echo "  ($fail1 files failed to analyse)"
     if [ "$lang" = sql ]; then
         read -r _ st unk unp err < <("$tool" sql-shares "$list")

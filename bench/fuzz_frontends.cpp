@@ -1,9 +1,9 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript, TSX, PHP and SQL front-ends. Build
+// TypeScript, TSX, PHP, SQL and Ruby front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -11,13 +11,16 @@
 // checked: the root is a Unit, child spans nest in their parent, every space
 // carries the always-written keys (for SQL: the root its one dialect key, a
 // statement its line count) and no count is negative; an analysis that
-// takes over 2 s on an input under 64 KiB counts as a hang. A failing input is
+// takes over 2 s on an input under 64 KiB counts as a hang. Ruby's parses run
+// one at a time inside the process, so every tenth Ruby input is also
+// analysed on four threads at once, each of which must get the same result.
+// A failing input is
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
-// .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, .sql to SQL, anything
-// else to Python).
+// .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, .sql to SQL, .rb to
+// Ruby, anything else to Python).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,6 +44,8 @@
 #include "languages/php/syntax.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
+#include "languages/ruby/analyzer.hpp"
+#include "languages/ruby/parse.hpp"
 #include "languages/rust/analyzer.hpp"
 #include "languages/rust/syntax.hpp"
 #include "languages/sql/analyzer.hpp"
@@ -115,6 +120,20 @@ const std::vector<std::string_view> kPowerShellTokens = {
     "'lit'", "<#", "#>", "<# c #>", "# c\n", "#", "\n", "\r\n", "\r", "\t", " ", "0", "1.5", "0x1F", "1kb", "1e3",
     "{}", "{ }", "& {}", ". {}", "function f {}", "function f() {}", "param()", "filter g { $_ }", "class C {}",
     "class C { [int]$p; [void] M() {} }", "enum E { A; B }", "2>&1", ">", ">>", "*>", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kRubyTokens = {
+    "def ", "def self.", "end", "\nend\n", "class ", "class << self\n", "module ", " < ", "if ", "elsif ", "else",
+    "unless ", "while ", "until ", "for ", " in ", "case ", "when ", "then ", "begin", "rescue", "rescue => e",
+    "ensure", "retry", "redo", "next", "break", "return", "yield", "super", "defined?(", "alias ", "undef ",
+    "and ", "or ", "not ", "&&", "||", "!", "&&=", "||=", "+=", "=", "==", "===", "=~", "<=>", "<", ">", "<<",
+    "**", "*", "&", "|", "^", "~", "+", "-", "/", "%", "?", " ? 1 : 2", ":", "::", ".", "&.", "..", "...", ",",
+    ";", "(", ")", "[", "]", "{", "}", "{ |x| ", "do |a, (b, c), *d, k:, **o, &blk|", "->", "-> (x) { ", "|",
+    "_1", "it", "x", "@x", "@@x", "$x", "$1", "X", "A::B", "self", "nil", "true", "false", "__FILE__", "0", "1.5",
+    "1r", "2i", "0x1F", "?a", ":sym", ":\"s#{", "\"", "'", "\"s\"", "'s'", "\"#{", "#{x}", "%w[", "%i(", "%q{",
+    "%Q<", "/re/i", "/#{", "`ls`", "<<~EOS\n", "<<-'EOS'\n", "\nEOS\n", "=begin\n", "\n=end\n", "__END__\n",
+    "#", "# c\n", "# frozen_string_literal: true\n", "case x\nin [a, *r] if a\n", "in {k: Integer => v}",
+    "=> e", "^x", "BEGIN {", "END {", "\\\n", "\n", "\n  ", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
 };
 
 const std::vector<std::string_view> kRustTokens = {
@@ -454,7 +473,10 @@ void check_space_metrics(const MetricSpace& space, Verdict& v) {
     expect(sloc <= lines, "sloc exceeds the span's lines");
 }
 
-Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full) {
+// `may_give_up`: the front-end's parser has a bounded stack, and input nested
+// past it ends in one fatal diagnostic by design.
+Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full,
+              bool may_give_up) {
     Verdict v;
     if (!result.ok()) {
         v.add("analysis error: " + result.error().to_string());
@@ -466,7 +488,9 @@ Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisRe
     if (root.id != 0) v.add("root id " + std::to_string(root.id));
     bool fatal = false;
     for (const auto& d : a.diagnostics) fatal = fatal || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
-    if (fatal) v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
+    if (fatal && !(may_give_up && a.diagnostics.size() == 1)) {
+        v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
+    }
     SourceSpan full = source.full_span();
     if (root_is_full && !(root.span == full)) v.add("root span " + show(root.span) + " != file " + show(full));
     if (root.span.end_byte > full.end_byte || root.span.start_byte > root.span.end_byte ||
@@ -525,7 +549,7 @@ struct Stats {
 };
 
 bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& lang, const std::string& text,
-             bool repeat, Stats& stats, std::size_t index) {
+             bool repeat, bool on_threads, Stats& stats, std::size_t index) {
     g_current = text;
     g_current_lang = lang;
     // An invariant failure ends the process without running any hook.
@@ -538,11 +562,28 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     auto elapsed = now_ms() - t0;
     // The Python and Rust roots span the whole file.
     const bool full_root = lang != "ps";
-    Verdict v = check(source, result, full_root);
+    Verdict v = check(source, result, full_root, lang == "rb");
     if (!full_root && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
         if (fingerprint(again) != fingerprint(result)) v.add("second analysis differs");
+    }
+    if (repeat && on_threads) {
+        std::vector<std::string> prints(4);
+        std::vector<std::thread> threads;
+        for (std::string& print : prints) {
+            threads.emplace_back([&] {
+                try {
+                    print = fingerprint(analyzer.analyze(source, zarnu_core::AnalysisOptions{}));
+                } catch (...) {
+                    print = "exception";
+                }
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        for (const std::string& print : prints) {
+            if (print != fingerprint(result)) v.add("an analysis on another thread differs");
+        }
     }
     g_busy = false;
     ++stats.inputs;
@@ -577,10 +618,11 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();  // none for SQL
+    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar (SQL, Ruby)
     const std::vector<std::string_view>& tokens;
     std::vector<std::string> seeds;
     Stats stats;
+    bool on_threads = false;  // also analyse inputs on several threads at once
 };
 
 std::string_view language_of(std::string_view path) {
@@ -592,6 +634,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".jsx")) return "jsx";
     if (path.ends_with(".php")) return "php";
     if (path.ends_with(".sql")) return "sql";
+    if (path.ends_with(".rb")) return "rb";
     return "py";
 }
 
@@ -652,6 +695,7 @@ int main(int argc, char** argv) {
     const zarnu_typescript::JsxAnalyzer jsx;
     const zarnu_php::PhpAnalyzer php;
     const zarnu_sql::SqlAnalyzer sql;
+    const zarnu_ruby::RubyAnalyzer ruby;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -662,6 +706,7 @@ int main(int argc, char** argv) {
     targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"php", "php", php, tree_sitter_php, kPhpTokens, {}, {}});
     targets.push_back({"sql", "sql", sql, nullptr, kSqlTokens, {}, {}});
+    targets.push_back({"rb", "ruby", ruby, nullptr, kRubyTokens, {}, {}, true});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -674,8 +719,10 @@ int main(int argc, char** argv) {
             std::string text = repair(read_file(f));
             auto t0 = now_ms();
             bool tree = false;
-            if (target_of(f).grammar == nullptr) {  // SQL
+            if (target_of(f).name == "sql") {
                 tree = zarnu_sql::parse_sql(text, zarnu_sql::choose_dialect(text).chosen).tree.has_value();
+            } else if (target_of(f).grammar == nullptr) {  // Ruby
+                tree = !zarnu_ruby::serialize_parse(text).failure.has_value();
             } else {
                 tree = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text).ok();
             }
@@ -692,7 +739,7 @@ int main(int argc, char** argv) {
             // Without --lang, the extension chooses the front-end.
             for (Target& t : targets) {
                 if (langs == t.name || (langs == "all" && &t == &target_of(f))) {
-                    run_one(t.analyzer, t.name, text, true, t.stats, i);
+                    run_one(t.analyzer, t.name, text, true, t.on_threads, t.stats, i);
                 }
             }
             ++i;
@@ -709,7 +756,7 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < targets.size(); ++k) {
                 Target& t = targets[k];
                 if (langs == "all" || langs == t.name) {
-                    run_one(t.analyzer, t.name, generators[k].next(), i % 10 == 0, t.stats, i);
+                    run_one(t.analyzer, t.name, generators[k].next(), i % 10 == 0, t.on_threads, t.stats, i);
                 }
             }
             if ((i + 1) % 500 == 0) std::cerr << "fuzz: " << (i + 1) << " rounds\n";

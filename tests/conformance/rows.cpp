@@ -234,6 +234,36 @@ std::vector<Row> make_rows() {
     });
 
     rows.push_back(Row{
+        .language = Language::Ruby,
+        .backend = "prism",
+        .sample = "conformance/sample.rb",
+        .sample_spaces = {"Inventory", "longest", ""},
+        .fixtures = "ruby",
+        .syntax_error = {"conformance/syntax_error.rb",
+                         {syntax_error("ruby.syntax_error",
+                                       "unexpected local variable or method; expected a `)` to close the parameters"),
+                          syntax_error("ruby.syntax_error", "expected an expression after `*` splat in an argument"),
+                          syntax_error("ruby.syntax_error",
+                                       "unexpected 'end', assuming it is closing the parent method definition")},
+                         {"before", "broken", "after"}},
+        // prism reads a chain of binary operators in a loop; constructs that
+        // it reads by recursion (brackets, blocks, conditionals) exhaust its
+        // stack after about 1,500 levels and end in the fatal diagnostic.
+        .nesting = {"operator chain", [] { return "x = 1" + repeat(" + 1", kDepth) + "\n"; }, false, 0, 0,
+                    {{"abc.assignments", 1}, {"loc.lloc", static_cast<std::int64_t>(kDepth) + 1}}},
+        .hostile =
+            {
+                {"call chain", [] { return "a" + repeat(".b", kDepth) + "\n"; }, false, 0, 0,
+                 {{"abc.branches", static_cast<std::int64_t>(kDepth) + 1}}},
+                {"blocks", [] { return repeat("f { ", 1000) + "1" + repeat(" }", 1000) + "\n"; }, false, 1000, 1000},
+                {"brackets", [] { return nested("x = ", kDepth, "1", "\n", '[', ']'); }, true, 0, 0},
+                {"if blocks", [] { return repeat("if a\n", kDepth) + repeat("end\n", kDepth); }, true, 0, 0},
+                {"unclosed parentheses", [] { return "f" + std::string(kDepth, '(') + "\n"; }, true, 0, 0},
+            },
+        .lines_routed_after_walk = true,
+    });
+
+    rows.push_back(Row{
         .language = Language::Sql,
         .backend = "sql-parser",
         .sample = "conformance/sample.sql",

@@ -1,0 +1,119 @@
+#include "languages/ruby/parse.hpp"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+
+#include "languages/ruby/prism_host.h"
+
+namespace zarnu_ruby {
+
+namespace {
+
+// The module's calls are C calls, as deep as its call-depth cap allows
+// (set in this folder's CMakeLists), which needs more stack than a caller's
+// thread can be counted on to have. Parses run one at a time anyway, so they
+// all run on one thread of the process with a stack that large, started on
+// the first parse; a thread per parse would cost milliseconds each.
+constexpr std::size_t kParseStackBytes = std::size_t{256} << 20;
+
+struct Job {
+    std::string_view source;
+    std::uint8_t* out = nullptr;
+    std::size_t out_size = 0;
+    int status = ZARNU_PRISM_OK;
+};
+
+class ParseThread {
+public:
+    // The thread, or nullptr when it cannot be started. Never destroyed: it
+    // waits for work until the process ends.
+    static ParseThread* get() {
+        static ParseThread* const thread = start();
+        return thread;
+    }
+
+    // Runs one job on the thread and waits for it. One caller at a time.
+    void run(Job& job) {
+        std::unique_lock<std::mutex> hold(lock_);
+        job_ = &job;
+        done_ = false;
+        wake_.notify_all();
+        wake_.wait(hold, [this] { return done_; });
+    }
+
+private:
+    static ParseThread* start() {
+        auto* thread = new ParseThread();
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return nullptr;
+        pthread_t id;
+        const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+                             pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                             pthread_create(&id, &attr, &ParseThread::main, thread) == 0;
+        pthread_attr_destroy(&attr);
+        if (!started) {
+            delete thread;
+            return nullptr;
+        }
+        return thread;
+    }
+
+    static void* main(void* self) {
+        auto* thread = static_cast<ParseThread*>(self);
+        zarnu_prism_init();
+        std::unique_lock<std::mutex> hold(thread->lock_);
+        for (;;) {
+            thread->wake_.wait(hold, [thread] { return thread->job_ != nullptr; });
+            Job& job = *thread->job_;
+            job.status = zarnu_prism_serialize(reinterpret_cast<const std::uint8_t*>(job.source.data()),
+                                               job.source.size(), kStackGuardBytes, &job.out, &job.out_size);
+            thread->job_ = nullptr;
+            thread->done_ = true;
+            thread->wake_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    Job* job_ = nullptr;
+    bool done_ = false;
+};
+
+std::mutex& parse_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+SerializedParse serialize_parse(std::string_view source) {
+    SerializedParse result;
+    ParseThread* thread = ParseThread::get();
+    if (thread == nullptr) {
+        result.failure = "prism failed: the parsing thread could not be started";
+        return result;
+    }
+    Job job;
+    job.source = source;
+    {
+        std::lock_guard<std::mutex> hold(parse_lock());
+        thread->run(job);
+    }
+    result.bytes.reset(job.out);
+    result.size = job.out_size;
+    switch (job.status) {
+        case ZARNU_PRISM_OK: break;
+        case ZARNU_PRISM_NO_MEMORY: throw std::bad_alloc();
+        case ZARNU_PRISM_TOO_LARGE: result.failure = "prism failed: the file is larger than 2 GiB"; break;
+        case ZARNU_PRISM_STACK_OVERRUN:
+            result.failure = "prism failed: the code is nested too deeply for the parser's stack";
+            break;
+        default: result.failure = "prism failed: the parser stopped (nesting too deep or out of memory)"; break;
+    }
+    return result;
+}
+
+}  // namespace zarnu_ruby

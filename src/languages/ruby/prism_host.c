@@ -1,0 +1,135 @@
+#include "prism_host.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+
+#include "prism_wasm.h"
+#include "wasm-rt-impl.h"
+
+#define GUARD_BYTE 0xA5u
+#define ZARNU_PRISM_STACK_BYTES (1u << 20)
+/* Serialized default options: no file path, line 1, no encoding, every flag
+   off, no scopes (what a parser initialised without options uses). */
+static const uint8_t kDefaultOptions[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+/* The module's memory. The runtime's own version reallocates the whole
+   memory on every grow, a copy per page that a large file pays for many
+   times over; this one reserves the largest size the module may reach once
+   (address space only) and makes pages usable as the memory grows, so the
+   memory never moves. Accesses stay bounds checked in the module's code. */
+#define WASM_PAGE ((size_t)65536)
+
+static size_t reserved_bytes(const wasm_rt_memory_t* memory) {
+  return (size_t)memory->max_pages * WASM_PAGE;
+}
+
+void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, uint32_t max_pages) {
+  memory->pages = 0;
+  memory->max_pages = max_pages;
+  memory->size = 0;
+  void* data = mmap(NULL, reserved_bytes(memory), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (data == MAP_FAILED) {
+    memory->data = NULL;
+    wasm_rt_trap(WASM_RT_TRAP_OOB);
+  }
+  memory->data = data;
+  if (wasm_rt_grow_memory(memory, initial_pages) == (uint32_t)-1) wasm_rt_trap(WASM_RT_TRAP_OOB);
+}
+
+uint32_t wasm_rt_grow_memory(wasm_rt_memory_t* memory, uint32_t delta) {
+  const uint32_t old_pages = memory->pages;
+  const uint64_t new_pages = (uint64_t)old_pages + delta;
+  if (new_pages > memory->max_pages || new_pages * WASM_PAGE > UINT32_MAX) return (uint32_t)-1;
+  if (delta > 0 && mprotect(memory->data + (size_t)old_pages * WASM_PAGE, (size_t)delta * WASM_PAGE,
+                            PROT_READ | PROT_WRITE) != 0) {
+    return (uint32_t)-1;
+  }
+  memory->pages = (uint32_t)new_pages;
+  memory->size = (uint32_t)(new_pages * WASM_PAGE);
+  return old_pages;
+}
+
+void wasm_rt_free_memory(wasm_rt_memory_t* memory) {
+  if (memory->data != NULL) munmap(memory->data, reserved_bytes(memory));
+  memory->data = NULL;
+}
+
+void zarnu_prism_init(void) {
+  wasm_rt_init();
+  Z_prism_init_module();
+}
+
+/* The calls into the module, behind the trap target. Returns the trap code
+   (0: none). Locals are not read after a trap. */
+static int run(Z_prism_instance_t* instance, const uint8_t* source, uint32_t size, uint32_t guard_bytes,
+               uint32_t* value, uint32_t* length, int* guard_touched) {
+  int trap = wasm_rt_impl_try();
+  if (trap != 0) return trap;
+  Z_prism_instantiate(instance, NULL);
+  Z_prismZ__initialize(instance);
+  uint32_t text = Z_prismZ_calloc(instance, 1, size == 0 ? 1 : size);
+  uint32_t options = Z_prismZ_calloc(instance, 1, sizeof kDefaultOptions);
+  uint32_t buf = Z_prismZ_calloc(instance, Z_prismZ_pm_buffer_sizeof(instance), 1);
+  if (text == 0 || options == 0 || buf == 0 || Z_prismZ_pm_buffer_init(instance, buf) == 0) {
+    wasm_rt_trap(WASM_RT_TRAP_OOB);
+  }
+  memcpy(instance->w2c_memory.data + text, source, size);
+  memcpy(instance->w2c_memory.data + options, kDefaultOptions, sizeof kDefaultOptions);
+
+  /* The module's own stack is 64 KB above its static data, which a hundred
+     nested conditionals already overrun. The parse gets a larger one from
+     the module's heap instead; the stack pointer is the module's first
+     global. Below it lie heap blocks, which the guard protects as it would
+     the data. */
+  const uint32_t stack = Z_prismZ_malloc(instance, ZARNU_PRISM_STACK_BYTES);
+  if (stack == 0) wasm_rt_trap(WASM_RT_TRAP_OOB);
+  instance->w2c_g0 = (stack + ZARNU_PRISM_STACK_BYTES) & ~(uint32_t)15;
+  const uint32_t guard = stack;
+  if (guard_bytes > ZARNU_PRISM_STACK_BYTES / 2) guard_bytes = ZARNU_PRISM_STACK_BYTES / 2;
+  memset(instance->w2c_memory.data + guard, GUARD_BYTE, guard_bytes);
+  Z_prismZ_pm_serialize_parse(instance, buf, text, size, options);
+  const uint8_t* g = instance->w2c_memory.data + guard;
+  for (uint32_t i = 0; i < guard_bytes; ++i) {
+    if (g[i] != GUARD_BYTE) {
+      *guard_touched = 1;
+      break;
+    }
+  }
+  *value = Z_prismZ_pm_buffer_value(instance, buf);
+  *length = Z_prismZ_pm_buffer_length(instance, buf);
+  return 0;
+}
+
+int zarnu_prism_serialize(const uint8_t* source, size_t size, uint32_t guard_bytes, uint8_t** out,
+                          size_t* out_size) {
+  *out = NULL;
+  *out_size = 0;
+  /* The source, the parser's structures and the result share 4 GiB. */
+  if (size > 0x7FFFFFFFu) return ZARNU_PRISM_TOO_LARGE;
+  /* Zeroed, so that freeing what a failed instantiation left is harmless. */
+  Z_prism_instance_t instance;
+  memset(&instance, 0, sizeof instance);
+  uint32_t value = 0, length = 0;
+  int guard_touched = 0;
+  int status = ZARNU_PRISM_OK;
+  if (run(&instance, source, (uint32_t)size, guard_bytes, &value, &length, &guard_touched) != 0) {
+    status = ZARNU_PRISM_TRAPPED;
+  } else if (guard_touched) {
+    status = ZARNU_PRISM_STACK_OVERRUN;
+  } else {
+    if ((uint64_t)value + length > instance.w2c_memory.size) {
+      status = ZARNU_PRISM_TRAPPED;
+    } else {
+      *out = malloc(length == 0 ? 1 : length);
+      if (*out == NULL) {
+        status = ZARNU_PRISM_NO_MEMORY;
+      } else {
+        memcpy(*out, instance.w2c_memory.data + value, length);
+        *out_size = length;
+      }
+    }
+  }
+  Z_prism_free(&instance);
+  return status;
+}
