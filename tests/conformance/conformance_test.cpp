@@ -352,6 +352,13 @@ TEST_P(Conformance, EmptyFile) {
 
 // A byte-order mark is no code: a file measures the same with one.
 TEST_P(Conformance, ByteOrderMark) {
+    if (!row().byte_order_mark_fault.empty()) {
+        LanguageAnalysis mark_only = analyze("\xEF\xBB\xBF");
+        expect_own_diagnostics(mark_only);
+        EXPECT_FALSE(mark_only.diagnostics.empty())
+            << "listed as a known fault but measures alike now: remove it from the row";
+        GTEST_SKIP() << "known fault: " << row().byte_order_mark_fault;
+    }
     for (const auto& [name, path, text] : corpus()) {
         SCOPED_TRACE(name);
         auto differences = measure_differences(analyze(text), analyze("\xEF\xBB\xBF" + text));

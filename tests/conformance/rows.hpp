@@ -70,6 +70,9 @@ struct Row {
     // Fixtures whose CRLF copy does not measure like the original, with the
     // reason; a listed file that does is a failure (the entry is stale).
     std::map<std::string, std::string> crlf_known_faults{};
+    // Why a leading byte-order mark is a syntax error of the language rather
+    // than no code, when it is; empty when files measure alike with one.
+    std::string byte_order_mark_fault{};
     // Integer keys of the root of an empty file and of one holding only a
     // byte-order mark.
     RootMetrics empty_root_metrics = {{"cyclomatic", 1}, {"nom", 0}, {"loc.sloc", 0}};
