@@ -27,8 +27,6 @@ using zarnu_metrics::State;
 using Tag = zarnu_core::SpaceKind::Tag;
 using P = JavaParser;
 
-namespace {
-
 // How a parse-tree node takes part in the walk.
 enum class NodeKind : std::uint8_t { Rule, Terminal, Error };
 
@@ -37,6 +35,8 @@ struct Classified {
     ParserRuleContext* rule = nullptr;
     Token* token = nullptr;
 };
+
+namespace {
 
 Classified classify(ParseTree* node) {
     if (auto* ctx = dynamic_cast<ParserRuleContext*>(node)) return {NodeKind::Rule, ctx, nullptr};
@@ -83,6 +83,8 @@ bool has_token_child(const ParserRuleContext* ctx, std::size_t type, bool with_e
     return false;
 }
 
+}  // namespace
+
 // The children of the context being entered, classified once.
 struct ChildList {
     std::vector<Classified> items;
@@ -127,6 +129,8 @@ struct ChildList {
         return found;
     }
 };
+
+namespace {
 
 // Public, not public or unspecified by PUBLIC, PRIVATE and PROTECTED
 // children, tested in that order.
@@ -395,9 +399,12 @@ struct Walker::Frame {
 Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index, zarnu_core::SourceSpan root_span)
     : text_(text),
       line_index_(line_index),
-      spaces_(root_span, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange) {
+      spaces_(root_span, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange),
+      children_(std::make_unique<ChildList>()) {
     anonymous_flags_.push_back(false);
 }
+
+Walker::~Walker() = default;
 
 zarnu_core::SourceSpan Walker::span_of(Token* start, Token* stop) const {
     return zarnu_antlr::span::ctx_span(start, stop, line_index_.line_starts(), text_.size());
@@ -482,6 +489,8 @@ void Walker::visit_terminal(Token* token, const VisitContext& ctx) {
 
 void Walker::enter(ParserRuleContext* node, const VisitContext& ctx, bool zero_nesting, std::vector<Frame>& stack) {
     const std::size_t rule = node->getRuleIndex();
+    ChildList& children = *children_;
+    children.fill(node);
     // 1. Nesting to restore when the node's visit ends.
     const zarnu_metrics::Nesting saved = spaces_.nesting();
     if (zero_nesting) spaces_.restore({});
@@ -492,13 +501,11 @@ void Walker::enter(ParserRuleContext* node, const VisitContext& ctx, bool zero_n
     // 4. The node's space.
     const bool opened = maybe_open_space(node, rule, ctx);
     // 5-7. Events.
-    control_flow(node, rule, ctx);
-    if (!ctx.in_annotation) expression_events(node, rule, ctx);
-    logical_lines(node, rule, ctx);
+    control_flow(node, rule, ctx, children);
+    if (!ctx.in_annotation) expression_events(node, rule, ctx, children);
+    logical_lines(node, rule, ctx, children);
 
     // 8. The children's context.
-    ChildList children;
-    children.fill(node);
     VisitContext base = ctx;
     base.else_branch = false;
     base.in_for_init = rule == P::RuleForInit;
@@ -810,39 +817,40 @@ void Walker::close_space() {
     spaces_.close(anonymous ? zarnu_metrics::WmcRule::None : zarnu_metrics::WmcRule::ClassesAndEnums);
 }
 
-void Walker::control_flow(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx) {
+void Walker::control_flow(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                          const ChildList& children) {
     switch (rule) {
         case P::RuleStatement: {
             State& state = spaces_.top();
-            const bool has_if = has_token_child(node, P::IF);
+            const bool has_if = children.has(P::IF);
             if (has_if) {
                 state.observe_decision();
                 state.observe_condition();
                 if (!ctx.else_branch) spaces_.add_nesting_increment();
-                if (has_token_child(node, P::ELSE)) spaces_.top().add_cognitive(1);
-            } else if (has_token_child(node, P::FOR) || has_token_child(node, P::WHILE) ||
-                       has_token_child(node, P::DO)) {
+                if (children.has(P::ELSE)) spaces_.top().add_cognitive(1);
+            } else if (children.has(P::FOR) || children.has(P::WHILE) ||
+                       children.has(P::DO)) {
                 state.observe_decision();
                 state.observe_condition();
                 spaces_.add_nesting_increment();
-            } else if (has_token_child(node, P::SWITCH)) {
+            } else if (children.has(P::SWITCH)) {
                 spaces_.add_nesting_increment();
-            } else if (has_token_child(node, P::RETURN) || has_token_child(node, P::THROW)) {
+            } else if (children.has(P::RETURN) || children.has(P::THROW)) {
                 // An exit, counted below.
-            } else if ((has_token_child(node, P::BREAK) || has_token_child(node, P::CONTINUE)) &&
-                       first_rule_child(node, P::RuleIdentifier) != nullptr) {
+            } else if ((children.has(P::BREAK) || children.has(P::CONTINUE)) &&
+                       children.has_rule(P::RuleIdentifier)) {
                 state.add_cognitive(1);
             }
-            const bool exit = has_token_child(node, P::RETURN) || has_token_child(node, P::THROW);
-            if (exit && !has_if && !has_token_child(node, P::FOR) && !has_token_child(node, P::WHILE) &&
-                !has_token_child(node, P::DO) && !has_token_child(node, P::SWITCH)) {
+            const bool exit = children.has(P::RETURN) || children.has(P::THROW);
+            if (exit && !has_if && !children.has(P::FOR) && !children.has(P::WHILE) &&
+                !children.has(P::DO) && !children.has(P::SWITCH)) {
                 spaces_.top().observe_exit();
             }
             break;
         }
         case P::RuleSwitchLabel:
         case P::RuleSwitchLabeledRule:
-            if (has_token_child(node, P::CASE)) {
+            if (children.has(P::CASE)) {
                 spaces_.top().observe_decision();
                 spaces_.top().observe_condition();
             }
@@ -858,12 +866,11 @@ void Walker::control_flow(ParserRuleContext* node, std::size_t rule, const Visit
     }
 }
 
-void Walker::expression_events(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx) {
+void Walker::expression_events(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                               const ChildList& children) {
     State& state = spaces_.top();
     switch (rule) {
         case P::RuleExpression: {
-            ChildList children;
-            children.fill(node);
             if (children.has_any(P::AND, P::OR)) {
                 state.observe_decision();
                 state.observe_condition();
@@ -900,25 +907,26 @@ void Walker::expression_events(ParserRuleContext* node, std::size_t rule, const 
         case P::RuleVariableDeclarator:
         case P::RuleLocalVariableDeclaration:
         case P::RuleResource:
-            if (has_token_child(node, P::ASSIGN)) state.observe_assignment();
+            if (children.has(P::ASSIGN)) state.observe_assignment();
             break;
         case P::RuleMethodCall:
         case P::RuleCreator:
         case P::RuleInnerCreator: state.observe_branch(); break;
         case P::RulePrimary:
-            if (has_token_child(node, P::THIS) && first_rule_child(node, P::RuleArguments) != nullptr) {
+            if (children.has(P::THIS) && children.has_rule(P::RuleArguments)) {
                 state.observe_branch();
             }
             break;
         case P::RuleSuperSuffix:
         case P::RuleExplicitGenericInvocationSuffix:
-            if (first_rule_child(node, P::RuleArguments) != nullptr) state.observe_branch();
+            if (children.has_rule(P::RuleArguments)) state.observe_branch();
             break;
         default: break;
     }
 }
 
-void Walker::logical_lines(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx) {
+void Walker::logical_lines(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                           const ChildList& children) {
     bool counts = false;
     switch (rule) {
         case P::RulePackageDeclaration:
@@ -941,17 +949,10 @@ void Walker::logical_lines(ParserRuleContext* node, std::size_t rule, const Visi
         case P::RuleRecordDeclaration: counts = true; break;
         case P::RuleLocalVariableDeclaration: counts = !ctx.in_for_init; break;
         case P::RuleStatement: {
-            const ParserRuleContext* only = nullptr;
-            std::size_t rules = 0;
-            for (ParseTree* child : node->children) {
-                if (auto* c = dynamic_cast<ParserRuleContext*>(child)) {
-                    only = c;
-                    ++rules;
-                }
-            }
-            const bool block_only = rules == 1 && rule_of(only) == P::RuleBlock;
-            const bool empty = node->children.size() == 1 && classify(node->children[0]).kind == NodeKind::Terminal &&
-                               classify(node->children[0]).token->getType() == P::SEMI;
+            const ParserRuleContext* only = children.only_rule();
+            const bool block_only = only != nullptr && rule_of(only) == P::RuleBlock;
+            const bool empty = children.items.size() == 1 && children.items[0].kind == NodeKind::Terminal &&
+                               children.items[0].token->getType() == P::SEMI;
             counts = !block_only && !empty && !ctx_is_label_wrapper(*node);
             break;
         }

@@ -2,6 +2,7 @@
 // The Java parse-tree walker: opens the spaces of a file (types, methods,
 // lambdas) and reports every metric event of the tree to the innermost one.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -67,11 +68,14 @@ bool ctx_is_label_wrapper(const antlr4::ParserRuleContext& ctx);
 // parentheses and stopping at any other operator; none beyond 64 levels.
 std::vector<BoolOp> flatten_logical_operators(antlr4::ParserRuleContext* ctx);
 
+struct ChildList;
+
 class Walker {
 public:
     // Starts with the root Unit over `root_span`; its SLOC is the number of
     // newlines of `text`.
     Walker(std::string_view text, const zarnu_core::LineIndex& line_index, zarnu_core::SourceSpan root_span);
+    ~Walker();
 
     // Walks `node` and everything below it with an explicit stack.
     void visit(antlr4::tree::ParseTree* node, const VisitContext& ctx);
@@ -99,9 +103,12 @@ private:
                             antlr4::Token* stop, zarnu_metrics::State state, bool anonymous,
                             std::optional<WidenStart> widen);
     void reset_nesting_for_function(bool in_anonymous_body);
-    void control_flow(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx);
-    void expression_events(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx);
-    void logical_lines(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx);
+    void control_flow(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                      const ChildList& children);
+    void expression_events(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                           const ChildList& children);
+    void logical_lines(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
+                       const ChildList& children);
     zarnu_core::SourceSpan span_of(antlr4::Token* start, antlr4::Token* stop) const;
 
     std::string_view text_;
@@ -109,6 +116,7 @@ private:
     zarnu_metrics::SpaceStack spaces_;
     std::vector<bool> anonymous_flags_;
     zarnu_metrics::OperatorNumbers operators_;
+    std::unique_ptr<ChildList> children_;  // scratch of `enter`
 };
 
 }  // namespace zarnu_java::walker
