@@ -263,6 +263,8 @@ protected:
         } else {
             InvariantOptions options;
             options.lines_routed_after_walk = row().lines_routed_after_walk;
+            options.wmc = row().wmc;
+            options.uncounted_methods = row().uncounted_methods;
             violations = invariant_violations(root, options);
         }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
@@ -292,6 +294,14 @@ protected:
             EXPECT_EQ(zarnu_test::count_spaces(a.root, Tag::Closure), *h.closures);
         }
         expect_root_metrics(a.root, h.root_metrics);
+        const bool fatal = std::any_of(a.diagnostics.begin(), a.diagnostics.end(), [](const auto& d) {
+            return d.severity == zarnu_core::DiagnosticSeverity::Fatal;
+        });
+        if (fatal && row().failed_parse_bare_root) {
+            EXPECT_TRUE(a.root.metrics.empty());
+            EXPECT_TRUE(a.root.spaces.empty());
+            return;
+        }
         expect_invariants(a.root, h.name);
     }
 

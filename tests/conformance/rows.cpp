@@ -101,8 +101,13 @@ std::vector<Row> make_rows() {
                  200},
                 {"member access", [] { return "class A { int x = a" + repeat(".b", kDepth) + "; }\n"; }, false, 1},
             },
-        .byte_order_mark_fault = "the Java lexer reads a byte-order mark as a character of the text, so the parser "
-                                 "reports it as extraneous input",
+        .lines_routed_after_walk = true,
+        // Methods of anonymous classes add no WMC to the class around them.
+        .wmc = zarnu_metrics::WmcRule::ClassesAndEnums,
+        .uncounted_methods = true,
+        .failed_parse_bare_root = true,
+        .byte_order_mark_fault = "the Java lexer reads a byte-order mark as part of the first name, so the parser "
+                                 "reports extraneous input",
     });
 
     rows.push_back(Row{

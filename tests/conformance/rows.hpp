@@ -12,6 +12,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/language.hpp"
+#include "metrics/state.hpp"
 
 namespace zarnu_conformance {
 
@@ -67,6 +68,12 @@ struct Row {
     // The front-end routes comments and code lines to spaces after its walk
     // (see InvariantOptions).
     bool lines_routed_after_walk = false;
+    // WMC as the front-end attributes it (see InvariantOptions).
+    zarnu_metrics::WmcRule wmc = zarnu_metrics::WmcRule::ClassesAndInterfaces;
+    bool uncounted_methods = false;
+    // A parse that fails as a whole gives a fatal diagnostic and a root
+    // without metrics or children instead of a measured tree.
+    bool failed_parse_bare_root = false;
     // Fixtures whose CRLF copy does not measure like the original, with the
     // reason; a listed file that does is a failure (the entry is stale).
     std::map<std::string, std::string> crlf_known_faults{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "JavaParser.h"
@@ -12,8 +13,8 @@
 #include "core/saturate.hpp"
 #include "languages/antlr/span.hpp"
 #include "languages/antlr/token_offsets.hpp"
-#include "tree/ErrorNode.h"
-#include "tree/TerminalNode.h"
+#include "tree/ErrorNodeImpl.h"
+#include "tree/TerminalNodeImpl.h"
 
 namespace zarnu_java::walker {
 
@@ -38,14 +39,22 @@ struct Classified {
 
 namespace {
 
+// A parser builds its trees of rule contexts, terminal nodes and error
+// nodes only, so the exact type tells them apart; dynamic casts through the
+// runtime's virtual bases would cost more than the rest of the walk.
 Classified classify(ParseTree* node) {
-    if (auto* ctx = dynamic_cast<ParserRuleContext*>(node)) return {NodeKind::Rule, ctx, nullptr};
-    if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) return {NodeKind::Error, nullptr, error->getSymbol()};
-    if (auto* terminal = dynamic_cast<antlr4::tree::TerminalNode*>(node)) {
-        return {NodeKind::Terminal, nullptr, terminal->getSymbol()};
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(antlr4::tree::TerminalNodeImpl)) {
+        return {NodeKind::Terminal, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
     }
-    return {};
+    if (type == typeid(antlr4::tree::ErrorNodeImpl)) {
+        return {NodeKind::Error, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
+    }
+    return {NodeKind::Rule, static_cast<ParserRuleContext*>(node), nullptr};
 }
+
+// The node as a rule context, or null.
+ParserRuleContext* as_rule(ParseTree* node) { return classify(node).rule; }
 
 constexpr std::size_t kNoRule = static_cast<std::size_t>(-1);
 
@@ -55,7 +64,7 @@ std::size_t rule_of(const ParserRuleContext* ctx) { return ctx != nullptr ? ctx-
 ParserRuleContext* first_rule_child(const ParserRuleContext* ctx, std::size_t rule) {
     if (ctx == nullptr) return nullptr;
     for (ParseTree* child : ctx->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c != nullptr && c->getRuleIndex() == rule) return c;
     }
     return nullptr;
@@ -65,7 +74,7 @@ std::uint32_t count_rule_children(const ParserRuleContext* ctx, std::size_t rule
     std::uint32_t n = 0;
     if (ctx == nullptr) return n;
     for (ParseTree* child : ctx->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c != nullptr && c->getRuleIndex() == rule) ++n;
     }
     return n;
@@ -200,7 +209,7 @@ ParserRuleContext* wrapper_inner_method(const ParserRuleContext* ctx) {
             const ParserRuleContext* member = first_rule_child(ctx, P::RuleMemberDeclaration);
             if (member == nullptr) return nullptr;
             for (ParseTree* child : member->children) {
-                auto* c = dynamic_cast<ParserRuleContext*>(child);
+                auto* c = as_rule(child);
                 switch (rule_of(c)) {
                     case P::RuleMethodDeclaration:
                     case P::RuleConstructorDeclaration: return c;
@@ -243,7 +252,7 @@ ParserRuleContext* wrapper_inner_type(const ParserRuleContext* ctx) {
     }
     if (holder == nullptr) return nullptr;
     for (ParseTree* child : holder->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c != nullptr && is_type_rule(c->getRuleIndex())) return c;
     }
     return nullptr;
@@ -252,7 +261,7 @@ ParserRuleContext* wrapper_inner_type(const ParserRuleContext* ctx) {
 // The text of the first identifier child with text, or none.
 std::optional<std::string> declared_name(const ParserRuleContext* ctx) {
     for (ParseTree* child : ctx->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         const std::size_t rule = rule_of(c);
         if (rule != P::RuleIdentifier && rule != P::RuleTypeIdentifier) continue;
         std::string text = c->getText();
@@ -286,7 +295,7 @@ const ParserRuleContext* unwrap_to_logical(const ParserRuleContext* ctx, std::ui
         return nullptr;
     }
     for (ParseTree* child : ctx->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c == nullptr) continue;
         if (const ParserRuleContext* found = unwrap_to_logical(c, depth + 1)) return found;
     }
@@ -309,7 +318,7 @@ void flatten_logical_operators_inner(const ParserRuleContext* ctx, std::vector<B
     std::array<const ParserRuleContext*, 2> operands{};
     std::size_t found = 0;
     for (ParseTree* child : e->children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c != nullptr && found < operands.size()) operands[found++] = c;
     }
     if (operands[0] != nullptr) flatten_logical_operators_inner(operands[0], out, depth + 1);
@@ -333,17 +342,17 @@ const std::string& operator_key(std::size_t type) {
 
 Tri visibility_from_modifiers(const ParserRuleContext& ctx) {
     for (ParseTree* child : ctx.children) {
-        auto* modifier = dynamic_cast<ParserRuleContext*>(child);
+        auto* modifier = as_rule(child);
         if (rule_of(modifier) != P::RuleModifier) continue;
         if (const Tri own = visibility_tokens(modifier); own != Tri::Unspecified) return own;
         for (ParseTree* inner : modifier->children) {
-            auto* c = dynamic_cast<ParserRuleContext*>(inner);
+            auto* c = as_rule(inner);
             if (rule_of(c) != P::RuleClassOrInterfaceModifier) continue;
             if (const Tri found = visibility_tokens(c); found != Tri::Unspecified) return found;
         }
     }
     for (ParseTree* child : ctx.children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (rule_of(c) != P::RuleClassOrInterfaceModifier) continue;
         if (const Tri found = visibility_tokens(c); found != Tri::Unspecified) return found;
     }
@@ -361,7 +370,7 @@ ParserRuleContext* find_descendant(ParserRuleContext* ctx) {
         stack.pop_back();
         if (ParserRuleContext* found = first_rule_child(node, P::RuleFormalParameters)) return found;
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
-            if (auto* c = dynamic_cast<ParserRuleContext*>(*it)) stack.push_back(c);
+            if (auto* c = as_rule(*it)) stack.push_back(c);
         }
     }
     return nullptr;
@@ -371,7 +380,7 @@ bool ctx_is_label_wrapper(const ParserRuleContext& ctx) {
     std::array<std::size_t, 3> rules{};
     std::size_t n = 0;
     for (ParseTree* child : ctx.children) {
-        auto* c = dynamic_cast<ParserRuleContext*>(child);
+        auto* c = as_rule(child);
         if (c == nullptr) continue;
         if (n == rules.size()) return false;
         rules[n++] = c->getRuleIndex();
@@ -412,6 +421,7 @@ zarnu_core::SourceSpan Walker::span_of(Token* start, Token* stop) const {
 
 void Walker::visit(ParseTree* node, const VisitContext& ctx) {
     std::vector<Frame> stack;
+    stack.reserve(256);
     stack.push_back(Frame{classify(node), ctx, {}, false, false, false});
     while (!stack.empty()) {
         Frame frame = std::move(stack.back());
@@ -501,7 +511,7 @@ void Walker::enter(ParserRuleContext* node, const VisitContext& ctx, bool zero_n
     // 4. The node's space.
     const bool opened = maybe_open_space(node, rule, ctx);
     // 5-7. Events.
-    control_flow(node, rule, ctx, children);
+    control_flow(rule, ctx, children);
     if (!ctx.in_annotation) expression_events(node, rule, ctx, children);
     logical_lines(node, rule, ctx, children);
 
@@ -817,8 +827,7 @@ void Walker::close_space() {
     spaces_.close(anonymous ? zarnu_metrics::WmcRule::None : zarnu_metrics::WmcRule::ClassesAndEnums);
 }
 
-void Walker::control_flow(ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
-                          const ChildList& children) {
+void Walker::control_flow(std::size_t rule, const VisitContext& ctx, const ChildList& children) {
     switch (rule) {
         case P::RuleStatement: {
             State& state = spaces_.top();

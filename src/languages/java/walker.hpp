@@ -103,8 +103,7 @@ private:
                             antlr4::Token* stop, zarnu_metrics::State state, bool anonymous,
                             std::optional<WidenStart> widen);
     void reset_nesting_for_function(bool in_anonymous_body);
-    void control_flow(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
-                      const ChildList& children);
+    void control_flow(std::size_t rule, const VisitContext& ctx, const ChildList& children);
     void expression_events(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,
                            const ChildList& children);
     void logical_lines(antlr4::ParserRuleContext* node, std::size_t rule, const VisitContext& ctx,

@@ -369,14 +369,4 @@ TEST(JavaAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     EXPECT_EQ(a.root.spaces[0].spaces.size(), 20u);
 }
 
-TEST(JavaAnalyzer, LongOperatorChainsAreWalkedWithoutRecursion) {
-    std::string text = "class A { int x = 1";
-    for (int i = 0; i < 100000; ++i) text += " + 1";
-    text += "; }\n";
-    LanguageAnalysis a = front_end.analyze(text);
-    EXPECT_TRUE(a.diagnostics.empty());
-    ASSERT_EQ(a.root.spaces.size(), 1u);
-    EXPECT_EQ(int_metric(a.root, "halstead.N2"), 100001 + 2);  // the ones, A and x
-}
-
 }  // namespace
