@@ -1,9 +1,9 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript and TSX front-ends. Build
+// TypeScript, TSX and Java front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|java|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|java] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -15,7 +15,9 @@
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
-// .mjs and .cjs to JavaScript, .jsx to JSX, anything else to Python).
+// .mjs and .cjs to JavaScript, .jsx to JSX, .java to Java, anything else to
+// Python). A Java parse that fails as a whole is an outcome, not a fault: its
+// fatal diagnostic must come with a bare root over the whole file.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +36,7 @@
 
 #include "core/space.hpp"
 #include "core/utf8.hpp"
+#include "languages/java/parse.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
 #include "languages/rust/analyzer.hpp"
@@ -139,6 +142,20 @@ const std::vector<std::string_view> kScriptTokens = {
     "f()", "f<T>()", "<T,>(x: T) => x", ": number", ": string[]", "<T extends U ? V : W>", "{ [k in K]: T }",
     "<div>", "</div>", "<a b=\"c\" {...p}>", "<>", "</>", "<x.y />", "{x}", "&amp;", "'use strict';\n",
     "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kJavaTokens = {
+    "class ", "interface ", "enum ", "record ", "@interface ", "extends ", "implements ", "permits ", "sealed ",
+    "non-sealed ", "public ", "private ", "protected ", "static ", "final ", "abstract ", "default ", "synchronized ",
+    "void ", "int ", "var ", "String ", "List<String> ", "<T> ", "<? extends T>", "if ", "else ", "for ", "while ",
+    "do ", "switch ", "case ", "default:", "default ->", "->", "yield ", "try ", "catch ", "finally ", "throw ",
+    "throws ", "return", "break", "continue", "new ", "this", "super", "instanceof ", "when ", "assert ", "import ",
+    "package ", "module ", "requires ", "exports ", "@Override\n", "@A(x = 1)", "::", "...", "?", ":", "!", "==",
+    "!=", "<", ">", "<=", ">=", ">>", ">>>", "=", "+=", "-=", "++", "--", "+", "-", "*", "/", "%", "&", "|", "^",
+    "~", "&&", "||", "(", ")", "{", "}", "[", "]", ",", ";", ".", "0", "1.5f", "0xFF", "1L", "'c'", "\"s\"",
+    "\"\"\"\n  t\n\"\"\"", "\"", "'", "//", "// c\n", "/*", "*/", "/** d */", "x", "a.b", "a[0]", "f()",
+    "x -> x", "(a, b) -> { }", "void f(int a) { }", "class C { }", "record R(int a) { R { } }", "\n", "\r\n",
+    "\t", " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -365,7 +382,9 @@ std::string show(const SourceSpan& s) {
     return o.str();
 }
 
-void check_space_metrics(const MetricSpace& space, Verdict& v) {
+// `file_lines`, when not 0, bounds SLOC instead of the span: a root that
+// starts at its first token still counts the lines before it.
+void check_space_metrics(const MetricSpace& space, Verdict& v, std::uint32_t file_lines = 0) {
     for (std::string_view key : kRequiredKeys) {
         if (!space.metrics.contains(key)) v.add("space " + std::to_string(space.id) + " lacks \"" + std::string(key) + "\"");
     }
@@ -392,11 +411,12 @@ void check_space_metrics(const MetricSpace& space, Verdict& v) {
     expect(get("loc.blank") <= room, "blank > sloc");
     expect(get("cyclomatic") >= 1, "cyclomatic < 1");
     expect(get("nom") == get("nom.functions") + get("nom.closures"), "nom != functions + closures");
-    double lines = static_cast<double>(space.span.end_line) - space.span.start_line + 1;
+    double lines = file_lines != 0 ? file_lines : static_cast<double>(space.span.end_line) - space.span.start_line + 1;
     expect(sloc <= lines, "sloc exceeds the span's lines");
 }
 
-Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full) {
+Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full,
+              bool fatal_is_outcome) {
     Verdict v;
     if (!result.ok()) {
         v.add("analysis error: " + result.error().to_string());
@@ -408,14 +428,20 @@ Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisRe
     if (root.id != 0) v.add("root id " + std::to_string(root.id));
     bool fatal = false;
     for (const auto& d : a.diagnostics) fatal = fatal || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
-    if (fatal) v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
     SourceSpan full = source.full_span();
+    if (fatal && fatal_is_outcome) {
+        if (a.diagnostics.size() != 1) v.add("a fatal diagnostic beside others");
+        if (!root.spaces.empty() || !root.metrics.empty()) v.add("failed parse with a measured root");
+        if (!(root.span == full)) v.add("failed parse: root span " + show(root.span) + " != file " + show(full));
+        return v;
+    }
+    if (fatal) v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
     if (root_is_full && !(root.span == full)) v.add("root span " + show(root.span) + " != file " + show(full));
     if (root.span.end_byte > full.end_byte || root.span.start_byte > root.span.end_byte ||
         root.span.end_line > full.end_line || root.span.start_line < 1) {
         v.add("root span " + show(root.span) + " outside file " + show(full));
     }
-    if (!fatal) check_space_metrics(root, v);
+    if (!fatal) check_space_metrics(root, v, root_is_full ? 0 : full.end_line);
 
     std::vector<const MetricSpace*> pending{&root};
     std::vector<bool> seen_ids;
@@ -478,9 +504,10 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     auto t0 = now_ms();
     auto result = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
     auto elapsed = now_ms() - t0;
-    // The Python and Rust roots span the whole file.
-    const bool full_root = lang != "ps";
-    Verdict v = check(source, result, full_root);
+    // The Python and Rust roots span the whole file; the Java root starts at
+    // its first token.
+    const bool full_root = lang != "ps" && lang != "java";
+    Verdict v = check(source, result, full_root, lang == "java");
     if (!full_root && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
@@ -519,7 +546,7 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();
+    const TSLanguage* (*grammar)();  // null for a front-end of another parser
     const std::vector<std::string_view>& tokens;
     std::vector<std::string> seeds;
     Stats stats;
@@ -532,6 +559,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".tsx")) return "tsx";
     if (path.ends_with(".js") || path.ends_with(".mjs") || path.ends_with(".cjs")) return "js";
     if (path.ends_with(".jsx")) return "jsx";
+    if (path.ends_with(".java")) return "java";
     return "py";
 }
 
@@ -590,6 +618,7 @@ int main(int argc, char** argv) {
     const zarnu_typescript::TsxAnalyzer tsx;
     const zarnu_typescript::JavaScriptAnalyzer javascript;
     const zarnu_typescript::JsxAnalyzer jsx;
+    const zarnu_java::JavaAnalyzer java;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -598,6 +627,7 @@ int main(int argc, char** argv) {
     targets.push_back({"tsx", "tsx", tsx, tree_sitter_tsx, kScriptTokens, {}, {}});
     targets.push_back({"js", "javascript", javascript, tree_sitter_javascript, kScriptTokens, {}, {}});
     targets.push_back({"jsx", "jsx", jsx, tree_sitter_javascript, kScriptTokens, {}, {}});
+    targets.push_back({"java", "java", java, nullptr, kJavaTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -609,9 +639,15 @@ int main(int argc, char** argv) {
         for (const auto& f : files) {
             std::string text = repair(read_file(f));
             auto t0 = now_ms();
-            auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text);
+            bool ok = false;
+            if (target_of(f).grammar == nullptr) {
+                std::ostringstream errors;
+                ok = zarnu_java::JavaAnalyzer::parse(text, errors).ok();
+            } else {
+                ok = zarnu_tree_sitter::parser::TreeSitterParser::create(target_of(f).grammar(), text).ok();
+            }
             std::cout << f << ": parse " << (now_ms() - t0) << " ms, " << text.size() << " bytes"
-                      << (parsed.ok() ? "" : " (no tree)") << "\n";
+                      << (ok ? "" : " (no tree)") << "\n";
         }
         return 0;
     }
