@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@
 #include "core/report.hpp"
 #include "engine/analyze.hpp"
 #include "engine/registry.hpp"
+#include "languages/java/parse.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "languages/php/syntax.hpp"
 #include "languages/ruby/parse.hpp"
@@ -101,6 +103,15 @@ std::vector<BenchLanguage> bench_languages() {
          [](std::size_t bytes) {
              return repeat_unit("package p\n",
                                 "func f{n}(a, b int) int { if a > 0 && b > 0 || a < b { a = a*b + (a-b)/2 }; return a ^ b }\n",
+                                "", bytes);
+         }},
+        {Language::Java,
+         [](const std::string& text) {
+             std::ostringstream errors;
+             return zarnu_java::JavaAnalyzer::parse(text, errors).ok();
+         },
+         [](std::size_t bytes) {
+             return repeat_unit("", "class C{n} { int f(int a, int b) { if (a > 0 && b > 0 || !(a < b)) { a = a * b + (a - b) / 2; } return a ^ b; } }\n",
                                 "", bytes);
          }},
         {Language::PowerShell, tree_sitter_parse(tree_sitter_powershell),

@@ -11,8 +11,9 @@
 #   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
-# golang-1.19-src, the Python 3.11 library, the JavaScript and TypeScript of
-# nodejs and of node-typescript, the Ruby 3.1 library, the PowerShell scripts found on
+# golang-1.19-src, the java.base sources of openjdk-17-source, the Python 3.11
+# library, the JavaScript and TypeScript of nodejs and of node-typescript, the
+# Ruby 3.1 library, the PowerShell scripts found on
 # the machine, and the Markdown files of /usr/share/doc and grammars/. A new front-end adds its corpus line below and its row in
 # bench/frontends.cpp. SQL: PostgreSQL 15's regression and contrib SQL from
 # its source package (PG_SOURCE=the folder `apt-get source postgresql-15`
@@ -41,6 +42,7 @@ corpus() {
     case "$1" in
         c) find /usr/include -type f \( -name '*.c' -o -name '*.h' \) ;;
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
+        java) java_base && find "$work/java.base" -type f -name '*.java' ;;  # openjdk-17-source
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
         # nodejs (its npm and corepack, or Debian's /usr/share/nodejs, where
@@ -64,6 +66,13 @@ corpus() {
         markdown) find /usr/share/doc "$here/grammars/node_modules" -type f \( -name '*.md' -o -name '*.markdown' \) \
             -size -8M ;;
     esac 2>/dev/null | LC_ALL=C sort
+}
+
+# java_base: the JDK's java.base sources, unpacked once into $work.
+java_base() {
+    local zip=/usr/lib/jvm/openjdk-17/lib/src.zip
+    [ -f "$zip" ] || zip=/usr/lib/jvm/openjdk-17/src.zip
+    [ -d "$work/java.base" ] || (cd "$work" && unzip -q "$zip" 'java.base/*')
 }
 
 # median of the runs of one setting: prints "files bytes seconds peak_kib failures".

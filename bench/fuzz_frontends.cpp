@@ -1,9 +1,9 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript, TSX, PHP, SQL and Ruby front-ends. Build
+// TypeScript, TSX, PHP, SQL, Ruby and Java front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -20,7 +20,9 @@
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
 // .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, .sql to SQL, .rb to
-// Ruby, anything else to Python).
+// Ruby, .java to Java, anything else to Python). A Java parse that fails as a
+// whole is an outcome, not a fault: its fatal diagnostic must come with a bare
+// root over the whole file.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -42,6 +44,7 @@
 #include "core/utf8.hpp"
 #include "languages/php/analyzer.hpp"
 #include "languages/php/syntax.hpp"
+#include "languages/java/parse.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
 #include "languages/ruby/analyzer.hpp"
@@ -197,6 +200,18 @@ const std::vector<std::string_view> kSqlTokens = {
     ":p", "?", "'s'", "'", "E'\\'", "$$", "$f$", "--", "-- c\n", "/*", "*/", "#", "\\set x\n", "0", "1.5e3",
     "-- sqlfluff:dialect:tsql\n", "-- sqlfluff:dialect:postgres\n", "-- sqlfluff:dialect:mysql\n",
     "-- sqlfluff:dialect:nope\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+const std::vector<std::string_view> kJavaTokens = {
+    "class ", "interface ", "enum ", "record ", "@interface ", "extends ", "implements ", "permits ", "sealed ",
+    "non-sealed ", "public ", "private ", "protected ", "static ", "final ", "abstract ", "default ", "synchronized ",
+    "void ", "int ", "var ", "String ", "List<String> ", "<T> ", "<? extends T>", "if ", "else ", "for ", "while ",
+    "do ", "switch ", "case ", "default:", "default ->", "->", "yield ", "try ", "catch ", "finally ", "throw ",
+    "throws ", "return", "break", "continue", "new ", "this", "super", "instanceof ", "when ", "assert ", "import ",
+    "package ", "module ", "requires ", "exports ", "@Override\n", "@A(x = 1)", "::", "...", "?", ":", "!", "==",
+    "!=", "<", ">", "<=", ">=", ">>", ">>>", "=", "+=", "-=", "++", "--", "+", "-", "*", "/", "%", "&", "|", "^",
+    "~", "&&", "||", "(", ")", "{", "}", "[", "]", ",", ";", ".", "0", "1.5f", "0xFF", "1L", "'c'", "\"s\"",
+    "\"\"\"\n  t\n\"\"\"", "\"", "'", "//", "// c\n", "/*", "*/", "/** d */", "x", "a.b", "a[0]", "f()",
+    "x -> x", "(a, b) -> { }", "void f(int a) { }", "class C { }", "record R(int a) { R { } }", "\n", "\r\n",
+    "\t", " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -436,7 +451,9 @@ void check_sql_space_metrics(const MetricSpace& space, Verdict& v) {
     }
 }
 
-void check_space_metrics(const MetricSpace& space, Verdict& v) {
+// `file_lines`, when not 0, bounds SLOC instead of the span: a root that
+// starts at its first token still counts the lines before it.
+void check_space_metrics(const MetricSpace& space, Verdict& v, std::uint32_t file_lines = 0) {
     if (space.kind == zarnu_core::SpaceKind::custom("sql.statement") ||
         std::any_of(space.metrics.begin(), space.metrics.end(),
                     [](const auto& entry) { return entry.first.view().starts_with("sql."); })) {
@@ -469,14 +486,15 @@ void check_space_metrics(const MetricSpace& space, Verdict& v) {
     expect(get("loc.blank") <= room, "blank > sloc");
     expect(get("cyclomatic") >= 1, "cyclomatic < 1");
     expect(get("nom") == get("nom.functions") + get("nom.closures"), "nom != functions + closures");
-    double lines = static_cast<double>(space.span.end_line) - space.span.start_line + 1;
+    double lines = file_lines != 0 ? file_lines : static_cast<double>(space.span.end_line) - space.span.start_line + 1;
     expect(sloc <= lines, "sloc exceeds the span's lines");
 }
 
 // `may_give_up`: the front-end's parser has a bounded stack, and input nested
-// past it ends in one fatal diagnostic by design.
+// past it ends in one fatal diagnostic by design. `fatal_is_outcome`: a parse
+// that fails as a whole ends in one fatal diagnostic over a bare root.
 Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisResult& result, bool root_is_full,
-              bool may_give_up) {
+              bool may_give_up, bool fatal_is_outcome) {
     Verdict v;
     if (!result.ok()) {
         v.add("analysis error: " + result.error().to_string());
@@ -488,16 +506,22 @@ Verdict check(const zarnu_core::SourceFile& source, const zarnu_core::AnalysisRe
     if (root.id != 0) v.add("root id " + std::to_string(root.id));
     bool fatal = false;
     for (const auto& d : a.diagnostics) fatal = fatal || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
+    SourceSpan full = source.full_span();
+    if (fatal && fatal_is_outcome) {
+        if (a.diagnostics.size() != 1) v.add("a fatal diagnostic beside others");
+        if (!root.spaces.empty() || !root.metrics.empty()) v.add("failed parse with a measured root");
+        if (!(root.span == full)) v.add("failed parse: root span " + show(root.span) + " != file " + show(full));
+        return v;
+    }
     if (fatal && !(may_give_up && a.diagnostics.size() == 1)) {
         v.add("fatal diagnostic on valid UTF-8: " + a.diagnostics.front().message);
     }
-    SourceSpan full = source.full_span();
     if (root_is_full && !(root.span == full)) v.add("root span " + show(root.span) + " != file " + show(full));
     if (root.span.end_byte > full.end_byte || root.span.start_byte > root.span.end_byte ||
         root.span.end_line > full.end_line || root.span.start_line < 1) {
         v.add("root span " + show(root.span) + " outside file " + show(full));
     }
-    if (!fatal) check_space_metrics(root, v);
+    if (!fatal) check_space_metrics(root, v, root_is_full ? 0 : full.end_line);
 
     std::vector<const MetricSpace*> pending{&root};
     std::vector<bool> seen_ids;
@@ -560,9 +584,10 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     auto t0 = now_ms();
     auto result = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
     auto elapsed = now_ms() - t0;
-    // The Python and Rust roots span the whole file.
-    const bool full_root = lang != "ps";
-    Verdict v = check(source, result, full_root, lang == "rb");
+    // The Python and Rust roots span the whole file; the Java root starts at
+    // its first token.
+    const bool full_root = lang != "ps" && lang != "java";
+    Verdict v = check(source, result, full_root, lang == "rb", lang == "java");
     if (!full_root && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
@@ -618,7 +643,7 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar (SQL, Ruby)
+    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar (SQL, Ruby, Java)
     const std::vector<std::string_view>& tokens;
     std::vector<std::string> seeds;
     Stats stats;
@@ -635,6 +660,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".php")) return "php";
     if (path.ends_with(".sql")) return "sql";
     if (path.ends_with(".rb")) return "rb";
+    if (path.ends_with(".java")) return "java";
     return "py";
 }
 
@@ -696,6 +722,7 @@ int main(int argc, char** argv) {
     const zarnu_php::PhpAnalyzer php;
     const zarnu_sql::SqlAnalyzer sql;
     const zarnu_ruby::RubyAnalyzer ruby;
+    const zarnu_java::JavaAnalyzer java;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -707,6 +734,7 @@ int main(int argc, char** argv) {
     targets.push_back({"php", "php", php, tree_sitter_php, kPhpTokens, {}, {}});
     targets.push_back({"sql", "sql", sql, nullptr, kSqlTokens, {}, {}});
     targets.push_back({"rb", "ruby", ruby, nullptr, kRubyTokens, {}, {}, true});
+    targets.push_back({"java", "java", java, nullptr, kJavaTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -721,6 +749,9 @@ int main(int argc, char** argv) {
             bool tree = false;
             if (target_of(f).name == "sql") {
                 tree = zarnu_sql::parse_sql(text, zarnu_sql::choose_dialect(text).chosen).tree.has_value();
+            } else if (target_of(f).name == "java") {
+                std::ostringstream errors;
+                tree = zarnu_java::JavaAnalyzer::parse(text, errors).ok();
             } else if (target_of(f).grammar == nullptr) {  // Ruby
                 tree = !zarnu_ruby::serialize_parse(text).failure.has_value();
             } else {

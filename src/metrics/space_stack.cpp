@@ -51,11 +51,11 @@ zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> 
     return id;
 }
 
-void SpaceStack::close() {
+void SpaceStack::close(WmcRule wmc) {
     if (states_.size() < 2) zarnu_core::invariant_failure("SpaceStack: no space to close");
     if (kinds_.back() == Tag::Function) --open_functions_;
     if (!open_ranges_.empty()) open_ranges_.pop_back();
-    close_space(states_, kinds_, builder_, routing_ == Routing::ByRange ? &ranges_ : nullptr);
+    close_space(states_, kinds_, builder_, routing_ == Routing::ByRange ? &ranges_ : nullptr, wmc);
 }
 
 zarnu_core::MetricSpace SpaceStack::finish() && {

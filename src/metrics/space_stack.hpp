@@ -55,8 +55,8 @@ public:
                              State state);
     // Closes the innermost space (`close_space`): its metrics are written,
     // its State merges into its parent's, a Function adds its cyclomatic
-    // value to the WMC of a class-like parent.
-    void close();
+    // value to the WMC of the parents `wmc` names.
+    void close(WmcRule wmc = WmcRule::ClassesAndInterfaces);
     // Finalizes and writes the root and returns the finished tree. With range
     // routing the routed facts are overlaid first. Every other space must be
     // closed.

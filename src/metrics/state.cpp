@@ -330,7 +330,7 @@ void merge_child_into_parent(State& parent, State&& child) {
 }
 
 void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, MetricTreeBuilder& builder,
-                 SpaceRangeTracker* tracker) {
+                 SpaceRangeTracker* tracker, WmcRule wmc) {
     if (kinds.empty()) invariant_failure("kinds underflow");
     const SpaceKind kind = std::move(kinds.back());
     kinds.pop_back();
@@ -351,10 +351,13 @@ void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, Metr
         const Tag parent_kind = kinds.empty() ? Tag::Unit : kinds.back().tag();
         const std::uint32_t function_cyclomatic = state.function_cyclomatic;
         merge_child_into_parent(parent, std::move(state));
-        if (kind == Tag::Function) {
-            if (parent_kind == Tag::Class || parent_kind == Tag::Impl) {
+        if (kind == Tag::Function && wmc != WmcRule::None) {
+            const bool class_parent = parent_kind == Tag::Class || parent_kind == Tag::Impl ||
+                                      (wmc == WmcRule::ClassesAndEnums && parent_kind == Tag::Enum);
+            const bool interface_parent = parent_kind == Tag::Interface || parent_kind == Tag::Trait;
+            if (class_parent) {
                 sat_inc(parent.wmc_classes, function_cyclomatic);
-            } else if (parent_kind == Tag::Interface || parent_kind == Tag::Trait) {
+            } else if (interface_parent && wmc == WmcRule::ClassesAndInterfaces) {
                 sat_inc(parent.wmc_interfaces, function_cyclomatic);
             }
         }

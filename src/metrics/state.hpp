@@ -96,13 +96,19 @@ void merge_child_into_parent(State& parent, const State& child);
 // The same, free to take the child's line and Halstead storage.
 void merge_child_into_parent(State& parent, State&& child);
 
+// Which parents a closing Function adds its cyclomatic value to as WMC:
+// Class and Impl parents to the class counter and Interface and Trait
+// parents to the interface counter; or Class, Impl and Enum parents to the
+// class counter only; or none.
+enum class WmcRule : std::uint8_t { ClassesAndInterfaces, ClassesAndEnums, None };
+
 // Closes the innermost space: finalizes its State, hands its lines to the
 // tracker, writes its metric set, merges it into the parent State (with WMC
-// attribution) and closes the builder's innermost space. `states`, `kinds`
-// and the builder's open spaces run in step. Without a tracker the lines go
-// nowhere else.
+// attribution by `wmc`) and closes the builder's innermost space. `states`,
+// `kinds` and the builder's open spaces run in step. Without a tracker the
+// lines go nowhere else.
 void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds, MetricTreeBuilder& builder,
-                 SpaceRangeTracker* tracker);
+                 SpaceRangeTracker* tracker, WmcRule wmc = WmcRule::ClassesAndInterfaces);
 inline void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds,
                         MetricTreeBuilder& builder, SpaceRangeTracker& tracker) {
     close_space(states, kinds, builder, &tracker);

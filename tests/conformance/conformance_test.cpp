@@ -265,6 +265,8 @@ protected:
         } else {
             InvariantOptions options;
             options.lines_routed_after_walk = row().lines_routed_after_walk;
+            options.wmc = row().wmc;
+            options.uncounted_methods = row().uncounted_methods;
             violations = invariant_violations(root, options);
         }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
@@ -294,6 +296,14 @@ protected:
             EXPECT_EQ(zarnu_test::count_spaces(a.root, Tag::Closure), *h.closures);
         }
         expect_root_metrics(a.root, h.root_metrics);
+        const bool fatal = std::any_of(a.diagnostics.begin(), a.diagnostics.end(), [](const auto& d) {
+            return d.severity == zarnu_core::DiagnosticSeverity::Fatal;
+        });
+        if (fatal && row().failed_parse_bare_root) {
+            EXPECT_TRUE(a.root.metrics.empty());
+            EXPECT_TRUE(a.root.spaces.empty());
+            return;
+        }
         expect_invariants(a.root, h.name);
     }
 
@@ -354,6 +364,13 @@ TEST_P(Conformance, EmptyFile) {
 
 // A byte-order mark is no code: a file measures the same with one.
 TEST_P(Conformance, ByteOrderMark) {
+    if (!row().byte_order_mark_fault.empty()) {
+        LanguageAnalysis mark_only = analyze("\xEF\xBB\xBF");
+        expect_own_diagnostics(mark_only);
+        EXPECT_FALSE(mark_only.diagnostics.empty())
+            << "listed as a known fault but measures alike now: remove it from the row";
+        GTEST_SKIP() << "known fault: " << row().byte_order_mark_fault;
+    }
     for (const auto& [name, path, text] : corpus()) {
         SCOPED_TRACE(name);
         auto differences = measure_differences(analyze(text), analyze("\xEF\xBB\xBF" + text));

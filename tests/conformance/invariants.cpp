@@ -48,11 +48,18 @@ constexpr std::string_view kFloatKeys[] = {
 constexpr std::string_view kLocParts[] = {"sloc", "ploc", "lloc", "cloc", "blank"};
 constexpr std::string_view kAbcParts[] = {"assignments", "branches", "conditions"};
 
-bool is_class_like(Tag tag) {
-    return tag == Tag::Class || tag == Tag::Impl || tag == Tag::Interface || tag == Tag::Trait;
+using zarnu_metrics::WmcRule;
+
+bool is_class_like(Tag tag, WmcRule wmc) {
+    return tag == Tag::Class || tag == Tag::Impl || tag == Tag::Interface || tag == Tag::Trait ||
+           (wmc == WmcRule::ClassesAndEnums && tag == Tag::Enum);
 }
-bool counts_wmc_of_classes(Tag tag) { return tag == Tag::Class || tag == Tag::Impl; }
-bool counts_wmc_of_interfaces(Tag tag) { return tag == Tag::Interface || tag == Tag::Trait; }
+bool counts_wmc_of_classes(Tag tag, WmcRule wmc) {
+    return tag == Tag::Class || tag == Tag::Impl || (wmc == WmcRule::ClassesAndEnums && tag == Tag::Enum);
+}
+bool counts_wmc_of_interfaces(Tag tag, WmcRule wmc) {
+    return wmc == WmcRule::ClassesAndInterfaces && (tag == Tag::Interface || tag == Tag::Trait);
+}
 
 std::string key(std::string_view a, std::string_view b) { return std::string(a) + std::string(b); }
 
@@ -154,6 +161,9 @@ private:
             out << k << " is " << actual << ", expected " << expected;
             fail(s, out.str());
         }
+    }
+    void expect_at_most_value(const MetricSpace& s, std::string_view k, std::int64_t bound) {
+        if (get(s, k) > bound) fail(s, std::string(k) + " " + std::to_string(get(s, k)) + " exceeds " + std::to_string(bound));
     }
     void expect_at_most(const MetricSpace& s, std::string_view low, std::string_view high) {
         if (get(s, low) > get(s, high)) {
@@ -321,8 +331,8 @@ private:
             // its cyclomatic value to that space's lane.
             const MetricSpace& child = *nodes_[c].space;
             if (child.kind.tag() != Tag::Function) continue;
-            if (counts_wmc_of_classes(tag)) t.wmc_classes += get(child, "cyclomatic");
-            if (counts_wmc_of_interfaces(tag)) t.wmc_interfaces += get(child, "cyclomatic");
+            if (counts_wmc_of_classes(tag, options_.wmc)) t.wmc_classes += get(child, "cyclomatic");
+            if (counts_wmc_of_interfaces(tag, options_.wmc)) t.wmc_interfaces += get(child, "cyclomatic");
         }
     }
 
@@ -385,19 +395,24 @@ private:
                                [&](std::size_t c) { return nodes_[c].space->metrics.contains(k); });
         };
         // A front-end may make NPA applicable for other spaces too.
-        const bool npa_required = is_class_like(tag) || child_has("npa");
+        const bool npa_required = is_class_like(tag, options_.wmc) || child_has("npa");
         if (npa_required && !s.metrics.contains("npa")) fail(s, "no npa keys");
-        const bool npm_expected = is_class_like(tag) || child_has("npm");
+        const bool npm_expected = is_class_like(tag, options_.wmc) || child_has("npm");
         if (npm_expected != s.metrics.contains("npm")) fail(s, npm_expected ? "no npm keys" : "npm keys without a class");
-        const bool wmc_expected = counts_wmc_of_classes(tag) || child_has("wmc");
+        const bool wmc_expected = counts_wmc_of_classes(tag, options_.wmc) || child_has("wmc");
         if (wmc_expected != s.metrics.contains("wmc")) fail(s, wmc_expected ? "no wmc keys" : "wmc keys without a class");
 
         if (s.metrics.contains("npa")) check_member_family(s, n, "npa", "attributes");
         if (s.metrics.contains("npm")) check_member_family(s, n, "npm", "methods");
         if (s.metrics.contains("wmc")) {
             expect(s, "wmc", get(s, "wmc.classes") + get(s, "wmc.interfaces"));
-            expect(s, "wmc.classes", n.subtree.wmc_classes);
-            expect(s, "wmc.interfaces", n.subtree.wmc_interfaces);
+            if (options_.uncounted_methods) {
+                expect_at_most_value(s, "wmc.classes", n.subtree.wmc_classes);
+                expect_at_most_value(s, "wmc.interfaces", n.subtree.wmc_interfaces);
+            } else {
+                expect(s, "wmc.classes", n.subtree.wmc_classes);
+                expect(s, "wmc.interfaces", n.subtree.wmc_interfaces);
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/space.hpp"
+#include "metrics/state.hpp"
 
 namespace zarnu_conformance {
 
@@ -17,6 +18,13 @@ struct InvariantOptions {
     // and rewrites their line keys then, so below the root the LOC averages
     // (and a leaf's LOC minima and maxima) keep the values of the close.
     bool lines_routed_after_walk = false;
+    // The parents whose WMC a closing function adds to, as the front-end
+    // closes its spaces; with ClassesAndEnums an Enum space holds members
+    // like a class.
+    zarnu_metrics::WmcRule wmc = zarnu_metrics::WmcRule::ClassesAndInterfaces;
+    // Methods of anonymous classes open in the space around the class yet
+    // add no WMC there, so a space's WMC may fall short of its functions'.
+    bool uncounted_methods = false;
 };
 
 // One line per broken rule, at most `limit` of them; empty when the tree

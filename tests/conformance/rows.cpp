@@ -81,6 +81,36 @@ std::vector<Row> make_rows() {
     });
 
     rows.push_back(Row{
+        .language = Language::Java,
+        .backend = "antlr",
+        .sample = "conformance/sample.java",
+        .sample_spaces = {"Counter", "Longest"},
+        .fixtures = "java",
+        .syntax_error = {"conformance/syntax_error.java",
+                         {syntax_error("java.syntax_error", "ANTLR error node at line 6")},
+                         {"Before", "Broken", "After"}},
+        // Parentheses nest rules, which the parser stops at 1,000 levels; a
+        // sum is one rule whose tree is a left-deep chain.
+        .nesting = {"sum", [] { return "class A { int x = 1" + repeat(" + 1", kDepth) + "; }\n"; }, false, 1, {},
+                    {{"halstead.N2", static_cast<std::int64_t>(kDepth) + 3}}},
+        .hostile =
+            {
+                {"parentheses", [] { return nested("class A { int x = ", kDepth, "1", "; }\n"); }, true, 0},
+                {"unclosed blocks", [] { return "class A { void f() " + std::string(kDepth, '{') + "\n"; }, true, 0},
+                {"closures", [] { return "class A { Object o = " + repeat("() -> ", 200) + "1; }\n"; }, false, {},
+                 200},
+                {"member access", [] { return "class A { int x = a" + repeat(".b", kDepth) + "; }\n"; }, false, 1},
+            },
+        .lines_routed_after_walk = true,
+        // Methods of anonymous classes add no WMC to the class around them.
+        .wmc = zarnu_metrics::WmcRule::ClassesAndEnums,
+        .uncounted_methods = true,
+        .failed_parse_bare_root = true,
+        .byte_order_mark_fault = "the Java lexer reads a byte-order mark as part of the first name, so the parser "
+                                 "reports extraneous input",
+    });
+
+    rows.push_back(Row{
         .language = Language::PowerShell,
         .backend = "tree-sitter",
         .sample = "conformance/sample.ps1",

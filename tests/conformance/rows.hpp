@@ -12,6 +12,7 @@
 
 #include "core/diagnostic.hpp"
 #include "core/language.hpp"
+#include "metrics/state.hpp"
 
 namespace zarnu_conformance {
 
@@ -68,9 +69,18 @@ struct Row {
     // The front-end routes comments and code lines to spaces after its walk
     // (see InvariantOptions).
     bool lines_routed_after_walk = false;
+    // WMC as the front-end attributes it (see InvariantOptions).
+    zarnu_metrics::WmcRule wmc = zarnu_metrics::WmcRule::ClassesAndInterfaces;
+    bool uncounted_methods = false;
+    // A parse that fails as a whole gives a fatal diagnostic and a root
+    // without metrics or children instead of a measured tree.
+    bool failed_parse_bare_root = false;
     // Fixtures whose CRLF copy does not measure like the original, with the
     // reason; a listed file that does is a failure (the entry is stale).
     std::map<std::string, std::string> crlf_known_faults{};
+    // Why a leading byte-order mark is a syntax error of the language rather
+    // than no code, when it is; empty when files measure alike with one.
+    std::string byte_order_mark_fault{};
     // Integer keys of the root of an empty file and of one holding only a
     // byte-order mark.
     RootMetrics empty_root_metrics = {{"cyclomatic", 1}, {"nom", 0}, {"loc.sloc", 0}};

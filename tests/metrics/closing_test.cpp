@@ -186,6 +186,38 @@ TEST(CloseSpace, FunctionInImplAddsToClasses) {
     expect_metrics(d.finish().spaces[0].metrics, {{"wmc.classes", I(2)}});
 }
 
+// A method of cyclomatic 2 closing into a parent of each kind, by rule:
+// (wmc.classes, wmc.interfaces) of the parent's State.
+TEST(CloseSpace, WmcRulesChooseTheParentsThatCount) {
+    struct Case {
+        SpaceKind parent;
+        WmcRule rule;
+        std::uint32_t classes;
+        std::uint32_t interfaces;
+    } cases[] = {
+        {SpaceKind::class_(), WmcRule::ClassesAndInterfaces, 2, 0},
+        {SpaceKind::interface(), WmcRule::ClassesAndInterfaces, 0, 2},
+        {SpaceKind::enum_(), WmcRule::ClassesAndInterfaces, 0, 0},
+        {SpaceKind::class_(), WmcRule::ClassesAndEnums, 2, 0},
+        {SpaceKind::impl(), WmcRule::ClassesAndEnums, 2, 0},
+        {SpaceKind::enum_(), WmcRule::ClassesAndEnums, 2, 0},
+        {SpaceKind::interface(), WmcRule::ClassesAndEnums, 0, 0},
+        {SpaceKind::trait(), WmcRule::ClassesAndEnums, 0, 0},
+        {SpaceKind::class_(), WmcRule::None, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parent.text()) + " " + std::to_string(static_cast<int>(c.rule)));
+        Driver d;
+        d.open(c.parent, 1, 5);
+        d.open(SpaceKind::function(), 2, 3);
+        d.top().observe_decision();
+        d.close(c.rule);
+        EXPECT_EQ(d.top().wmc_classes, c.classes);
+        EXPECT_EQ(d.top().wmc_interfaces, c.interfaces);
+        d.close();
+    }
+}
+
 TEST(CloseSpace, LocMinMaxComeFromLeafSpaces) {
     Driver d(30);
     d.open(SpaceKind::class_(), 1, 20);  // own SLOC 20

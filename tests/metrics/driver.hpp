@@ -45,7 +45,7 @@ public:
         return id;
     }
 
-    void close() { close_space(states, kinds, builder, tracker); }
+    void close(WmcRule wmc = WmcRule::ClassesAndInterfaces) { close_space(states, kinds, builder, &tracker, wmc); }
 
     // Finalizes and writes the root, then returns the tree.
     MetricSpace finish() {

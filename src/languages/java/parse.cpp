@@ -81,7 +81,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
                                                 [&] { tree = bundle->parser.compilationUnit(); });
     if (spent != nullptr) *spent = bundle->parser.budget();
-    if (failure) return zarnu_core::make_err(ParseFailure{*failure});
+    if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analyzer.hpp"
 #include "core/result.hpp"
 #include "languages/antlr/comments.hpp"
 #include "languages/antlr/driver.hpp"
@@ -27,12 +28,22 @@ struct ParsedJava {
 // Why a Java parse failed.
 struct ParseFailure {
     std::string reason;
+    // A limit of the driver (rule depth, prediction work) stopped the parse.
+    bool limit_reached = false;
 };
 
 using ParseResult = zarnu_core::Result<ParsedJava, ParseFailure>;
 
-class JavaAnalyzer {
+// The Java front-end: parses with the generated parser, walks the tree into
+// metric spaces, attributes comments and reports error nodes. Holds no
+// state; a failed parse is a fatal diagnostic, never an AnalysisError.
+class JavaAnalyzer final : public zarnu_core::LanguageAnalyzer {
 public:
+    zarnu_core::Language language() const override;
+    zarnu_core::AnalysisBackend backend() const override;
+    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
+                                       const zarnu_core::AnalysisOptions& options) const override;
+
     // Parses one Java file. After a successful parse the lexer's and the
     // parser's error reports are written to standard error; a failed parse
     // writes nothing.

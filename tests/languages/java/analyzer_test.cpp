@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "languages/java/parse.hpp"
+#include "support/analysis.hpp"
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::MetricSpace;
+using zarnu_core::SourceSpan;
+using zarnu_core::SpaceKind;
+using zarnu_test::find_space;
+using zarnu_test::int_metric;
+using zarnu_test::MetricCase;
+using Tag = zarnu_core::SpaceKind::Tag;
+
+const zarnu_test::FrontEnd<zarnu_java::JavaAnalyzer> front_end{ZARNU_JAVA_FIXTURES, "T.java"};
+
+// Values worked out by hand from the counting rules, one row per fact.
+const MetricCase kCases[] = {
+    // if / else if / else: 1 for the if, 1 for each else.
+    {"control.java", "elseIf", "cognitive", 3},
+    {"control.java", "elseIf", "cyclomatic", 3},
+    {"control.java", "elseIf", "abc.conditions", 2},
+    // An if nested in a for: 1 + 2.
+    {"control.java", "loop", "cognitive", 3},
+    {"control.java", "loop", "cyclomatic", 3},
+    {"control.java", "loop", "abc.conditions", 3},
+    {"control.java", "loop", "abc.assignments", 2},
+    // The declaration is a logical line; so are the for and the if.
+    {"control.java", "loop", "loc.lloc", 3},
+    // Boolean sequences: one per run of one operator.
+    {"control.java", "and3", "cognitive", 1},
+    {"control.java", "and3", "cyclomatic", 3},
+    {"control.java", "and3", "abc.conditions", 2},
+    {"control.java", "and3", "nexit", 1},
+    {"control.java", "andOr", "cognitive", 2},
+    {"control.java", "andGroup", "cognitive", 2},
+    {"control.java", "andNot", "cognitive", 2},
+    {"control.java", "call", "cognitive", 2},
+    {"control.java", "call", "abc.branches", 1},
+    // case labels decide, default does not; the switch nests once.
+    {"control.java", "cases", "cognitive", 1},
+    {"control.java", "cases", "cyclomatic", 3},
+    {"control.java", "cases", "abc.conditions", 2},
+    // Catch clauses nest and are conditions, never decisions.
+    {"control.java", "tries", "cognitive", 2},
+    {"control.java", "tries", "abc.conditions", 2},
+    {"control.java", "tries", "cyclomatic", 1},
+    // An if in a lambda: 1 + 1 function level; the method's sum holds it.
+    {"control.java", "lambda", "cognitive", 2},
+    {"control.java", "<closure 0>", "cognitive", 2},
+    {"control.java", "<closure 0>", "cyclomatic", 2},
+    {"control.java", "<closure 0>", "nargs", 0},
+    // A ternary inside an if: 1 + 1 for the ternary at nesting 1.
+    {"control.java", "ternary", "cognitive", 3},
+    {"control.java", "ternary", "cyclomatic", 3},
+    {"control.java", "ternary", "abc.conditions", 3},
+    {"control.java", "ternary", "nexit", 2},
+    // A labeled continue adds 1; the label itself is no logical line.
+    {"control.java", "labeled", "cognitive", 2},
+    {"control.java", "labeled", "loc.lloc", 3},
+    // A switch expression nests once; case rules decide; the guard and its
+    // comparison are conditions.
+    {"control.java", "rules", "cognitive", 1},
+    {"control.java", "rules", "cyclomatic", 3},
+    {"control.java", "rules", "abc.conditions", 4},
+    // The annotation's comparison and && count nothing; the space starts on
+    // the annotation's line.
+    {"control.java", "annotated", "cyclomatic", 2},
+    {"control.java", "annotated", "abc.conditions", 2},
+    {"control.java", "annotated", "abc.assignments", 1},
+    {"control.java", "annotated", "loc.sloc", 4},
+
+    // Fields count their declarators; methods their visibility.
+    {"members.java", "A", "npa.classes", 2},
+    {"members.java", "A", "npa.class_attributes", 3},
+    {"members.java", "A", "npm.classes", 1},
+    {"members.java", "A", "npm.class_methods", 2},
+    {"members.java", "A", "wmc", 2},
+    // Interface members are public unless private.
+    {"members.java", "I", "npa.interfaces", 1},
+    {"members.java", "I", "npa.interface_attributes", 1},
+    {"members.java", "I", "npm.interfaces", 1},
+    {"members.java", "I", "npm.interface_methods", 2},
+    {"members.java", "I", "npa.class_attributes", 0},
+    // Enum constants are public attributes; enum methods weigh in WMC.
+    {"members.java", "E", "npa.classes", 2},
+    {"members.java", "E", "npa.class_attributes", 2},
+    {"members.java", "E", "npm.classes", 0},
+    {"members.java", "E", "npm.class_methods", 1},
+    {"members.java", "E", "wmc", 1},
+    // Record components are public attributes; the compact constructor is a
+    // method, public only in a public record.
+    {"members.java", "R", "npa.classes", 2},
+    {"members.java", "R", "npa.class_attributes", 2},
+    {"members.java", "R", "npm.class_methods", 1},
+    {"members.java", "R", "npm.classes", 0},
+    {"members.java", "R", "nargs", 2},
+    {"members.java", "S", "npm.classes", 1},
+    {"members.java", "S", "npa.classes", 1},
+    // A method of an anonymous class is no member and adds no WMC.
+    {"members.java", "Anon", "npm.class_methods", 0},
+    {"members.java", "Anon", "wmc", 0},
+    {"members.java", "Anon", "npa.class_attributes", 1},
+    {"members.java", "Anon", "npa.classes", 0},
+    {"members.java", "run", "cognitive", 1},
+    // Annotation type elements and constants are public interface members.
+    {"members.java", "Ann", "npm.interfaces", 1},
+    {"members.java", "Ann", "npm.interface_methods", 1},
+    {"members.java", "Ann", "npa.interfaces", 1},
+    {"members.java", "Ann", "npa.interface_attributes", 1},
+    // Nested types are not members; an interface's methods weigh in nobody's WMC.
+    {"members.java", "Outer", "npa.class_attributes", 0},
+    {"members.java", "Outer", "npm.class_methods", 0},
+    {"members.java", "Holder", "wmc", 0},
+    {"members.java", "Holder", "wmc.interfaces", 0},
+    {"members.java", "Holder", "cyclomatic.sum", 4},
+
+    // Comments go to the innermost space holding them.
+    {"spaces.java", "", "loc.cloc", 5},
+    {"spaces.java", "", "loc.sloc", 35},
+    {"spaces.java", "Shapes", "loc.cloc", 2},
+    {"spaces.java", "toString", "loc.cloc", 1},
+    {"spaces.java", "toString", "loc.sloc", 5},
+    {"spaces.java", "toString", "nexit", 1},
+    // A receiver parameter is no argument.
+    {"spaces.java", "receiver", "nargs", 1},
+    {"spaces.java", "lambdas", "nom.closures", 2},
+    {"spaces.java", "lambdas", "nom.functions", 2},
+    // An expression lambda is a logical line of its own with its call.
+    {"spaces.java", "<closure 0>", "nargs", 1},
+    {"spaces.java", "<closure 0>", "loc.lloc", 1},
+    {"spaces.java", "<closure 0>", "abc.branches", 1},
+    {"spaces.java", "<closure 1>", "nargs", 1},
+    {"spaces.java", "<closure 1>", "loc.lloc", 0},
+    {"spaces.java", "Nested", "npm.interface_methods", 1},
+};
+
+TEST(JavaAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
+
+TEST(JavaAnalyzer, SpacesOfTheFixture) {
+    const std::string text = front_end.fixture("spaces.java");
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_TRUE(a.diagnostics.empty());
+    const auto at = [&](std::string_view piece) { return static_cast<std::uint32_t>(text.find(piece)); };
+    // The root starts at 'package', after the licence comment, and ends on
+    // the line of the last newline.
+    EXPECT_EQ(a.root.span, (SourceSpan{at("package"), static_cast<std::uint32_t>(text.size()), 3, 35}));
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    const MetricSpace& shapes = a.root.spaces[0];
+    EXPECT_EQ(shapes.kind, Tag::Class);
+    EXPECT_EQ(shapes.name, "Shapes");
+    EXPECT_EQ(shapes.span.start_byte, at("public class"));
+    EXPECT_EQ(shapes.span.start_line, 7u);
+    EXPECT_EQ(shapes.span.end_line, 34u);
+
+    std::vector<std::string> names;
+    for (const MetricSpace& s : shapes.spaces) names.push_back(s.name.value_or("") + " " + std::string(s.kind.text()));
+    EXPECT_EQ(names, (std::vector<std::string>{"toString function", "receiver function", "Shapes function",
+                                               "lambdas function", "Nested interface"}));
+    // The annotation line starts the method.
+    EXPECT_EQ(shapes.spaces[0].span.start_byte, at("@Override"));
+    EXPECT_EQ(shapes.spaces[0].span.start_line, 11u);
+    // Two lambdas, then the anonymous class's method, all inside "lambdas".
+    const MetricSpace& lambdas = shapes.spaces[3];
+    ASSERT_EQ(lambdas.spaces.size(), 3u);
+    EXPECT_EQ(lambdas.spaces[0].kind, Tag::Closure);
+    EXPECT_EQ(lambdas.spaces[1].kind, Tag::Closure);
+    EXPECT_EQ(lambdas.spaces[2].name, "run");
+    EXPECT_EQ(lambdas.spaces[2].kind, Tag::Function);
+    const MetricSpace& nested = shapes.spaces[4];
+    ASSERT_EQ(nested.spaces.size(), 1u);
+    EXPECT_EQ(nested.spaces[0].name, "m");
+}
+
+TEST(JavaAnalyzer, TypeSpacesStartAtTheirModifiers) {
+    struct Case {
+        const char* text;
+        Tag kind;
+        const char* name;
+        std::uint32_t start_line;
+    } cases[] = {
+        {"\npublic\nclass A {}\n", Tag::Class, "A", 2},
+        {"@Deprecated\nfinal class B {}\n", Tag::Class, "B", 1},
+        {"interface C {}\n", Tag::Interface, "C", 1},
+        {"public @interface D {}\n", Tag::Interface, "D", 1},
+        {"enum F { X }\n", Tag::Enum, "F", 1},
+        {"\n\nrecord G() {}\n", Tag::Class, "G", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_TRUE(a.diagnostics.empty());
+        ASSERT_EQ(a.root.spaces.size(), 1u);
+        EXPECT_EQ(a.root.spaces[0].kind, c.kind);
+        EXPECT_EQ(a.root.spaces[0].name, c.name);
+        EXPECT_EQ(a.root.spaces[0].span.start_line, c.start_line);
+    }
+}
+
+// What one statement adds to the metrics of the method around it.
+TEST(JavaAnalyzer, WhatAStatementAdds) {
+    struct Case {
+        std::string body;
+        std::map<std::string, std::int64_t> added;  // every key not named adds 0
+    } cases[] = {
+        {"int x = 5;", {{"halstead.N1", 3}, {"halstead.n1", 3}, {"halstead.N2", 2}, {"halstead.n2", 2},
+                        {"loc.lloc", 1}, {"abc.assignments", 1}, {"loc.ploc", 1}}},
+        {"var record = 1;", {{"halstead.N1", 3}, {"halstead.N2", 2}, {"loc.lloc", 1}, {"abc.assignments", 1}}},
+        {"for (int i = 0; i < n; i++) {}",
+         {{"loc.lloc", 1}, {"abc.assignments", 2}, {"abc.conditions", 2}, {"cyclomatic", 1}, {"cognitive", 1}}},
+        {"String s = \"\"\"\n  a\n  b\"\"\";", {{"loc.ploc", 3}, {"loc.lloc", 1}, {"abc.assignments", 1}}},
+        {"throw new E();", {{"nexit", 1}, {"abc.branches", 1}, {"loc.lloc", 1}}},
+        {"return;", {{"nexit", 1}, {"loc.lloc", 1}}},
+        {"label: x++;", {{"loc.lloc", 1}, {"abc.assignments", 1}}},
+        {"x += 1; x--; --x; this.y = x;", {{"loc.lloc", 4}, {"abc.assignments", 4}}},
+        {"b = x < y; b = x << y; b = x >>> y; b = x >= y; b = o instanceof C;",
+         {{"loc.lloc", 5}, {"abc.assignments", 5}, {"abc.conditions", 3}}},
+        {"f(); new A(); super.g(); this.h();", {{"loc.lloc", 4}, {"abc.branches", 4}}},
+        {"do { } while (a);", {{"loc.lloc", 1}, {"abc.conditions", 1}, {"cyclomatic", 1}, {"cognitive", 1}}},
+        {"synchronized (this) { }", {{"loc.lloc", 1}}},
+        {";", {}},
+        {"{ }", {}},
+        {"try (var r = open()) { } finally { }", {{"loc.lloc", 1}, {"abc.assignments", 1}, {"abc.branches", 1}}},
+    };
+    const auto method = [&](const std::string& body) {
+        LanguageAnalysis a = front_end.analyze("class A {\nvoid m() {\n" + body + "\n}\n}\n");
+        EXPECT_TRUE(a.diagnostics.empty()) << body;
+        std::map<std::string, std::int64_t> ints;
+        const MetricSpace* m = find_space(a.root, "m");
+        if (m == nullptr) return ints;
+        for (const auto& [key, value] : m->metrics) {
+            if (value.is_int()) ints[std::string(key.view())] = value.as_int();
+        }
+        return ints;
+    };
+    const auto empty = method("");
+    // Named keys add what they say; these add 0 unless named.
+    const char* counted[] = {"loc.lloc", "abc.assignments", "abc.branches", "abc.conditions",
+                             "cyclomatic", "cognitive",     "nexit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        std::map<std::string, std::int64_t> expected = c.added;
+        for (const char* key : counted) expected.try_emplace(key, 0);
+        const auto with = method(c.body);
+        for (const auto& [key, added] : expected) {
+            ASSERT_TRUE(with.contains(key) && empty.contains(key)) << key;
+            EXPECT_EQ(with.at(key) - empty.at(key), added) << key;
+        }
+    }
+}
+
+TEST(JavaAnalyzer, ArgumentCounts) {
+    struct Case {
+        const char* text;
+        const char* space;
+        std::int64_t nargs;
+    } cases[] = {
+        {"class A { void f(Foo this, int a) {} }", "f", 1},
+        {"class A { void f(int a, int... b) {} }", "f", 2},
+        {"class A { <T> void f(T a, T b, T c) {} }", "f", 3},
+        {"class A { A() {} }", "A", 0},
+        {"interface I { void f(int a, int b); }", "f", 2},
+        {"class A { Object o = (a, b) -> a; }", "<closure 0>", 2},
+        {"class A { Object o = (int a, int b) -> a; }", "<closure 0>", 2},
+        {"class A { Object o = (var a, var b, var c) -> a; }", "<closure 0>", 3},
+        {"class A { Object o = x -> x; }", "<closure 0>", 1},
+        {"class A { Object o = () -> 1; }", "<closure 0>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        const MetricSpace* s = find_space(a.root, c.space);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(int_metric(*s, "nargs"), c.nargs);
+    }
+}
+
+// Operators deeper than 64 levels below a sequence's outermost expression
+// are not collected: `a && b || a && b || ...` with m '||' gives the runs of
+// And (Or And) x m, up to the depth limit.
+TEST(JavaAnalyzer, LongBooleanSequencesStopAtTheDepthLimit) {
+    struct Case {
+        int ors;
+        std::int64_t cognitive;
+    } cases[] = {{1, 3}, {10, 21}, {100, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ors);
+        std::string expr = "a && b";
+        for (int i = 0; i < c.ors; ++i) expr += " || a && b";
+        LanguageAnalysis a = front_end.analyze("class A { boolean f() { return " + expr + "; } }");
+        ASSERT_TRUE(a.diagnostics.empty());
+        const MetricSpace* f = find_space(a.root, "f");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(int_metric(*f, "cognitive"), c.cognitive);
+        EXPECT_EQ(int_metric(*f, "cyclomatic"), 2 * c.ors + 2);
+    }
+}
+
+TEST(JavaAnalyzer, RootLineCounts) {
+    struct Case {
+        const char* text;
+        std::int64_t sloc;
+        std::int64_t cloc;
+    } cases[] = {
+        {"", 0, 0},
+        {"class A {}", 0, 0},
+        {"class A {}\n", 1, 0},
+        {"// one\n/* two\n three */\n", 3, 3},
+        {"class A {} // after\n", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        EXPECT_EQ(int_metric(a.root, "loc.sloc"), c.sloc);
+        EXPECT_EQ(int_metric(a.root, "loc.cloc"), c.cloc);
+    }
+    LanguageAnalysis empty = front_end.analyze("");
+    EXPECT_EQ(empty.root.span, (SourceSpan{0, 0, 1, 1}));
+    EXPECT_TRUE(empty.root.spaces.empty());
+    EXPECT_EQ(empty.backend.label(), "antlr");
+    EXPECT_EQ(empty.language, zarnu_core::Language::Java);
+}
+
+TEST(JavaAnalyzer, FailedParseIsOneFatalDiagnosticOverABareUnit) {
+    const std::string text = "int x = 1;\n\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].code, "java.parse_error");
+    EXPECT_EQ(a.diagnostics[0].message, "java ANTLR parse failed");
+    EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+    EXPECT_FALSE(a.diagnostics[0].span.has_value());
+    EXPECT_EQ(a.root.kind, Tag::Unit);
+    EXPECT_EQ(a.root.span, (SourceSpan{0, static_cast<std::uint32_t>(text.size()), 1, 3}));
+    EXPECT_TRUE(a.root.metrics.empty());
+    EXPECT_TRUE(a.root.spaces.empty());
+}
+
+TEST(JavaAnalyzer, StoppedParseNamesTheLimit) {
+    const std::string text = "class A { int x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + "; }\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].code, "java.parse_error");
+    EXPECT_EQ(a.diagnostics[0].message, "java ANTLR parse failed: rules nest deeper than 1000");
+    EXPECT_TRUE(a.root.spaces.empty());
+}
+
+TEST(JavaAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
+    std::string text = "class A {\n";
+    for (int i = 0; i < 20; ++i) text += "void f" + std::to_string(i) + "() { int x = 1 1; }\n";
+    text += "}\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 16u);
+    for (std::size_t i = 0; i < a.diagnostics.size(); ++i) {
+        EXPECT_EQ(a.diagnostics[i].code, "java.syntax_error");
+        EXPECT_EQ(a.diagnostics[i].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[i].message, "ANTLR error node at line " + std::to_string(i + 2));
+    }
+    // The methods are measured all the same.
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    EXPECT_EQ(a.root.spaces[0].spaces.size(), 20u);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// `zarnu metrics` on Java files, through the executable.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/run_zarnu.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zarnu_test::RunResult;
+
+class JavaCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("zarnu_java_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult metrics(const std::string& name, const std::string& text) const {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return zarnu_test::run_zarnu({"metrics", path.string()});
+    }
+
+private:
+    fs::path dir_;
+};
+
+TEST_F(JavaCli, ReportOfAClass) {
+    RunResult run = metrics("A.java", "public class A {\n  int f(int a) {\n    // note\n    return a;\n  }\n}\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["language"], "java");
+    EXPECT_EQ(report["analysis_backend"], "antlr");
+    EXPECT_TRUE(report["diagnostics"].empty());
+    const auto& cls = report["root"]["spaces"].at(0);
+    EXPECT_EQ(cls["kind"], "class");
+    EXPECT_EQ(cls["name"], "A");
+    const auto& f = cls["spaces"].at(0);
+    EXPECT_EQ(f["name"], "f");
+    EXPECT_EQ(f["metrics"]["nargs"], 1);
+    // The comment counts in the method and in the file.
+    EXPECT_EQ(f["metrics"]["loc.cloc"], 1);
+    EXPECT_EQ(report["root"]["metrics"]["loc.cloc"], 1);
+}
+
+TEST_F(JavaCli, TopLevelStatementIsAFailedParse) {
+    const std::string text = "int x = 1;\n";
+    RunResult run = metrics("A.java", text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report["diagnostics"].size(), 1u);
+    EXPECT_EQ(report["diagnostics"][0]["code"], "java.parse_error");
+    EXPECT_EQ(report["diagnostics"][0]["message"], "java ANTLR parse failed");
+    EXPECT_EQ(report["diagnostics"][0]["severity"], "fatal");
+    const auto& root = report["root"];
+    EXPECT_EQ(root["kind"], "unit");
+    EXPECT_EQ(root["span"]["start_byte"], 0);
+    EXPECT_EQ(root["span"]["end_byte"], text.size());
+    EXPECT_EQ(root["span"]["end_line"], 2);
+    EXPECT_TRUE(root["metrics"].empty());
+}
+
+// Hostile files end with a clear report and status.
+TEST_F(JavaCli, BadInput) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int status;
+        std::size_t diagnostics;
+        const char* first_code;  // of the first diagnostic, when there is one
+    } cases[] = {
+        {"empty", "", 0, 0, ""},
+        {"comments only", "// a\n/* b\n c */\n", 0, 0, ""},
+        {"long sum", [] {
+             std::string text = "class A { int x = 1";
+             for (int i = 0; i < 100000; ++i) text += " + 1";
+             return text + "; }\n";
+         }(),
+         0, 0, ""},
+        {"twenty error nodes", [] {
+             std::string text = "class A {\n";
+             for (int i = 0; i < 20; ++i) text += "void f() { int x = 1 1; }\n";
+             return text + "}\n";
+         }(),
+         1, 16, "java.syntax_error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = metrics("A.java", c.text);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const auto report = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << run.out;
+        ASSERT_EQ(report["diagnostics"].size(), c.diagnostics);
+        if (c.diagnostics > 0) {
+            EXPECT_EQ(report["diagnostics"][0]["code"], c.first_code);
+        }
+    }
+}
+
+TEST_F(JavaCli, ByteOrderMarkIsOneSyntaxError) {
+    RunResult run = metrics("A.java", "\xEF\xBB\xBFpublic class A {}\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("line 1:0 extraneous input")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+}
+
+TEST_F(JavaCli, NestedParenthesesNameTheLimit) {
+    RunResult run = metrics("A.java", "class A { int x = " + std::string(10000, '(') + "1" +
+                                          std::string(10000, ')') + "; }\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report["diagnostics"].size(), 1u);
+    EXPECT_EQ(report["diagnostics"][0]["message"], "java ANTLR parse failed: rules nest deeper than 1000");
+}
+
+TEST_F(JavaCli, BinaryFileIsRefused) {
+    RunResult run = metrics("A.java", std::string("class A {}\n\xff\xfe\x00\x01", 15));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err, "");
+}
+
+TEST_F(JavaCli, FencedJavaInMarkdownIsMeasured) {
+    RunResult run = metrics("doc.md", "# Title\n\n```java\nclass A { int f(int a) { return a + 1; } }\n```\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_GT(report["root"]["metrics"]["markdown.halstead.embedded_volume"].get<double>(), 0.0);
+}
+
+}  // namespace
