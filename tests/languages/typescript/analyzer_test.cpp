@@ -179,7 +179,9 @@ TEST(KnownGaps, AccessorFieldsInJavaScript) {
         SCOPED_TRACE(reader.path);
         auto analysis = analyze(*reader.analyzer, reader.path, code);
         EXPECT_EQ(analysis.diagnostics.empty(), reader.typescript);
-        if (reader.typescript) EXPECT_EQ(int_metric(analysis.root.spaces.at(0), "npa.class_attributes"), 1);
+        if (reader.typescript) {
+            EXPECT_EQ(int_metric(analysis.root.spaces.at(0), "npa.class_attributes"), 1);
+        }
     }
 }
 
