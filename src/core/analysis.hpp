@@ -22,12 +22,17 @@ struct MetricContribution {
 
 class ContributionCollector {
 public:
-    void add(MetricContribution c) { items_.push_back(std::move(c)); }
+    // A collector switched off keeps nothing that is added to it.
+    explicit ContributionCollector(bool enabled = true) : enabled_(enabled) {}
+    void add(MetricContribution c) {
+        if (enabled_) items_.push_back(std::move(c));
+    }
     // Stably sorted by start byte, end byte, metric, reason, then amount in
     // IEEE total order.
     std::vector<MetricContribution> finish() &&;
 
 private:
+    bool enabled_ = true;
     std::vector<MetricContribution> items_;
 };
 

@@ -1,8 +1,11 @@
 #include "languages/sql/analyzer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "languages/sql/facts.hpp"
+#include "languages/sql/lines.hpp"
+#include "languages/sql/metrics.hpp"
 #include "languages/sql/parser.hpp"
 
 namespace zarnu_sql {
@@ -19,9 +22,17 @@ LanguageAnalysis base_result(const zarnu_core::SourceSpan& span, const SqlDialec
     result.language = zarnu_core::Language::Sql;
     result.backend = zarnu_core::AnalysisBackend::Kind::SqlParser;
     result.root = MetricSpace(0, zarnu_core::SpaceKind::unit(), std::nullopt, span);
-    publish_dialect_labels(result.root, choice.chosen);
     return result;
 }
+
+// The family, then the dialect label.
+void publish_root(MetricSpace& root, const SqlFileFacts& facts, const SqlLineSummary& lines,
+                  const SqlDialectChoice& choice) {
+    metrics::publish(facts, lines, choice, root.metrics);
+    publish_dialect_labels(root, choice.chosen);
+}
+
+constexpr double kRiskWeights[] = {8.0, 8.0, 6.0, 6.0, 6.0, 5.0, 4.0, 4.0, 3.0, 2.0, 1.0};
 
 }  // namespace
 
@@ -49,9 +60,16 @@ std::optional<ParseDiagnostic> directive_diagnostic(const SqlDialectChoice& choi
     return std::nullopt;
 }
 
-LanguageAnalysis empty_sql_analysis(const zarnu_core::SourceSpan& span, std::string_view /*text*/,
-                                    const SqlDialectChoice& choice, bool /*parse_failed*/) {
+LanguageAnalysis empty_sql_analysis(const zarnu_core::SourceSpan& span, std::string_view text,
+                                    const SqlDialectChoice& choice, bool parse_failed) {
     LanguageAnalysis result = base_result(span, choice);
+    const SqlLineSummary lines = classify_lines_without_tree(text);
+    SqlFileFacts facts;
+    if (parse_failed) {
+        facts.unparsable_segment_count = 1;
+        facts.unparsable_line_count = std::max<std::uint32_t>(lines.physical_lines, 1);
+    }
+    publish_root(result.root, facts, lines, choice);
     if (auto d = directive_diagnostic(choice)) result.diagnostics.push_back(std::move(*d));
     return result;
 }
@@ -74,7 +92,21 @@ zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& so
     const SegmentTree& tree = *parsed.tree;
     const SqlFileFacts facts = facts::extract(tree, source.line_index, options.collect_contributions);
 
+    const SqlLineSummary lines = classify_lines(source.text, tree, source.line_index, facts.statements);
+
     LanguageAnalysis result = base_result(span, choice);
+    publish_root(result.root, facts, lines, choice);
+
+    zarnu_core::ContributionCollector collector(options.collect_contributions);
+    for (const ChangeRiskItem& item : facts.change_risk_items) {
+        collector.add(zarnu_core::MetricContribution{
+            zarnu_core::MetricKey("sql.change_risk_score"),
+            zarnu_core::SourceSpan{item.start_byte, item.end_byte, item.start_line, item.end_line},
+            kRiskWeights[static_cast<std::size_t>(item.kind)],
+            "sql.change_risk." + std::string(change_risk_kind_label(item.kind))});
+    }
+    result.contributions = std::move(collector).finish();
+
     result.root.spaces.reserve(facts.statements.size());
     zarnu_core::SpaceId id = 1;
     for (const StatementFacts& s : facts.statements) {

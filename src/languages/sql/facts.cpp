@@ -1,5 +1,7 @@
 #include "languages/sql/facts.hpp"
 
+#include "languages/sql/facts_internal.hpp"
+
 #include <array>
 #include <bitset>
 
@@ -26,7 +28,16 @@ bool starts_with_word(std::string_view raw, std::string_view upper, std::size_t 
            zarnu_core::equals_ignoring_ascii_case(rest.substr(0, upper.size()), upper);
 }
 
+constexpr std::array<std::string_view, 11> kRiskLabels = {
+    "drop",  "truncate",         "alter",        "delete_without_where", "update_without_where", "grant_revoke",
+    "merge", "create_or_replace", "transaction_control", "write_object", "read_object",
+};
+
 }  // namespace
+
+std::string_view change_risk_kind_label(ChangeRiskKind kind) noexcept {
+    return kRiskLabels[static_cast<std::size_t>(kind)];
+}
 
 std::string_view statement_kind_label(StatementKind kind) noexcept {
     return kStatementLabels[static_cast<std::size_t>(kind)];
@@ -116,7 +127,7 @@ std::uint32_t count_keyword(const SegmentTree& tree, SegmentId segment, std::str
     return n;
 }
 
-SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool /*change_risk*/) {
+SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool change_risk) {
     SqlFileFacts facts;
     auto start_line = [&](const Segment& s) { return line_of(lines, s.start); };
     auto end_line = [&](const Segment& s) { return line_of(lines, s.end == 0 ? 0 : s.end - 1); };
@@ -136,6 +147,45 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
         const std::uint64_t total = facts.unparsable_line_count + covered;
         facts.unparsable_line_count = total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
     }
+
+    const TreeIndex index(tree);
+    extract_query_structure(tree, index, facts);
+    extract_cte_graph(tree, index, facts);
+
+    zarnu_core::SourceSpan file_position{0, 0, 1, 1};
+    if (change_risk) file_position = segment_span(tree[tree.root()], lines);
+
+    // Statement-kind counters, with an item for the risky kinds.
+    for (const StatementFacts& s : facts.statements) {
+        std::uint32_t* counter = nullptr;
+        std::optional<ChangeRiskKind> risk;
+        switch (s.kind) {
+            case StatementKind::Insert: counter = &facts.dml_insert_count; break;
+            case StatementKind::Update: counter = &facts.dml_update_count; break;
+            case StatementKind::Delete: counter = &facts.dml_delete_count; break;
+            case StatementKind::Merge: counter = &facts.dml_merge_count, risk = ChangeRiskKind::Merge; break;
+            case StatementKind::CreateView:
+            case StatementKind::CreateTable:
+            case StatementKind::CreateTableAs:
+            case StatementKind::CreateOther: counter = &facts.ddl_create_count; break;
+            case StatementKind::AlterTable: counter = &facts.ddl_alter_count, risk = ChangeRiskKind::Alter; break;
+            case StatementKind::Drop: counter = &facts.ddl_drop_count, risk = ChangeRiskKind::Drop; break;
+            case StatementKind::Truncate: counter = &facts.ddl_truncate_count, risk = ChangeRiskKind::Truncate; break;
+            case StatementKind::Grant:
+            case StatementKind::Revoke: counter = &facts.dcl_grant_revoke_count, risk = ChangeRiskKind::GrantRevoke; break;
+            case StatementKind::TransactionControl:
+                counter = &facts.transaction_control_count, risk = ChangeRiskKind::TransactionControl;
+                break;
+            default: break;
+        }
+        if (counter && *counter < UINT32_MAX) ++*counter;
+        if (change_risk && risk) {
+            facts.change_risk_items.push_back({s.start_byte, s.end_byte, s.start_line, s.end_line, *risk});
+        }
+    }
+
+    extract_objects(tree, lines, change_risk, file_position, facts);
+    extract_halstead(tree, facts);
     return facts;
 }
 

@@ -1,0 +1,557 @@
+// Query structure and the CTE dependency graph. Subtree measures (CASE and
+// call nesting, expression depth, boolean presence) are computed bottom-up
+// over one pre-order list, so no walk recurses once per nesting level.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/ascii.hpp"
+#include "core/white_space.hpp"
+#include "languages/sql/facts_internal.hpp"
+
+namespace zarnu_sql::facts {
+
+namespace {
+
+using K = SegmentKind;
+
+void add(std::uint32_t& counter, std::uint64_t n = 1) noexcept {
+    const std::uint64_t sum = counter + n;
+    counter = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
+}
+void keep_max(std::uint32_t& counter, std::uint32_t v) noexcept { counter = std::max(counter, v); }
+std::uint32_t count_of(std::size_t n) noexcept { return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n); }
+
+constexpr SearchOptions kOutsideSelects{.stop = {K::SelectStatement}};
+constexpr SearchOptions kOutermostOutsideSelects{.descend_into_matches = false, .stop = {K::SelectStatement}};
+
+// The children without comments (the only non-code segments kept).
+std::vector<SegmentId> code_children(const SegmentTree& tree, SegmentId id) {
+    std::vector<SegmentId> out;
+    for (SegmentId c : tree.children(id)) {
+        if (!is_non_code(tree[c].kind)) out.push_back(c);
+    }
+    return out;
+}
+
+bool is_boolean_operator(const SegmentTree& tree, SegmentId id) {
+    if (!tree[id].is(K::BinaryOperator)) return false;
+    const std::string_view raw = tree.raw(id);
+    return zarnu_core::equals_ignoring_ascii_case(raw, "AND") || zarnu_core::equals_ignoring_ascii_case(raw, "OR");
+}
+
+// Raw text without surrounding white space and one pair of quotes,
+// backticks or square brackets.
+std::string_view unquoted(std::string_view raw) {
+    std::string_view t = zarnu_core::trim_white_space(raw);
+    if (t.size() >= 2 && ((t.front() == '"' && t.back() == '"') || (t.front() == '`' && t.back() == '`') ||
+                          (t.front() == '[' && t.back() == ']'))) {
+        t = t.substr(1, t.size() - 2);
+    }
+    return t;
+}
+
+std::optional<std::string_view> function_name(const SegmentTree& tree, SegmentId segment) {
+    const auto ids = search(tree, segment, {K::FunctionNameIdentifier});
+    if (ids.empty()) return std::nullopt;
+    return tree.raw(ids.front());
+}
+
+std::optional<std::string_view> column_qualifier(const SegmentTree& tree, SegmentId ref) {
+    if (tree.raw(ref).find('.') == std::string_view::npos) return std::nullopt;
+    const auto ids = search(tree, ref, {K::NakedIdentifier, K::QuotedIdentifier});
+    if (ids.size() < 2) return std::nullopt;
+    return unquoted(tree.raw(ids[ids.size() - 2]));
+}
+
+bool operand_is_column_reference(const SegmentTree& tree, SegmentId id) {
+    for (;;) {
+        const Segment& s = tree[id];
+        if (s.is(K::ColumnReference)) return true;
+        if (!s.is(K::Expression) && !s.is(K::Bracketed)) return false;
+        std::optional<SegmentId> only;
+        std::size_t n = 0;
+        for (SegmentId c : code_children(tree, id)) {
+            const K k = tree[c].kind;
+            if (k == K::StartBracket || k == K::EndBracket) continue;
+            only = c;
+            ++n;
+        }
+        if (n != 1) return false;
+        id = *only;
+    }
+}
+
+bool expression_has_column_equality(const SegmentTree& tree, SegmentId start) {
+    std::vector<SegmentId> stack{start};
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        const std::vector<SegmentId> code = code_children(tree, id);
+        for (std::size_t i = 1; i + 1 < code.size(); ++i) {
+            if (tree[code[i]].is(K::ComparisonOperator) && zarnu_core::trim_white_space(tree.raw(code[i])) == "=" &&
+                operand_is_column_reference(tree, code[i - 1]) && operand_is_column_reference(tree, code[i + 1])) {
+                return true;
+            }
+        }
+        auto children = tree.children(id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (!tree[*it].is(K::SelectStatement)) stack.push_back(*it);
+        }
+    }
+    return false;
+}
+
+constexpr std::array<std::string_view, 22> kAggregates = {
+    "SUM",      "AVG",      "MIN",        "MAX",        "COUNT",       "STDDEV",       "MEDIAN",     "BIT_OR",
+    "VAR_POP",  "BOOL_OR",  "BIT_AND",    "VARIANCE",   "VAR_SAMP",    "BOOL_AND",     "ARRAY_AGG",  "COUNT_BIG",
+    "STRING_AGG", "STDDEV_POP", "STDDEV_SAMP", "GROUP_CONCAT", "PERCENTILE_CONT", "PERCENTILE_DISC",
+};
+
+}  // namespace
+
+TreeIndex::TreeIndex(const SegmentTree& tree)
+    : enter_(tree.size(), kUnseen),
+      exit_(tree.size(), kUnseen),
+      select_depth_(tree.size(), 1),
+      owning_with_(tree.size(), kNoSegment) {
+    if (tree.size() == 0) return;
+    preorder_.reserve(tree.size());
+    struct Frame {
+        SegmentId id;
+        bool leaving;
+    };
+    std::vector<Frame> stack{{tree.root(), false}};
+    select_depth_[tree.root()] = tree[tree.root()].is(K::SelectStatement) ? 1 : 0;
+    std::uint32_t counter = 0;
+    while (!stack.empty()) {
+        const Frame f = stack.back();
+        stack.pop_back();
+        if (f.leaving) {
+            exit_[f.id] = counter - 1;
+            continue;
+        }
+        enter_[f.id] = counter++;
+        preorder_.push_back(f.id);
+        stack.push_back({f.id, true});
+        const SegmentId owner = tree[f.id].kind == K::WithCompoundStatement ? f.id : owning_with_[f.id];
+        auto children = tree.children(f.id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            owning_with_[*it] = owner;
+            select_depth_[*it] = select_depth_[f.id] + (tree[*it].is(K::SelectStatement) ? 1 : 0);
+            stack.push_back({*it, false});
+        }
+    }
+}
+
+void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, SqlFileFacts& out) {
+    const SegmentId root = tree.root();
+    const std::vector<SegmentId>& order = index.preorder();
+
+    // Bottom-up subtree measures, children before parents.
+    const std::size_t n = tree.size();
+    std::vector<std::uint32_t> case_depth(n, 0), call_depth(n, 0), expr_depth(n, 1), expr_depth_in(n, 0);
+    std::vector<char> has_boolean(n, 0);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const SegmentId id = *it;
+        const Segment& s = tree[id];
+        std::uint32_t cd = 0, fd = 0, ed = 0, edi = 0;
+        char b = is_boolean_operator(tree, id) ? 1 : 0;
+        auto children = tree.children(id);
+        for (SegmentId c : children) {
+            const Segment& cs = tree[c];
+            cd = std::max(cd, case_depth[c]);
+            fd = std::max(fd, call_depth[c]);
+            const bool counted =
+                cs.is(K::Expression) || cs.is(K::Function) || cs.is(K::CaseExpression) || cs.is(K::Bracketed);
+            ed = std::max(ed, counted ? expr_depth[c] : expr_depth_in[c]);
+            edi = std::max(edi, cs.is(K::Expression) ? expr_depth[c] : expr_depth_in[c]);
+            b = static_cast<char>(b | has_boolean[c]);
+        }
+        case_depth[id] = s.is(K::CaseExpression) ? cd + 1 : cd;
+        call_depth[id] = s.is(K::Function) ? fd + 1 : fd;
+        expr_depth[id] = children.empty() ? 1 : ed + 1;
+        expr_depth_in[id] = children.empty() ? 0 : edi;
+        has_boolean[id] = b;
+    }
+
+    // Query blocks.
+    const std::vector<SegmentId> selects = search(tree, root, {K::SelectStatement});
+    out.query_block_count = count_of(selects.size());
+    for (SegmentId q : selects) {
+        keep_max(out.query_block_max_depth, index.select_depth(q));
+        const std::uint32_t items = count_of(search(tree, q, {K::SelectClauseElement}, kOutsideSelects).size());
+        add(out.query_block_select_item_total, items);
+        keep_max(out.query_block_max_select_items, items);
+    }
+
+    // Joins.
+    for (SegmentId j : search(tree, root, {K::JoinClause})) {
+        add(out.join_count);
+        std::vector<std::string> words;
+        for (SegmentId c : tree.children(j)) {
+            if (tree[c].kind != K::Keyword) break;
+            words.push_back(ascii_upper(tree.raw(c)));
+        }
+        auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+        bool cross = false;
+        if (has("LEFT")) add(out.join_left_count);
+        else if (has("RIGHT")) add(out.join_right_count);
+        else if (has("FULL")) add(out.join_full_count);
+        else if (has("CROSS")) add(out.join_cross_count), cross = true;
+        else if (has("OUTER")) add(out.join_left_count);
+        else add(out.join_inner_count);
+        const bool natural = has("NATURAL");
+        const bool lateral = has("LATERAL") || has("APPLY");
+        if (natural) add(out.join_natural_count);
+        if (lateral) add(out.join_lateral_count);
+        bool using_ = false;
+        for (SegmentId c : tree.children(j)) {
+            if (tree[c].kind == K::Keyword && zarnu_core::equals_ignoring_ascii_case(tree.raw(c), "using")) using_ = true;
+        }
+        if (contains(tree, j, {K::JoinOnCondition})) {
+            if (!using_) {
+                bool equi = false;
+                for (SegmentId on : search(tree, j, {K::JoinOnCondition}, {.include_self = false, .stop = {K::JoinClause}})) {
+                    if (expression_has_column_equality(tree, on)) {
+                        equi = true;
+                        break;
+                    }
+                }
+                if (!equi) add(out.join_non_equi_count);
+            }
+        } else if (!cross && !natural && !lateral && !using_) {
+            add(out.join_missing_condition_count);
+        }
+    }
+
+    // Set operators.
+    for (SegmentId op : search(tree, root, {K::SetOperator})) {
+        add(out.set_op_count);
+        const std::string text = ascii_upper(tree.raw(op));
+        if (text.find("UNION") != std::string::npos) {
+            add(text.find("ALL") != std::string::npos ? out.set_op_union_all_count : out.set_op_union_count);
+        } else if (text.find("INTERSECT") != std::string::npos) {
+            add(out.set_op_intersect_count);
+        } else if (text.find("EXCEPT") != std::string::npos || text.find("MINUS") != std::string::npos) {
+            add(out.set_op_except_count);
+        }
+    }
+
+    // CASE expressions.
+    for (SegmentId c : search(tree, root, {K::CaseExpression})) {
+        add(out.case_count);
+        keep_max(out.case_max_depth, std::max<std::uint32_t>(case_depth[c], 1));
+        std::uint32_t whens = 0;
+        bool has_else = false;
+        for (SegmentId child : tree.children(c)) {
+            if (tree[child].kind == K::WhenClause) ++whens;
+            if (tree[child].kind == K::ElseClause) has_else = true;
+        }
+        add(out.case_when_count, whens);
+        keep_max(out.case_max_when_count, whens);
+        if (whens > 2) add(out.case_extra_when_count, whens - 2);
+        if (!has_else) add(out.case_missing_else_count);
+    }
+
+    // Windows.
+    out.window_frame_count = count_of(search(tree, root, {K::FrameClause}).size());
+    for (SegmentId over : search(tree, root, {K::OverClause})) {
+        add(out.window_function_count);
+        auto entries = [&](SegmentKind clause, std::uint32_t& counter) {
+            for (SegmentId c : search(tree, over, {clause})) {
+                for (SegmentId e : tree.children(c)) {
+                    if (tree[e].kind == K::ColumnReference || tree[e].kind == K::Expression) add(counter);
+                }
+            }
+        };
+        entries(K::PartitionByClause, out.window_partition_expression_count);
+        entries(K::OrderByClause, out.window_order_expression_count);
+    }
+
+    // Aggregates and functions.
+    const std::vector<SegmentId> calls = search(tree, root, {K::Function});
+    std::set<std::string> names;
+    for (SegmentId f : calls) {
+        add(out.function_call_count);
+        keep_max(out.function_nested_call_depth, call_depth[f]);
+        const auto name = function_name(tree, f);
+        if (!name) continue;
+        const std::string upper = ascii_upper(*name);
+        names.insert(upper);
+        if (upper == "CAST") add(out.cast_count);
+        if (std::find(kAggregates.begin(), kAggregates.end(), upper) != kAggregates.end()) {
+            add(out.aggregate_function_count);
+            if (count_keyword(tree, f, "DISTINCT") > 0) add(out.aggregate_distinct_count);
+        }
+    }
+    out.function_distinct_count = count_of(names.size());
+    add(out.cast_count, search(tree, root, {K::CastExpression}).size());
+
+    // Grouping.
+    out.group_by_count = count_of(search(tree, root, {K::GroupByClause}).size());
+    out.having_count = count_of(search(tree, root, {K::HavingClause}).size());
+    out.group_by_grouping_sets_count = count_of(search(tree, root, {K::GroupingSetsClause}).size());
+    for (SegmentId c : search(tree, root, {K::CubeRollupClause})) {
+        const auto name = function_name(tree, c);
+        if (!name) continue;
+        if (zarnu_core::equals_ignoring_ascii_case(*name, "CUBE")) add(out.group_by_cube_count);
+        if (zarnu_core::equals_ignoring_ascii_case(*name, "ROLLUP")) add(out.group_by_rollup_count);
+    }
+
+    // Predicates.
+    for (SegmentId op : search(tree, root, {K::BinaryOperator})) {
+        if (is_boolean_operator(tree, op)) add(out.predicate_boolean_operator_count);
+    }
+    out.predicate_not_count = count_keyword(tree, root, "NOT");
+    out.predicate_comparison_count = count_of(search(tree, root, {K::ComparisonOperator}).size());
+    for (SegmentId clause : search(tree, root, {K::WhereClause, K::HavingClause, K::JoinOnCondition})) {
+        if (!has_boolean[clause]) continue;
+        // Deepest bracket level holding a boolean operator.
+        std::uint32_t deepest = 1;
+        std::vector<std::pair<SegmentId, std::uint32_t>> stack{{clause, 1}};
+        while (!stack.empty()) {
+            auto [id, level] = stack.back();
+            stack.pop_back();
+            if (tree[id].is(K::Bracketed) && has_boolean[id]) ++level;
+            deepest = std::max(deepest, level);
+            for (SegmentId c : tree.children(id)) stack.emplace_back(c, level);
+        }
+        // A boolean operator outside every bracket.
+        bool outside = false;
+        std::vector<SegmentId> pending(tree.children(clause).begin(), tree.children(clause).end());
+        while (!pending.empty() && !outside) {
+            const SegmentId id = pending.back();
+            pending.pop_back();
+            if (is_boolean_operator(tree, id)) outside = true;
+            else if (!tree[id].is(K::Bracketed)) pending.insert(pending.end(), tree.children(id).begin(), tree.children(id).end());
+        }
+        keep_max(out.predicate_max_boolean_depth, outside ? deepest : deepest - 1);
+    }
+    for (SegmentId id : order) {
+        const std::vector<SegmentId> code = code_children(tree, id);
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            const Segment& s = tree[code[i]];
+            if (s.is(K::ComparisonOperator)) {
+                const std::string_view op = zarnu_core::trim_white_space(tree.raw(code[i]));
+                if ((op == "=" || op == "<>" || op == "!=") &&
+                    ((i > 0 && tree[code[i - 1]].is(K::NullLiteral)) ||
+                     (i + 1 < code.size() && tree[code[i + 1]].is(K::NullLiteral)))) {
+                    add(out.predicate_null_semantics_risk_count);
+                }
+            } else if (s.kind == K::Keyword && zarnu_core::equals_ignoring_ascii_case(tree.raw(code[i]), "not") &&
+                       i + 1 < code.size() && tree[code[i + 1]].kind == K::Keyword &&
+                       zarnu_core::equals_ignoring_ascii_case(tree.raw(code[i + 1]), "in")) {
+                add(out.predicate_null_semantics_risk_count);
+            }
+        }
+    }
+
+    // Subqueries.
+    for (SegmentId q : selects) {
+        const std::uint32_t d = index.select_depth(q);
+        if (d <= 1) continue;
+        add(out.subquery_count);
+        keep_max(out.subquery_max_depth, d - 1);
+        std::vector<std::string_view> local;
+        for (SegmentId e : search(tree, q, {K::FromExpressionElement}, kOutsideSelects)) {
+            for (SegmentId t : search(tree, e, {K::TableReference}, kOutsideSelects)) {
+                const auto ids = search(tree, t, {K::NakedIdentifier, K::QuotedIdentifier});
+                local.push_back(unquoted(tree.raw(ids.empty() ? t : ids.back())));
+            }
+            for (SegmentId a : search(tree, e, {K::AliasExpression}, kOutsideSelects)) {
+                const auto ids = search(tree, a, {K::NakedIdentifier, K::QuotedIdentifier});
+                if (!ids.empty()) local.push_back(unquoted(tree.raw(ids.front())));
+            }
+        }
+        for (SegmentId ref : search(tree, q, {K::ColumnReference}, kOutsideSelects)) {
+            const auto qualifier = column_qualifier(tree, ref);
+            if (!qualifier) continue;
+            const bool known = std::any_of(local.begin(), local.end(), [&](std::string_view name) {
+                return zarnu_core::equals_ignoring_ascii_case(name, *qualifier);
+            });
+            if (!known) {
+                add(out.subquery_correlated_count);
+                break;
+            }
+        }
+    }
+    for (SegmentId e : search(tree, root, {K::FromExpressionElement})) {
+        if (contains(tree, e, {K::SelectStatement, K::SetExpression}, {.include_self = false})) add(out.derived_table_count);
+        for (SegmentId c : tree.children(e)) {
+            if (tree[c].kind == K::AliasExpression) add(out.table_alias_count);
+        }
+    }
+    for (SegmentId id : order) {
+        auto children = tree.children(id);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (tree[children[i]].kind != K::Keyword) continue;
+            const std::string_view w = tree.raw(children[i]);
+            const bool exists = zarnu_core::equals_ignoring_ascii_case(w, "EXISTS");
+            if (!exists && !zarnu_core::equals_ignoring_ascii_case(w, "IN")) continue;
+            std::size_t k = i + 1;
+            while (k < children.size() && is_non_code(tree[children[k]].kind)) ++k;
+            if (k < children.size() && tree[children[k]].is(K::Bracketed) &&
+                contains(tree, children[k], {K::SelectStatement})) {
+                add(exists ? out.subquery_exists_count : out.subquery_in_count);
+            }
+        }
+    }
+    const std::vector<SegmentId> items = search(tree, root, {K::SelectClauseElement});
+    for (SegmentId e : items) {
+        add(out.subquery_scalar_count,
+            search(tree, e, {K::SelectStatement}, {.descend_into_matches = false}).size());
+    }
+
+    // Expression depth.
+    for (SegmentId e : search(tree, root, {K::Expression})) keep_max(out.expression_max_depth, expr_depth[e]);
+
+    // Select lists, identifiers and relations.
+    for (SegmentId w : search(tree, root, {K::WildcardExpression})) {
+        add(out.select_star_count);
+        if (index.select_depth(w) < 2) add(out.select_outer_star_count);
+    }
+    for (SegmentId e : items) {
+        if (!contains(tree, e, {K::Expression, K::Function, K::CaseExpression, K::CastExpression},
+                      {.include_self = false})) {
+            continue;
+        }
+        add(out.select_computed_item_count);
+        add(contains(tree, e, {K::AliasExpression}) ? out.select_aliased_computed_item_count
+                                                    : out.select_expression_without_alias_count);
+    }
+    for (SegmentId q : selects) {
+        if (search(tree, q, {K::FromExpressionElement}, kOutsideSelects).size() < 2) continue;
+        for (SegmentId ref : search(tree, q, {K::ColumnReference}, kOutsideSelects)) {
+            add(out.multi_table_column_reference_count);
+            if (!column_qualifier(tree, ref)) add(out.multi_table_unqualified_column_count);
+        }
+    }
+    out.identifier_quoted_count = count_of(search(tree, root, {K::QuotedIdentifier}).size());
+    out.relation_ref_count = count_of(search(tree, root, {K::TableReference}).size());
+    add(out.relation_ref_count, out.derived_table_count);
+}
+
+void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileFacts& out) {
+    for (SegmentId w : search(tree, tree.root(), {K::WithCompoundStatement})) {
+        std::vector<SegmentId> ctes;
+        for (SegmentId c : search(tree, w, {K::CommonTableExpression},
+                                  {.include_self = false, .stop = {K::WithCompoundStatement}})) {
+            if (index.owning_with(c) == w) ctes.push_back(c);
+        }
+        if (ctes.empty()) continue;
+        add(out.cte_count, ctes.size());
+
+        std::vector<std::string> names;  // upper-cased, CTE order
+        for (SegmentId c : ctes) {
+            names.push_back(ascii_upper(cte_name(tree, c)));
+            const bool structured =
+                contains(tree, c, {K::HavingClause, K::GroupByClause, K::OverClause, K::JoinClause,
+                                   K::CaseExpression, K::WhereClause, K::SetExpression});
+            if (!structured && search(tree, c, {K::TableReference}).size() == 1) add(out.cte_trivial_count);
+        }
+        const std::unordered_set<std::string> name_set(names.begin(), names.end());
+
+        // Dependencies: CTE names read inside each CTE, unless an inner WITH
+        // of that CTE defines the name itself.
+        std::map<std::string, std::vector<std::string>> depends;
+        std::map<std::string, std::uint32_t> fan_in;
+        for (std::size_t i = 0; i < ctes.size(); ++i) {
+            const SegmentId c = ctes[i];
+            std::set<std::string> deps;
+            for (SegmentId r : search(tree, c, {K::TableReference})) {
+                std::string name = ascii_upper(tree.raw(r));
+                if (!name_set.contains(name)) continue;
+                bool shadowed = false;
+                for (SegmentId inner = index.owning_with(r); inner != kNoSegment && !shadowed &&
+                                                           inner != c && index.is_within(c, inner);
+                     inner = index.owning_with(inner)) {
+                    for (const std::string& local : cte_local_refs(tree, inner)) {
+                        if (local == name) shadowed = true;
+                    }
+                }
+                if (!shadowed) deps.insert(std::move(name));
+            }
+            for (const std::string& d : deps) {
+                if (d == names[i]) {
+                    add(out.cte_recursive_count);
+                    continue;
+                }
+                add(out.cte_dependency_edges);
+                depends[names[i]].push_back(d);
+                ++fan_in[d];
+            }
+        }
+        std::uint32_t fan_out = 0;
+        for (const auto& entry : fan_in) fan_out = std::max(fan_out, entry.second);
+        keep_max(out.cte_max_fan_out, fan_out);
+
+        // Longest chain on an explicit stack; a name met again while it is
+        // being explored counts as one level.
+        std::map<std::string, std::uint32_t> memo;
+        std::unordered_map<std::string, std::uint32_t> visiting;
+        struct Frame {
+            const std::string* name;
+            std::size_t next;
+            std::uint32_t depth;
+        };
+        auto depth_of = [&](const std::string& start) -> std::uint32_t {
+            if (auto it = memo.find(start); it != memo.end()) return it->second;
+            std::vector<Frame> stack{{&start, 0, 1}};
+            ++visiting[start];
+            std::uint32_t result = 1;
+            while (!stack.empty()) {
+                Frame& f = stack.back();
+                auto deps = depends.find(*f.name);
+                if (deps != depends.end() && f.next < deps->second.size()) {
+                    const std::string& y = deps->second[f.next++];
+                    if (auto m = memo.find(y); m != memo.end()) {
+                        f.depth = std::max(f.depth, m->second + 1);
+                    } else if (visiting[y] > 0) {
+                        f.depth = std::max<std::uint32_t>(f.depth, 2);
+                    } else {
+                        ++visiting[y];
+                        stack.push_back({&y, 0, 1});
+                    }
+                    continue;
+                }
+                const Frame done = f;
+                stack.pop_back();
+                --visiting[*done.name];
+                memo[*done.name] = done.depth;
+                result = done.depth;
+                if (!stack.empty()) stack.back().depth = std::max(stack.back().depth, done.depth + 1);
+            }
+            return result;
+        };
+        std::uint32_t longest = 0;
+        for (const std::string& name : names) longest = std::max(longest, depth_of(name));
+        keep_max(out.cte_max_dependency_depth, longest);
+
+        // Uses: references of this WITH statement itself, outside the CTE.
+        std::unordered_map<std::string, std::vector<SegmentId>> outer;
+        for (SegmentId r : search(tree, w, {K::TableReference},
+                                  {.include_self = false, .stop = {K::WithCompoundStatement}})) {
+            if (index.owning_with(r) == w) outer[ascii_upper(tree.raw(r))].push_back(r);
+        }
+        std::unordered_set<std::string> used;
+        for (std::size_t i = 0; i < ctes.size(); ++i) {
+            auto refs = outer.find(names[i]);
+            if (refs == outer.end()) continue;
+            for (SegmentId r : refs->second) {
+                if (!index.is_within(ctes[i], r)) {
+                    used.insert(names[i]);
+                    break;
+                }
+            }
+        }
+        for (const std::string& name : names) {
+            if (!used.contains(name)) add(out.cte_unused_count);
+        }
+    }
+}
+
+}  // namespace zarnu_sql::facts

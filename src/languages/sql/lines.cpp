@@ -1,0 +1,120 @@
+#include "languages/sql/lines.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "core/white_space.hpp"
+
+namespace zarnu_sql {
+
+namespace {
+
+bool is_ascii_space(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+void add(std::uint32_t& counter) noexcept {
+    if (counter < UINT32_MAX) ++counter;
+}
+
+std::uint32_t physical_lines(std::string_view text) noexcept {
+    std::uint64_t n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n') ++n;
+    return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n);
+}
+
+// Calls visit(number, first byte offset, line) for every line; the line feed
+// and one carriage return before it are not part of the line.
+template <class Visit>
+void for_each_line(std::string_view text, Visit visit) {
+    std::size_t start = 0;
+    std::uint32_t number = 1;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        visit(number, start, line);
+        if (number < UINT32_MAX) ++number;
+        start = next;
+    }
+}
+
+bool blank(std::string_view line) { return zarnu_core::trim_white_space(line).empty(); }
+
+}  // namespace
+
+SqlLineSummary classify_lines_without_tree(std::string_view text) {
+    SqlLineSummary out;
+    out.physical_lines = physical_lines(text);
+    for_each_line(text, [&](std::uint32_t, std::size_t, std::string_view line) {
+        add(blank(line) ? out.blank_lines : out.comment_lines);
+    });
+    return out;
+}
+
+SqlLineSummary classify_lines(std::string_view text, const SegmentTree& tree, const zarnu_core::LineIndex& lines,
+                              const std::vector<StatementFacts>& statements) {
+    SqlLineSummary out;
+    out.physical_lines = physical_lines(text);
+
+    // Comment ranges, sorted and merged so that one forward sweep answers
+    // "is this byte inside a comment" for the ascending bytes of the text.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::unordered_set<std::uint32_t> comment_lines;
+    for (SegmentId id : search(tree, tree.root(), {SegmentKind::InlineComment, SegmentKind::BlockComment,
+                                                   SegmentKind::Comment})) {
+        const Segment& s = tree[id];
+        ranges.emplace_back(s.start, s.end);
+        const std::uint32_t first = lines.line_for_offset(s.start);
+        const std::uint32_t last = lines.line_for_offset(s.end == 0 ? 0 : s.end - 1);
+        for (std::uint32_t l = first; l <= last; ++l) {
+            comment_lines.insert(l);
+            if (l == UINT32_MAX) break;
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::size_t next_range = 0;
+    std::uint32_t covered_to = 0;  // bytes below this lie in a comment seen so far
+    auto in_comment = [&](std::uint32_t offset) {
+        while (next_range < ranges.size() && ranges[next_range].first <= offset) {
+            covered_to = std::max(covered_to, ranges[next_range].second);
+            ++next_range;
+        }
+        return offset < covered_to;
+    };
+
+    for_each_line(text, [&](std::uint32_t number, std::size_t first, std::string_view line) {
+        if (blank(line)) {
+            add(out.blank_lines);
+            return;
+        }
+        bool code = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (is_ascii_space(line[i])) continue;
+            if (in_comment(static_cast<std::uint32_t>(first + i))) continue;
+            code = true;
+            break;
+        }
+        if (!code) {
+            add(out.comment_lines);
+            return;
+        }
+        add(out.code_lines);
+        if (comment_lines.contains(number)) add(out.comment_lines);
+    });
+
+    out.logical_lines = static_cast<std::uint32_t>(std::min<std::size_t>(statements.size(), UINT32_MAX));
+    double sum = 0.0;
+    for (const StatementFacts& s : statements) {
+        const std::uint32_t span = (s.end_line > s.start_line ? s.end_line - s.start_line : 0) + 1;
+        out.max_statement_lines = std::max(out.max_statement_lines, span);
+        sum += static_cast<double>(span);
+    }
+    if (!statements.empty()) out.avg_statement_lines = sum / static_cast<double>(statements.size());
+    return out;
+}
+
+}  // namespace zarnu_sql
