@@ -64,8 +64,11 @@ SqlLineSummary classify_lines(std::string_view text, const SegmentTree& tree, co
     // "is this byte inside a comment" for the ascending bytes of the text.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
     std::unordered_set<std::uint32_t> comment_lines;
-    for (SegmentId id : search(tree, tree.root(), {SegmentKind::InlineComment, SegmentKind::BlockComment,
-                                                   SegmentKind::Comment})) {
+    const std::vector<SegmentId> comments =
+        tree.size() == 0 ? std::vector<SegmentId>{}
+                         : search(tree, tree.root(), {SegmentKind::InlineComment, SegmentKind::BlockComment,
+                                                      SegmentKind::Comment});
+    for (SegmentId id : comments) {
         const Segment& s = tree[id];
         ranges.emplace_back(s.start, s.end);
         const std::uint32_t first = lines.line_for_offset(s.start);
