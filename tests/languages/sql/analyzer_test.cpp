@@ -2,11 +2,16 @@
 // on each of its three paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "languages/sql/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/run_zarnu.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -110,10 +115,62 @@ TEST(SqlAnalyzer, DiagnosticsComeInTheOrderOfTheirPath) {
         EXPECT_EQ(a.root.spaces.size(), c.statements);
         EXPECT_EQ(a.root.span, kSql.analyze(c.text).root.span);
         EXPECT_EQ(dialect_keys(a.root).size(), 1u);
+        // The whole family on every path, besides the dialect key.
+        EXPECT_EQ(a.root.metrics.size(), 144u);
+        EXPECT_TRUE(a.contributions.empty());
     }
     const auto failed = kSql.analyze(deep);
     EXPECT_EQ(failed.root.span, (SourceSpan{0, static_cast<std::uint32_t>(deep.size()), 1, 1}));
-    EXPECT_EQ(failed.root.metrics.size(), 1u);
+    EXPECT_EQ(zarnu_test::int_metric(failed.root, "sql.parser.unparsable_segment_count"), 1);
+    EXPECT_EQ(zarnu_test::int_metric(failed.root, "sql.parser.unparsable_line_count"), 1);
+    EXPECT_EQ(zarnu_test::int_metric(failed.root, "sql.loc.comment"), 1);
+    EXPECT_EQ(zarnu_test::int_metric(failed.root, "sql.loc.code"), 0);
+    EXPECT_EQ(zarnu_test::int_metric(failed.root, "sql.statement.count"), 0);
+}
+
+// The file of a DELETE without WHERE and a SELECT of the same table, through
+// the executable under both kinds of profile.
+TEST(SqlAnalyzer, ChangeRiskScoreUnderEveryProfileContributionsOnlyByDefault) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "sql_change_risk";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "risk.sql").string();
+    std::ofstream(path) << "DELETE FROM t; SELECT a FROM t;\n";
+
+    for (const std::string profile : {"default", "ci", "strict"}) {
+        SCOPED_TRACE(profile);
+        const zarnu_test::RunResult r = zarnu_test::run_zarnu({"metrics", "--profile", profile, path});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto report = nlohmann::json::parse(r.out);
+        const auto& root = report.at("root");
+        const auto& m = root.at("metrics");
+        const std::vector<std::pair<std::string, double>> expected = {
+            {"sql.change_risk_score", 9.0},         {"sql.dml.delete_without_where_count", 1},
+            {"sql.object.write_count", 1},          {"sql.object.read_count", 1},
+            {"sql.object.touch_count", 1},          {"sql.halstead.distinct_operators", 3},
+            {"sql.halstead.total_operators", 4},    {"sql.halstead.distinct_operands", 2},
+            {"sql.halstead.total_operands", 3},
+        };
+        for (const auto& [key, value] : expected) EXPECT_EQ(m.at(key).get<double>(), value) << key;
+        const auto& spaces = root.at("spaces");
+        ASSERT_EQ(spaces.size(), 2u);
+        EXPECT_EQ(spaces.at(0).at("name"), "delete");
+        EXPECT_EQ(spaces.at(1).at("name"), "select");
+
+        if (profile != "default") {
+            EXPECT_FALSE(report.contains("contributions"));
+            continue;
+        }
+        std::vector<std::string> seen;
+        for (const auto& c : report.at("contributions")) {
+            EXPECT_EQ(c.at("metric"), "sql.change_risk_score");
+            seen.push_back(c.at("reason").get<std::string>() + " " + std::to_string(c.at("amount").get<double>()) +
+                           " @" + std::to_string(c.at("span").at("start_byte").get<int>()) + "-" +
+                           std::to_string(c.at("span").at("end_byte").get<int>()));
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"sql.change_risk.delete_without_where 6.000000 @0-13",
+                                                  "sql.change_risk.write_object 2.000000 @12-13",
+                                                  "sql.change_risk.read_object 1.000000 @29-30"}));
+    }
 }
 
 TEST(SqlAnalyzer, AStatementWithoutLinesOfItsOwnCountsOne) {
