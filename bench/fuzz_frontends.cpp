@@ -9,12 +9,12 @@
 //
 // Every input is valid UTF-8 (the contract of SourceFile). Each result is
 // checked: the root is a Unit, child spans nest in their parent, every space
-// carries the always-written keys (for SQL: the root its one dialect key, a
-// statement its line count) and no count is negative; an analysis that
-// takes over 2 s on an input under 64 KiB counts as a hang. Ruby's parses run
-// one at a time inside the process, so every tenth Ruby input is also
-// analysed on four threads at once, each of which must get the same result.
-// A failing input is
+// carries the always-written keys (for SQL: the root the 143 family keys and
+// its one dialect key, a statement its line count) and no count is negative;
+// an analysis that takes over 2 s on an input under 64 KiB counts as a hang.
+// Ruby's parses run one at a time inside the process, so every tenth Ruby
+// input is also analysed on four threads at once, each of which must get the
+// same result. A failing input is
 // saved under --out; the input under analysis is always DIR/current-<lang>.txt,
 // so one that kills the process (sanitizer report, invariant exit) is there.
 // Seed files go to the language of their extension (.ps1 and .psm1 to
@@ -438,14 +438,20 @@ std::string show(const SourceSpan& s) {
     return o.str();
 }
 
-// A SQL space: no negative value; a statement's line count at least 1.
+// A SQL space: no negative value; the root has the whole family (143 keys)
+// and one dialect key; a statement's line count at least 1.
 void check_sql_space_metrics(const MetricSpace& space, Verdict& v) {
-    std::size_t dialect_keys = 0;
+    std::size_t dialect_keys = 0, family_keys = 0;
     for (const auto& [key, value] : space.metrics) {
         if (value.to_double() < 0) v.add("space " + std::to_string(space.id) + " " + std::string(key.view()) + " < 0");
-        if (key.view().starts_with("sql.dialect.is_")) ++dialect_keys;
+        if (key.view().starts_with("sql.dialect.is_")) {
+            ++dialect_keys;
+        } else if (key.view().starts_with("sql.")) {
+            ++family_keys;
+        }
     }
     if (space.id == 0 && dialect_keys != 1) v.add("root has " + std::to_string(dialect_keys) + " dialect keys");
+    if (space.id == 0 && family_keys != 143) v.add("root has " + std::to_string(family_keys) + " sql. keys, not 143");
     if (space.id != 0 && zarnu_core::read_metric_value(space.metrics, "sql.statement.lines") < 1) {
         v.add("space " + std::to_string(space.id) + " sql.statement.lines < 1");
     }
