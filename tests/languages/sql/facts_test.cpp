@@ -226,3 +226,29 @@ TEST(SqlFacts, StatementsInsideProceduralBodiesAddNoObjectsOrRisks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long flat chains and wide CASE expressions end with exact results: none
+// of the walks recurses once per CTE or WHEN.
+TEST(SqlFacts, HundredThousandLinksAndWhens) {
+    constexpr int n = 100000;
+    std::string chain = "WITH c0 AS (SELECT 1)";
+    for (int i = 1; i < n; ++i) chain += ", c" + std::to_string(i) + " AS (SELECT * FROM c" + std::to_string(i - 1) + ")";
+    chain += " SELECT * FROM c" + std::to_string(n - 1) + ";";
+    const SqlFileFacts cte = facts_of(chain);
+    EXPECT_EQ(cte.cte_count, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(cte.cte_max_dependency_depth, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(cte.cte_dependency_edges, static_cast<std::uint32_t>(n - 1));
+    EXPECT_EQ(cte.cte_unused_count, 0u);
+
+    std::string wide = "SELECT CASE";
+    for (int i = 0; i < n; ++i) wide += " WHEN a = " + std::to_string(i) + " THEN " + std::to_string(i);
+    wide += " END FROM t;";
+    const SqlFileFacts c = facts_of(wide);
+    EXPECT_EQ(c.case_when_count, static_cast<std::uint32_t>(n));
+    EXPECT_EQ(c.case_extra_when_count, static_cast<std::uint32_t>(n - 2));
+    EXPECT_EQ(c.case_max_depth, 1u);
+}
+
+}  // namespace
