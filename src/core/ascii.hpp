@@ -20,6 +20,15 @@ inline std::string ascii_lowercase(std::string_view s) {
     return out;
 }
 
+// The same with the ASCII letters in upper case.
+inline std::string ascii_uppercase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
 // ASCII letters compared without case; every other byte as it is.
 inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
     auto same = [](char x, char y) { return to_ascii_lower(x) == to_ascii_lower(y); };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.hpp"
 #include "core/line_index.hpp"
 #include "core/span.hpp"
 #include "languages/sql/facts.hpp"
@@ -41,7 +42,16 @@ private:
     std::vector<SegmentId> preorder_;
 };
 
-std::string ascii_upper(std::string_view s);
+inline std::string ascii_upper(std::string_view s) { return zarnu_core::ascii_uppercase(s); }
+
+// Saturating counter steps.
+inline void add(std::uint32_t& counter, std::uint64_t n = 1) noexcept {
+    const std::uint64_t sum = counter + n;
+    counter = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
+}
+inline std::uint32_t count_of(std::size_t n) noexcept {
+    return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n);
+}
 
 // Line lookup of segment spans: start line of the start byte, end line of
 // the last byte (of byte 0 for an empty segment at 0).

@@ -15,12 +15,7 @@ using K = SegmentKind;
 using zarnu_core::SourceSpan;
 using ObjectMap = std::map<std::string, std::optional<SourceSpan>>;
 
-void add(std::uint32_t& counter, std::uint64_t n = 1) noexcept {
-    const std::uint64_t sum = counter + n;
-    counter = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
-}
 
-std::uint32_t count_of(std::size_t n) noexcept { return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n); }
 
 constexpr std::initializer_list<SegmentKind> kProcedural = {K::CreateFunctionStatement, K::CreateProcedureStatement,
                                                             K::CreateTriggerStatement};
@@ -70,14 +65,6 @@ std::vector<CodeToken> code_tokens(const SegmentTree& tree, const zarnu_core::Li
 }
 
 }  // namespace
-
-std::string ascii_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
 
 SourceSpan segment_span(const Segment& s, const zarnu_core::LineIndex& lines) {
     return SourceSpan{s.start, s.end, lines.line_for_offset(s.start), lines.line_for_offset(s.end == 0 ? 0 : s.end - 1)};

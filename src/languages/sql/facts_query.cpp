@@ -18,12 +18,7 @@ namespace {
 
 using K = SegmentKind;
 
-void add(std::uint32_t& counter, std::uint64_t n = 1) noexcept {
-    const std::uint64_t sum = counter + n;
-    counter = sum > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(sum);
-}
 void keep_max(std::uint32_t& counter, std::uint32_t v) noexcept { counter = std::max(counter, v); }
-std::uint32_t count_of(std::size_t n) noexcept { return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n); }
 
 constexpr SearchOptions kOutsideSelects{.stop = {K::SelectStatement}};
 constexpr SearchOptions kOutermostOutsideSelects{.descend_into_matches = false, .stop = {K::SelectStatement}};
