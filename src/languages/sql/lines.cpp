@@ -36,7 +36,13 @@ void for_each_line(std::string_view text, Visit visit) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        visit(number, start, line);
+        // A byte-order mark before the first line is no part of it.
+        std::size_t first = start;
+        if (start == 0 && line.starts_with("\xEF\xBB\xBF")) {
+            line.remove_prefix(3);
+            first = 3;
+        }
+        visit(number, first, line);
         if (number < UINT32_MAX) ++number;
         start = next;
     }

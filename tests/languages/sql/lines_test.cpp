@@ -49,6 +49,8 @@ TEST(SqlLines, ClassifiedAgainstTheCommentsOfTheTree) {
         {"SELECT 1;\n\n", {2, 1, 0, 1}},
         {"", {0, 0, 0, 0}},
         {"SELECT 1; -- a\r\n\r\n/* b */\r\n", {3, 1, 2, 1}},
+        {"\xEF\xBB\xBF-- a\nSELECT 1;", {2, 1, 1, 0}},
+        {"\xEF\xBB\xBF\nSELECT 1;", {2, 1, 0, 1}},
     };
     for (const Case& c : cases) EXPECT_EQ(counts(with_tree(c.text)), c.expected) << c.text;
 }
