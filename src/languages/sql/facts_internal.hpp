@@ -27,11 +27,11 @@ public:
     }
     // SELECT statements on the path from the root, the segment included; 1
     // for a segment outside the root's tree.
-    std::uint32_t select_depth(SegmentId segment) const noexcept {
+    std::uint32_t ancestor_select_depth(SegmentId segment) const noexcept {
         return enter_[segment] == kUnseen ? 1 : select_depth_[segment];
     }
     // The innermost proper ancestor that is a WITH statement, or kNoSegment.
-    SegmentId owning_with(SegmentId segment) const noexcept { return owning_with_[segment]; }
+    SegmentId owning_with_block(SegmentId segment) const noexcept { return owning_with_[segment]; }
     // Every segment of the root's tree in pre-order.
     const std::vector<SegmentId>& preorder() const noexcept { return preorder_; }
 

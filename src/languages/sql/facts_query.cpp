@@ -177,7 +177,7 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     const std::vector<SegmentId> selects = search(tree, root, {K::SelectStatement});
     out.query_block_count = count_of(selects.size());
     for (SegmentId q : selects) {
-        keep_max(out.query_block_max_depth, index.select_depth(q));
+        keep_max(out.query_block_max_depth, index.ancestor_select_depth(q));
         const std::uint32_t items = count_of(search(tree, q, {K::SelectClauseElement}, kOutsideSelects).size());
         add(out.query_block_select_item_total, items);
         keep_max(out.query_block_max_select_items, items);
@@ -347,7 +347,7 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
 
     // Subqueries.
     for (SegmentId q : selects) {
-        const std::uint32_t d = index.select_depth(q);
+        const std::uint32_t d = index.ancestor_select_depth(q);
         if (d <= 1) continue;
         add(out.subquery_count);
         keep_max(out.subquery_max_depth, d - 1);
@@ -407,7 +407,7 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     // Select lists, identifiers and relations.
     for (SegmentId w : search(tree, root, {K::WildcardExpression})) {
         add(out.select_star_count);
-        if (index.select_depth(w) < 2) add(out.select_outer_star_count);
+        if (index.ancestor_select_depth(w) < 2) add(out.select_outer_star_count);
     }
     for (SegmentId e : items) {
         if (!contains(tree, e, {K::Expression, K::Function, K::CaseExpression, K::CastExpression},
@@ -435,7 +435,7 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
         std::vector<SegmentId> ctes;
         for (SegmentId c : search(tree, w, {K::CommonTableExpression},
                                   {.include_self = false, .stop = {K::WithCompoundStatement}})) {
-            if (index.owning_with(c) == w) ctes.push_back(c);
+            if (index.owning_with_block(c) == w) ctes.push_back(c);
         }
         if (ctes.empty()) continue;
         add(out.cte_count, ctes.size());
@@ -461,9 +461,9 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
                 std::string name = ascii_upper(tree.raw(r));
                 if (!name_set.contains(name)) continue;
                 bool shadowed = false;
-                for (SegmentId inner = index.owning_with(r); inner != kNoSegment && !shadowed &&
+                for (SegmentId inner = index.owning_with_block(r); inner != kNoSegment && !shadowed &&
                                                            inner != c && index.is_within(c, inner);
-                     inner = index.owning_with(inner)) {
+                     inner = index.owning_with_block(inner)) {
                     for (const std::string& local : cte_local_refs(tree, inner)) {
                         if (local == name) shadowed = true;
                     }
@@ -530,7 +530,7 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
         std::unordered_map<std::string, std::vector<SegmentId>> outer;
         for (SegmentId r : search(tree, w, {K::TableReference},
                                   {.include_self = false, .stop = {K::WithCompoundStatement}})) {
-            if (index.owning_with(r) == w) outer[ascii_upper(tree.raw(r))].push_back(r);
+            if (index.owning_with_block(r) == w) outer[ascii_upper(tree.raw(r))].push_back(r);
         }
         std::unordered_set<std::string> used;
         for (std::size_t i = 0; i < ctes.size(); ++i) {
