@@ -1,5 +1,6 @@
 // Objects written and read, DML without WHERE, CREATE OR REPLACE,
 // RETURNING, and the file's Halstead counts.
+#include <array>
 #include <map>
 #include <unordered_set>
 
@@ -43,8 +44,10 @@ struct CodeToken {
     std::optional<SourceSpan> span;
 };
 
-std::vector<CodeToken> code_tokens(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool change_risk) {
-    std::vector<CodeToken> out;
+// Hands every code token to `visit` in source order: the leaves that are not
+// comments, trimmed of white space, upper-cased, never empty.
+template <class Visit>
+void for_each_code_token(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool change_risk, Visit visit) {
     std::vector<SegmentId> stack{tree.root()};
     while (!stack.empty()) {
         const SegmentId id = stack.back();
@@ -59,9 +62,8 @@ std::vector<CodeToken> code_tokens(const SegmentTree& tree, const zarnu_core::Li
         if (text.empty()) continue;
         CodeToken t{ascii_upper(text), std::nullopt};
         if (change_risk) t.span = segment_span(tree[id], lines);
-        out.push_back(std::move(t));
+        visit(std::move(t));
     }
-    return out;
 }
 
 }  // namespace
@@ -161,20 +163,26 @@ void extract_objects(const SegmentTree& tree, const zarnu_core::LineIndex& lines
     }
 
     // CREATE OR REPLACE over the code tokens, comments and spacing ignored.
-    const std::vector<CodeToken> tokens = code_tokens(tree, lines, change_risk);
-    for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-        if (tokens[i].text != "CREATE" || tokens[i + 1].text != "OR" || tokens[i + 2].text != "REPLACE") continue;
+    // A window of the last three code tokens slides over the file.
+    std::array<CodeToken, 3> window;
+    std::size_t seen = 0;
+    for_each_code_token(tree, lines, change_risk, [&](CodeToken t) {
+        window[0] = std::move(window[1]);
+        window[1] = std::move(window[2]);
+        window[2] = std::move(t);
+        if (++seen < 3) return;
+        if (window[0].text != "CREATE" || window[1].text != "OR" || window[2].text != "REPLACE") return;
         add(out.ddl_create_or_replace_count);
-        if (!change_risk) continue;
-        const auto& first = tokens[i].span;
-        const auto& last = tokens[i + 2].span;
+        if (!change_risk) return;
+        const auto& first = window[0].span;
+        const auto& last = window[2].span;
         if (first && last) {
             item(SourceSpan{first->start_byte, last->end_byte, first->start_line, last->end_line},
                  ChangeRiskKind::CreateOrReplace);
         } else {
             item(file_position, ChangeRiskKind::CreateOrReplace);
         }
-    }
+    });
 
     // RETURNING and OUTPUT of data-modification statements.
     for (SegmentId s : search(tree, tree.root(),
