@@ -200,6 +200,7 @@ const std::vector<std::string_view> kSqlTokens = {
     ":p", "?", "'s'", "'", "E'\\'", "$$", "$f$", "--", "-- c\n", "/*", "*/", "#", "\\set x\n", "0", "1.5e3",
     "-- sqlfluff:dialect:tsql\n", "-- sqlfluff:dialect:postgres\n", "-- sqlfluff:dialect:mysql\n",
     "-- sqlfluff:dialect:nope\n", "\n", "\r\n", "\r", "\t", " ", kNul, "é", "中", "😀",
+};
 const std::vector<std::string_view> kJavaTokens = {
     "class ", "interface ", "enum ", "record ", "@interface ", "extends ", "implements ", "permits ", "sealed ",
     "non-sealed ", "public ", "private ", "protected ", "static ", "final ", "abstract ", "default ", "synchronized ",
