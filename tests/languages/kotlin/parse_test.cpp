@@ -15,6 +15,7 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "languages/kotlin/parse.hpp"
+#include "support/rule_contexts.hpp"
 #include "tree/Trees.h"
 
 namespace {
@@ -44,18 +45,10 @@ const std::vector<std::string>& rule_names() {
     return names;
 }
 
-// The nth (from 0) context of `rule` in pre-order.
+// The nth (from 0) context of `rule` in pre-order, or null.
 antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule, std::size_t nth = 0) {
-    std::vector<antlr4::tree::ParseTree*> stack{root};
-    while (!stack.empty()) {
-        auto* node = stack.back();
-        stack.pop_back();
-        auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(node);
-        if (ctx == nullptr) continue;
-        if (ctx->getRuleIndex() == rule && nth-- == 0) return ctx;
-        for (auto it = ctx->children.rbegin(); it != ctx->children.rend(); ++it) stack.push_back(*it);
-    }
-    return nullptr;
+    const auto found = zarnu_test::rule_contexts(root, rule);
+    return nth < found.size() ? found[nth] : nullptr;
 }
 
 // A subtree as one LISP-style line; the runtime writes a line break as \n.
