@@ -5,12 +5,17 @@
 //                              (Kotlin for .kt and .kts files, else Java)
 //   antlr_corpus tree FILE     the parse driver's tree as one LISP-style line,
 //                              then its error lines
-//   antlr_corpus parse FILE    the Java parse driver on one file: its error
-//                              lines, then "ok" or "failed: REASON"
-//   antlr_corpus scan [--jobs N] [--no-work-limit] DIR...
+//   antlr_corpus parse [--other-entry] FILE
+//                              the Java or Kotlin parse on one file: its
+//                              error lines, then "ok" (Kotlin: with the
+//                              syntax-error count) or "failed: REASON"; a
+//                              .kt file parses as a file and a .kts file as
+//                              a script, --other-entry swaps the two
+//   antlr_corpus scan [--jobs N] [--no-work-limit] [--lex-only] DIR...
 //                              every .java file below DIR through the parse
 //                              driver, every .kt and .kts file through the
-//                              Kotlin lexer, on N threads (default 1):
+//                              Kotlin parse (--lex-only: only its lexer),
+//                              on N threads (default 1):
 //                              throughput per core, the ten slowest files,
 //                              the deepest rule nesting, most prediction
 //                              work and most lexer work of a file, then
@@ -42,6 +47,7 @@
 #include "languages/antlr/error_list.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
+#include "languages/kotlin/parse.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "tree/Trees.h"
 
@@ -75,6 +81,14 @@ std::string escaped(std::string_view text) {
                 }
         }
     }
+    return out;
+}
+
+// Each line of `text` escaped, the line breaks kept.
+std::string escaped_lines(const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out += escaped(line) + "\n";
     return out;
 }
 
@@ -133,7 +147,24 @@ int tree(const fs::path& file) {
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// A .kts file is a script; `other_entry` swaps the entry rule.
+bool kotlin_script(const fs::path& file, bool other_entry) { return (file.extension() == ".kts") != other_entry; }
+
+int parse_kotlin_file(const fs::path& file, bool other_entry) {
+    const auto text = read(file);
+    std::ostringstream errors;
+    const auto result = zarnu_kotlin::KotlinAnalyzer::parse_entry(*text, kotlin_script(file, other_entry), errors);
+    std::printf("%s", escaped_lines(errors.str()).c_str());
+    if (!result) {
+        std::printf("failed: %s\n", result.error().reason.c_str());
+        return 1;
+    }
+    std::printf("ok, %zu syntax errors\n", result->syntax_errors);
+    return result->syntax_errors == 0 && errors.str().empty() ? 0 : 1;
+}
+
 int parse(const fs::path& file) {
+    if (is_kotlin(file)) return parse_kotlin_file(file, false);
     const auto text = read(file);
     std::ostringstream errors;
     const auto result = zarnu_java::JavaAnalyzer::parse(*text, errors);
@@ -177,12 +208,28 @@ void lex_kotlin(const std::string& text, const zarnu_antlr::LexerWorkLimit& limi
     r.outcome += failure.empty() ? std::string("ok") : "failed: " + failure;
 }
 
-int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& roots) {
+// A Kotlin file through the Kotlin parse: its error lines, then "ok" with
+// the syntax-error count or "failed: REASON".
+void parse_kotlin_text(const fs::path& file, const std::string& text, const zarnu_antlr::ParseLimits& limits,
+                       FileResult& r) {
+    std::ostringstream errors;
+    const auto parsed = zarnu_kotlin::parse_kotlin(text, kotlin_script(file, false), errors, limits, &r.spent);
+    r.outcome = escaped_lines(errors.str());
+    r.clean = parsed.ok() && parsed->syntax_errors == 0 && r.outcome.empty();
+    r.outcome += parsed ? "ok, " + std::to_string(parsed->syntax_errors) + " syntax errors"
+                        : "failed: " + parsed.error().reason;
+    if (parsed) r.tokens = parsed->loc_tokens.size();
+}
+
+int scan(std::size_t jobs, bool work_limit, bool lex_only, const std::vector<std::string>& roots) {
     zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+    zarnu_antlr::ParseLimits kotlin_limits = zarnu_kotlin::kotlin_parse_limits();
     zarnu_antlr::LexerWorkLimit lexer_limit = zarnu_kotlin::kotlin_lexer_work_limit();
     if (!work_limit) {
         limits.work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
         limits.work_per_token = 0;
+        kotlin_limits.work_absolute = limits.work_absolute;
+        kotlin_limits.work_per_token = 0;
         lexer_limit = zarnu_antlr::LexerWorkLimit{};
     }
     std::vector<fs::path> files;
@@ -214,7 +261,11 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
                 FileResult& r = results[i];
                 if (is_kotlin(files[i])) {
                     const auto start = Clock::now();
-                    lex_kotlin(*texts[i], lexer_limit, r);
+                    if (lex_only) {
+                        lex_kotlin(*texts[i], lexer_limit, r);
+                    } else {
+                        parse_kotlin_text(files[i], *texts[i], kotlin_limits, r);
+                    }
                     r.seconds = seconds_since(start);
                     continue;
                 }
@@ -292,7 +343,7 @@ int scan(std::size_t jobs, bool work_limit, const std::vector<std::string>& root
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse FILE | scan [--jobs N] [--no-work-limit] DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--lex-only] DIR...\n");
     return 2;
 }
 
@@ -307,14 +358,21 @@ int main(int argc, char** argv) {
         }
         if (command == "tree" && argc == 3) return tree(argv[2]);
         if (command == "parse" && argc == 3) return parse(argv[2]);
+        if (command == "parse" && argc == 4 && std::string_view(argv[2]) == "--other-entry" && is_kotlin(argv[3])) {
+            return parse_kotlin_file(argv[3], true);
+        }
         if (command == "scan") {
             std::vector<std::string> roots(argv + 2, argv + argc);
             std::size_t jobs = 1;
             bool work_limit = true;
+            bool lex_only = false;
             while (!roots.empty() && roots[0].rfind("--", 0) == 0) {
                 if (roots[0] == "--jobs" && roots.size() >= 2) {
                     jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
                     roots.erase(roots.begin(), roots.begin() + 2);
+                } else if (roots[0] == "--lex-only") {
+                    lex_only = true;
+                    roots.erase(roots.begin());
                 } else if (roots[0] == "--no-work-limit") {
                     work_limit = false;
                     roots.erase(roots.begin());
@@ -323,7 +381,7 @@ int main(int argc, char** argv) {
                 }
             }
             if (roots.empty()) return usage();
-            return scan(jobs, work_limit, roots);
+            return scan(jobs, work_limit, lex_only, roots);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "antlr_corpus: %s\n", e.what());

@@ -15,14 +15,14 @@ antlr_corpus_build() {
 }
 
 # Scans corpus $2 (named $1 in the headings) once per job count of $4,
-# writing into folder $3: the summary and peak memory of each run; exits
-# unless every run has the outcomes of the first, which stay in
-# $3/outcomes-<first>.txt.
+# with the further scan options $5 (if any), writing into folder $3: the
+# summary and peak memory of each run; exits unless every run has the
+# outcomes of the first, which stay in $3/outcomes-<first>.txt.
 antlr_corpus_scan_jobs() {
-    local name=$1 corpus=$2 work=$3 jobs=$4 n first
+    local name=$1 corpus=$2 work=$3 jobs=$4 options=${5:-} n first
     for n in $jobs; do
         echo "== $name, $n jobs"
-        /usr/bin/time -f "peak RSS %M KB" "$tool" scan --jobs "$n" "$corpus" >"$work/scan-$n.txt" 2>"$work/time-$n.txt" || true
+        /usr/bin/time -f "peak RSS %M KB" "$tool" scan --jobs "$n" $options "$corpus" >"$work/scan-$n.txt" 2>"$work/time-$n.txt" || true
         sed -n '1,/^outcomes:/p' "$work/scan-$n.txt" | grep -v '^outcomes:'
         grep -c '^== ' "$work/scan-$n.txt" | sed 's/^/files with errors or failures: /' || true
         cat "$work/time-$n.txt"

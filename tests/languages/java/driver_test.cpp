@@ -14,6 +14,7 @@
 #include "languages/antlr/thread_caches.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
+#include "support/rule_contexts.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
 
@@ -36,18 +37,10 @@ DriverRun run(const std::string& text) {
 // "ok" or "failed".
 std::string outcome(const DriverRun& r) { return r.result ? "ok" : "failed"; }
 
-// The nth (from 0) context of `rule` in pre-order.
+// The nth (from 0) context of `rule` in pre-order, or null.
 antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule, std::size_t nth = 0) {
-    std::vector<antlr4::tree::ParseTree*> stack{root};
-    while (!stack.empty()) {
-        auto* node = stack.back();
-        stack.pop_back();
-        auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(node);
-        if (ctx == nullptr) continue;
-        if (ctx->getRuleIndex() == rule && nth-- == 0) return ctx;
-        for (auto it = ctx->children.rbegin(); it != ctx->children.rend(); ++it) stack.push_back(*it);
-    }
-    return nullptr;
+    const auto found = zarnu_test::rule_contexts(root, rule);
+    return nth < found.size() ? found[nth] : nullptr;
 }
 
 std::string in_method(const std::string& statements) { return "class A { void f() { " + statements + " } }"; }

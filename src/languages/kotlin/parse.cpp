@@ -1,0 +1,106 @@
+#include "languages/kotlin/parse.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "CommonTokenStream.h"
+#include "KotlinParser.h"
+#include "languages/antlr/char_stream.hpp"
+#include "languages/antlr/error_list.hpp"
+#include "languages/antlr/error_strategy.hpp"
+#include "languages/kotlin/lexer.hpp"
+
+namespace zarnu_kotlin {
+
+using generated::kotlin_parser::KotlinParser;
+
+namespace {
+
+// Limits of one Kotlin parse. Prediction cost grows fast with nesting (a
+// lambda inside a call inside a lambda...), so the depth and work limits
+// stop pathological nesting within seconds while ordinary code, which nests
+// a few dozen rules deep, stays far below them.
+const zarnu_antlr::ParseLimits kLimits = [] {
+    zarnu_antlr::ParseLimits limits;
+    limits.max_rule_depth = 300;
+    limits.work_absolute = 100'000;
+    limits.work_per_token = 200;
+    limits.max_cached_states = 200'000;
+    return limits;
+}();
+
+// Everything one parse builds, in construction order; members are destroyed
+// in reverse, the parser (and with it the tree) first.
+struct Bundle {
+    zarnu_antlr::ErrorList lexer_errors;
+    zarnu_antlr::ErrorList parser_errors{true};
+    zarnu_antlr::SourceCharStream chars;
+    KotlinLexer lexer;
+    antlr4::CommonTokenStream tokens;
+    KotlinParser parser;
+
+    explicit Bundle(std::string_view text)
+        : chars(std::make_shared<const std::string>(text), "<unknown>"), lexer(&chars), tokens(&lexer), parser(&tokens) {
+        lexer.removeErrorListeners();
+        lexer.addErrorListener(&lexer_errors);
+        parser.removeErrorListeners();
+        parser.addErrorListener(&parser_errors);
+        parser.setBuildParseTree(true);
+        // A failed sync at a decision of the entry rule fails the parse.
+        parser.setErrorHandler(std::make_shared<zarnu_antlr::ErrorStrategy>(
+            std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript}));
+    }
+};
+
+}  // namespace
+
+const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
+
+ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script) {
+    return parse_kotlin(text, script, std::cerr, kLimits);
+}
+
+ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std::ostream& errors) {
+    return parse_kotlin(text, script, errors, kLimits);
+}
+
+ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,
+                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent) {
+    // The generated-only switch chooses between a rule's generated function
+    // and interpreting the ATN where a parser leaves a rule to the
+    // interpreter; a second switch would pick the interpreter for more
+    // rules. This parser is generated whole, every rule with its function,
+    // so both are read once per parse and neither changes anything.
+    const bool generated_only = std::getenv("ZARNU_ANTLR_GENERATED_ONLY") != nullptr;
+    (void)generated_only;
+
+    auto bundle = std::make_shared<Bundle>(text);
+    antlr4::tree::ParseTree* root = nullptr;
+    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits, [&] {
+        root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
+                      : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
+    });
+    if (spent != nullptr) *spent = bundle->parser.budget();
+    if (failure) return zarnu_core::make_err(ParseFailure{*failure});
+
+    // One group of reports, written once, sorted, after the entry rule
+    // succeeded.
+    zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+
+    ParsedKotlin parsed;
+    parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();
+    // The parser may stop before the end of the text; the line tokens cover
+    // all of it.
+    bundle->tokens.fill();
+    parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
+        bundle->tokens.getTokens(),
+        {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
+        {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
+        {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
+         KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
+    parsed.root = root;
+    parsed.owner = std::move(bundle);
+    return parsed;
+}
+
+}  // namespace zarnu_kotlin

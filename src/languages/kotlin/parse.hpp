@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+#include "languages/antlr/comments.hpp"
+#include "languages/antlr/driver.hpp"
+#include "tree/ParseTree.h"
+
+namespace zarnu_kotlin {
+
+// One successful parse of a Kotlin text. The tree's nodes belong to the
+// parser that built them and its tokens to the token stream, so the whole
+// parse travels with it.
+struct ParsedKotlin {
+    // The line-counting tokens of the whole text, in token order.
+    std::vector<zarnu_antlr::comments::LocToken> loc_tokens;
+    // The kotlinFile or script context.
+    antlr4::tree::ParseTree* root = nullptr;
+    // Syntax errors the parser reported and recovered from.
+    std::size_t syntax_errors = 0;
+    // Keeps the character stream, lexer, token stream and parser alive.
+    std::shared_ptr<const void> owner;
+};
+
+// Why a Kotlin parse failed: its entry rule could not start or resynchronise,
+// or a limit stopped it.
+struct ParseFailure {
+    std::string reason;
+};
+
+using ParseResult = zarnu_core::Result<ParsedKotlin, ParseFailure>;
+
+class KotlinAnalyzer {
+public:
+    // Parses `text` as a file (kotlinFile) or, with `script`, as a script.
+    // After a successful parse the lexer's and the parser's reports are
+    // written to standard error, sorted by position; a failed parse writes
+    // nothing.
+    static ParseResult parse_entry(std::string_view text, bool script);
+    // The same, writing the reports to `errors`.
+    static ParseResult parse_entry(std::string_view text, bool script, std::ostream& errors);
+};
+
+// The limits KotlinAnalyzer::parse_entry runs within.
+const zarnu_antlr::ParseLimits& kotlin_parse_limits();
+
+// KotlinAnalyzer::parse_entry with other limits; `spent`, when given,
+// receives the rule depth and prediction work the parse used.
+ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,
+                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent = nullptr);
+
+}  // namespace zarnu_kotlin

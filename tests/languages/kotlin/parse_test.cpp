@@ -1,0 +1,254 @@
+// The Kotlin parse: the trees the grammar builds, which entry rule accepts
+// what, what is written to standard error, the line tokens, and input that
+// nests without bound.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommonTokenStream.h"
+#include "KotlinParser.h"
+#include "ParserRuleContext.h"
+#include "languages/antlr/char_stream.hpp"
+#include "languages/kotlin/lexer.hpp"
+#include "languages/kotlin/parse.hpp"
+#include "support/rule_contexts.hpp"
+#include "tree/Trees.h"
+
+namespace {
+
+using zarnu_kotlin::KotlinAnalyzer;
+using zarnu_kotlin::generated::kotlin_parser::KotlinParser;
+
+struct ParseRun {
+    std::string lines;  // what the parse wrote
+    zarnu_kotlin::ParseResult result;
+};
+
+ParseRun run(const std::string& text, bool script) {
+    std::ostringstream errors;
+    auto result = KotlinAnalyzer::parse_entry(text, script, errors);
+    return {errors.str(), std::move(result)};
+}
+
+const std::vector<std::string>& rule_names() {
+    static const std::vector<std::string> names = [] {
+        zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+        zarnu_kotlin::KotlinLexer lexer(&chars);
+        antlr4::CommonTokenStream tokens(&lexer);
+        KotlinParser parser(&tokens);
+        return parser.getRuleNames();
+    }();
+    return names;
+}
+
+// The nth (from 0) context of `rule` in pre-order, or null.
+antlr4::ParserRuleContext* find(antlr4::tree::ParseTree* root, std::size_t rule, std::size_t nth = 0) {
+    const auto found = zarnu_test::rule_contexts(root, rule);
+    return nth < found.size() ? found[nth] : nullptr;
+}
+
+// A subtree as one LISP-style line; the runtime writes a line break as \n.
+std::string lisp(antlr4::tree::ParseTree* tree) { return antlr4::tree::Trees::toStringTree(tree, rule_names()); }
+
+// The chain of single-child contexts from an expression down to a primary
+// expression.
+std::string expression_of(const std::string& primary) {
+    const char* chain[] = {"expression", "disjunction", "conjunction", "equality", "comparison",
+                           "genericCallLikeComparison", "infixOperation", "elvisExpression",
+                           "infixFunctionCall", "rangeExpression", "additiveExpression",
+                           "multiplicativeExpression", "asExpression", "prefixUnaryExpression",
+                           "postfixUnaryExpression", "primaryExpression"};
+    std::string open, close;
+    for (const char* rule : chain) {
+        open += "(" + std::string(rule) + " ";
+        close += ")";
+    }
+    return open + primary + close;
+}
+
+std::string user_type(const std::string& name) {
+    return "(userType (simpleUserType (simpleIdentifier " + name + ")))";
+}
+
+// Subtrees as the grammar's rule descriptions give them.
+TEST(KotlinParse, Trees) {
+    struct Case {
+        const char* text;
+        bool script;
+        std::size_t rule;
+        std::size_t nth;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {"", false, KotlinParser::RuleKotlinFile, 0, "(kotlinFile packageHeader importList <EOF>)"},
+        {"", true, KotlinParser::RuleScript, 0, "(script packageHeader importList <EOF>)"},
+        {"@file:[A B]", false, KotlinParser::RuleFileAnnotation, 0,
+         "(fileAnnotation @ file : [ (unescapedAnnotation " + user_type("A") + ") (unescapedAnnotation " +
+             user_type("B") + ") ])"},
+        // The identifier stops before ".*".
+        {"import a.b.*\n", false, KotlinParser::RuleImportHeader, 0,
+         "(importHeader import (identifier (simpleIdentifier a) . (simpleIdentifier b)) . * (semi \\n))"},
+        // A line break before a dot continues the name.
+        {"package a\n.b", false, KotlinParser::RulePackageHeader, 0,
+         "(packageHeader package (identifier (simpleIdentifier a) \\n . (simpleIdentifier b)))"},
+        {"fun interface F { }", false, KotlinParser::RuleClassDeclaration, 0,
+         "(classDeclaration fun interface (simpleIdentifier F) (classBody { classMemberDeclarations }))"},
+        // The braces on the next line are the body, not a lambda statement.
+        {"fun g() {\nfun f()\n{ }\n}", false, KotlinParser::RuleFunctionDeclaration, 1,
+         "(functionDeclaration fun (simpleIdentifier f) (functionValueParameters ( )) \\n "
+         "(functionBody (block { statements })))"},
+        // A return takes no value from the next line.
+        {"fun g() {\nreturn\nx\n}", false, KotlinParser::RuleJumpExpression, 0, "(jumpExpression return)"},
+        {"val y = when (val x = z) { else -> 1 }", false, KotlinParser::RuleWhenSubject, 0,
+         "(whenSubject ( val (variableDeclaration (simpleIdentifier x)) = " +
+             expression_of("(simpleIdentifier z)") + " ))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParseRun r = run(c.text, c.script);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().reason;
+        EXPECT_EQ(r.lines, "");
+        EXPECT_EQ(r.result->syntax_errors, 0u);
+        auto* node = find(r.result->root, c.rule, c.nth);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(lisp(node), c.tree);
+    }
+}
+
+// The invoking state of each child context: where the parent called it.
+TEST(KotlinParse, InvokingStates) {
+    struct Case {
+        const char* text;
+        bool script;
+        std::size_t rule;
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        {"#!/bin/k\n\n@file:A\npackage p\nimport q\nclass C\n", false, KotlinParser::RuleKotlinFile,
+         {348, 357, 363, 364, 365}},
+        {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
+         {373, 382, 388, 389, 390, 391}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2451, 2454}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2455}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParseRun r = run(c.text, c.script);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().reason;
+        EXPECT_EQ(r.lines, "");
+        auto* node = find(r.result->root, c.rule);
+        ASSERT_NE(node, nullptr);
+        std::vector<int> states;
+        for (auto* child : node->children) {
+            if (auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(child)) states.push_back(ctx->invokingState);
+        }
+        EXPECT_EQ(states, c.states);
+    }
+}
+
+// Which entry rule accepts a text; a failed entry rule writes nothing.
+TEST(KotlinParse, EntryRules) {
+    struct Case {
+        const char* text;
+        bool script;
+        bool ok;
+        std::size_t syntax_errors;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"println(\"hi\")\n", false, false, 0, ""},
+        {"println(\"hi\")\n", true, true, 0, ""},
+        {"}}}", false, false, 0, ""},
+        {"}}}", true, false, 0, ""},
+        {"class A\nfun f() = 1\n", false, true, 0, ""},
+        // A script's last statement without its separator: the property's
+        // last decision finds nothing that EOF may follow, then the
+        // separator is missing.
+        {"val x = 1", true, true, 2,
+         "line 1:9 no viable alternative at input '<EOF>'\nline 1:9 missing {NL, ';'} at '<EOF>'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.script ? " as a script" : " as a file"));
+        const ParseRun r = run(c.text, c.script);
+        ASSERT_EQ(r.result.ok(), c.ok);
+        EXPECT_EQ(r.lines, c.lines);
+        if (c.ok) {
+            EXPECT_EQ(r.result->syntax_errors, c.syntax_errors);
+        }
+    }
+}
+
+// Recovery inside the grammar: the reports come sorted, after the parse, and
+// each counts.
+TEST(KotlinParse, RecoveredErrors) {
+    const ParseRun r = run("class A {\nfun f() { val = 1 }\n}\nfun g() { x.. }\n", false);
+    ASSERT_TRUE(r.result.ok());
+    EXPECT_NE(r.lines, "");
+    std::size_t lines = 0;
+    for (const char c : r.lines) lines += c == '\n';
+    EXPECT_EQ(r.result->syntax_errors, lines);
+    EXPECT_LT(r.lines.find("line 2:"), r.lines.find("line 4:"));
+}
+
+// Line tokens cover the whole text, also what the parser never read.
+TEST(KotlinParse, LineTokens) {
+    const ParseRun r = run("// one\nval x = 1 /* two\nthree */\n/** four */\n", false);
+    ASSERT_TRUE(r.result.ok());
+    std::size_t comments = 0, code = 0;
+    for (const auto& t : r.result->loc_tokens) (t.is_comment ? comments : code) += 1;
+    EXPECT_EQ(comments, 3u);
+    EXPECT_EQ(code, 4u);
+}
+
+TEST(KotlinParse, SameResultOnSeveralThreads) {
+    const std::string text = "class A { fun f() = if (a) b else c }\nfun g() { run { x -> x + 1 } }\n";
+    const ParseRun once = run(text, false);
+    ASSERT_TRUE(once.result.ok());
+    const std::string tree = lisp(once.result->root);
+    std::vector<std::string> seen(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int k = 0; k < 3; ++k) {
+                const ParseRun r = run(text, false);
+                seen[i] = r.result ? lisp(r.result->root) : "failed";
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& s : seen) EXPECT_EQ(s, tree);
+}
+
+// Input that nests without bound ends with a failure that says why, never
+// with a crash; control characters end it at once.
+TEST(KotlinParse, UnboundedInputEndsWithAReason) {
+    const std::size_t n = 10000;
+    std::string parens, lambdas, ifs;
+    for (std::size_t i = 0; i < n; ++i) {
+        parens += '(';
+        lambdas += "run { ";
+        ifs += "if (a) ";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"nested parentheses", "val x = " + parens + "1" + std::string(n, ')') + "\n"},
+        {"nested lambdas", "val x = " + lambdas + "1" + std::string(n, '}') + "\n"},
+        {"nested ifs", "fun f() { " + ifs + "b }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParseRun r = run(c.text, false);
+        ASSERT_FALSE(r.result.ok());
+        EXPECT_NE(r.result.error().reason, "");
+        EXPECT_EQ(r.lines, "");
+    }
+}
+
+}  // namespace
