@@ -17,7 +17,7 @@ using zarnu_core::LanguageAnalysis;
 using zarnu_core::MetricSpace;
 using zarnu_core::ParseDiagnostic;
 
-LanguageAnalysis base_result(const zarnu_core::SourceSpan& span, const SqlDialectChoice& choice) {
+LanguageAnalysis base_result(const zarnu_core::SourceSpan& span) {
     LanguageAnalysis result;
     result.language = zarnu_core::Language::Sql;
     result.backend = zarnu_core::AnalysisBackend::Kind::SqlParser;
@@ -62,7 +62,7 @@ std::optional<ParseDiagnostic> directive_diagnostic(const SqlDialectChoice& choi
 
 LanguageAnalysis empty_sql_analysis(const zarnu_core::SourceSpan& span, std::string_view text,
                                     const SqlDialectChoice& choice, bool parse_failed) {
-    LanguageAnalysis result = base_result(span, choice);
+    LanguageAnalysis result = base_result(span);
     const SqlLineSummary lines = classify_lines_without_tree(text);
     SqlFileFacts facts;
     if (parse_failed) {
@@ -94,7 +94,7 @@ zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& so
 
     const SqlLineSummary lines = classify_lines(source.text, tree, source.line_index, facts.statements);
 
-    LanguageAnalysis result = base_result(span, choice);
+    LanguageAnalysis result = base_result(span);
     publish_root(result.root, facts, lines, choice);
 
     zarnu_core::ContributionCollector collector(options.collect_contributions);
