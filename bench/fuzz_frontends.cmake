@@ -6,5 +6,6 @@ if(TARGET zarnu_python AND TARGET zarnu_powershell AND TARGET zarnu_rust AND TAR
    AND TARGET zarnu_java)
   add_executable(fuzz_frontends ${CMAKE_CURRENT_LIST_DIR}/fuzz_frontends.cpp)
   target_link_libraries(fuzz_frontends PRIVATE zarnu_python zarnu_powershell zarnu_rust zarnu_typescript zarnu_php zarnu_sql zarnu_ruby zarnu_java
+                        zarnu_java_syntax
                         Threads::Threads)
 endif()
