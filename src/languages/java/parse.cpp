@@ -9,6 +9,7 @@
 #include "languages/antlr/driver.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/parse_bundle.hpp"
 #include "languages/java/lexer.hpp"
 
 namespace zarnu_java {
@@ -35,27 +36,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     return limits;
 }();
 
-// Everything one parse builds, in construction order; members are destroyed
-// in reverse, the parser (and with it the tree) first.
-struct Bundle {
-    zarnu_antlr::ErrorList lexer_errors;
-    zarnu_antlr::ErrorList parser_errors{true};
-    zarnu_antlr::SourceCharStream chars;
-    JavaLexer lexer;
-    antlr4::CommonTokenStream tokens;
-    JavaParser parser;
-
-    explicit Bundle(std::string_view text)
-        : chars(std::make_shared<const std::string>(text), "<unknown>"), lexer(&chars), tokens(&lexer), parser(&tokens) {
-        lexer.removeErrorListeners();
-        lexer.addErrorListener(&lexer_errors);
-        parser.removeErrorListeners();
-        parser.addErrorListener(&parser_errors);
-        parser.setBuildParseTree(true);
-        parser.setErrorHandler(std::make_shared<zarnu_antlr::ErrorStrategy>(
-            std::vector<std::size_t>{JavaParser::RuleCompilationUnit}));
-    }
-};
+using Bundle = zarnu_antlr::ParseBundle<JavaLexer, JavaParser>;
 
 }  // namespace
 
@@ -76,7 +57,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     const bool generated_only = std::getenv("ZARNU_ANTLR_GENERATED_ONLY") != nullptr;
     (void)generated_only;
 
-    auto bundle = std::make_shared<Bundle>(text);
+    auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     antlr4::tree::ParseTree* tree = nullptr;
     const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
                                                 [&] { tree = bundle->parser.compilationUnit(); });

@@ -8,6 +8,7 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/parse_bundle.hpp"
 #include "languages/kotlin/lexer.hpp"
 
 namespace zarnu_kotlin {
@@ -29,28 +30,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     return limits;
 }();
 
-// Everything one parse builds, in construction order; members are destroyed
-// in reverse, the parser (and with it the tree) first.
-struct Bundle {
-    zarnu_antlr::ErrorList lexer_errors;
-    zarnu_antlr::ErrorList parser_errors{true};
-    zarnu_antlr::SourceCharStream chars;
-    KotlinLexer lexer;
-    antlr4::CommonTokenStream tokens;
-    KotlinParser parser;
-
-    explicit Bundle(std::string_view text)
-        : chars(std::make_shared<const std::string>(text), "<unknown>"), lexer(&chars), tokens(&lexer), parser(&tokens) {
-        lexer.removeErrorListeners();
-        lexer.addErrorListener(&lexer_errors);
-        parser.removeErrorListeners();
-        parser.addErrorListener(&parser_errors);
-        parser.setBuildParseTree(true);
-        // A failed sync at a decision of the entry rule fails the parse.
-        parser.setErrorHandler(std::make_shared<zarnu_antlr::ErrorStrategy>(
-            std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript}));
-    }
-};
+using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
 
 }  // namespace
 
@@ -74,7 +54,8 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     const bool generated_only = std::getenv("ZARNU_ANTLR_GENERATED_ONLY") != nullptr;
     (void)generated_only;
 
-    auto bundle = std::make_shared<Bundle>(text);
+    auto bundle = std::make_shared<Bundle>(
+        text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
     const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits, [&] {
         root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
