@@ -931,7 +931,7 @@ private:
             const std::size_t w = open();
             take(K::NakedIdentifier);
             opt("AS");
-            if (is(TokenKind::LParen)) bracketed([this] { window_specification(); });
+            if (is(TokenKind::LParen)) bracketed([this] { window_definition(); });
             close(K::NamedWindow, w);
             if (!is(TokenKind::Comma)) break;
             take(K::Comma);
@@ -939,7 +939,7 @@ private:
         close(K::Expression, mark);
     }
 
-    void window_specification() {
+    void window_definition() {
         const std::size_t mark = open();
         if (name() && !word("PARTITION") && !word("ORDER") && !word("ROWS") && !word("RANGE") && !word("GROUPS")) {
             take(K::NakedIdentifier);
@@ -966,7 +966,7 @@ private:
             }
             close(K::FrameClause, f);
         }
-        close(K::WindowSpecification, mark);
+        close(K::WindowDefinition, mark);
     }
 
     // ---- expressions ------------------------------------------------------
@@ -1065,7 +1065,7 @@ private:
             const std::size_t over = open();
             keyword();
             if (is(TokenKind::LParen)) {
-                bracketed([this] { window_specification(); });
+                bracketed([this] { window_definition(); });
             } else if (name()) {
                 take(K::NakedIdentifier);
             }

@@ -102,7 +102,7 @@ namespace zarnu_sql {
     X(LimitClause, "limit_clause")                                                               \
     X(NamedWindow, "named_window")                                                               \
     X(OverClause, "over_clause")                                                                 \
-    X(WindowSpecification, "window_specification")                                               \
+    X(WindowDefinition, "window_definition")                                                     \
     X(PartitionByClause, "partitionby_clause")                                                   \
     X(FrameClause, "frame_clause")                                                               \
     X(SetClauseList, "set_clause_list")                                                          \

@@ -165,7 +165,7 @@ TEST(SqlParser, QueryClausesHaveTheirSegments) {
          "quoted_literal:'z') keyword:END)"},
         {D::Ansi, "SELECT sum(a) OVER (PARTITION BY b ORDER BY c DESC ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM t",
          SegmentKind::OverClause,
-         "over_clause(keyword:OVER bracketed(start_bracket:( window_specification(partitionby_clause(keyword:PARTITION "
+         "over_clause(keyword:OVER bracketed(start_bracket:( window_definition(partitionby_clause(keyword:PARTITION "
          "keyword:BY column_reference(naked_identifier:b)) orderby_clause(keyword:ORDER keyword:BY column_reference("
          "naked_identifier:c) keyword:DESC) frame_clause(keyword:ROWS keyword:BETWEEN numeric_literal:1 "
          "keyword:PRECEDING keyword:AND keyword:CURRENT keyword:ROW)) end_bracket:)))"},
@@ -188,7 +188,7 @@ TEST(SqlParser, QueryClausesHaveTheirSegments) {
         {D::Snowflake, "SELECT a FROM t QUALIFY row_number() OVER (ORDER BY a) = 1", SegmentKind::QualifyClause,
          "qualify_clause(keyword:QUALIFY expression(function(function_name(function_name_identifier:row_number) "
          "bracketed(start_bracket:( end_bracket:)) over_clause(keyword:OVER bracketed(start_bracket:( "
-         "window_specification(orderby_clause(keyword:ORDER keyword:BY column_reference(naked_identifier:a))) "
+         "window_definition(orderby_clause(keyword:ORDER keyword:BY column_reference(naked_identifier:a))) "
          "end_bracket:)))) comparison_operator:= numeric_literal:1))"},
         {D::Db2, "SELECT a FROM t FETCH FIRST 5 ROWS ONLY", SegmentKind::LimitClause,
          "limit_clause(keyword:FETCH keyword:FIRST numeric_literal:5 keyword:ROWS keyword:ONLY)"},
