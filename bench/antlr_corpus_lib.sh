@@ -37,3 +37,19 @@ antlr_corpus_scan_jobs() {
     done
     echo "outcomes identical for jobs: $jobs"
 }
+
+# Writes $3: about $2 MB of copies of the class template $1, whose two %d
+# take the copy's number.
+antlr_plain_file() {
+    python3 - "$1" "$2" "$3" <<'PY'
+import sys
+unit, mb, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+out, size, i = [], 0, 0
+while size < mb * 1_000_000:
+    s = unit % (i, i)
+    out.append(s)
+    size += len(s)
+    i += 1
+open(path, "w").write("".join(out))
+PY
+}

@@ -29,18 +29,13 @@ corpus="$work/java.base"
 antlr_corpus_scan_jobs "java.base" "$corpus" "$work" "$jobs"
 
 # Nesting and prediction stress, 10,000 levels each.
-python3 - "$work" $sizes <<'PY'
+for mb in $sizes; do
+    antlr_plain_file $'class C%d {\n    int f%d(int a) {\n        if (a > 0) { return a + 1; }\n        return g(a, "s");\n    }\n}\n' \
+        "$mb" "$work/plain_${mb}mb.java"
+done
+python3 - "$work" <<'PY'
 import sys
 d = sys.argv[1]
-unit = "class C%d {\n    int f%d(int a) {\n        if (a > 0) { return a + 1; }\n        return g(a, \"s\");\n    }\n}\n"
-for mb in map(int, sys.argv[2:]):
-    out, size, i = [], 0, 0
-    while size < mb * 1_000_000:
-        s = unit % (i, i)
-        out.append(s)
-        size += len(s)
-        i += 1
-    open(f"{d}/plain_{mb}mb.java", "w").write("".join(out))
 n = 10000
 def method(body):
     return "class A { void f() { " + body + " } }\n"

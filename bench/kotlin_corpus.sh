@@ -43,9 +43,9 @@ antlr_corpus_scan_jobs "Kotlin sources, parsed" "$corpus" "$work" "$jobs"
 cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
 
 # Bad inputs.
-python3 - "$work" "$large_mb" <<'PY'
+python3 - "$work" <<'PY'
 import sys
-d, mb = sys.argv[1], int(sys.argv[2])
+d = sys.argv[1]
 n = 10000
 inputs = {
     "closing_braces": b"}}}",
@@ -68,15 +68,9 @@ for name, text in inputs.items():
     open(f"{d}/{name}.kt", "wb").write(text)
 # A script whose last statement has no separator.
 open(f"{d}/no_final_newline.kts", "wb").write(b"val x = 1")
-unit = "class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) { return a + 1 }\n        return g(a, \"s${a}\")\n    }\n}\n"
-out, size, i = [], 0, 0
-while size < mb * 1_000_000:
-    s = unit % (i, i)
-    out.append(s)
-    size += len(s)
-    i += 1
-open(f"{d}/large_{mb}mb.kt", "w").write("".join(out))
 PY
+antlr_plain_file $'class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) { return a + 1 }\n        return g(a, "s${a}")\n    }\n}\n' \
+    "$large_mb" "$work/large_${large_mb}mb.kt"
 bad="closing_braces closing_parens closing_brackets unclosed_string unclosed_template unclosed_paren
     nested_parens nested_templates nested_comments nul invalid_utf8 cr_only nested_lambdas nested_ifs
     control_chars large_${large_mb}mb"

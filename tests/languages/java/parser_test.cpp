@@ -12,6 +12,7 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/java/lexer.hpp"
+#include "support/rule_contexts.hpp"
 
 namespace {
 
@@ -38,19 +39,7 @@ struct Parsed {
     }
 
     // Every context of `rule`, in source order.
-    std::vector<antlr4::ParserRuleContext*> all(std::size_t rule) const {
-        std::vector<antlr4::ParserRuleContext*> found;
-        std::vector<antlr4::tree::ParseTree*> stack{unit};
-        while (!stack.empty()) {
-            auto* node = stack.back();
-            stack.pop_back();
-            auto* ctx = dynamic_cast<antlr4::ParserRuleContext*>(node);
-            if (ctx == nullptr) continue;
-            if (ctx->getRuleIndex() == rule) found.push_back(ctx);
-            for (auto it = ctx->children.rbegin(); it != ctx->children.rend(); ++it) stack.push_back(*it);
-        }
-        return found;
-    }
+    std::vector<antlr4::ParserRuleContext*> all(std::size_t rule) const { return zarnu_test::rule_contexts(unit, rule); }
 
     // The first context of `rule` as a LISP-style tree, or "" when there is none.
     std::string first(std::size_t rule) {
