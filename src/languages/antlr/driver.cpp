@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/large_stack.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
@@ -62,7 +63,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             failure = "unknown error";
         }
     };
-    if (!run_on_large_stack(limits.stack_bytes, task)) failure = "cannot start the parsing thread";
+    if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) failure = "cannot start the parsing thread";
     if (!failure && !budget.stop_reason.empty()) failure = budget.stop_reason;
     if (!budget.stop_reason.empty()) parser_cache.reset();
     return failure;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -44,10 +43,5 @@ private:
 
 // The calling thread's caches.
 ThreadCaches& this_thread_caches();
-
-// Runs `task` on a new thread whose stack reserves `stack_bytes`, while the
-// caller waits; an exception of `task` is rethrown here. Returns false, with
-// `task` not run, when no such thread can be started.
-bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task);
 
 }  // namespace zarnu_antlr

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/ascii.hpp"
-#include "languages/antlr/thread_caches.hpp"
+#include "core/large_stack.hpp"
 #include "languages/sql/lexer.hpp"
 
 namespace zarnu_sql {
@@ -93,7 +93,7 @@ public:
         // Deeply nested text recurses up to the nesting limit, which takes
         // more than a small thread stack under the sanitizers.
         const auto parse = [this] { file(); };
-        if (!deep_ || !zarnu_antlr::run_on_large_stack(kDeepStack, parse)) parse();
+        if (!deep_ || !zarnu_core::run_on_large_stack(kDeepStack, parse)) parse();
         if (failed_) {
             outcome.error = "nesting deeper than " + std::to_string(kMaxNesting) + " levels";
             return outcome;
