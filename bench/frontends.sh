@@ -59,7 +59,7 @@ corpus() {
         # hand (`apt-get install php-symfony php-laravel-framework phpunit`).
         php) find /usr/share/php -type f -name '*.php' ;;
         sql) find "${PG_SOURCE:-/nonexistent}/src/test/regress" "${PG_SOURCE:-/nonexistent}/contrib" \
-            /usr/share/postgresql/15 -type f -name '*.sql' ;;
+            /usr/share/postgresql/15 -type f -name '*.sql' || true ;;  # without PG_SOURCE
         # Ruby's standard library from Debian's ruby3.1 (not installed by
         # scripts/setup.sh: apt-get install ruby3.1).
         ruby) find /usr/lib/ruby/3.1.0 -type f -name '*.rb' ;;

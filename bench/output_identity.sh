@@ -10,7 +10,8 @@
 # ZARNU defaults to build/release/src/cli/zarnu. Corpora: the C headers under
 # /usr/include, Debian's golang-1.19-src, the Python 3.11 library, the
 # PowerShell scripts the machine ships, and tests/fixtures. Set CORPORA to a
-# space-separated list of folders to use others. Log timestamps are dropped.
+# space-separated list of folders to use others (for SQL, e.g.
+# "/usr/share/postgresql/15 tests/fixtures"). Log timestamps are dropped.
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
 cd "$(git rev-parse --show-toplevel)" || exit 2
@@ -45,7 +46,7 @@ else
   for c in $corpora; do
     [ -d "$c" ] || { echo "skip: $c is missing" >&2; continue; }
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
-      -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' \) -print
+      -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \) -print
   done | LC_ALL=C sort >"$list"
 fi
 

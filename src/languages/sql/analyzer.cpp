@@ -1,6 +1,7 @@
 #include "languages/sql/analyzer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "languages/sql/facts.hpp"
@@ -25,11 +26,38 @@ LanguageAnalysis base_result(const zarnu_core::SourceSpan& span) {
     return result;
 }
 
+std::string dialect_label_key(SqlDialectKind dialect) {
+    return "sql.dialect.is_" + std::string(dialect_label(dialect));
+}
+
 // The family, then the dialect label.
+void publish_family(zarnu_core::MetricSet& m, const SqlFileFacts& facts, const SqlLineSummary& lines,
+                    const SqlDialectChoice& choice) {
+    metrics::publish(facts, lines, choice, m);
+    m.set_int(dialect_label_key(choice.chosen), 1);
+}
+
+// The keys of the root, one layout per dialect: every file writes the same
+// keys, so they are not copied into each report.
+const zarnu_core::MetricLayout& root_layout(SqlDialectKind dialect) {
+    static const std::array<const zarnu_core::MetricLayout*, kDialectCount> layouts = [] {
+        std::array<const zarnu_core::MetricLayout*, kDialectCount> out{};
+        for (std::size_t d = 0; d < kDialectCount; ++d) {
+            SqlDialectChoice choice;
+            choice.chosen = static_cast<SqlDialectKind>(d);
+            out[d] = &zarnu_core::MetricLayout::of_writes(
+                [&](zarnu_core::MetricSet& m) { publish_family(m, SqlFileFacts{}, SqlLineSummary{}, choice); });
+        }
+        return out;
+    }();
+    return *layouts[static_cast<std::size_t>(dialect)];
+}
+
 void publish_root(MetricSpace& root, const SqlFileFacts& facts, const SqlLineSummary& lines,
                   const SqlDialectChoice& choice) {
-    metrics::publish(facts, lines, choice, root.metrics);
-    publish_dialect_labels(root, choice.chosen);
+    root.metrics.begin_fill(root_layout(choice.chosen));
+    publish_family(root.metrics, facts, lines, choice);
+    root.metrics.end_fill();
 }
 
 constexpr double kRiskWeights[] = {8.0, 8.0, 6.0, 6.0, 6.0, 5.0, 4.0, 4.0, 3.0, 2.0, 1.0};
@@ -37,7 +65,7 @@ constexpr double kRiskWeights[] = {8.0, 8.0, 6.0, 6.0, 6.0, 5.0, 4.0, 4.0, 3.0, 
 }  // namespace
 
 void publish_dialect_labels(MetricSpace& root, SqlDialectKind dialect) {
-    root.metrics.set_int("sql.dialect.is_" + std::string(dialect_label(dialect)), 1);
+    root.metrics.set_int(dialect_label_key(dialect), 1);
 }
 
 std::optional<ParseDiagnostic> directive_diagnostic(const SqlDialectChoice& choice) {

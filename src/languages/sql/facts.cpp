@@ -74,17 +74,12 @@ std::optional<StatementKind> top_level_query_kind(const SegmentTree& tree, Segme
     return std::nullopt;
 }
 
-StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
-    // The kinds in the statement, the statement included, found in one walk.
-    std::bitset<static_cast<std::size_t>(K::None) + 1> present;
-    std::vector<SegmentId> stack{s};
-    while (!stack.empty()) {
-        const SegmentId id = stack.back();
-        stack.pop_back();
-        present.set(static_cast<std::size_t>(tree[id].kind));
-        present.set(static_cast<std::size_t>(tree[id].class_kind));
-        for (SegmentId child : tree.children(id)) stack.push_back(child);
-    }
+namespace {
+
+using KindSet = std::bitset<static_cast<std::size_t>(K::None) + 1>;
+
+// The kind of a statement from the kinds present in it, itself included.
+StatementKind classify_present(const SegmentTree& tree, SegmentId s, const KindSet& present) {
     auto has = [&](std::initializer_list<SegmentKind> kinds) {
         for (SegmentKind k : kinds) {
             if (present.test(static_cast<std::size_t>(k))) return true;
@@ -119,6 +114,22 @@ StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
     return StatementKind::Unknown;
 }
 
+}  // namespace
+
+StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
+    // The kinds in the statement, the statement included, found in one walk.
+    KindSet present;
+    std::vector<SegmentId> stack{s};
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        present.set(static_cast<std::size_t>(tree[id].kind));
+        present.set(static_cast<std::size_t>(tree[id].class_kind));
+        for (SegmentId child : tree.children(id)) stack.push_back(child);
+    }
+    return classify_present(tree, s, present);
+}
+
 std::uint32_t count_keyword(const SegmentTree& tree, SegmentId segment, std::string_view word) {
     std::uint32_t n = 0;
     for (SegmentId id : search(tree, segment, {K::Keyword})) {
@@ -127,19 +138,90 @@ std::uint32_t count_keyword(const SegmentTree& tree, SegmentId segment, std::str
     return n;
 }
 
+TreeIndex::TreeIndex(const SegmentTree& tree)
+    : tree_(tree),
+      pos_(tree.size(), kUnseen),
+      select_depth_(tree.size(), 1),
+      owning_with_(tree.size(), kNoSegment),
+      kind_start_(static_cast<std::size_t>(K::None) + 2, 0) {
+    if (tree.size() == 0) return;
+    order_.reserve(tree.size());
+    kinds_.reserve(tree.size());
+    std::vector<SegmentId> stack{tree.root()};
+    select_depth_[tree.root()] = tree[tree.root()].is(K::SelectStatement) ? 1 : 0;
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
+        const Segment& s = tree[id];
+        pos_[id] = static_cast<std::uint32_t>(order_.size());
+        order_.push_back(id);
+        kinds_.push_back(s.kind);
+        if (s.class_kind != K::None) any_class_ = true;
+        const SegmentId owner = s.kind == K::WithCompoundStatement ? id : owning_with_[id];
+        auto children = tree.children(id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            owning_with_[*it] = owner;
+            select_depth_[*it] = select_depth_[id] + (tree[*it].is(K::SelectStatement) ? 1 : 0);
+            stack.push_back(*it);
+        }
+    }
+    // A subtree ends where the subtree of its last child ends.
+    last_.resize(order_.size());
+    for (std::size_t p = order_.size(); p-- > 0;) {
+        auto children = tree.children(order_[p]);
+        last_[p] = children.empty() ? static_cast<std::uint32_t>(p) : last_[pos_[children.back()]];
+    }
+
+    // Segments by kind: counted, then placed, each kind in pre-order. A
+    // segment whose class kind differs from its kind is listed under both.
+    auto each_kind = [&](std::uint32_t p, auto&& f) {
+        f(kinds_[p]);
+        if (any_class_) {
+            const SegmentKind c = tree[order_[p]].class_kind;
+            if (c != K::None && c != kinds_[p]) f(c);
+        }
+    };
+    for (std::uint32_t p = 0; p < order_.size(); ++p) {
+        each_kind(p, [&](SegmentKind k) { ++kind_start_[static_cast<std::size_t>(k) + 1]; });
+    }
+    for (std::size_t k = 1; k < kind_start_.size(); ++k) kind_start_[k] += kind_start_[k - 1];
+    by_kind_.resize(kind_start_.back());
+    std::vector<std::uint32_t> next(kind_start_.begin(), kind_start_.end() - 1);
+    for (std::uint32_t p = 0; p < order_.size(); ++p) {
+        each_kind(p, [&](SegmentKind k) { by_kind_[next[static_cast<std::size_t>(k)]++] = order_[p]; });
+    }
+}
+
+std::uint32_t TreeIndex::count_keyword(SegmentId segment, std::string_view word) const {
+    std::uint32_t n = 0;
+    scan(segment, {K::Keyword}, [&](SegmentId id) {
+        if (zarnu_core::equals_ignoring_ascii_case(tree_.raw(id), word) && n < UINT32_MAX) ++n;
+    });
+    return n;
+}
+
 SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool change_risk) {
     SqlFileFacts facts;
     auto start_line = [&](const Segment& s) { return line_of(lines, s.start); };
     auto end_line = [&](const Segment& s) { return line_of(lines, s.end == 0 ? 0 : s.end - 1); };
 
-    // Statements: the outermost ones, the root excluded.
-    for (SegmentId id : search(tree, tree.root(), {K::Statement}, {.include_self = false, .descend_into_matches = false})) {
+    const TreeIndex index(tree);
+
+    // Statements: the outermost ones, the root excluded, each classified by
+    // the kinds within its run of positions.
+    index.each_outermost(K::Statement, [&](SegmentId id) {
         const Segment& s = tree[id];
-        facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_statement(tree, id)});
-    }
+        KindSet present;
+        for (SegmentKind k : index.subtree_kinds(id)) present.set(static_cast<std::size_t>(k));
+        present.set(static_cast<std::size_t>(K::None));  // the class kind of every plain segment
+        if (index.has_class_kinds()) {
+            for (SegmentId d : index.subtree(id)) present.set(static_cast<std::size_t>(tree[d].class_kind));
+        }
+        facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_present(tree, id, present)});
+    });
 
     // Unparsable segments, nested ones counted again.
-    for (SegmentId id : search(tree, tree.root(), {K::Unparsable})) {
+    for (SegmentId id : index.all(K::Unparsable)) {
         const Segment& s = tree[id];
         if (facts.unparsable_segment_count < UINT32_MAX) ++facts.unparsable_segment_count;
         const std::uint32_t first = start_line(s), last = end_line(s);
@@ -148,9 +230,8 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
         facts.unparsable_line_count = total > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(total);
     }
 
-    const TreeIndex index(tree);
-    extract_query_structure(tree, index, facts);
-    extract_cte_graph(tree, index, facts);
+    extract_query_structure(index, facts);
+    extract_cte_graph(index, facts);
 
     zarnu_core::SourceSpan file_position{0, 0, 1, 1};
     if (change_risk) file_position = segment_span(tree[tree.root()], lines);
@@ -184,8 +265,8 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
         }
     }
 
-    extract_objects(tree, lines, change_risk, file_position, facts);
-    extract_halstead(tree, facts);
+    extract_objects(index, lines, change_risk, file_position, facts);
+    extract_halstead(index, facts);
     return facts;
 }
 

@@ -21,15 +21,14 @@ using K = SegmentKind;
 void keep_max(std::uint32_t& counter, std::uint32_t v) noexcept { counter = std::max(counter, v); }
 
 constexpr SearchOptions kOutsideSelects{.stop = {K::SelectStatement}};
-constexpr SearchOptions kOutermostOutsideSelects{.descend_into_matches = false, .stop = {K::SelectStatement}};
 
-// The children without comments (the only non-code segments kept).
-std::vector<SegmentId> code_children(const SegmentTree& tree, SegmentId id) {
-    std::vector<SegmentId> out;
+// The children without comments (the only non-code segments kept), into a
+// reused buffer.
+void code_children(const SegmentTree& tree, SegmentId id, std::vector<SegmentId>& out) {
+    out.clear();
     for (SegmentId c : tree.children(id)) {
         if (!is_non_code(tree[c].kind)) out.push_back(c);
     }
-    return out;
 }
 
 bool is_boolean_operator(const SegmentTree& tree, SegmentId id) {
@@ -49,17 +48,25 @@ std::string_view unquoted(std::string_view raw) {
     return t;
 }
 
-std::optional<std::string_view> function_name(const SegmentTree& tree, SegmentId segment) {
-    const auto ids = search(tree, segment, {K::FunctionNameIdentifier});
-    if (ids.empty()) return std::nullopt;
-    return tree.raw(ids.front());
+std::optional<std::string_view> function_name(const TreeIndex& index, SegmentId segment) {
+    const SegmentId id = index.first(segment, {K::FunctionNameIdentifier});
+    if (id == kNoSegment) return std::nullopt;
+    return index.tree().raw(id);
 }
 
-std::optional<std::string_view> column_qualifier(const SegmentTree& tree, SegmentId ref) {
+constexpr KindMask kIdentifiers{K::NakedIdentifier, K::QuotedIdentifier};
+
+std::optional<std::string_view> column_qualifier(const TreeIndex& index, SegmentId ref) {
+    const SegmentTree& tree = index.tree();
     if (tree.raw(ref).find('.') == std::string_view::npos) return std::nullopt;
-    const auto ids = search(tree, ref, {K::NakedIdentifier, K::QuotedIdentifier});
-    if (ids.size() < 2) return std::nullopt;
-    return unquoted(tree.raw(ids[ids.size() - 2]));
+    // The last two identifiers.
+    SegmentId before = kNoSegment, last = kNoSegment;
+    index.scan(ref, kIdentifiers, [&](SegmentId id) {
+        before = last;
+        last = id;
+    });
+    if (before == kNoSegment) return std::nullopt;
+    return unquoted(tree.raw(before));
 }
 
 bool operand_is_column_reference(const SegmentTree& tree, SegmentId id) {
@@ -67,37 +74,37 @@ bool operand_is_column_reference(const SegmentTree& tree, SegmentId id) {
         const Segment& s = tree[id];
         if (s.is(K::ColumnReference)) return true;
         if (!s.is(K::Expression) && !s.is(K::Bracketed)) return false;
-        std::optional<SegmentId> only;
+        SegmentId only = kNoSegment;
         std::size_t n = 0;
-        for (SegmentId c : code_children(tree, id)) {
+        for (SegmentId c : tree.children(id)) {
             const K k = tree[c].kind;
-            if (k == K::StartBracket || k == K::EndBracket) continue;
+            if (is_non_code(k) || k == K::StartBracket || k == K::EndBracket) continue;
             only = c;
             ++n;
         }
         if (n != 1) return false;
-        id = *only;
+        id = only;
     }
 }
 
-bool expression_has_column_equality(const SegmentTree& tree, SegmentId start) {
-    std::vector<SegmentId> stack{start};
-    while (!stack.empty()) {
-        const SegmentId id = stack.back();
-        stack.pop_back();
-        const std::vector<SegmentId> code = code_children(tree, id);
-        for (std::size_t i = 1; i + 1 < code.size(); ++i) {
-            if (tree[code[i]].is(K::ComparisonOperator) && zarnu_core::trim_white_space(tree.raw(code[i])) == "=" &&
-                operand_is_column_reference(tree, code[i - 1]) && operand_is_column_reference(tree, code[i + 1])) {
-                return true;
+bool expression_has_column_equality(const TreeIndex& index, SegmentId start, std::vector<SegmentId>& code) {
+    const SegmentTree& tree = index.tree();
+    bool found = false;
+    index.walk(
+        start, [&](SegmentId id) { return found || tree[id].is(K::SelectStatement); },
+        [&](SegmentId id) {
+            if (found) return;
+            code_children(tree, id, code);
+            for (std::size_t i = 1; i + 1 < code.size(); ++i) {
+                if (tree[code[i]].is(K::ComparisonOperator) &&
+                    zarnu_core::trim_white_space(tree.raw(code[i])) == "=" &&
+                    operand_is_column_reference(tree, code[i - 1]) && operand_is_column_reference(tree, code[i + 1])) {
+                    found = true;
+                    return;
+                }
             }
-        }
-        auto children = tree.children(id);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (!tree[*it].is(K::SelectStatement)) stack.push_back(*it);
-        }
-    }
-    return false;
+        });
+    return found;
 }
 
 constexpr std::array<std::string_view, 22> kAggregates = {
@@ -108,43 +115,10 @@ constexpr std::array<std::string_view, 22> kAggregates = {
 
 }  // namespace
 
-TreeIndex::TreeIndex(const SegmentTree& tree)
-    : enter_(tree.size(), kUnseen),
-      exit_(tree.size(), kUnseen),
-      select_depth_(tree.size(), 1),
-      owning_with_(tree.size(), kNoSegment) {
-    if (tree.size() == 0) return;
-    preorder_.reserve(tree.size());
-    struct Frame {
-        SegmentId id;
-        bool leaving;
-    };
-    std::vector<Frame> stack{{tree.root(), false}};
-    select_depth_[tree.root()] = tree[tree.root()].is(K::SelectStatement) ? 1 : 0;
-    std::uint32_t counter = 0;
-    while (!stack.empty()) {
-        const Frame f = stack.back();
-        stack.pop_back();
-        if (f.leaving) {
-            exit_[f.id] = counter - 1;
-            continue;
-        }
-        enter_[f.id] = counter++;
-        preorder_.push_back(f.id);
-        stack.push_back({f.id, true});
-        const SegmentId owner = tree[f.id].kind == K::WithCompoundStatement ? f.id : owning_with_[f.id];
-        auto children = tree.children(f.id);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            owning_with_[*it] = owner;
-            select_depth_[*it] = select_depth_[f.id] + (tree[*it].is(K::SelectStatement) ? 1 : 0);
-            stack.push_back({*it, false});
-        }
-    }
-}
-
-void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, SqlFileFacts& out) {
-    const SegmentId root = tree.root();
+void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
+    const SegmentTree& tree = index.tree();
     const std::vector<SegmentId>& order = index.preorder();
+    std::vector<SegmentId> code;  // reused buffer of code children
 
     // Bottom-up subtree measures, children before parents.
     const std::size_t n = tree.size();
@@ -174,48 +148,52 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     }
 
     // Query blocks.
-    const std::vector<SegmentId> selects = search(tree, root, {K::SelectStatement});
+    const std::span<const SegmentId> selects = index.all(K::SelectStatement);
     out.query_block_count = count_of(selects.size());
     for (SegmentId q : selects) {
         keep_max(out.query_block_max_depth, index.ancestor_select_depth(q));
-        const std::uint32_t items = count_of(search(tree, q, {K::SelectClauseElement}, kOutsideSelects).size());
+        const std::uint32_t items = index.count(q, {K::SelectClauseElement}, kOutsideSelects);
         add(out.query_block_select_item_total, items);
         keep_max(out.query_block_max_select_items, items);
     }
 
     // Joins.
-    for (SegmentId j : search(tree, root, {K::JoinClause})) {
+    for (SegmentId j : index.all(K::JoinClause)) {
         add(out.join_count);
-        std::vector<std::string> words;
+        // The keywords that open the clause.
+        bool left = false, right = false, full = false, cross = false, outer = false, natural = false, lateral = false;
         for (SegmentId c : tree.children(j)) {
             if (tree[c].kind != K::Keyword) break;
-            words.push_back(ascii_upper(tree.raw(c)));
+            const std::string_view w = tree.raw(c);
+            auto is = [&](std::string_view upper) { return zarnu_core::equals_ignoring_ascii_case(w, upper); };
+            left |= is("LEFT");
+            right |= is("RIGHT");
+            full |= is("FULL");
+            cross |= is("CROSS");
+            outer |= is("OUTER");
+            natural |= is("NATURAL");
+            lateral |= is("LATERAL") || is("APPLY");
         }
-        auto has = [&](std::string_view w) { return std::find(words.begin(), words.end(), w) != words.end(); };
-        bool cross = false;
-        if (has("LEFT")) add(out.join_left_count);
-        else if (has("RIGHT")) add(out.join_right_count);
-        else if (has("FULL")) add(out.join_full_count);
-        else if (has("CROSS")) add(out.join_cross_count), cross = true;
-        else if (has("OUTER")) add(out.join_left_count);
+        if (left) add(out.join_left_count);
+        else if (right) add(out.join_right_count);
+        else if (full) add(out.join_full_count);
+        else if (cross) add(out.join_cross_count);
+        else if (outer) add(out.join_left_count);
         else add(out.join_inner_count);
-        const bool natural = has("NATURAL");
-        const bool lateral = has("LATERAL") || has("APPLY");
+        cross = cross && !left && !right && !full;
         if (natural) add(out.join_natural_count);
         if (lateral) add(out.join_lateral_count);
         bool using_ = false;
         for (SegmentId c : tree.children(j)) {
             if (tree[c].kind == K::Keyword && zarnu_core::equals_ignoring_ascii_case(tree.raw(c), "using")) using_ = true;
         }
-        if (contains(tree, j, {K::JoinOnCondition})) {
+        if (index.contains(j, {K::JoinOnCondition})) {
             if (!using_) {
                 bool equi = false;
-                for (SegmentId on : search(tree, j, {K::JoinOnCondition}, {.include_self = false, .stop = {K::JoinClause}})) {
-                    if (expression_has_column_equality(tree, on)) {
-                        equi = true;
-                        break;
-                    }
-                }
+                index.scan(j, {K::JoinOnCondition}, {.include_self = false, .stop = {K::JoinClause}}, [&](SegmentId on) {
+                    equi = expression_has_column_equality(index, on, code);
+                    return !equi;
+                });
                 if (!equi) add(out.join_non_equi_count);
             }
         } else if (!cross && !natural && !lateral && !using_) {
@@ -224,7 +202,7 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     }
 
     // Set operators.
-    for (SegmentId op : search(tree, root, {K::SetOperator})) {
+    for (SegmentId op : index.all(K::SetOperator)) {
         add(out.set_op_count);
         const std::string text = ascii_upper(tree.raw(op));
         if (text.find("UNION") != std::string::npos) {
@@ -237,7 +215,7 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     }
 
     // CASE expressions.
-    for (SegmentId c : search(tree, root, {K::CaseExpression})) {
+    for (SegmentId c : index.all(K::CaseExpression)) {
         add(out.case_count);
         keep_max(out.case_max_depth, std::max<std::uint32_t>(case_depth[c], 1));
         std::uint32_t whens = 0;
@@ -253,81 +231,92 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
     }
 
     // Windows.
-    out.window_frame_count = count_of(search(tree, root, {K::FrameClause}).size());
-    for (SegmentId over : search(tree, root, {K::OverClause})) {
+    out.window_frame_count = count_of(index.all(K::FrameClause).size());
+    for (SegmentId over : index.all(K::OverClause)) {
         add(out.window_function_count);
         auto entries = [&](SegmentKind clause, std::uint32_t& counter) {
-            for (SegmentId c : search(tree, over, {clause})) {
+            index.scan(over, {clause}, [&](SegmentId c) {
                 for (SegmentId e : tree.children(c)) {
                     if (tree[e].kind == K::ColumnReference || tree[e].kind == K::Expression) add(counter);
                 }
-            }
+            });
         };
         entries(K::PartitionByClause, out.window_partition_expression_count);
         entries(K::OrderByClause, out.window_order_expression_count);
     }
 
-    // Aggregates and functions.
-    const std::vector<SegmentId> calls = search(tree, root, {K::Function});
-    std::set<std::string> names;
-    for (SegmentId f : calls) {
+    // Aggregates and functions; names compare as their upper-case forms.
+    std::unordered_set<std::string_view, CaselessHash, CaselessEqual> names;
+    for (SegmentId f : index.all(K::Function)) {
         add(out.function_call_count);
         keep_max(out.function_nested_call_depth, call_depth[f]);
-        const auto name = function_name(tree, f);
+        const auto name = function_name(index, f);
         if (!name) continue;
-        const std::string upper = ascii_upper(*name);
-        names.insert(upper);
-        if (upper == "CAST") add(out.cast_count);
-        if (std::find(kAggregates.begin(), kAggregates.end(), upper) != kAggregates.end()) {
+        names.insert(*name);
+        if (zarnu_core::equals_ignoring_ascii_case(*name, "CAST")) add(out.cast_count);
+        const bool aggregate = std::any_of(kAggregates.begin(), kAggregates.end(), [&](std::string_view a) {
+            return zarnu_core::equals_ignoring_ascii_case(*name, a);
+        });
+        if (aggregate) {
             add(out.aggregate_function_count);
-            if (count_keyword(tree, f, "DISTINCT") > 0) add(out.aggregate_distinct_count);
+            if (index.count_keyword(f, "DISTINCT") > 0) add(out.aggregate_distinct_count);
         }
     }
     out.function_distinct_count = count_of(names.size());
-    add(out.cast_count, search(tree, root, {K::CastExpression}).size());
+    add(out.cast_count, index.all(K::CastExpression).size());
 
     // Grouping.
-    out.group_by_count = count_of(search(tree, root, {K::GroupByClause}).size());
-    out.having_count = count_of(search(tree, root, {K::HavingClause}).size());
-    out.group_by_grouping_sets_count = count_of(search(tree, root, {K::GroupingSetsClause}).size());
-    for (SegmentId c : search(tree, root, {K::CubeRollupClause})) {
-        const auto name = function_name(tree, c);
+    out.group_by_count = count_of(index.all(K::GroupByClause).size());
+    out.having_count = count_of(index.all(K::HavingClause).size());
+    out.group_by_grouping_sets_count = count_of(index.all(K::GroupingSetsClause).size());
+    for (SegmentId c : index.all(K::CubeRollupClause)) {
+        const auto name = function_name(index, c);
         if (!name) continue;
         if (zarnu_core::equals_ignoring_ascii_case(*name, "CUBE")) add(out.group_by_cube_count);
         if (zarnu_core::equals_ignoring_ascii_case(*name, "ROLLUP")) add(out.group_by_rollup_count);
     }
 
     // Predicates.
-    for (SegmentId op : search(tree, root, {K::BinaryOperator})) {
+    for (SegmentId op : index.all(K::BinaryOperator)) {
         if (is_boolean_operator(tree, op)) add(out.predicate_boolean_operator_count);
     }
-    out.predicate_not_count = count_keyword(tree, root, "NOT");
-    out.predicate_comparison_count = count_of(search(tree, root, {K::ComparisonOperator}).size());
-    for (SegmentId clause : search(tree, root, {K::WhereClause, K::HavingClause, K::JoinOnCondition})) {
-        if (!has_boolean[clause]) continue;
-        // Deepest bracket level holding a boolean operator.
-        std::uint32_t deepest = 1;
-        std::vector<std::pair<SegmentId, std::uint32_t>> stack{{clause, 1}};
-        while (!stack.empty()) {
-            auto [id, level] = stack.back();
-            stack.pop_back();
-            if (tree[id].is(K::Bracketed) && has_boolean[id]) ++level;
-            deepest = std::max(deepest, level);
-            for (SegmentId c : tree.children(id)) stack.emplace_back(c, level);
-        }
-        // A boolean operator outside every bracket.
-        bool outside = false;
-        std::vector<SegmentId> pending(tree.children(clause).begin(), tree.children(clause).end());
-        while (!pending.empty() && !outside) {
-            const SegmentId id = pending.back();
-            pending.pop_back();
-            if (is_boolean_operator(tree, id)) outside = true;
-            else if (!tree[id].is(K::Bracketed)) pending.insert(pending.end(), tree.children(id).begin(), tree.children(id).end());
-        }
-        keep_max(out.predicate_max_boolean_depth, outside ? deepest : deepest - 1);
+    for (SegmentId k : index.all(K::Keyword)) {
+        if (zarnu_core::equals_ignoring_ascii_case(tree.raw(k), "NOT")) add(out.predicate_not_count);
     }
+    out.predicate_comparison_count = count_of(index.all(K::ComparisonOperator).size());
+    std::vector<std::pair<SegmentId, std::uint32_t>> levels;
+    std::vector<SegmentId> pending;
+    for (SegmentKind kind : {K::WhereClause, K::HavingClause, K::JoinOnCondition}) {
+        for (SegmentId clause : index.all(kind)) {
+            if (!has_boolean[clause]) continue;
+            // Deepest bracket level holding a boolean operator.
+            std::uint32_t deepest = 1;
+            levels.assign(1, {clause, 1});
+            while (!levels.empty()) {
+                auto [id, level] = levels.back();
+                levels.pop_back();
+                if (tree[id].is(K::Bracketed) && has_boolean[id]) ++level;
+                deepest = std::max(deepest, level);
+                for (SegmentId c : tree.children(id)) levels.emplace_back(c, level);
+            }
+            // A boolean operator outside every bracket.
+            bool outside = false;
+            pending.assign(tree.children(clause).begin(), tree.children(clause).end());
+            while (!pending.empty() && !outside) {
+                const SegmentId id = pending.back();
+                pending.pop_back();
+                if (is_boolean_operator(tree, id)) outside = true;
+                else if (!tree[id].is(K::Bracketed)) pending.insert(pending.end(), tree.children(id).begin(), tree.children(id).end());
+            }
+            keep_max(out.predicate_max_boolean_depth, outside ? deepest : deepest - 1);
+        }
+    }
+    // NULL compared with = or <>, NOT IN; and EXISTS or IN before a bracketed
+    // query.
     for (SegmentId id : order) {
-        const std::vector<SegmentId> code = code_children(tree, id);
+        auto children = tree.children(id);
+        if (children.empty()) continue;
+        code_children(tree, id, code);
         for (std::size_t i = 0; i < code.size(); ++i) {
             const Segment& s = tree[code[i]];
             if (s.is(K::ComparisonOperator)) {
@@ -343,45 +332,6 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
                 add(out.predicate_null_semantics_risk_count);
             }
         }
-    }
-
-    // Subqueries.
-    for (SegmentId q : selects) {
-        const std::uint32_t d = index.ancestor_select_depth(q);
-        if (d <= 1) continue;
-        add(out.subquery_count);
-        keep_max(out.subquery_max_depth, d - 1);
-        std::vector<std::string_view> local;
-        for (SegmentId e : search(tree, q, {K::FromExpressionElement}, kOutsideSelects)) {
-            for (SegmentId t : search(tree, e, {K::TableReference}, kOutsideSelects)) {
-                const auto ids = search(tree, t, {K::NakedIdentifier, K::QuotedIdentifier});
-                local.push_back(unquoted(tree.raw(ids.empty() ? t : ids.back())));
-            }
-            for (SegmentId a : search(tree, e, {K::AliasExpression}, kOutsideSelects)) {
-                const auto ids = search(tree, a, {K::NakedIdentifier, K::QuotedIdentifier});
-                if (!ids.empty()) local.push_back(unquoted(tree.raw(ids.front())));
-            }
-        }
-        for (SegmentId ref : search(tree, q, {K::ColumnReference}, kOutsideSelects)) {
-            const auto qualifier = column_qualifier(tree, ref);
-            if (!qualifier) continue;
-            const bool known = std::any_of(local.begin(), local.end(), [&](std::string_view name) {
-                return zarnu_core::equals_ignoring_ascii_case(name, *qualifier);
-            });
-            if (!known) {
-                add(out.subquery_correlated_count);
-                break;
-            }
-        }
-    }
-    for (SegmentId e : search(tree, root, {K::FromExpressionElement})) {
-        if (contains(tree, e, {K::SelectStatement, K::SetExpression}, {.include_self = false})) add(out.derived_table_count);
-        for (SegmentId c : tree.children(e)) {
-            if (tree[c].kind == K::AliasExpression) add(out.table_alias_count);
-        }
-    }
-    for (SegmentId id : order) {
-        auto children = tree.children(id);
         for (std::size_t i = 0; i < children.size(); ++i) {
             if (tree[children[i]].kind != K::Keyword) continue;
             const std::string_view w = tree.raw(children[i]);
@@ -390,53 +340,92 @@ void extract_query_structure(const SegmentTree& tree, const TreeIndex& index, Sq
             std::size_t k = i + 1;
             while (k < children.size() && is_non_code(tree[children[k]].kind)) ++k;
             if (k < children.size() && tree[children[k]].is(K::Bracketed) &&
-                contains(tree, children[k], {K::SelectStatement})) {
+                index.contains(children[k], {K::SelectStatement})) {
                 add(exists ? out.subquery_exists_count : out.subquery_in_count);
             }
         }
     }
-    const std::vector<SegmentId> items = search(tree, root, {K::SelectClauseElement});
+
+    // Subqueries.
+    std::vector<std::string_view> local;
+    for (SegmentId q : selects) {
+        const std::uint32_t d = index.ancestor_select_depth(q);
+        if (d <= 1) continue;
+        add(out.subquery_count);
+        keep_max(out.subquery_max_depth, d - 1);
+        local.clear();
+        index.scan(q, {K::FromExpressionElement}, kOutsideSelects, [&](SegmentId e) {
+            index.scan(e, {K::TableReference}, kOutsideSelects, [&](SegmentId t) {
+                SegmentId last = kNoSegment;
+                index.scan(t, kIdentifiers, [&](SegmentId id) { last = id; });
+                local.push_back(unquoted(tree.raw(last == kNoSegment ? t : last)));
+            });
+            index.scan(e, {K::AliasExpression}, kOutsideSelects, [&](SegmentId a) {
+                const SegmentId first = index.first(a, kIdentifiers);
+                if (first != kNoSegment) local.push_back(unquoted(tree.raw(first)));
+            });
+        });
+        index.scan(q, {K::ColumnReference}, kOutsideSelects, [&](SegmentId ref) {
+            const auto qualifier = column_qualifier(index, ref);
+            if (!qualifier) return true;
+            const bool known = std::any_of(local.begin(), local.end(), [&](std::string_view name) {
+                return zarnu_core::equals_ignoring_ascii_case(name, *qualifier);
+            });
+            if (known) return true;
+            add(out.subquery_correlated_count);
+            return false;
+        });
+    }
+    for (SegmentId e : index.all(K::FromExpressionElement)) {
+        if (index.contains(e, {K::SelectStatement, K::SetExpression}, {.include_self = false})) add(out.derived_table_count);
+        for (SegmentId c : tree.children(e)) {
+            if (tree[c].kind == K::AliasExpression) add(out.table_alias_count);
+        }
+    }
+    const std::span<const SegmentId> items = index.all(K::SelectClauseElement);
     for (SegmentId e : items) {
-        add(out.subquery_scalar_count,
-            search(tree, e, {K::SelectStatement}, {.descend_into_matches = false}).size());
+        add(out.subquery_scalar_count, index.count(e, {K::SelectStatement}, {.descend_into_matches = false}));
     }
 
     // Expression depth.
-    for (SegmentId e : search(tree, root, {K::Expression})) keep_max(out.expression_max_depth, expr_depth[e]);
+    for (SegmentId e : index.all(K::Expression)) keep_max(out.expression_max_depth, expr_depth[e]);
 
     // Select lists, identifiers and relations.
-    for (SegmentId w : search(tree, root, {K::WildcardExpression})) {
+    for (SegmentId w : index.all(K::WildcardExpression)) {
         add(out.select_star_count);
         if (index.ancestor_select_depth(w) < 2) add(out.select_outer_star_count);
     }
     for (SegmentId e : items) {
-        if (!contains(tree, e, {K::Expression, K::Function, K::CaseExpression, K::CastExpression},
-                      {.include_self = false})) {
+        if (!index.contains(e, {K::Expression, K::Function, K::CaseExpression, K::CastExpression},
+                            {.include_self = false})) {
             continue;
         }
         add(out.select_computed_item_count);
-        add(contains(tree, e, {K::AliasExpression}) ? out.select_aliased_computed_item_count
+        add(index.contains(e, {K::AliasExpression}) ? out.select_aliased_computed_item_count
                                                     : out.select_expression_without_alias_count);
     }
     for (SegmentId q : selects) {
-        if (search(tree, q, {K::FromExpressionElement}, kOutsideSelects).size() < 2) continue;
-        for (SegmentId ref : search(tree, q, {K::ColumnReference}, kOutsideSelects)) {
+        std::uint32_t elements = 0;
+        index.scan(q, {K::FromExpressionElement}, kOutsideSelects, [&](SegmentId) { return ++elements < 2; });
+        if (elements < 2) continue;
+        index.scan(q, {K::ColumnReference}, kOutsideSelects, [&](SegmentId ref) {
             add(out.multi_table_column_reference_count);
-            if (!column_qualifier(tree, ref)) add(out.multi_table_unqualified_column_count);
-        }
+            if (!column_qualifier(index, ref)) add(out.multi_table_unqualified_column_count);
+        });
     }
-    out.identifier_quoted_count = count_of(search(tree, root, {K::QuotedIdentifier}).size());
-    out.relation_ref_count = count_of(search(tree, root, {K::TableReference}).size());
+    out.identifier_quoted_count = count_of(index.all(K::QuotedIdentifier).size());
+    out.relation_ref_count = count_of(index.all(K::TableReference).size());
     add(out.relation_ref_count, out.derived_table_count);
 }
 
-void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileFacts& out) {
-    for (SegmentId w : search(tree, tree.root(), {K::WithCompoundStatement})) {
+void extract_cte_graph(const TreeIndex& index, SqlFileFacts& out) {
+    const SegmentTree& tree = index.tree();
+    for (SegmentId w : index.all(K::WithCompoundStatement)) {
         std::vector<SegmentId> ctes;
-        for (SegmentId c : search(tree, w, {K::CommonTableExpression},
-                                  {.include_self = false, .stop = {K::WithCompoundStatement}})) {
-            if (index.owning_with_block(c) == w) ctes.push_back(c);
-        }
+        index.scan(w, {K::CommonTableExpression}, {.include_self = false, .stop = {K::WithCompoundStatement}},
+                   [&](SegmentId c) {
+                       if (index.owning_with_block(c) == w) ctes.push_back(c);
+                   });
         if (ctes.empty()) continue;
         add(out.cte_count, ctes.size());
 
@@ -444,9 +433,12 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
         for (SegmentId c : ctes) {
             names.push_back(ascii_upper(cte_name(tree, c)));
             const bool structured =
-                contains(tree, c, {K::HavingClause, K::GroupByClause, K::OverClause, K::JoinClause,
+                index.contains(c, {K::HavingClause, K::GroupByClause, K::OverClause, K::JoinClause,
                                    K::CaseExpression, K::WhereClause, K::SetExpression});
-            if (!structured && search(tree, c, {K::TableReference}).size() == 1) add(out.cte_trivial_count);
+            if (structured) continue;
+            std::uint32_t references = 0;
+            index.scan(c, {K::TableReference}, [&](SegmentId) { return ++references < 2; });
+            if (references == 1) add(out.cte_trivial_count);
         }
         const std::unordered_set<std::string> name_set(names.begin(), names.end());
 
@@ -457,9 +449,9 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
         for (std::size_t i = 0; i < ctes.size(); ++i) {
             const SegmentId c = ctes[i];
             std::set<std::string> deps;
-            for (SegmentId r : search(tree, c, {K::TableReference})) {
+            index.scan(c, {K::TableReference}, [&](SegmentId r) {
                 std::string name = ascii_upper(tree.raw(r));
-                if (!name_set.contains(name)) continue;
+                if (!name_set.contains(name)) return;
                 bool shadowed = false;
                 for (SegmentId inner = index.owning_with_block(r); inner != kNoSegment && !shadowed &&
                                                            inner != c && index.is_within(c, inner);
@@ -469,7 +461,7 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
                     }
                 }
                 if (!shadowed) deps.insert(std::move(name));
-            }
+            });
             for (const std::string& d : deps) {
                 if (d == names[i]) {
                     add(out.cte_recursive_count);
@@ -528,10 +520,10 @@ void extract_cte_graph(const SegmentTree& tree, const TreeIndex& index, SqlFileF
 
         // Uses: references of this WITH statement itself, outside the CTE.
         std::unordered_map<std::string, std::vector<SegmentId>> outer;
-        for (SegmentId r : search(tree, w, {K::TableReference},
-                                  {.include_self = false, .stop = {K::WithCompoundStatement}})) {
-            if (index.owning_with_block(r) == w) outer[ascii_upper(tree.raw(r))].push_back(r);
-        }
+        index.scan(w, {K::TableReference}, {.include_self = false, .stop = {K::WithCompoundStatement}},
+                   [&](SegmentId r) {
+                       if (index.owning_with_block(r) == w) outer[ascii_upper(tree.raw(r))].push_back(r);
+                   });
         std::unordered_set<std::string> used;
         for (std::size_t i = 0; i < ctes.size(); ++i) {
             auto refs = outer.find(names[i]);

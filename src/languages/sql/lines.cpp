@@ -1,7 +1,6 @@
 #include "languages/sql/lines.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 #include <utility>
 
 #include "core/white_space.hpp"
@@ -69,18 +68,21 @@ SqlLineSummary classify_lines(std::string_view text, const SegmentTree& tree, co
     // Comment ranges, sorted and merged so that one forward sweep answers
     // "is this byte inside a comment" for the ascending bytes of the text.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    std::unordered_set<std::uint32_t> comment_lines;
-    const std::vector<SegmentId> comments =
-        tree.size() == 0 ? std::vector<SegmentId>{}
-                         : search(tree, tree.root(), {SegmentKind::InlineComment, SegmentKind::BlockComment,
-                                                      SegmentKind::Comment});
-    for (SegmentId id : comments) {
+    std::vector<char> comment_lines(std::size_t{lines.line_count()} + 1, 0);  // by line number
+    std::vector<SegmentId> stack;
+    if (tree.size() != 0) stack.push_back(tree.root());
+    while (!stack.empty()) {
+        const SegmentId id = stack.back();
+        stack.pop_back();
         const Segment& s = tree[id];
+        for (SegmentId c : tree.children(id)) stack.push_back(c);
+        if (!is_comment(s.kind) && !is_comment(s.class_kind)) continue;
         ranges.emplace_back(s.start, s.end);
         const std::uint32_t first = lines.line_for_offset(s.start);
         const std::uint32_t last = lines.line_for_offset(s.end == 0 ? 0 : s.end - 1);
+        if (last >= comment_lines.size()) comment_lines.resize(std::size_t{last} + 1, 0);
         for (std::uint32_t l = first; l <= last; ++l) {
-            comment_lines.insert(l);
+            comment_lines[l] = 1;
             if (l == UINT32_MAX) break;
         }
     }
@@ -112,7 +114,7 @@ SqlLineSummary classify_lines(std::string_view text, const SegmentTree& tree, co
             return;
         }
         add(out.code_lines);
-        if (comment_lines.contains(number)) add(out.comment_lines);
+        if (number < comment_lines.size() && comment_lines[number]) add(out.comment_lines);
     });
 
     out.logical_lines = static_cast<std::uint32_t>(std::min<std::size_t>(statements.size(), UINT32_MAX));

@@ -38,9 +38,15 @@ void publish(const SqlFileFacts& x, const SqlLineSummary& lines, const SqlDialec
     std::array<std::uint64_t, 20> per_kind{};
     for (const StatementFacts& st : x.statements) ++per_kind[static_cast<std::size_t>(st.kind)];
     std::uint32_t distinct = 0;
+    static const std::array<std::string, 20> kind_keys = [] {
+        std::array<std::string, 20> keys;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            keys[k] = "sql.statement.kind_count." + std::string(statement_kind_label(static_cast<StatementKind>(k)));
+        }
+        return keys;
+    }();
     for (std::size_t k = 0; k < per_kind.size(); ++k) {
-        out.set_int("sql.statement.kind_count." + std::string(statement_kind_label(static_cast<StatementKind>(k))),
-                    static_cast<std::int64_t>(per_kind[k]));
+        out.set_int(kind_keys[k], static_cast<std::int64_t>(per_kind[k]));
         if (per_kind[k] > 0) ++distinct;
     }
     put("sql.statement.kind_distinct", distinct);
