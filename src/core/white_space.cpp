@@ -20,6 +20,12 @@ std::size_t leading_white_space(std::string_view s) noexcept {
 }
 
 std::size_t trailing_white_space(std::string_view s) noexcept {
+    // An ASCII last byte is white space on its own or not at all: every
+    // longer white-space character ends in a byte of 0x80 or more.
+    if (!s.empty() && static_cast<unsigned char>(s.back()) < 0x80) {
+        const unsigned char c = static_cast<unsigned char>(s.back());
+        return c == ' ' || (c >= 0x09 && c <= 0x0D) ? 1 : 0;
+    }
     for (std::size_t len : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
         if (s.size() < len) break;
         if (leading_white_space(s.substr(s.size() - len)) == len) return len;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstring>
 
 #include "core/ascii.hpp"
 #include "core/white_space.hpp"
@@ -143,27 +144,38 @@ TreeIndex::TreeIndex(const SegmentTree& tree)
       pos_(tree.size(), kUnseen),
       select_depth_(tree.size(), 1),
       owning_with_(tree.size(), kNoSegment),
+      owning_select_(tree.size(), kNoSegment),
       kind_start_(static_cast<std::size_t>(K::None) + 2, 0) {
     if (tree.size() == 0) return;
     order_.reserve(tree.size());
     kinds_.reserve(tree.size());
-    std::vector<SegmentId> stack{tree.root()};
-    select_depth_[tree.root()] = tree[tree.root()].is(K::SelectStatement) ? 1 : 0;
+    // Each entry carries what its segment inherits: the SELECT statements
+    // above it, and the innermost WITH statement and SELECT above it.
+    struct Frame {
+        SegmentId id;
+        std::uint32_t selects_above;
+        SegmentId with_above;
+        std::uint32_t select_above;
+    };
+    std::vector<Frame> stack{{tree.root(), 0, kNoSegment, kNoSegment}};
+    std::uint32_t select_number = 0;
     while (!stack.empty()) {
-        const SegmentId id = stack.back();
+        const Frame f = stack.back();
         stack.pop_back();
-        const Segment& s = tree[id];
-        pos_[id] = static_cast<std::uint32_t>(order_.size());
-        order_.push_back(id);
+        const Segment& s = tree[f.id];
+        pos_[f.id] = static_cast<std::uint32_t>(order_.size());
+        order_.push_back(f.id);
         kinds_.push_back(s.kind);
+        ++kind_start_[static_cast<std::size_t>(s.kind) + 1];
         if (s.class_kind != K::None) any_class_ = true;
-        const SegmentId owner = s.kind == K::WithCompoundStatement ? id : owning_with_[id];
-        auto children = tree.children(id);
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            owning_with_[*it] = owner;
-            select_depth_[*it] = select_depth_[id] + (tree[*it].is(K::SelectStatement) ? 1 : 0);
-            stack.push_back(*it);
-        }
+        const std::uint32_t selects = f.selects_above + (s.is(K::SelectStatement) ? 1 : 0);
+        select_depth_[f.id] = selects;
+        owning_with_[f.id] = f.with_above;
+        owning_select_[f.id] = f.select_above;
+        const SegmentId with = s.kind == K::WithCompoundStatement ? f.id : f.with_above;
+        const std::uint32_t select = s.kind == K::SelectStatement ? select_number++ : f.select_above;
+        auto children = tree.children(f.id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, selects, with, select});
     }
     // A subtree ends where the subtree of its last child ends.
     last_.resize(order_.size());
@@ -181,8 +193,11 @@ TreeIndex::TreeIndex(const SegmentTree& tree)
             if (c != K::None && c != kinds_[p]) f(c);
         }
     };
-    for (std::uint32_t p = 0; p < order_.size(); ++p) {
-        each_kind(p, [&](SegmentKind k) { ++kind_start_[static_cast<std::size_t>(k) + 1]; });
+    if (any_class_) {
+        for (std::uint32_t p = 0; p < order_.size(); ++p) {
+            const SegmentKind c = tree[order_[p]].class_kind;
+            if (c != K::None && c != kinds_[p]) ++kind_start_[static_cast<std::size_t>(c) + 1];
+        }
     }
     for (std::size_t k = 1; k < kind_start_.size(); ++k) kind_start_[k] += kind_start_[k - 1];
     by_kind_.resize(kind_start_.back());
@@ -198,6 +213,66 @@ std::uint32_t TreeIndex::count_keyword(SegmentId segment, std::string_view word)
         if (zarnu_core::equals_ignoring_ascii_case(tree_.raw(id), word) && n < UINT32_MAX) ++n;
     });
     return n;
+}
+
+std::vector<char> TreeIndex::stopped_below_root(KindMask kinds) const {
+    std::vector<char> out(tree_.size(), 0);
+    for (std::uint32_t p = 1; p < order_.size(); ++p) {
+        if (!kinds.has(kinds_[p]) || out[order_[p]]) continue;
+        for (std::uint32_t q = p; q <= last_[p]; ++q) out[order_[q]] = 1;
+    }
+    return out;
+}
+
+namespace {
+
+// Equal for texts that are equal with ASCII case ignored: every byte has its
+// 0x20 bit set (which folds ASCII letters together) before it is mixed in.
+std::uint64_t caseless_hash(std::string_view s) noexcept {
+    constexpr std::uint64_t kFold = 0x2020202020202020ULL;
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ (w | kFold)) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    for (std::size_t j = i; j < s.size(); ++j) w |= std::uint64_t{static_cast<unsigned char>(s[j])} << (8 * (j - i));
+    h = (h ^ (w | kFold)) * 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+bool CaselessSet::insert(std::string_view text) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const std::uint64_t h = caseless_hash(text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (!slot.used) {
+            slot = Slot{text, h, true};
+            ++size_;
+            return true;
+        }
+        if (slot.hash == h && (slot.text == text || zarnu_core::equals_ignoring_ascii_case(slot.text, text))) {
+            return false;
+        }
+    }
+}
+
+void CaselessSet::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.used) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
 }
 
 SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines, bool change_risk) {
@@ -266,7 +341,7 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
     }
 
     extract_objects(index, lines, change_risk, file_position, facts);
-    extract_halstead(index, facts);
+    extract_tokens(index, lines, change_risk, facts);
     return facts;
 }
 

@@ -15,6 +15,7 @@
 #include "core/ascii.hpp"
 #include "core/line_index.hpp"
 #include "core/span.hpp"
+#include "core/white_space.hpp"
 #include "languages/sql/facts.hpp"
 
 namespace zarnu_sql::facts {
@@ -57,6 +58,10 @@ public:
     std::uint32_t ancestor_select_depth(SegmentId segment) const noexcept {
         return position(segment) == kUnseen ? 1 : select_depth_[segment];
     }
+    // The number, in the order of all(SelectStatement), of the innermost
+    // proper ancestor whose own kind is SELECT; kNoSegment without one. Valid
+    // when no segment has a class kind.
+    std::uint32_t owning_select_number(SegmentId segment) const noexcept { return owning_select_[segment]; }
     // The innermost proper ancestor that is a WITH statement, or kNoSegment.
     SegmentId owning_with_block(SegmentId segment) const noexcept { return owning_with_[segment]; }
     // Every segment of the root's tree in pre-order.
@@ -70,6 +75,10 @@ public:
         const std::uint32_t p = position(id);
         return p == kUnseen ? std::span<const SegmentKind>{} : std::span<const SegmentKind>(kinds_).subspan(p, last_[p] - p + 1);
     }
+    // The pre-order position of a segment of the root's tree, and by position
+    // the last position of each subtree.
+    std::uint32_t position_of(SegmentId id) const noexcept { return position(id); }
+    std::span<const std::uint32_t> subtree_last() const noexcept { return last_; }
     // Whether any segment carries a class kind besides its kind.
     bool has_class_kinds() const noexcept { return any_class_; }
     // Every segment of the root's tree of this kind (own or class kind), in
@@ -178,6 +187,10 @@ public:
         });
         return found;
     }
+    // By segment: whether it lies in a segment below the root whose own kind
+    // is one of `kinds` (a search from the root with those stop kinds does
+    // not reach it).
+    std::vector<char> stopped_below_root(KindMask kinds) const;
     // Keyword segments in the segment (itself included) whose text is `word`,
     // ASCII case ignored.
     std::uint32_t count_keyword(SegmentId segment, std::string_view word) const;
@@ -195,11 +208,22 @@ private:
     std::vector<SegmentKind> kinds_;             // by position: the segment's kind
     std::vector<std::uint32_t> select_depth_;    // by segment
     std::vector<SegmentId> owning_with_;         // by segment
+    std::vector<std::uint32_t> owning_select_;   // by segment
     std::vector<SegmentId> by_kind_;             // segments grouped by kind, pre-order within a kind
     std::vector<std::uint32_t> kind_start_;      // by kind: its first entry in by_kind_
 };
 
 inline std::string ascii_upper(std::string_view s) { return zarnu_core::ascii_uppercase(s); }
+
+// The text without surrounding white space; a text that starts and ends with
+// a printable ASCII byte is returned as it is without a call.
+inline std::string_view trimmed(std::string_view s) noexcept {
+    if (!s.empty()) {
+        const auto first = static_cast<unsigned char>(s.front()), last = static_cast<unsigned char>(s.back());
+        if (first > 0x20 && first < 0x7F && last > 0x20 && last < 0x7F) return s;
+    }
+    return zarnu_core::trim_white_space(s);
+}
 
 // Saturating counter steps.
 inline void add(std::uint32_t& counter, std::uint64_t n = 1) noexcept {
@@ -210,19 +234,23 @@ inline std::uint32_t count_of(std::size_t n) noexcept {
     return n > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(n);
 }
 
-// Hash and equality of text with ASCII case ignored, for sets of names that
-// compare like their upper-cased forms.
-struct CaselessHash {
-    std::size_t operator()(std::string_view s) const noexcept {
-        std::uint64_t h = 1469598103934665603ULL;
-        for (char c : s) h = (h ^ static_cast<unsigned char>(zarnu_core::to_ascii_lower(c))) * 1099511628211ULL;
-        return static_cast<std::size_t>(h);
-    }
-};
-struct CaselessEqual {
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        return zarnu_core::equals_ignoring_ascii_case(a, b);
-    }
+// A set of texts that compare with ASCII case ignored, as their upper- or
+// lower-case forms would; it keeps views, so the texts must outlive it.
+class CaselessSet {
+public:
+    // Adds the text unless an equal one is in; whether it was new.
+    bool insert(std::string_view text);
+    std::size_t size() const noexcept { return size_; }
+
+private:
+    struct Slot {
+        std::string_view text;
+        std::uint64_t hash = 0;
+        bool used = false;
+    };
+    void grow();
+    std::vector<Slot> slots_;  // power-of-two size, linear probing
+    std::size_t size_ = 0;
 };
 
 // Line lookup of segment spans: start line of the start byte, end line of
@@ -233,7 +261,9 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out);
 void extract_cte_graph(const TreeIndex& index, SqlFileFacts& out);
 void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines, bool change_risk,
                      const zarnu_core::SourceSpan& file_position, SqlFileFacts& out);
-void extract_halstead(const TreeIndex& index, SqlFileFacts& out);
+// CREATE OR REPLACE and the Halstead counts, from one pass over the tokens.
+void extract_tokens(const TreeIndex& index, const zarnu_core::LineIndex& lines, bool change_risk,
+                    SqlFileFacts& out);
 
 // The upper-cased names of a WITH statement's own CTEs, in order.
 std::vector<std::string> cte_local_refs(const SegmentTree& tree, SegmentId with);

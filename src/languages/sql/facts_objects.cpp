@@ -55,19 +55,6 @@ std::vector<const ObjectMap::value_type*> in_name_order(const ObjectMap& map) {
     return out;
 }
 
-// Hands every code token to `visit` in source order: the leaves that are not
-// comments, trimmed of white space, never empty.
-template <class Visit>
-void for_each_code_token(const TreeIndex& index, Visit visit) {
-    const SegmentTree& tree = index.tree();
-    for (SegmentId id : index.preorder()) {
-        const Segment& s = tree[id];
-        if (s.child_count != 0 || is_non_code(s.kind)) continue;
-        const std::string_view text = zarnu_core::trim_white_space(tree.raw(id));
-        if (!text.empty()) visit(id, text);
-    }
-}
-
 }  // namespace
 
 SourceSpan segment_span(const Segment& s, const zarnu_core::LineIndex& lines) {
@@ -96,48 +83,69 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
     ObjectMap writes, reads;
     // Local and written references, marked with the number of the statement
     // that found them.
-    std::vector<std::uint32_t> local(tree.size(), 0), written(tree.size(), 0);
     std::uint32_t statement_number = 0;
+    std::vector<std::uint32_t> local(index.all(K::WithCompoundStatement).empty() ? 0 : tree.size(), 0);
+    std::vector<std::uint32_t> written(tree.size(), 0);
+    auto is_local = [&](SegmentId r) { return !local.empty() && local[r] == statement_number; };
+    const std::span<const SegmentId> withs = index.all(K::WithCompoundStatement);
+    std::size_t next_with = 0;
+    constexpr KindMask kChanging{K::DeleteStatement,       K::UpdateStatement,
+                                 K::InsertStatement,       K::MergeStatement,
+                                 K::CreateIndexStatement,  K::DropIndexStatement,
+                                 K::CreateTableStatement,  K::CreateViewStatement,
+                                 K::CreateMaterializedViewStatement, K::AlterTableStatement,
+                                 K::TruncateStatement,     K::DropTableStatement,
+                                 K::DropViewStatement,     K::DropSchemaStatement,
+                                 K::DropFunctionStatement, K::DropStatement};
+    KindMask changing_or_from = kChanging;
+    changing_or_from.add(K::FromExpressionElement);
+    std::vector<SegmentId> targets, froms;
     index.each_outermost(K::Statement, [&](SegmentId statement) {
         ++statement_number;
         // Local references: names of a WITH statement's own CTEs used inside it.
-        index.scan(statement, {K::WithCompoundStatement}, [&](SegmentId with) {
+        const std::uint32_t first = index.position_of(statement);
+        while (next_with < withs.size() && index.position_of(withs[next_with]) < first) ++next_with;
+        for (; next_with < withs.size() && index.is_within(statement, withs[next_with]); ++next_with) {
+            const SegmentId with = withs[next_with];
             const std::vector<std::string> names = cte_local_refs(tree, with);
-            if (names.empty()) return;
+            if (names.empty()) continue;
             const std::unordered_set<std::string> name_set(names.begin(), names.end());
             index.scan(with, {K::TableReference}, [&](SegmentId r) {
                 if (name_set.contains(ascii_upper(tree.raw(r)))) local[r] = statement_number;
             });
+        }
+        // The changing statements and the FROM elements, outside procedural
+        // bodies, found in one scan.
+        targets.clear();
+        froms.clear();
+        index.scan(statement, changing_or_from, {.stop = kProcedural}, [&](SegmentId id) {
+            const Segment& s = tree[id];
+            if (kChanging.has(s.kind) || kChanging.has(s.class_kind)) targets.push_back(id);
+            if (s.is(K::FromExpressionElement)) froms.push_back(id);
         });
         // Writes: the targets of every changing statement.
-        index.scan(statement,
-                   {K::DeleteStatement, K::UpdateStatement, K::InsertStatement, K::MergeStatement,
-                    K::CreateIndexStatement, K::DropIndexStatement, K::CreateTableStatement,
-                    K::CreateViewStatement, K::CreateMaterializedViewStatement, K::AlterTableStatement,
-                    K::TruncateStatement, K::DropTableStatement, K::DropViewStatement, K::DropSchemaStatement,
-                    K::DropFunctionStatement, K::DropStatement},
-                   {.stop = kProcedural}, [&](SegmentId c) {
-                       const bool first_only = first_target_kind(tree[c]);
-                       std::size_t i = 0;
-                       index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
-                                  {.descend_into_matches = false, .stop = {K::SelectStatement}}, [&](SegmentId t) {
-                                      const std::size_t number = i++;
-                                      if (local[t] == statement_number) return;
-                                      if (first_only && number > 0) {
-                                          record_object_occurrence(reads, ascii_upper(tree.raw(t)), tree[t], change_risk);
-                                      } else {
-                                          record_object_occurrence(writes, ascii_upper(tree.raw(t)), tree[t], change_risk);
-                                          written[t] = statement_number;
-                                      }
-                                  });
-                   });
+        for (SegmentId c : targets) {
+            const bool first_only = first_target_kind(tree[c]);
+            std::size_t i = 0;
+            index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
+                       {.descend_into_matches = false, .stop = {K::SelectStatement}}, [&](SegmentId t) {
+                           const std::size_t number = i++;
+                           if (is_local(t)) return;
+                           if (first_only && number > 0) {
+                               record_object_occurrence(reads, ascii_upper(tree.raw(t)), tree[t], change_risk);
+                           } else {
+                               record_object_occurrence(writes, ascii_upper(tree.raw(t)), tree[t], change_risk);
+                               written[t] = statement_number;
+                           }
+                       });
+        }
         // Reads: table references of every FROM element.
-        index.scan(statement, {K::FromExpressionElement}, {.stop = kProcedural}, [&](SegmentId from) {
+        for (SegmentId from : froms) {
             index.scan(from, {K::TableReference}, [&](SegmentId r) {
-                if (written[r] == statement_number || local[r] == statement_number) return;
+                if (written[r] == statement_number || is_local(r)) return;
                 record_object_occurrence(reads, ascii_upper(tree.raw(r)), tree[r], change_risk);
             });
-        });
+        }
     });
     out.object_write_count = count_of(writes.size());
     out.object_read_count = count_of(reads.size());
@@ -164,70 +172,94 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
         objects(reads, ChangeRiskKind::ReadObject);
     }
 
-    // UPDATE, then DELETE, without a WHERE of their own.
+    // UPDATE, then DELETE, without a WHERE of their own, outside procedural
+    // bodies.
+    bool any_procedural = false;
+    for (SegmentKind k : kProcedural) any_procedural = any_procedural || !index.all(k).empty();
+    const std::vector<char> procedural =
+        any_procedural ? index.stopped_below_root(KindMask(kProcedural)) : std::vector<char>();
+    auto outside_procedural = [&](SegmentId s) { return procedural.empty() || !procedural[s]; };
     for (auto [kind, counter, risk] : {std::tuple{K::UpdateStatement, &out.dml_update_without_where_count,
                                                   ChangeRiskKind::UpdateWithoutWhere},
                                        std::tuple{K::DeleteStatement, &out.dml_delete_without_where_count,
                                                   ChangeRiskKind::DeleteWithoutWhere}}) {
-        index.scan(tree.root(), {kind}, {.stop = kProcedural}, [&](SegmentId s) {
-            if (index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) return;
+        for (SegmentId s : index.all(kind)) {
+            if (!outside_procedural(s) || index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) continue;
             add(*counter);
             if (change_risk) item(segment_span(tree[s], lines), risk);
-        });
+        }
     }
 
-    // CREATE OR REPLACE over the code tokens, comments and spacing ignored.
-    // A window of the last three code tokens slides over the file.
-    std::array<std::pair<SegmentId, std::string_view>, 3> window;
-    std::size_t seen = 0;
-    for_each_code_token(index, [&](SegmentId id, std::string_view text) {
-        window[0] = window[1];
-        window[1] = window[2];
-        window[2] = {id, text};
-        if (++seen < 3) return;
-        if (!zarnu_core::equals_ignoring_ascii_case(window[0].second, "CREATE") ||
-            !zarnu_core::equals_ignoring_ascii_case(window[1].second, "OR") ||
-            !zarnu_core::equals_ignoring_ascii_case(window[2].second, "REPLACE")) {
-            return;
-        }
-        add(out.ddl_create_or_replace_count);
-        if (!change_risk) return;
-        const SourceSpan first = segment_span(tree[window[0].first], lines);
-        const SourceSpan last = segment_span(tree[window[2].first], lines);
-        item(SourceSpan{first.start_byte, last.end_byte, first.start_line, last.end_line},
-             ChangeRiskKind::CreateOrReplace);
-    });
-
     // RETURNING and OUTPUT of data-modification statements.
-    index.scan(tree.root(), {K::DeleteStatement, K::UpdateStatement, K::InsertStatement, K::MergeStatement},
-               {.stop = kProcedural}, [&](SegmentId s) {
-                   add(out.dml_returning_count, index.count_keyword(s, "RETURNING"));
-                   add(out.dml_returning_count, index.count_keyword(s, "OUTPUT"));
-               });
+    auto returning = [&](SegmentId s) {
+        add(out.dml_returning_count, index.count_keyword(s, "RETURNING"));
+        add(out.dml_returning_count, index.count_keyword(s, "OUTPUT"));
+    };
+    static constexpr std::array kModifying = {K::DeleteStatement, K::UpdateStatement, K::InsertStatement,
+                                              K::MergeStatement};
+    if (index.has_class_kinds()) {
+        index.scan(tree.root(), {K::DeleteStatement, K::UpdateStatement, K::InsertStatement, K::MergeStatement},
+                   {.stop = kProcedural}, returning);
+    } else {
+        for (SegmentKind kind : kModifying) {
+            for (SegmentId s : index.all(kind)) {
+                if (outside_procedural(s)) returning(s);
+            }
+        }
+    }
 }
 
-void extract_halstead(const TreeIndex& index, SqlFileFacts& out) {
+void extract_tokens(const TreeIndex& index, const zarnu_core::LineIndex& lines, bool change_risk,
+                    SqlFileFacts& out) {
     const SegmentTree& tree = index.tree();
-    // Distinct operators and operands compare as their upper- and lower-case
-    // forms, that is with ASCII case ignored.
-    std::unordered_set<std::string_view, CaselessHash, CaselessEqual> operators, operands;
-    std::uint64_t n1 = 0, n2 = 0;
-    auto operand = [&](std::string_view text) {
-        operands.insert(text);
-        ++n2;
+    const std::vector<SegmentId>& order = index.preorder();
+    const std::span<const std::uint32_t> subtree_last = index.subtree_last();
+
+    // CREATE OR REPLACE over the code tokens (the leaves that are not
+    // comments, trimmed, not empty), comments and spacing ignored: a window
+    // of the last three slides over the file.
+    std::pair<SegmentId, std::string_view> before_last{kNoSegment, {}}, last_token{kNoSegment, {}};
+    std::size_t seen = 0;
+    auto code_token = [&](SegmentId id, std::string_view text) {
+        const bool match = ++seen >= 3 && zarnu_core::equals_ignoring_ascii_case(text, "REPLACE") &&
+                           zarnu_core::equals_ignoring_ascii_case(last_token.second, "OR") &&
+                           zarnu_core::equals_ignoring_ascii_case(before_last.second, "CREATE");
+        const SegmentId create = before_last.first;
+        before_last = last_token;
+        last_token = {id, text};
+        if (!match) return;
+        add(out.ddl_create_or_replace_count);
+        if (!change_risk) return;
+        const SourceSpan first = segment_span(tree[create], lines);
+        const SourceSpan end = segment_span(tree[id], lines);
+        out.change_risk_items.push_back(
+            {first.start_byte, end.end_byte, first.start_line, end.end_line, ChangeRiskKind::CreateOrReplace});
     };
-    // References count as one operand each; nothing below them is read.
-    index.visit_subtree(tree.root(), [&](SegmentId id) {
+
+    // Halstead: a reference is one operand and nothing below it is read;
+    // other leaves are operands or operators by kind. Distinct operators and
+    // operands compare as their upper- and lower-case forms.
+    CaselessSet operators, operands;
+    std::uint64_t n1 = 0, n2 = 0;
+    std::uint32_t read_from = 0;  // positions below this lie in a reference already counted
+    for (std::uint32_t p = 0; p < order.size(); ++p) {
+        const SegmentId id = order[p];
         const Segment& s = tree[id];
-        if (s.is(K::ColumnReference) || s.is(K::TableReference) || s.is(K::ObjectReference)) {
-            const std::string_view text = zarnu_core::trim_white_space(tree.raw(id));
-            if (!text.empty()) operand(text);
-            return false;
+        bool halstead = p >= read_from;
+        if (halstead && (s.is(K::ColumnReference) || s.is(K::TableReference) || s.is(K::ObjectReference))) {
+            const std::string_view text = trimmed(tree.raw(id));
+            if (!text.empty()) {
+                operands.insert(text);
+                ++n2;
+            }
+            read_from = subtree_last[p] + 1;
+            halstead = false;
         }
-        if (s.child_count != 0) return true;
-        if (is_non_code(s.kind)) return false;
-        const std::string_view text = zarnu_core::trim_white_space(tree.raw(id));
-        if (text.empty()) return false;
+        if (s.child_count != 0 || is_non_code(s.kind)) continue;
+        const std::string_view text = trimmed(tree.raw(id));
+        if (text.empty()) continue;
+        code_token(id, text);
+        if (!halstead) continue;
         switch (s.kind) {
             case K::NumericLiteral:
             case K::NakedIdentifier:
@@ -235,7 +267,10 @@ void extract_halstead(const TreeIndex& index, SqlFileFacts& out) {
             case K::NullLiteral:
             case K::BooleanLiteral:
             case K::QuotedLiteral:
-            case K::Parameter: operand(text); break;
+            case K::Parameter:
+                operands.insert(text);
+                ++n2;
+                break;
             case K::StartBracket:
             case K::EndBracket:
             case K::Dot:
@@ -245,8 +280,7 @@ void extract_halstead(const TreeIndex& index, SqlFileFacts& out) {
                 operators.insert(text);
                 ++n1;
         }
-        return false;
-    });
+    }
     out.halstead_distinct_operators = static_cast<std::uint32_t>(operators.size());
     out.halstead_distinct_operands = static_cast<std::uint32_t>(operands.size());
     out.halstead_total_operators = static_cast<std::uint32_t>(n1);

@@ -31,6 +31,13 @@ void code_children(const SegmentTree& tree, SegmentId id, std::vector<SegmentId>
     }
 }
 
+// A comparison operator =, <> or !=.
+bool is_equality_or_inequality(const SegmentTree& tree, SegmentId id) {
+    if (!tree[id].is(K::ComparisonOperator)) return false;
+    const std::string_view op = trimmed(tree.raw(id));
+    return op == "=" || op == "<>" || op == "!=";
+}
+
 bool is_boolean_operator(const SegmentTree& tree, SegmentId id) {
     if (!tree[id].is(K::BinaryOperator)) return false;
     const std::string_view raw = tree.raw(id);
@@ -40,7 +47,7 @@ bool is_boolean_operator(const SegmentTree& tree, SegmentId id) {
 // Raw text without surrounding white space and one pair of quotes,
 // backticks or square brackets.
 std::string_view unquoted(std::string_view raw) {
-    std::string_view t = zarnu_core::trim_white_space(raw);
+    std::string_view t = trimmed(raw);
     if (t.size() >= 2 && ((t.front() == '"' && t.back() == '"') || (t.front() == '`' && t.back() == '`') ||
                           (t.front() == '[' && t.back() == ']'))) {
         t = t.substr(1, t.size() - 2);
@@ -97,7 +104,7 @@ bool expression_has_column_equality(const TreeIndex& index, SegmentId start, std
             code_children(tree, id, code);
             for (std::size_t i = 1; i + 1 < code.size(); ++i) {
                 if (tree[code[i]].is(K::ComparisonOperator) &&
-                    zarnu_core::trim_white_space(tree.raw(code[i])) == "=" &&
+                    trimmed(tree.raw(code[i])) == "=" &&
                     operand_is_column_reference(tree, code[i - 1]) && operand_is_column_reference(tree, code[i + 1])) {
                     found = true;
                     return;
@@ -120,16 +127,28 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
     const std::vector<SegmentId>& order = index.preorder();
     std::vector<SegmentId> code;  // reused buffer of code children
 
-    // Bottom-up subtree measures, children before parents.
+    // Bottom-up subtree measures, children before parents; on the way, the
+    // patterns among a segment's children: NULL compared with = or <>, NOT
+    // IN, and EXISTS or IN before a bracketed query.
     const std::size_t n = tree.size();
     std::vector<std::uint32_t> case_depth(n, 0), call_depth(n, 0), expr_depth(n, 1), expr_depth_in(n, 0);
     std::vector<char> has_boolean(n, 0);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const SegmentId id = *it;
         const Segment& s = tree[id];
+        auto children = tree.children(id);
+        if (children.empty()) {
+            case_depth[id] = s.is(K::CaseExpression) ? 1 : 0;
+            call_depth[id] = s.is(K::Function) ? 1 : 0;
+            has_boolean[id] = is_boolean_operator(tree, id) ? 1 : 0;
+            continue;
+        }
         std::uint32_t cd = 0, fd = 0, ed = 0, edi = 0;
         char b = is_boolean_operator(tree, id) ? 1 : 0;
-        auto children = tree.children(id);
+        // Consecutive code children (comments skipped): the previous one,
+        // and whether it is an = or <> already counted beside a NULL.
+        SegmentId prev = kNoSegment;
+        bool prev_counted = false;
         for (SegmentId c : children) {
             const Segment& cs = tree[c];
             cd = std::max(cd, case_depth[c]);
@@ -139,22 +158,66 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
             ed = std::max(ed, counted ? expr_depth[c] : expr_depth_in[c]);
             edi = std::max(edi, cs.is(K::Expression) ? expr_depth[c] : expr_depth_in[c]);
             b = static_cast<char>(b | has_boolean[c]);
+            if (is_non_code(cs.kind)) continue;
+            bool counted_now = false;
+            if (prev != kNoSegment) {
+                const Segment& ps = tree[prev];
+                if (ps.is(K::NullLiteral) && is_equality_or_inequality(tree, c)) {
+                    add(out.predicate_null_semantics_risk_count);
+                    counted_now = true;
+                } else if (!prev_counted && cs.is(K::NullLiteral) && is_equality_or_inequality(tree, prev)) {
+                    add(out.predicate_null_semantics_risk_count);
+                } else if (ps.kind == K::Keyword && cs.kind == K::Keyword && !ps.is(K::ComparisonOperator) &&
+                           zarnu_core::equals_ignoring_ascii_case(tree.raw(prev), "not") &&
+                           zarnu_core::equals_ignoring_ascii_case(tree.raw(c), "in")) {
+                    add(out.predicate_null_semantics_risk_count);
+                }
+                if (ps.kind == K::Keyword && cs.is(K::Bracketed)) {
+                    const std::string_view w = tree.raw(prev);
+                    const bool exists = zarnu_core::equals_ignoring_ascii_case(w, "EXISTS");
+                    if ((exists || zarnu_core::equals_ignoring_ascii_case(w, "IN")) &&
+                        index.contains(c, {K::SelectStatement})) {
+                        add(exists ? out.subquery_exists_count : out.subquery_in_count);
+                    }
+                }
+            }
+            prev = c;
+            prev_counted = counted_now;
         }
         case_depth[id] = s.is(K::CaseExpression) ? cd + 1 : cd;
         call_depth[id] = s.is(K::Function) ? fd + 1 : fd;
-        expr_depth[id] = children.empty() ? 1 : ed + 1;
-        expr_depth_in[id] = children.empty() ? 0 : edi;
+        expr_depth[id] = ed + 1;
+        expr_depth_in[id] = edi;
         has_boolean[id] = b;
     }
 
     // Query blocks.
     const std::span<const SegmentId> selects = index.all(K::SelectStatement);
     out.query_block_count = count_of(selects.size());
-    for (SegmentId q : selects) {
-        keep_max(out.query_block_max_depth, index.ancestor_select_depth(q));
-        const std::uint32_t items = index.count(q, {K::SelectClauseElement}, kOutsideSelects);
-        add(out.query_block_select_item_total, items);
-        keep_max(out.query_block_max_select_items, items);
+    // Per query block, its own select items and FROM elements (those outside
+    // nested SELECTs): counted by owner, or by a scan of each block when class
+    // kinds make the owners inexact.
+    std::vector<std::uint32_t> block_items(selects.size(), 0), block_elements(selects.size(), 0);
+    const bool by_owner = !index.has_class_kinds();
+    if (by_owner) {
+        auto per_block = [&](SegmentKind kind, std::vector<std::uint32_t>& counts) {
+            for (SegmentId id : index.all(kind)) {
+                const std::uint32_t q = index.owning_select_number(id);
+                if (q != kNoSegment) add(counts[q]);
+            }
+        };
+        per_block(K::SelectClauseElement, block_items);
+        per_block(K::FromExpressionElement, block_elements);
+    } else {
+        for (std::size_t i = 0; i < selects.size(); ++i) {
+            block_items[i] = index.count(selects[i], {K::SelectClauseElement}, kOutsideSelects);
+            block_elements[i] = index.count(selects[i], {K::FromExpressionElement}, kOutsideSelects);
+        }
+    }
+    for (std::size_t i = 0; i < selects.size(); ++i) {
+        keep_max(out.query_block_max_depth, index.ancestor_select_depth(selects[i]));
+        add(out.query_block_select_item_total, block_items[i]);
+        keep_max(out.query_block_max_select_items, block_items[i]);
     }
 
     // Joins.
@@ -246,7 +309,7 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
     }
 
     // Aggregates and functions; names compare as their upper-case forms.
-    std::unordered_set<std::string_view, CaselessHash, CaselessEqual> names;
+    CaselessSet names;
     for (SegmentId f : index.all(K::Function)) {
         add(out.function_call_count);
         keep_max(out.function_nested_call_depth, call_depth[f]);
@@ -311,41 +374,6 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
             keep_max(out.predicate_max_boolean_depth, outside ? deepest : deepest - 1);
         }
     }
-    // NULL compared with = or <>, NOT IN; and EXISTS or IN before a bracketed
-    // query.
-    for (SegmentId id : order) {
-        auto children = tree.children(id);
-        if (children.empty()) continue;
-        code_children(tree, id, code);
-        for (std::size_t i = 0; i < code.size(); ++i) {
-            const Segment& s = tree[code[i]];
-            if (s.is(K::ComparisonOperator)) {
-                const std::string_view op = zarnu_core::trim_white_space(tree.raw(code[i]));
-                if ((op == "=" || op == "<>" || op == "!=") &&
-                    ((i > 0 && tree[code[i - 1]].is(K::NullLiteral)) ||
-                     (i + 1 < code.size() && tree[code[i + 1]].is(K::NullLiteral)))) {
-                    add(out.predicate_null_semantics_risk_count);
-                }
-            } else if (s.kind == K::Keyword && zarnu_core::equals_ignoring_ascii_case(tree.raw(code[i]), "not") &&
-                       i + 1 < code.size() && tree[code[i + 1]].kind == K::Keyword &&
-                       zarnu_core::equals_ignoring_ascii_case(tree.raw(code[i + 1]), "in")) {
-                add(out.predicate_null_semantics_risk_count);
-            }
-        }
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (tree[children[i]].kind != K::Keyword) continue;
-            const std::string_view w = tree.raw(children[i]);
-            const bool exists = zarnu_core::equals_ignoring_ascii_case(w, "EXISTS");
-            if (!exists && !zarnu_core::equals_ignoring_ascii_case(w, "IN")) continue;
-            std::size_t k = i + 1;
-            while (k < children.size() && is_non_code(tree[children[k]].kind)) ++k;
-            if (k < children.size() && tree[children[k]].is(K::Bracketed) &&
-                index.contains(children[k], {K::SelectStatement})) {
-                add(exists ? out.subquery_exists_count : out.subquery_in_count);
-            }
-        }
-    }
-
     // Subqueries.
     std::vector<std::string_view> local;
     for (SegmentId q : selects) {
@@ -404,14 +432,20 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
         add(index.contains(e, {K::AliasExpression}) ? out.select_aliased_computed_item_count
                                                     : out.select_expression_without_alias_count);
     }
-    for (SegmentId q : selects) {
-        std::uint32_t elements = 0;
-        index.scan(q, {K::FromExpressionElement}, kOutsideSelects, [&](SegmentId) { return ++elements < 2; });
-        if (elements < 2) continue;
-        index.scan(q, {K::ColumnReference}, kOutsideSelects, [&](SegmentId ref) {
-            add(out.multi_table_column_reference_count);
-            if (!column_qualifier(index, ref)) add(out.multi_table_unqualified_column_count);
-        });
+    // Column references of query blocks with two or more FROM elements.
+    auto multi_table_reference = [&](SegmentId ref) {
+        add(out.multi_table_column_reference_count);
+        if (!column_qualifier(index, ref)) add(out.multi_table_unqualified_column_count);
+    };
+    if (by_owner) {
+        for (SegmentId ref : index.all(K::ColumnReference)) {
+            const std::uint32_t q = index.owning_select_number(ref);
+            if (q != kNoSegment && block_elements[q] >= 2) multi_table_reference(ref);
+        }
+    } else {
+        for (std::size_t i = 0; i < selects.size(); ++i) {
+            if (block_elements[i] >= 2) index.scan(selects[i], {K::ColumnReference}, kOutsideSelects, multi_table_reference);
+        }
     }
     out.identifier_quoted_count = count_of(index.all(K::QuotedIdentifier).size());
     out.relation_ref_count = count_of(index.all(K::TableReference).size());

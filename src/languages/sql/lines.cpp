@@ -47,7 +47,15 @@ void for_each_line(std::string_view text, Visit visit) {
     }
 }
 
-bool blank(std::string_view line) { return zarnu_core::trim_white_space(line).empty(); }
+bool blank(std::string_view line) {
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D)) continue;
+        if (c < 0x80) return false;  // ASCII and not white space
+        break;
+    }
+    return zarnu_core::trim_white_space(line).empty();
+}
 
 }  // namespace
 
@@ -105,7 +113,11 @@ SqlLineSummary classify_lines(std::string_view text, const SegmentTree& tree, co
         bool code = false;
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (is_ascii_space(line[i])) continue;
-            if (in_comment(static_cast<std::uint32_t>(first + i))) continue;
+            if (in_comment(static_cast<std::uint32_t>(first + i))) {
+                // The rest of the comment is comment too.
+                if (covered_to > first + i + 1) i = std::min<std::size_t>(line.size(), covered_to - first) - 1;
+                continue;
+            }
             code = true;
             break;
         }

@@ -53,10 +53,6 @@ std::string_view kind_name(SegmentKind kind) noexcept {
     return i < kKindNames.size() ? kKindNames[i] : std::string_view("none");
 }
 
-bool is_comment(SegmentKind kind) noexcept {
-    return kind == SegmentKind::InlineComment || kind == SegmentKind::BlockComment || kind == SegmentKind::Comment;
-}
-
 SegmentId SegmentTree::add_token(SegmentKind kind, std::uint32_t start, std::uint32_t end) {
     Segment s;
     s.kind = kind;

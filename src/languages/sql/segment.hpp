@@ -137,7 +137,9 @@ enum class SegmentKind : std::uint8_t {
 
 std::string_view kind_name(SegmentKind kind) noexcept;
 // Comments: the three comment kinds.
-bool is_comment(SegmentKind kind) noexcept;
+inline bool is_comment(SegmentKind kind) noexcept {
+    return kind == SegmentKind::InlineComment || kind == SegmentKind::BlockComment || kind == SegmentKind::Comment;
+}
 // Kinds that carry no SQL (here only the comments, since white space is not
 // kept).
 inline bool is_non_code(SegmentKind kind) noexcept { return is_comment(kind); }
