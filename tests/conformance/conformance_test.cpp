@@ -267,6 +267,7 @@ protected:
             options.lines_routed_after_walk = row().lines_routed_after_walk;
             options.wmc = row().wmc;
             options.uncounted_methods = row().uncounted_methods;
+            options.closures_in_function_spaces = row().closures_in_function_spaces;
             violations = invariant_violations(root, options);
         }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
