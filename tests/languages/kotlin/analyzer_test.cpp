@@ -92,19 +92,19 @@ const MetricCase kCases[] = {
     {"members.kt", "Q", "npm.class_methods", 2},
     {"members.kt", "Q", "npm.classes", 1},
     // The companion's function, G's and Q's accessors and E's own function;
-    // the top-level getter and the members of the enum entry and of the
-    // object literal are no methods of anybody.
+    // the top-level getter and the enum entry's function are no methods of
+    // anybody.
     {"members.kt", "", "npm.class_methods", 6},
     // The enum entry's function weighs in no WMC.
     {"members.kt", "E", "wmc", 1},
     {"members.kt", "E", "npm.class_methods", 1},
     // The lambda of a property joins the class's WMC and counts as a closure;
     // the object literal's function does neither.
-    {"members.kt", "L", "wmc", 2},
-    {"members.kt", "L", "nom.closures", 1},
-    {"members.kt", "L", "nom.functions", 1},
-    {"members.kt", "L", "npa.class_attributes", 2},
-    {"members.kt", "L", "npm.class_methods", 0},
+    {"property_lambda.kt", "L", "wmc", 2},
+    {"property_lambda.kt", "L", "nom.closures", 1},
+    {"property_lambda.kt", "L", "nom.functions", 1},
+    {"property_lambda.kt", "L", "npa.class_attributes", 2},
+    {"property_lambda.kt", "L", "npm.class_methods", 0},
 
     // The script's shebang is a comment line; `data` and `value` are names.
     {"script.kts", "", "loc.cloc", 1},
@@ -126,23 +126,18 @@ TEST(KotlinAnalyzer, UnnamedSpacesOfTheFixtures) {
     std::vector<std::string> names;
     for (const MetricSpace& s : root.spaces) names.push_back(s.name.value_or("") + " " + std::string(s.kind.text()));
     EXPECT_EQ(names, (std::vector<std::string>{"P class", "I interface", "A class", "F interface", "C class",
-                                               "G class", "f function", " function", " function", "Q class",
-                                               " function", "E class", "L class"}));
+                                               "G class", "f function", "Q class", " function", "E class"}));
     zarnu_test::expect_metrics(
         root,
         {
             // The getter and the setter of G.
             Expectation{{5, 0}, {{"nargs", 0}, {"nom.functions", 1}}},
             Expectation{{5, 1}, {{"nargs", 1}, {"nom.functions", 1}}},
-            // Lambdas: Function spaces counted as closures.
-            Expectation{{7}, {{"nargs", 2}, {"nom.closures", 1}, {"nom.functions", 0}}},
-            Expectation{{8}, {{"nargs", 0}, {"nom.closures", 1}}},
+            // The top-level getter opens a space but is nobody's method.
+            Expectation{{8}, {{"nom.functions", 1}, {"nargs", 0}}},
             // The entry's function and E's own.
-            Expectation{{11, 0}, {{"cyclomatic", 2}}},
-            Expectation{{11, 1}, {{"cyclomatic", 1}}},
-            // The lambda of L's property, then the object literal's function.
-            Expectation{{12, 0}, {{"cyclomatic", 2}, {"nom.closures", 1}}},
-            Expectation{{12, 1}, {{"cyclomatic", 2}, {"nom.functions", 1}}},
+            Expectation{{9, 0}, {{"cyclomatic", 2}}},
+            Expectation{{9, 1}, {{"cyclomatic", 1}}},
         },
         "members.kt");
     // The unnamed companion object is a Class.
@@ -150,8 +145,36 @@ TEST(KotlinAnalyzer, UnnamedSpacesOfTheFixtures) {
     EXPECT_EQ(companion.kind, Tag::Class);
     EXPECT_FALSE(companion.name.has_value());
     EXPECT_EQ(companion.spaces.at(0).name, "make");
-    EXPECT_EQ(root.spaces[11].spaces.at(0).name, "g");
-    EXPECT_EQ(root.spaces[11].spaces.at(0).kind, Tag::Function);
+    EXPECT_EQ(root.spaces[9].spaces.at(0).name, "g");
+
+    // Lambdas: unnamed Function spaces counted as closures; a destructuring
+    // parameter is one.
+    const LanguageAnalysis lambdas = front_end.analyze_fixture("lambdas.kt");
+    ASSERT_TRUE(lambdas.diagnostics.empty());
+    ASSERT_EQ(lambdas.root.spaces.size(), 3u);
+    for (const MetricSpace& s : lambdas.root.spaces) {
+        EXPECT_EQ(s.kind, Tag::Function);
+        EXPECT_FALSE(s.name.has_value());
+    }
+    zarnu_test::expect_metrics(lambdas.root,
+                               {
+                                   Expectation{{0}, {{"nargs", 2}, {"nom.closures", 1}, {"nom.functions", 0}}},
+                                   Expectation{{1}, {{"nargs", 0}, {"nom.closures", 1}}},
+                                   Expectation{{2}, {{"nargs", 2}}},
+                                   Expectation{{}, {{"nom.closures", 3}, {"nom.functions", 0}}},
+                               },
+                               "lambdas.kt");
+
+    // The lambda of L's property, then the object literal's function.
+    const LanguageAnalysis property = front_end.analyze_fixture("property_lambda.kt");
+    ASSERT_TRUE(property.diagnostics.empty());
+    zarnu_test::expect_metrics(property.root,
+                               {
+                                   Expectation{{0, 0}, {{"cyclomatic", 2}, {"nom.closures", 1}}},
+                                   Expectation{{0, 1}, {{"cyclomatic", 2}, {"nom.functions", 1}}},
+                               },
+                               "property_lambda.kt");
+    EXPECT_EQ(property.root.spaces.at(0).spaces.at(0).kind, Tag::Function);
 }
 
 TEST(KotlinAnalyzer, AnnotatedFunctionStartsAtItsAtSign) {
@@ -200,8 +223,6 @@ TEST(KotlinAnalyzer, SmallTexts) {
         {"class A { constructor(a: Int, b: Int) {} }\n", "x.kt", {0, 0}, {{"nargs", 2}}},
         // A local class's function nests one function level.
         {"fun f() { class B { fun g() { if (a) {} } } }\n", "x.kt", {0, 0, 0}, {{"cognitive", 2}}},
-        // A destructuring lambda parameter is one.
-        {"val f = { (a, b): P, c: Int -> a }\n", "x.kt", {0}, {{"nargs", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -301,7 +322,7 @@ TEST(KotlinAnalyzer, LambdasAtTheDepthLimit) {
 
 TEST(KotlinAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     std::string text;
-    for (int i = 0; i < 20; ++i) text += "fun f" + std::to_string(i) + "() { val x = 1 1 }\n";
+    for (int i = 0; i < 20; ++i) text += "fun f" + std::to_string(i) + "(,) {}\n";
     LanguageAnalysis a = front_end.analyze(text);
     ASSERT_EQ(a.diagnostics.size(), 16u);
     for (std::size_t i = 0; i < a.diagnostics.size(); ++i) {

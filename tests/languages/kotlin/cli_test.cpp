@@ -58,7 +58,7 @@ TEST_F(KotlinCli, BadInput) {
         {"twenty error nodes", "A.kt",
          [] {
              std::string text;
-             for (int i = 0; i < 20; ++i) text += "fun f() { val x = 1 1 }\n";
+             for (int i = 0; i < 20; ++i) text += "fun f(,) {}\n";
              return text;
          }(),
          1, 16, "kotlin.syntax_error", "ANTLR error node at line 1"},
