@@ -39,6 +39,7 @@
 #include "engine/analyze.hpp"
 #include "engine/registry.hpp"
 #include "languages/java/parse.hpp"
+#include "languages/kotlin/parse.hpp"
 #include "languages/markdown/analyzer.hpp"
 #include "languages/php/syntax.hpp"
 #include "languages/ruby/parse.hpp"
@@ -112,6 +113,17 @@ std::vector<BenchLanguage> bench_languages() {
          },
          [](std::size_t bytes) {
              return repeat_unit("", "class C{n} { int f(int a, int b) { if (a > 0 && b > 0 || !(a < b)) { a = a * b + (a - b) / 2; } return a ^ b; } }\n",
+                                "", bytes);
+         }},
+        // Every file parsed as a file; the analysis parses a .kts file as a
+        // script, and a file with errors a second time.
+        {Language::Kotlin,
+         [](const std::string& text) {
+             std::ostringstream errors;
+             return zarnu_kotlin::KotlinAnalyzer::parse_entry(text, false, errors).ok();
+         },
+         [](std::size_t bytes) {
+             return repeat_unit("", "fun f{n}(a: Int, b: Int): Int { var x = a; if (a > 0 && b > 0 || !(a < b)) { x = a * b + (a - b) / 2 }; return x xor b }\n",
                                 "", bytes);
          }},
         {Language::PowerShell, tree_sitter_parse(tree_sitter_powershell),

@@ -43,6 +43,8 @@ corpus() {
         c) find /usr/include -type f \( -name '*.c' -o -name '*.h' \) ;;
         go) find /usr/share/go-1.19/src -type f -name '*.go' ;;
         java) java_base && find "$work/java.base" -type f -name '*.java' ;;  # openjdk-17-source
+        # The npm packages that bench/kotlin_corpus.sh fetches (run it first).
+        kotlin) find "$build/kotlin_corpus" -type f \( -name '*.kt' -o -name '*.kts' \) ;;
         python) find /usr/lib/python3.11 -name site-packages -prune -o -type f -name '*.py' -print ;;
         rust) find /usr/src/rustc-* -type f -name '*.rs' ;;  # rust-src
         # nodejs (its npm and corepack, or Debian's /usr/share/nodejs, where

@@ -1,9 +1,9 @@
 // Garbage-input driver for the Python, PowerShell, Rust, JavaScript, JSX,
-// TypeScript, TSX, PHP, SQL, Ruby and Java front-ends. Build
+// TypeScript, TSX, PHP, SQL, Ruby, Java and Kotlin front-ends. Build
 // it in a sanitizer tree (-DZARNU_SANITIZE=ON -DZARNU_BUILD_BENCH=ON) and run
 //
-//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java|all] [SEED_FILES...]
-//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java] FILE...   (default: by extension)
+//   fuzz_frontends [--iterations N] [--seed S] [--out DIR] [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java|kt|all] [SEED_FILES...]
+//   fuzz_frontends --replay [--lang py|ps|rs|ts|tsx|js|jsx|php|sql|rb|java|kt] FILE...   (default: by extension)
 //   fuzz_frontends --parse-time FILE...   (the parse alone, to tell a slow parse
 //                                           from a slow walk)
 //
@@ -20,9 +20,9 @@
 // Seed files go to the language of their extension (.ps1 and .psm1 to
 // PowerShell, .rs to Rust, .ts, .mts and .cts to TypeScript, .tsx to TSX, .js,
 // .mjs and .cjs to JavaScript, .jsx to JSX, .php to PHP, .sql to SQL, .rb to
-// Ruby, .java to Java, anything else to Python). A Java parse that fails as a
-// whole is an outcome, not a fault: its fatal diagnostic must come with a bare
-// root over the whole file.
+// Ruby, .java to Java, .kt and .kts to Kotlin, anything else to Python). A
+// Java or Kotlin parse that fails as a whole is an outcome, not a fault: its
+// fatal diagnostic must come with a bare root over the whole file.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,6 +45,7 @@
 #include "languages/php/analyzer.hpp"
 #include "languages/php/syntax.hpp"
 #include "languages/java/parse.hpp"
+#include "languages/kotlin/parse.hpp"
 #include "languages/powershell/analyzer.hpp"
 #include "languages/python/analyzer.hpp"
 #include "languages/ruby/analyzer.hpp"
@@ -213,6 +214,19 @@ const std::vector<std::string_view> kJavaTokens = {
     "\"\"\"\n  t\n\"\"\"", "\"", "'", "//", "// c\n", "/*", "*/", "/** d */", "x", "a.b", "a[0]", "f()",
     "x -> x", "(a, b) -> { }", "void f(int a) { }", "class C { }", "record R(int a) { R { } }", "\n", "\r\n",
     "\t", " ", kNul, "é", "中", "😀",
+};
+
+const std::vector<std::string_view> kKotlinTokens = {
+    "class ", "interface ", "fun interface ", "object ", "companion object ", "data ", "enum class ", "sealed ",
+    "open ", "abstract ", "override ", "private ", "public ", "internal ", "val ", "var ", "fun ", "get() = ",
+    "set(v) { }", "init { }", "constructor(", "typealias ", "if ", "else ", "when ", "->", "for ", "in ", "!in ",
+    "is ", "!is ", "while ", "do ", "try ", "catch (e: E) ", "finally ", "throw ", "return", "return@l ", "break",
+    "break@l", "continue", "l@ ", "@A ", "@A(1)\n", "@file:A\n", "this", "super", "as ", "as? ", "?.", "?:", "!!",
+    "::", "..", "..<", "==", "!=", "===", "<", ">", "<=", ">=", "=", "+=", "++", "+", "-", "*", "/", "%", "&&", "||",
+    "!", "(", ")", "{", "}", "[", "]", ",", ";", ".", ":", "?", "0", "1.5f", "0xFF", "1L", "1u", "'c'", "\"s\"",
+    "\"a${b}c\"", "\"$x\"", "\"\"\"\n  t\n\"\"\"", "\"", "//", "// c\n", "/*", "*/", "#!/bin/k\n", "x",
+    "a.b", "f()", "{ x -> x }", "{ it }", "fun(x: Int) = x", "object : I { }", "List<Int>", "\n", "\r\n", "\t",
+    " ", kNul, "é", "中", "😀",
 };
 
 std::string repair(std::string s) {
@@ -593,8 +607,8 @@ bool run_one(const zarnu_core::LanguageAnalyzer& analyzer, const std::string& la
     auto elapsed = now_ms() - t0;
     // The Python and Rust roots span the whole file; the Java root starts at
     // its first token.
-    const bool full_root = lang != "ps" && lang != "java";
-    Verdict v = check(source, result, full_root, lang == "rb", lang == "java");
+    const bool full_root = lang != "ps" && lang != "java" && lang != "kt";
+    Verdict v = check(source, result, full_root, lang == "rb", lang == "java" || lang == "kt");
     if (!full_root && result.ok() && !(result.value().root.span == source.full_span())) ++stats.root_not_full;
     if (repeat) {
         auto again = analyzer.analyze(source, zarnu_core::AnalysisOptions{});
@@ -650,7 +664,7 @@ struct Target {
     std::string name;
     std::string report_name;
     const zarnu_core::LanguageAnalyzer& analyzer;
-    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar (SQL, Ruby, Java)
+    const TSLanguage* (*grammar)();  // none: not a tree-sitter grammar (SQL, Ruby, Java, Kotlin)
     const std::vector<std::string_view>& tokens;
     std::vector<std::string> seeds;
     Stats stats;
@@ -668,6 +682,7 @@ std::string_view language_of(std::string_view path) {
     if (path.ends_with(".sql")) return "sql";
     if (path.ends_with(".rb")) return "rb";
     if (path.ends_with(".java")) return "java";
+    if (path.ends_with(".kt") || path.ends_with(".kts")) return "kt";
     return "py";
 }
 
@@ -730,6 +745,7 @@ int main(int argc, char** argv) {
     const zarnu_sql::SqlAnalyzer sql;
     const zarnu_ruby::RubyAnalyzer ruby;
     const zarnu_java::JavaAnalyzer java;
+    const zarnu_kotlin::KotlinAnalyzer kotlin;
     std::vector<Target> targets;
     targets.push_back({"py", "python", python, tree_sitter_python, kPythonTokens, {}, {}});
     targets.push_back({"ps", "powershell", powershell, tree_sitter_powershell, kPowerShellTokens, {}, {}});
@@ -742,6 +758,7 @@ int main(int argc, char** argv) {
     targets.push_back({"sql", "sql", sql, nullptr, kSqlTokens, {}, {}});
     targets.push_back({"rb", "ruby", ruby, nullptr, kRubyTokens, {}, {}, true});
     targets.push_back({"java", "java", java, nullptr, kJavaTokens, {}, {}});
+    targets.push_back({"kt", "kotlin", kotlin, nullptr, kKotlinTokens, {}, {}});
     auto target_of = [&](std::string_view path) -> Target& {
         for (Target& t : targets) {
             if (t.name == language_of(path)) return t;
@@ -759,6 +776,9 @@ int main(int argc, char** argv) {
             } else if (target_of(f).name == "java") {
                 std::ostringstream errors;
                 tree = zarnu_java::JavaAnalyzer::parse(text, errors).ok();
+            } else if (target_of(f).name == "kt") {
+                std::ostringstream errors;
+                tree = zarnu_kotlin::KotlinAnalyzer::parse_entry(text, f.ends_with(".kts"), errors).ok();
             } else if (target_of(f).grammar == nullptr) {  // Ruby
                 tree = !zarnu_ruby::serialize_parse(text).failure.has_value();
             } else {

@@ -14,7 +14,7 @@ while [ "$seed" -le "$last" ]; do
   "$build/bench/fuzz_frontends" --iterations "$rounds" --seed "$seed" --out "$out/seed-$seed" \
     "$here"/tests/fixtures/python/* "$here"/tests/fixtures/powershell/* "$here"/tests/fixtures/rust/* \
     "$here"/tests/fixtures/typescript/* "$here"/tests/fixtures/tsx/* "$here"/tests/fixtures/javascript/* \
-    "$here"/tests/fixtures/jsx/* "$here"/tests/fixtures/php/* "$here"/tests/fixtures/sql/* "$here"/tests/fixtures/ruby/* "$@" >"$out/seed-$seed.log" 2>&1
+    "$here"/tests/fixtures/jsx/* "$here"/tests/fixtures/php/* "$here"/tests/fixtures/sql/* "$here"/tests/fixtures/ruby/* "$here"/tests/fixtures/kotlin/* "$@" >"$out/seed-$seed.log" 2>&1
   echo "seed $seed: exit $? $(grep -c '^FAIL' "$out/seed-$seed.log") failing"
   seed=$((seed + 1))
 done

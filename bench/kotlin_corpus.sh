@@ -7,7 +7,8 @@
 # every file's error lines and syntax-error count (none expected); the
 # outcomes with 1 and 8 jobs must be identical. Then the bad inputs, each of
 # which must end fast, lexed and parsed, with a result or with a failure and
-# its reason. Not run by CI.
+# its reason. Last, the analysis against the parse alone and the identity of
+# `zarnu top-offenders` with 1 and 8 jobs. Not run by CI.
 #
 #   bench/kotlin_corpus.sh
 #   JOBS="1 8"     the job counts compared (the first is the reference)
@@ -83,3 +84,36 @@ for command in tokens parse; do
 done
 /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/no_final_newline.kts" >"$work/out.txt" 2>&1 || true
 printf '%-18s %s  %s\n' no_final_newline "$(tail -n 1 "$work/time.txt")" "$(head -n 1 "$work/out.txt" | cut -c1-100)"
+
+# The analysis beside the parse alone, on one thread, over the .kt files that
+# parse cleanly (the analysis parses a file with errors twice, and the parse
+# alone takes every file as a file): the walk should add at most 10%. Then
+# `zarnu top-offenders` over the whole corpus with 1 and with 8 jobs, whose
+# JSON must be byte-identical.
+if ! cmake --build "$build" --target frontends zarnu >"$work/build.log" 2>&1; then
+    tail -n 30 "$work/build.log" >&2
+    exit 1
+fi
+frontends="$build/bench/frontends"
+zarnu="$build/src/cli/zarnu"
+grep '^== ' "$work/outcomes-$(set -- $jobs; echo "$1").txt" | cut -c4- | LC_ALL=C sort >"$work/unclean.txt"
+find "$corpus" -type f -name '*.kt' | LC_ALL=C sort | comm -23 - "$work/unclean.txt" >"$work/clean.list"
+read -r files bytes parse_s _ _ < <("$frontends" run kotlin parse 1 "$work/clean.list")
+read -r _ _ full_s full_kib fail < <("$frontends" run kotlin analyze 1 "$work/clean.list")
+echo "== analysis against parse, $files clean files, $((bytes / 1000)) KB, one thread"
+awk -v p="$parse_s" -v a="$full_s" -v m="$full_kib" -v f="$fail" 'BEGIN {
+    printf "parse only %.2f s, analysis %.2f s (peak %d MB, %d failures): analysis / parse = %.3f (target at most 1.1)\n",
+        p, a, m / 1024, f, a / p }'
+echo "== top-offenders over the corpus, 1 job against 8"
+for n in 1 8; do
+    /usr/bin/time -f "$n jobs: %e s, peak RSS %M KB" "$zarnu" top-offenders -M cyclomatic -M cognitive \
+        -M halstead.volume --max-results 100000 --num-jobs "$n" -O json "$corpus" >"$work/top-$n.json" \
+        2>"$work/top-time-$n.txt" || true
+    tail -n 1 "$work/top-time-$n.txt"
+done
+if cmp -s "$work/top-1.json" "$work/top-8.json"; then
+    echo "JSON identical ($(wc -c <"$work/top-1.json") bytes)"
+else
+    echo "JSON differs between 1 and 8 jobs" >&2
+    exit 1
+fi

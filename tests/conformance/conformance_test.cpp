@@ -267,6 +267,7 @@ protected:
             options.lines_routed_after_walk = row().lines_routed_after_walk;
             options.wmc = row().wmc;
             options.uncounted_methods = row().uncounted_methods;
+            options.closures_in_function_spaces = row().closures_in_function_spaces;
             violations = invariant_violations(root, options);
         }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
@@ -296,15 +297,21 @@ protected:
             EXPECT_EQ(zarnu_test::count_spaces(a.root, Tag::Closure), *h.closures);
         }
         expect_root_metrics(a.root, h.root_metrics);
+        expect_measured_or_bare(a, h.name);
+    }
+
+    // A failed parse gives a bare root where the row says so; any other
+    // analysis obeys the invariants.
+    void expect_measured_or_bare(const LanguageAnalysis& a, const std::string& what) const {
         const bool fatal = std::any_of(a.diagnostics.begin(), a.diagnostics.end(), [](const auto& d) {
             return d.severity == zarnu_core::DiagnosticSeverity::Fatal;
         });
         if (fatal && row().failed_parse_bare_root) {
-            EXPECT_TRUE(a.root.metrics.empty());
-            EXPECT_TRUE(a.root.spaces.empty());
+            EXPECT_TRUE(a.root.metrics.empty()) << what;
+            EXPECT_TRUE(a.root.spaces.empty()) << what;
             return;
         }
-        expect_invariants(a.root, h.name);
+        expect_invariants(a.root, what);
     }
 
     // Writes a file into the test's own folder.
@@ -452,7 +459,7 @@ TEST_P(Conformance, NulAndControlBytes) {
     LanguageAnalysis only = analyze(every_control);
     expect_own_diagnostics(only);
     EXPECT_EQ(only.root.kind.tag(), Tag::Unit);
-    expect_invariants(only.root, "control bytes only");
+    expect_measured_or_bare(only, "control bytes only");
 
     const fs::path path = write(file_name(), text);
     zarnu_test::RunResult run = zarnu_test::run_zarnu({"metrics", path.string()});

@@ -304,6 +304,10 @@ private:
         t.spaces = 1;
         t.functions = tag == Tag::Function ? 1 : 0;
         t.closures = tag == Tag::Closure ? 1 : 0;
+        if (tag == Tag::Function && options_.closures_in_function_spaces && own_part(s, n, "nom.closures") == 1) {
+            t.functions = 0;
+            t.closures = 1;
+        }
         t.cyclomatic_sum = t.cyclomatic_min = t.cyclomatic_max = cyclomatic;
         t.nexit_sum = t.nexit_min = t.nexit_max = nexit;
         t.cognitive_min = t.cognitive_max = cognitive;

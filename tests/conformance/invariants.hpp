@@ -25,6 +25,9 @@ struct InvariantOptions {
     // Methods of anonymous classes open in the space around the class yet
     // add no WMC there, so a space's WMC may fall short of its functions'.
     bool uncounted_methods = false;
+    // Closures open Function spaces whose own NOM counts a closure, so a
+    // Function space is a closure when its own "nom.closures" is 1.
+    bool closures_in_function_spaces = false;
 };
 
 // One line per broken rule, at most `limit` of them; empty when the tree

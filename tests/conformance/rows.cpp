@@ -115,6 +115,40 @@ std::vector<Row> make_rows() {
     });
 
     rows.push_back(Row{
+        .language = Language::Kotlin,
+        .backend = "antlr",
+        .sample = "conformance/sample.kt",
+        .sample_spaces = {"Counter", "longest"},
+        .fixtures = "kotlin",
+        .syntax_error = {"conformance/syntax_error.kt",
+                         {syntax_error("kotlin.syntax_error", "ANTLR error node at line 5")},
+                         {"before", "broken", "after"}},
+        // Brackets and lambdas nest rules, which the parser stops at 300
+        // levels; a sum is one rule with a child per operand. Each operand
+        // costs the parser about half a millisecond of prediction, so the
+        // chains are 2,000 long, not the suite's depth.
+        .nesting = {"sum", [] { return "val x = 1" + repeat(" + 1", 2000) + "\n"; }, false, 0, {},
+                    {{"halstead.N2", 2002}}},
+        .hostile =
+            {
+                {"lambdas", [] { return "val x = " + repeat("run { ", 10000) + "1" + repeat("}", 10000) + "\n"; },
+                 true, 0},
+                {"unclosed blocks", [] { return "fun f() " + std::string(10000, '{') + "\n"; }, true, 0},
+                {"member access", [] { return "val x = a" + repeat(".b", 2000) + "\n"; }, false, 0, {},
+                 {{"halstead.N2", 2002}}},
+            },
+        .lines_routed_after_walk = true,
+        // Functions of object literals and enum entries add no WMC to the
+        // class around them.
+        .uncounted_methods = true,
+        // Lambdas are Function spaces that count as closures.
+        .closures_in_function_spaces = true,
+        .failed_parse_bare_root = true,
+        .byte_order_mark_fault = "the Kotlin lexer reads a byte-order mark as an ErrorCharacter token, so the "
+                                 "parser reports extraneous input",
+    });
+
+    rows.push_back(Row{
         .language = Language::PowerShell,
         .backend = "tree-sitter",
         .sample = "conformance/sample.ps1",

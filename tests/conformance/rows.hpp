@@ -72,6 +72,8 @@ struct Row {
     // WMC as the front-end attributes it (see InvariantOptions).
     zarnu_metrics::WmcRule wmc = zarnu_metrics::WmcRule::ClassesAndInterfaces;
     bool uncounted_methods = false;
+    // Closures open Function spaces (see InvariantOptions).
+    bool closures_in_function_spaces = false;
     // A parse that fails as a whole gives a fatal diagnostic and a root
     // without metrics or children instead of a measured tree.
     bool failed_parse_bare_root = false;

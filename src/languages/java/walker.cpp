@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "JavaParser.h"
@@ -13,8 +12,7 @@
 #include "core/saturate.hpp"
 #include "languages/antlr/span.hpp"
 #include "languages/antlr/token_offsets.hpp"
-#include "tree/ErrorNodeImpl.h"
-#include "tree/TerminalNodeImpl.h"
+#include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_java::walker {
 
@@ -28,69 +26,19 @@ using zarnu_metrics::State;
 using Tag = zarnu_core::SpaceKind::Tag;
 using P = JavaParser;
 
-// How a parse-tree node takes part in the walk.
-enum class NodeKind : std::uint8_t { Rule, Terminal, Error };
-
-struct Classified {
-    NodeKind kind = NodeKind::Error;
-    ParserRuleContext* rule = nullptr;
-    Token* token = nullptr;
-};
+using zarnu_antlr::as_rule;
+using zarnu_antlr::classify;
+using zarnu_antlr::count_rule_children;
+using zarnu_antlr::first_rule_child;
+using zarnu_antlr::has_token_child;
+using zarnu_antlr::NodeKind;
+using Classified = zarnu_antlr::ClassifiedNode;
 
 namespace {
-
-// A parser builds its trees of rule contexts, terminal nodes and error
-// nodes only, so the exact type tells them apart; dynamic casts through the
-// runtime's virtual bases would cost more than the rest of the walk.
-Classified classify(ParseTree* node) {
-    const std::type_info& type = typeid(*node);
-    if (type == typeid(antlr4::tree::TerminalNodeImpl)) {
-        return {NodeKind::Terminal, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
-    }
-    if (type == typeid(antlr4::tree::ErrorNodeImpl)) {
-        return {NodeKind::Error, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
-    }
-    return {NodeKind::Rule, static_cast<ParserRuleContext*>(node), nullptr};
-}
-
-// The node as a rule context, or null.
-ParserRuleContext* as_rule(ParseTree* node) { return classify(node).rule; }
 
 constexpr std::size_t kNoRule = static_cast<std::size_t>(-1);
 
 std::size_t rule_of(const ParserRuleContext* ctx) { return ctx != nullptr ? ctx->getRuleIndex() : kNoRule; }
-
-// The first child context with rule index `rule`, or null.
-ParserRuleContext* first_rule_child(const ParserRuleContext* ctx, std::size_t rule) {
-    if (ctx == nullptr) return nullptr;
-    for (ParseTree* child : ctx->children) {
-        auto* c = as_rule(child);
-        if (c != nullptr && c->getRuleIndex() == rule) return c;
-    }
-    return nullptr;
-}
-
-std::uint32_t count_rule_children(const ParserRuleContext* ctx, std::size_t rule) {
-    std::uint32_t n = 0;
-    if (ctx == nullptr) return n;
-    for (ParseTree* child : ctx->children) {
-        auto* c = as_rule(child);
-        if (c != nullptr && c->getRuleIndex() == rule) ++n;
-    }
-    return n;
-}
-
-// Whether a child is a terminal of `type`; error nodes count when
-// `with_errors` is set.
-bool has_token_child(const ParserRuleContext* ctx, std::size_t type, bool with_errors = true) {
-    for (ParseTree* child : ctx->children) {
-        const Classified c = classify(child);
-        if (c.kind == NodeKind::Rule || c.token == nullptr) continue;
-        if (c.kind == NodeKind::Error && !with_errors) continue;
-        if (c.token->getType() == type) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -328,16 +276,6 @@ void flatten_logical_operators_inner(const ParserRuleContext* ctx, std::vector<B
 
 std::uint32_t line0(std::uint32_t line) { return line > 0 ? line - 1 : 0; }
 
-// The "t{type}" operator keys of the token types, made once.
-const std::string& operator_key(std::size_t type) {
-    static const std::array<std::string, 256> keys = [] {
-        std::array<std::string, 256> out;
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = "t" + std::to_string(i);
-        return out;
-    }();
-    return keys[type];
-}
-
 }  // namespace
 
 Tri visibility_from_modifiers(const ParserRuleContext& ctx) {
@@ -479,8 +417,9 @@ void Walker::visit_terminal(Token* token, const VisitContext& ctx) {
             case P::COMMENT:
             case P::LINE_COMMENT: break;
             default:
-                if (raw_type < 256) {
-                    operators_.observe(state.halstead, static_cast<std::uint32_t>(raw_type), operator_key(raw_type));
+                if (raw_type < zarnu_antlr::kKeyedTokenTypes) {
+                    operators_.observe(state.halstead, static_cast<std::uint32_t>(raw_type),
+                                       zarnu_antlr::token_type_key(raw_type));
                 } else {
                     state.halstead.observe_operator({"t" + std::to_string(raw_type)});
                 }

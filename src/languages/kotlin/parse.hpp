@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/analyzer.hpp"
 #include "core/result.hpp"
 #include "languages/antlr/comments.hpp"
 #include "languages/antlr/driver.hpp"
@@ -36,8 +37,17 @@ struct ParseFailure {
 
 using ParseResult = zarnu_core::Result<ParsedKotlin, ParseFailure>;
 
-class KotlinAnalyzer {
+// The Kotlin front-end: parses a file or script with the generated parser,
+// walks the tree into metric spaces, attributes comments and reports error
+// nodes. Holds no state; a failed parse is a fatal diagnostic, never an
+// AnalysisError.
+class KotlinAnalyzer final : public zarnu_core::LanguageAnalyzer {
 public:
+    zarnu_core::Language language() const override;
+    zarnu_core::AnalysisBackend backend() const override;
+    zarnu_core::AnalysisResult analyze(const zarnu_core::SourceFile& source,
+                                       const zarnu_core::AnalysisOptions& options) const override;
+
     // Parses `text` as a file (kotlinFile) or, with `script`, as a script.
     // After a successful parse the lexer's and the parser's reports are
     // written to standard error, sorted by position; a failed parse writes

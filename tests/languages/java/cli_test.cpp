@@ -1,38 +1,16 @@
 // `zarnu metrics` on Java files, through the executable.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/run_zarnu.hpp"
+#include "support/metrics_cli.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using zarnu_test::RunResult;
 
-class JavaCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zarnu_java_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    RunResult metrics(const std::string& name, const std::string& text) const {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return zarnu_test::run_zarnu({"metrics", path.string()});
-    }
-
-private:
-    fs::path dir_;
-};
+class JavaCli : public zarnu_test::MetricsCliTest {};
 
 TEST_F(JavaCli, ReportOfAClass) {
     RunResult run = metrics("A.java", "public class A {\n  int f(int a) {\n    // note\n    return a;\n  }\n}\n");

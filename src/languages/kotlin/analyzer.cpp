@@ -1,0 +1,84 @@
+#include "languages/kotlin/analyzer.hpp"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ParserRuleContext.h"
+#include "core/ascii.hpp"
+#include "core/line_index.hpp"
+#include "languages/antlr/analysis.hpp"
+#include "languages/antlr/diagnostics.hpp"
+#include "languages/antlr/error_strategy.hpp"
+#include "languages/kotlin/parse.hpp"
+#include "languages/kotlin/walker.hpp"
+
+namespace zarnu_kotlin {
+
+namespace {
+
+// The message of a failure of both parses: with the reason when a limit (or
+// anything but the entry rule's own failure) stopped one of them.
+std::string failure_message(const ParseFailure& first, const ParseFailure& second) {
+    const std::string entry_rule_failure = zarnu_antlr::EntryRuleFailure().what();
+    std::string message = "kotlin ANTLR parse failed for both entry rules";
+    for (const ParseFailure* failure : {&first, &second}) {
+        if (failure->reason.empty() || failure->reason == entry_rule_failure) continue;
+        return message + ": " + failure->reason;
+    }
+    return message;
+}
+
+}  // namespace
+
+bool is_script_path(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    return zarnu_core::equals_ignoring_ascii_case(name.substr(dot + 1), "kts");
+}
+
+zarnu_core::Language KotlinAnalyzer::language() const { return zarnu_core::Language::Kotlin; }
+
+zarnu_core::AnalysisBackend KotlinAnalyzer::backend() const { return zarnu_core::AnalysisBackend::Kind::Antlr; }
+
+zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile& source,
+                                                   const zarnu_core::AnalysisOptions&) const {
+    const std::string& text = source.text;
+    const zarnu_core::LineIndex line_index(text);
+    const bool script = is_script_path(source.path);
+
+    // A clean parse from the rule the name chose is the only one; otherwise
+    // the other rule is tried too and the parse with fewer errors is used,
+    // the first on a tie.
+    ParseResult chosen = parse_entry(text, script);
+    if (!chosen.ok() || chosen.value().syntax_errors != 0) {
+        ParseResult second = parse_entry(text, !script);
+        if (!chosen.ok() && !second.ok()) {
+            return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
+                                             failure_message(chosen.error(), second.error()), text.size(),
+                                             line_index);
+        }
+        if (!chosen.ok() || (second.ok() && second.value().syntax_errors < chosen.value().syntax_errors)) {
+            chosen = std::move(second);
+        }
+    }
+    const ParsedKotlin& kotlin = chosen.value();
+
+    walker::Walker walker(text, line_index, zarnu_antlr::root_span(kotlin.root, line_index, text.size()));
+    if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(kotlin.root)) {
+        for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, walker::VisitFlags{});
+    }
+    zarnu_core::MetricSpace root = std::move(walker).finish(kotlin.loc_tokens);
+
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
+    zarnu_antlr::diagnostics::collect_into(kotlin.root, "kotlin.syntax_error", diagnostics);
+    return zarnu_antlr::antlr_analysis(zarnu_core::Language::Kotlin, std::move(diagnostics), std::move(root));
+}
+
+}  // namespace zarnu_kotlin
+
+ZARNU_REGISTER_ANALYZER(Kotlin, zarnu_kotlin::KotlinAnalyzer)

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "languages/kotlin/parse.hpp"
+#include "support/analysis.hpp"
+
+namespace {
+
+using zarnu_core::DiagnosticSeverity;
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::MetricSpace;
+using zarnu_core::SourceSpan;
+using zarnu_test::Expectation;
+using zarnu_test::find_space;
+using zarnu_test::int_metric;
+using zarnu_test::MetricCase;
+using Tag = zarnu_core::SpaceKind::Tag;
+
+const zarnu_test::FrontEnd<zarnu_kotlin::KotlinAnalyzer> front_end{ZARNU_KOTLIN_FIXTURES, "T.kt"};
+
+// Values worked out by hand from the counting rules, one row per fact.
+const MetricCase kCases[] = {
+    // An if in a for: decisions 2, cognitive 1 + 2, conditions 2; the
+    // declaration, the for and the if are logical lines.
+    {"control.kt", "loop", "cyclomatic", 3},
+    {"control.kt", "loop", "cognitive", 3},
+    {"control.kt", "loop", "abc.conditions", 2},
+    {"control.kt", "loop", "loc.lloc", 3},
+    // if / else if / else: the if and two elses; the inner if nests nothing.
+    {"control.kt", "elseIf", "cyclomatic", 3},
+    {"control.kt", "elseIf", "cognitive", 3},
+    {"control.kt", "elseIf", "abc.conditions", 2},
+    // An if in the else block is nested: 1 + 1 + 2.
+    {"control.kt", "elseBlock", "cognitive", 4},
+    // Each entry decides, else included; 1 for the when and 1 for its else.
+    {"control.kt", "whenElse", "cyclomatic", 4},
+    {"control.kt", "whenElse", "cognitive", 2},
+    {"control.kt", "whenElse", "abc.conditions", 3},
+    {"control.kt", "whenElse", "loc.lloc", 2},
+    // A catch nests and is a condition, never a decision.
+    {"control.kt", "tryCatch", "cyclomatic", 1},
+    {"control.kt", "tryCatch", "cognitive", 1},
+    {"control.kt", "tryCatch", "abc.conditions", 1},
+    {"control.kt", "tryCatch", "loc.lloc", 2},
+    // Safe call and elvis, a non-null assertion, the angle brackets of a
+    // type argument.
+    {"control.kt", "safeElvis", "abc.conditions", 2},
+    {"control.kt", "notNull", "abc.conditions", 1},
+    {"control.kt", "generic", "abc.conditions", 2},
+    // A labelled break costs 1 and is no exit.
+    {"control.kt", "labelled", "cognitive", 2},
+    {"control.kt", "labelled", "nexit", 0},
+    {"control.kt", "labelled", "loc.lloc", 3},
+    // return@label is no exit, in the lambda or around it.
+    {"control.kt", "labelledReturn", "nexit.sum", 0},
+    {"control.kt", "returns", "nexit", 2},
+    {"control.kt", "returns", "abc.conditions", 2},
+    // One run of && around a call whose argument holds a ||.
+    {"control.kt", "booleans", "cognitive", 2},
+    {"control.kt", "booleans", "cyclomatic", 4},
+    {"control.kt", "booleans", "abc.conditions", 3},
+    {"control.kt", "booleans", "abc.branches", 1},
+    // A negation breaks the run.
+    {"control.kt", "negated", "cognitive", 2},
+    // The comment in the lambda counts for the function and the file too.
+    {"control.kt", "commented", "loc.cloc", 1},
+    {"control.kt", "", "loc.cloc", 1},
+
+    // A property initialised with "": an attribute, an assignment and a
+    // logical line; the operands are P, s and "" once.
+    {"members.kt", "P", "npa.classes", 1},
+    {"members.kt", "P", "npa.class_attributes", 1},
+    {"members.kt", "P", "abc.assignments", 1},
+    {"members.kt", "P", "loc.lloc", 2},
+    {"members.kt", "P", "halstead.N2", 3},
+    {"members.kt", "P", "halstead.n2", 3},
+    // A private interface method counts among all methods only.
+    {"members.kt", "I", "npm.interface_methods", 2},
+    {"members.kt", "I", "npm.interfaces", 1},
+    {"members.kt", "I", "npm.class_methods", 0},
+    // val and var parameters are properties; a plain parameter is not.
+    {"members.kt", "A", "npa.class_attributes", 2},
+    {"members.kt", "A", "npa.classes", 1},
+    {"members.kt", "f", "nargs", 3},
+    // The accessors of a public property are public methods.
+    {"members.kt", "G", "npm.class_methods", 2},
+    {"members.kt", "G", "npm.classes", 2},
+    // The getter of a private property is not public.
+    {"members.kt", "Q", "npm.class_methods", 2},
+    {"members.kt", "Q", "npm.classes", 1},
+    // The companion's function, G's and Q's accessors and E's own function;
+    // the top-level getter and the enum entry's function are no methods of
+    // anybody.
+    {"members.kt", "", "npm.class_methods", 6},
+    // The enum entry's function weighs in no WMC.
+    {"members.kt", "E", "wmc", 1},
+    {"members.kt", "E", "npm.class_methods", 1},
+    // The lambda of a property joins the class's WMC and counts as a closure;
+    // the object literal's function does neither.
+    {"property_lambda.kt", "L", "wmc", 2},
+    {"property_lambda.kt", "L", "nom.closures", 1},
+    {"property_lambda.kt", "L", "nom.functions", 1},
+    {"property_lambda.kt", "L", "npa.class_attributes", 2},
+    {"property_lambda.kt", "L", "npm.class_methods", 0},
+
+    // The script's shebang is a comment line; `data` and `value` are names.
+    {"script.kts", "", "loc.cloc", 1},
+    {"script.kts", "", "loc.sloc", 5},
+};
+
+TEST(KotlinAnalyzer, FixtureMetrics) { front_end.expect_fixture_metrics(kCases); }
+
+TEST(KotlinAnalyzer, UnnamedSpacesOfTheFixtures) {
+    const LanguageAnalysis control = front_end.analyze_fixture("control.kt");
+    ASSERT_TRUE(control.diagnostics.empty());
+    // commented() is the 14th function; its lambda holds the comment.
+    zarnu_test::expect_metrics(control.root, {Expectation{{13, 0}, {{"loc.cloc", 1}, {"nom.closures", 1}}}},
+                               "control.kt");
+
+    const LanguageAnalysis members = front_end.analyze_fixture("members.kt");
+    ASSERT_TRUE(members.diagnostics.empty());
+    const MetricSpace& root = members.root;
+    std::vector<std::string> names;
+    for (const MetricSpace& s : root.spaces) names.push_back(s.name.value_or("") + " " + std::string(s.kind.text()));
+    EXPECT_EQ(names, (std::vector<std::string>{"P class", "I interface", "A class", "F interface", "C class",
+                                               "G class", "f function", "Q class", " function", "E class"}));
+    zarnu_test::expect_metrics(
+        root,
+        {
+            // The getter and the setter of G.
+            Expectation{{5, 0}, {{"nargs", 0}, {"nom.functions", 1}}},
+            Expectation{{5, 1}, {{"nargs", 1}, {"nom.functions", 1}}},
+            // The top-level getter opens a space but is nobody's method.
+            Expectation{{8}, {{"nom.functions", 1}, {"nargs", 0}}},
+            // The entry's function and E's own.
+            Expectation{{9, 0}, {{"cyclomatic", 2}}},
+            Expectation{{9, 1}, {{"cyclomatic", 1}}},
+        },
+        "members.kt");
+    // The unnamed companion object is a Class.
+    const MetricSpace& companion = root.spaces[4].spaces.at(0);
+    EXPECT_EQ(companion.kind, Tag::Class);
+    EXPECT_FALSE(companion.name.has_value());
+    EXPECT_EQ(companion.spaces.at(0).name, "make");
+    EXPECT_EQ(root.spaces[9].spaces.at(0).name, "g");
+
+    // Lambdas: unnamed Function spaces counted as closures; a destructuring
+    // parameter is one.
+    const LanguageAnalysis lambdas = front_end.analyze_fixture("lambdas.kt");
+    ASSERT_TRUE(lambdas.diagnostics.empty());
+    ASSERT_EQ(lambdas.root.spaces.size(), 3u);
+    for (const MetricSpace& s : lambdas.root.spaces) {
+        EXPECT_EQ(s.kind, Tag::Function);
+        EXPECT_FALSE(s.name.has_value());
+    }
+    zarnu_test::expect_metrics(lambdas.root,
+                               {
+                                   Expectation{{0}, {{"nargs", 2}, {"nom.closures", 1}, {"nom.functions", 0}}},
+                                   Expectation{{1}, {{"nargs", 0}, {"nom.closures", 1}}},
+                                   Expectation{{2}, {{"nargs", 2}}},
+                                   Expectation{{}, {{"nom.closures", 3}, {"nom.functions", 0}}},
+                               },
+                               "lambdas.kt");
+
+    // The lambda of L's property, then the object literal's function.
+    const LanguageAnalysis property = front_end.analyze_fixture("property_lambda.kt");
+    ASSERT_TRUE(property.diagnostics.empty());
+    zarnu_test::expect_metrics(property.root,
+                               {
+                                   Expectation{{0, 0}, {{"cyclomatic", 2}, {"nom.closures", 1}}},
+                                   Expectation{{0, 1}, {{"cyclomatic", 2}, {"nom.functions", 1}}},
+                               },
+                               "property_lambda.kt");
+    EXPECT_EQ(property.root.spaces.at(0).spaces.at(0).kind, Tag::Function);
+}
+
+TEST(KotlinAnalyzer, AnnotatedFunctionStartsAtItsAtSign) {
+    const std::string text = front_end.fixture("annotated.kt");
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_TRUE(a.diagnostics.empty());
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    const MetricSpace& f = a.root.spaces[0];
+    EXPECT_EQ(f.name, "f");
+    EXPECT_EQ(f.span, (SourceSpan{static_cast<std::uint32_t>(text.find('@')),
+                                  static_cast<std::uint32_t>(text.size() - 1), 2, 3}));
+    EXPECT_EQ(int_metric(f, "loc.sloc"), 2);
+}
+
+TEST(KotlinAnalyzer, SmallTexts) {
+    struct Case {
+        const char* text;
+        const char* path;
+        std::vector<std::size_t> space;  // child indices from the root
+        std::map<std::string, std::int64_t> metrics;
+    } cases[] = {
+        // A member chain: three operands, two DOT operators of one kind.
+        {"a.b.c\n", "x.kts", {}, {{"halstead.N2", 3}, {"halstead.n2", 3}, {"halstead.N1", 2}, {"halstead.n1", 1}}},
+        // Soft keywords used as names are operands.
+        {"val data = value\n", "x.kts", {}, {{"halstead.N2", 2}, {"halstead.n2", 2}, {"halstead.N1", 2}}},
+        // A shebang line is a comment line and nothing else.
+        {"#!/usr/bin/env kotlin\n", "x.kts", {},
+         {{"loc.cloc", 1}, {"loc.ploc", 0}, {"loc.sloc", 1}, {"halstead.N1", 0}, {"halstead.N2", 0}}},
+        // The file's SLOC counts its newlines: none here.
+        {"val x = 1", "x.kts", {}, {{"loc.sloc", 0}, {"loc.ploc", 1}, {"loc.lloc", 1}}},
+        {"", "x.kt", {}, {{"loc.sloc", 0}, {"cyclomatic", 1}, {"nom", 0}}},
+        // Top-level statements in a .kt file take the script parse.
+        {"println(1)\nprintln(2)\n", "T.kt", {}, {{"abc.branches", 2}, {"loc.lloc", 2}}},
+        {"println(1)\nprintln(2)\n", "dir/Build.KTS", {}, {{"abc.branches", 2}}},
+        // An empty string: no operator for its quotes, one operand, one line.
+        {"val s = \"\"\n", "x.kt", {}, {{"halstead.N1", 2}, {"halstead.N2", 2}, {"loc.ploc", 1}}},
+        // A multi-line string: code on its first and last line only.
+        {"val s = \"\"\"a\nb\nc\"\"\"\n", "x.kt", {}, {{"loc.ploc", 2}, {"halstead.N2", 2}}},
+        // A lambda in a function nests one level; an if in it costs 2.
+        {"fun f() { run { if (a) {} } }\n", "x.kt", {0, 0}, {{"cognitive", 2}}},
+        // An if in a call argument of an else branch is nested, not an else-if.
+        {"fun f() { if (a) {} else g(if (b) 1 else 2) }\n", "x.kt", {0}, {{"cognitive", 5}}},
+        // A sum whose second operand is an if, in an else branch: an else-if.
+        {"fun f() { if (a) {} else 1 + if (b) 1 else 2 }\n", "x.kt", {0}, {{"cognitive", 3}}},
+        // A secondary constructor is an unnamed function with its arguments.
+        {"class A { constructor(a: Int, b: Int) {} }\n", "x.kt", {0, 0}, {{"nargs", 2}}},
+        // A local class's function nests one function level.
+        {"fun f() { class B { fun g() { if (a) {} } } }\n", "x.kt", {0, 0, 0}, {{"cognitive", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text, c.path);
+        EXPECT_TRUE(a.diagnostics.empty());
+        const MetricSpace& space = zarnu_test::space_at(a.root, c.space);
+        for (const auto& [key, value] : c.metrics) EXPECT_EQ(int_metric(space, key), value) << key;
+    }
+}
+
+TEST(KotlinAnalyzer, NamesAndKinds) {
+    struct Case {
+        const char* text;
+        Tag kind;
+        const char* name;  // null: unnamed
+    } cases[] = {
+        {"fun interface F { fun run() }\n", Tag::Interface, "F"},
+        {"interface I\n", Tag::Interface, "I"},
+        {"enum class E { A, B }\n", Tag::Class, "E"},
+        {"object O\n", Tag::Class, "O"},
+        {"fun String.ext() = 1\n", Tag::Function, "ext"},
+        {"fun `odd name`() {}\n", Tag::Function, "`odd name`"},
+        {"val f = fun(x: Int) = x\n", Tag::Function, nullptr},
+        {"val f = { 1 }\n", Tag::Function, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        ASSERT_EQ(a.root.spaces.size(), 1u);
+        EXPECT_EQ(a.root.spaces[0].kind, c.kind);
+        if (c.name != nullptr) {
+            EXPECT_EQ(a.root.spaces[0].name, c.name);
+        } else {
+            EXPECT_FALSE(a.root.spaces[0].name.has_value());
+        }
+    }
+    // A functional interface has no class WMC.
+    LanguageAnalysis f = front_end.analyze("fun interface F { fun run() }\n");
+    EXPECT_FALSE(f.root.spaces.at(0).metrics.contains("wmc.classes"));
+}
+
+TEST(KotlinAnalyzer, FailedParseIsOneFatalDiagnosticOverABareUnit) {
+    const std::string text = "}}}";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].code, "kotlin.parse_error");
+    EXPECT_EQ(a.diagnostics[0].message, "kotlin ANTLR parse failed for both entry rules");
+    EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+    EXPECT_FALSE(a.diagnostics[0].span.has_value());
+    EXPECT_EQ(a.root.kind, Tag::Unit);
+    EXPECT_EQ(a.root.span, (SourceSpan{0, 3, 1, 1}));
+    EXPECT_TRUE(a.root.metrics.empty());
+    EXPECT_TRUE(a.root.spaces.empty());
+    EXPECT_EQ(a.backend.label(), "antlr");
+    EXPECT_EQ(a.language, zarnu_core::Language::Kotlin);
+}
+
+TEST(KotlinAnalyzer, StoppedParseNamesTheLimit) {
+    std::string text = "val x = ";
+    for (int i = 0; i < 10000; ++i) text += "run { ";
+    text += "1" + std::string(10000, '}') + "\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].code, "kotlin.parse_error");
+    EXPECT_TRUE(a.diagnostics[0].message.starts_with("kotlin ANTLR parse failed for both entry rules: "))
+        << a.diagnostics[0].message;
+    EXPECT_TRUE(a.root.spaces.empty());
+}
+
+// The deepest nest of lambdas the parser accepts is walked in full: one
+// space per lambda, the innermost at the end of the chain.
+TEST(KotlinAnalyzer, LambdasAtTheDepthLimit) {
+    std::size_t deepest = 0;
+    for (std::size_t depth = 1; depth < 200; ++depth) {
+        std::string text = "val x = ";
+        for (std::size_t i = 0; i < depth; ++i) text += "run { ";
+        text += "if (a) 1 else 2" + std::string(depth, '}') + "\n";
+        LanguageAnalysis a = front_end.analyze(text);
+        if (!a.diagnostics.empty()) {
+            EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+            break;
+        }
+        deepest = depth;
+        std::size_t chain = 0;
+        const MetricSpace* s = &a.root;
+        for (; !s->spaces.empty(); s = &s->spaces.front()) ++chain;
+        ASSERT_EQ(chain, depth);
+        // The if sits in the innermost lambda, below depth - 1 functions;
+        // its else adds 1.
+        EXPECT_EQ(int_metric(*s, "cognitive"), static_cast<std::int64_t>(depth + 1));
+        EXPECT_EQ(int_metric(a.root, "nom.closures"), static_cast<std::int64_t>(depth));
+    }
+    EXPECT_GT(deepest, 3u);
+    EXPECT_LT(deepest, 199u) << "the parse's depth limit was never reached";
+}
+
+TEST(KotlinAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "fun f" + std::to_string(i) + "(,) {}\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.diagnostics.size(), 16u);
+    for (std::size_t i = 0; i < a.diagnostics.size(); ++i) {
+        EXPECT_EQ(a.diagnostics[i].code, "kotlin.syntax_error");
+        EXPECT_EQ(a.diagnostics[i].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[i].message, "ANTLR error node at line " + std::to_string(i + 1));
+    }
+    // The functions are measured all the same.
+    EXPECT_EQ(a.root.spaces.size(), 20u);
+}
+
+}  // namespace

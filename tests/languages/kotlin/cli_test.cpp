@@ -1,0 +1,119 @@
+// `zarnu metrics` on Kotlin files and hostile input, through the executable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/metrics_cli.hpp"
+
+namespace {
+
+using zarnu_test::RunResult;
+
+class KotlinCli : public zarnu_test::MetricsCliTest {};
+
+TEST_F(KotlinCli, ReportOfAClass) {
+    RunResult run = metrics("A.kt", "class A {\n    fun f(a: Int): Int {\n        // note\n        return a\n    }\n}\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["language"], "kotlin");
+    EXPECT_EQ(report["analysis_backend"], "antlr");
+    EXPECT_TRUE(report["diagnostics"].empty());
+    const auto& cls = report["root"]["spaces"].at(0);
+    EXPECT_EQ(cls["kind"], "class");
+    EXPECT_EQ(cls["name"], "A");
+    const auto& f = cls["spaces"].at(0);
+    EXPECT_EQ(f["kind"], "function");
+    EXPECT_EQ(f["name"], "f");
+    EXPECT_EQ(f["metrics"]["nargs"], 1);
+    EXPECT_EQ(f["metrics"]["loc.cloc"], 1);
+    EXPECT_EQ(report["root"]["metrics"]["loc.cloc"], 1);
+}
+
+// Hostile files end with a clear report and status, and quickly.
+TEST_F(KotlinCli, BadInput) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        int status;
+        std::size_t diagnostics;
+        const char* first_code;  // of the first diagnostic, when there is one
+        const char* message_start;
+    } cases[] = {
+        {"closing braces", "A.kt", "}}}", 1, 1, "kotlin.parse_error", "kotlin ANTLR parse failed for both entry rules"},
+        {"empty", "A.kt", "", 0, 0, "", ""},
+        {"shebang only", "A.kts", "#!/usr/bin/env kotlin\n", 0, 0, "", ""},
+        {"no final newline", "A.kts", "val x = 1", 0, 0, "", ""},
+        {"nested lambdas", "A.kt",
+         [] {
+             std::string text = "val x = ";
+             for (int i = 0; i < 10000; ++i) text += "run { ";
+             return text + "1" + std::string(10000, '}') + "\n";
+         }(),
+         1, 1, "kotlin.parse_error", "kotlin ANTLR parse failed for both entry rules: "},
+        {"twenty error nodes", "A.kt",
+         [] {
+             std::string text;
+             for (int i = 0; i < 20; ++i) text += "fun f(,) {}\n";
+             return text;
+         }(),
+         1, 16, "kotlin.syntax_error", "ANTLR error node at line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        RunResult run = metrics(c.file, c.text);
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 60.0);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const auto report = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(report.is_object()) << run.out;
+        ASSERT_EQ(report["diagnostics"].size(), c.diagnostics);
+        if (c.diagnostics > 0) {
+            EXPECT_EQ(report["diagnostics"][0]["code"], c.first_code);
+            EXPECT_TRUE(report["diagnostics"][0]["message"].get<std::string>().starts_with(c.message_start))
+                << report["diagnostics"][0]["message"];
+        }
+        if (std::string(c.first_code) == "kotlin.parse_error") {
+            // A failed parse reports nothing on its way and measures nothing.
+            EXPECT_EQ(run.err.find("line "), std::string::npos) << run.err;
+            EXPECT_EQ(report["diagnostics"][0]["severity"], "fatal");
+            EXPECT_TRUE(report["root"]["metrics"].empty());
+        }
+    }
+}
+
+TEST_F(KotlinCli, ShebangLineIsACommentLine) {
+    RunResult run = metrics("A.kts", "#!/usr/bin/env kotlin\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["root"]["metrics"]["loc.cloc"], 1);
+    EXPECT_EQ(report["root"]["metrics"]["loc.ploc"], 0);
+}
+
+TEST_F(KotlinCli, ByteOrderMarkEndsWithAReport) {
+    RunResult run = metrics("A.kt", "\xEF\xBB\xBF" "class A {}\n");
+    const auto report = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+}
+
+TEST_F(KotlinCli, BinaryFileIsRefused) {
+    RunResult run = metrics("A.kt", std::string("class A {}\n\xff\xfe\x00\x01", 15));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err, "");
+}
+
+TEST_F(KotlinCli, FencedKotlinInMarkdownIsMeasured) {
+    RunResult run = metrics("doc.md", "# Title\n\n```kotlin\nfun f(a: Int) = a + 1\n```\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_GT(report["root"]["metrics"]["markdown.halstead.embedded_volume"].get<double>(), 0.0);
+}
+
+}  // namespace
