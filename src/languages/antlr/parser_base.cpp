@@ -6,12 +6,21 @@
 
 namespace zarnu_antlr {
 
+std::string rule_depth_reason(std::size_t max_rule_depth) {
+    return "rules nest deeper than " + std::to_string(max_rule_depth);
+}
+
 void ParserBase::check_entry() {
     if (!budget_.stop_reason.empty()) throw ParseStopped(budget_.stop_reason);
     if (depth_ >= budget_.max_rule_depth) {
-        budget_.stop_reason = "rules nest deeper than " + std::to_string(budget_.max_rule_depth);
+        budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         throw ParseStopped(budget_.stop_reason);
     }
+}
+
+void ParserBase::reset() {
+    antlr4::Parser::reset();
+    depth_ = 0;
 }
 
 void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) {

@@ -34,7 +34,13 @@ struct ParseBudget {
     std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
     std::size_t deepest_rule = 0;
     std::size_t tokens = 0;  // of the file, hidden ones included
+    // The first attempt, with context-free prediction, met a syntax error and
+    // the parse ran again with full-context prediction.
+    bool full_context_stage = false;
 };
+
+// Why a parse stopped at the rule-depth limit.
+std::string rule_depth_reason(std::size_t max_rule_depth);
 
 // Thrown at the next rule entry once the budget is spent. Not a
 // RecognitionException: no rule recovers from it, the parse ends.
@@ -64,6 +70,10 @@ public:
     void exitRule();
 
     std::size_t rule_depth() const noexcept { return depth_; }
+
+    // Back to the first token with no rule open, for another parse of the
+    // same tokens.
+    void reset() override;
 
 private:
     void check_entry();

@@ -32,6 +32,20 @@ const zarnu_antlr::ParseLimits kLimits = [] {
 
 using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
 
+// Parentheses, brackets, braces and the "${" of a string template, which a
+// "}" closes.
+const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
+    static const zarnu_antlr::Brackets kBrackets = [&] {
+        zarnu_antlr::Brackets b;
+        b.open = {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL, KotlinParser::LineStrExprStart,
+                  KotlinParser::MultiLineStrExprStart};
+        b.close = {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL};
+        b.rules_per_level = zarnu_antlr::fewest_rules_per_bracket(atn, b.open, b.close);
+        return b;
+    }();
+    return kBrackets;
+}
+
 }  // namespace
 
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
@@ -57,10 +71,13 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     auto bundle = std::make_shared<Bundle>(
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
-    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits, [&] {
-        root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
-                      : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
-    });
+    const auto failure = zarnu_antlr::run_parse(
+        bundle->lexer, bundle->tokens, bundle->parser, limits,
+        [&] {
+            root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
+                          : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
+        },
+        brackets(bundle->parser.getATN()));
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
 
