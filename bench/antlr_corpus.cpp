@@ -18,8 +18,10 @@
 //                              first attempt: the files whose error lines,
 //                              outcome or tree (with rule names) differ,
 //                              how many needed the full-context stage,
-//                              and the time of each way (exit status 1
-//                              when any file differs)
+//                              and the time of each way (the second parse
+//                              of a file finds the first's predictions
+//                              cached unless --cold; exit status 1 when any
+//                              file differs)
 //   antlr_corpus scan [--jobs N] [--no-work-limit] [--cold] [--full-context-only] [--lex-only] DIR...
 //                              every .java file below DIR through the parse
 //                              driver, every .kt and .kts file through the
@@ -48,6 +50,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -471,6 +474,15 @@ int scan(const Options& options, const std::vector<std::string>& roots) {
     std::size_t full_context = 0;
     for (const auto& r : results) full_context += r.spent.full_context_stage;
     std::printf("files parsed again with full-context prediction %zu\n", full_context);
+    // Decisions where full-context prediction chose otherwise than the
+    // context-free one would have, with the number of files.
+    std::map<std::size_t, std::size_t> sensitive;
+    for (const auto& r : results) {
+        for (const std::size_t d : r.spent.context_sensitive) ++sensitive[d];
+    }
+    std::printf("context-sensitive decisions (files):");
+    for (const auto& [decision, count] : sensitive) std::printf(" %zu (%zu)", decision, count);
+    std::printf("\n");
     report("deepest rule nesting", [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.deepest_rule; });
     report("most work of one prediction",
            [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_prediction; });

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "DefaultErrorStrategy.h"
-#include "atn/PredictionMode.h"
 #include "core/large_stack.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
@@ -79,9 +78,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     const auto context_free = [&] {
         const auto strategy = parser.getErrorHandler();
         parser.setErrorHandler(std::make_shared<BailOut>());
-        simulator->setPredictionMode(antlr4::atn::PredictionMode::SLL);
+        simulator->set_context_free(true, &limits.full_context_decisions);
         const auto restore = [&] {
-            simulator->setPredictionMode(antlr4::atn::PredictionMode::LL);
+            simulator->set_context_free(false);
             parser.setErrorHandler(strategy);
         };
         try {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BufferedTokenStream.h"
 #include "Lexer.h"
@@ -30,6 +31,12 @@ struct ParseLimits {
     // syntax error. Off: every parse is the full-context one (for comparing
     // the two).
     bool sll_first = true;
+    // Decisions (ascending) that the context-free attempt still predicts with
+    // full context where the context-free prediction conflicts: those where
+    // the lowest conflicting alternative, which context-free prediction
+    // takes, is wrong for common valid code, so that the attempt would fail
+    // and the whole parse run twice.
+    std::vector<std::size_t> full_context_decisions;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:

@@ -33,6 +33,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_absolute = 100'000;
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
+    limits.full_context_decisions = {69, 94, 178};
     return limits;
 }();
 

@@ -265,7 +265,7 @@ TEST(BracketDepth, DeepestNestingAndTheRulesItNeeds) {
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(0, brackets), 0u);
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(1, brackets), 1u);
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(4, brackets), 10u);
-    EXPECT_EQ(zarnu_antlr::rules_for_brackets(std::size_t{1} << 62, brackets), SIZE_MAX);
+    EXPECT_EQ(zarnu_antlr::rules_for_brackets(SIZE_MAX / 2, brackets), SIZE_MAX);
 }
 
 }  // namespace

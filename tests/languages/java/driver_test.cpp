@@ -3,6 +3,7 @@
 // tokens, and input that nests or predicts without bound.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -278,27 +279,34 @@ std::string parse_text(const std::string& text, const zarnu_antlr::ParseLimits& 
 }  // namespace
 
 // The parse tries context-free prediction first; whatever happens, the
-// result is the full-context parse's.
+// result is the full-context parse's. The generic call needs full context
+// at decision 69, which the first attempt keeps; without that, the first
+// attempt fails on it and the parse runs again.
 TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     struct Case {
         const char* name;
         std::string text;
+        bool keep_full_context;   // the decisions that need it keep it
         bool full_context_stage;  // the first attempt met a syntax error
     };
+    const std::string generic_call = in_method("List<String> l = Collections.<String>emptyList();");
     const Case cases[] = {
-        {"context-free prediction suffices", in_method("x = a + b * c; if (a) b(); else c();"), false},
-        {"a generic method call", in_method("List<String> l = Collections.<String>emptyList();"), false},
-        {"missing ';'", in_method("int x = 1"), true},
-        {"missing ')'", in_method("x = (a + b;"), true},
-        {"a stray token before a class", "int class A {}", true},
-        {"an entry rule that fails", "int x = 1;", true},
+        {"context-free prediction suffices", in_method("x = a + b * c; if (a) b(); else c();"), true, false},
+        {"a generic call", generic_call, true, false},
+        {"a generic call, context-free throughout", generic_call, false, true},
+        {"missing ';'", in_method("int x = 1"), true, true},
+        {"missing ')'", in_method("x = (a + b;"), true, true},
+        {"a stray token before a class", "int class A {}", true, true},
+        {"an entry rule that fails", "int x = 1;", true, true},
     };
     zarnu_antlr::ParseLimits full_context = zarnu_java::java_parse_limits();
     full_context.sll_first = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+        if (!c.keep_full_context) limits.full_context_decisions.clear();
         zarnu_antlr::ParseBudget spent;
-        const std::string two_stage = parse_text(c.text, zarnu_java::java_parse_limits(), &spent);
+        const std::string two_stage = parse_text(c.text, limits, &spent);
         EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
         EXPECT_EQ(two_stage, parse_text(c.text, full_context));
     }
@@ -319,8 +327,11 @@ TEST(JavaParseDriver, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
         {"blocks", "{", "", "}"},
         {"array initializers", "{", "1", "}"},
     };
+    // Without the work limit, which a cached prediction spends less of: the
+    // rule depth alone decides.
     zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
     limits.max_rule_depth = 60;
+    limits.work_absolute = UINT64_MAX / 2;
     for (const Shape& shape : shapes) {
         for (std::size_t n = 1; n <= 70; ++n) {
             std::string nested;
@@ -339,7 +350,9 @@ TEST(JavaParseDriver, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
             const auto unchecked = zarnu_antlr::run_parse(bundle.lexer, bundle.tokens, bundle.parser, limits,
                                                           [&] { bundle.parser.compilationUnit(); });
             ASSERT_EQ(checked.ok(), !unchecked.has_value());
-            if (unchecked) EXPECT_EQ(checked.error().reason, *unchecked);
+            if (unchecked) {
+                EXPECT_EQ(checked.error().reason, *unchecked);
+            }
         }
     }
     // 100,000 parentheses: stopped before the first prediction.

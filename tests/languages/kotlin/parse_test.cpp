@@ -3,6 +3,7 @@
 // nests without bound.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -263,26 +264,38 @@ std::string parse_text(const std::string& text, bool script, const zarnu_antlr::
 }
 
 // The parse tries context-free prediction first; whatever happens, the
-// result is the full-context parse's.
+// result is the full-context parse's. A local property followed by a
+// statement needs full context at the property's last decision, and an if
+// without braces before an else at the if's; the first attempt keeps it
+// there, and without that it fails and the parse runs again.
 TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     struct Case {
         const char* name;
         std::string text;
         bool script;
+        bool keep_full_context;   // the decisions that need it keep it
         bool full_context_stage;  // the first attempt met a syntax error
     };
+    const std::string local_property = "fun f() {\n  val c = e\n  g()\n}\n";
+    const std::string if_else = "class A { fun f() = if (a) b else c }\n";
     const Case cases[] = {
-        {"context-free prediction suffices", "class A { fun f() = if (a) b else c }\n", false, false},
-        {"recovered errors", "class A {\nfun f() { val = 1 }\n}\nfun g() { x.. }\n", false, true},
-        {"a script without its last separator", "val x = 1", true, true},
-        {"an entry rule that fails", "println(\"hi\")\n", false, true},
+        {"context-free prediction suffices", "class A { fun f() = g(1) }\n", false, true, false},
+        {"a local property", local_property, false, true, false},
+        {"a local property, context-free throughout", local_property, false, false, true},
+        {"if and else", if_else, false, true, false},
+        {"if and else, context-free throughout", if_else, false, false, true},
+        {"recovered errors", "class A {\nfun f() { val = 1 }\n}\nfun g() { x.. }\n", false, true, true},
+        {"a script without its last separator", "val x = 1", true, true, true},
+        {"an entry rule that fails", "println(\"hi\")\n", false, true, true},
     };
     zarnu_antlr::ParseLimits full_context = zarnu_kotlin::kotlin_parse_limits();
     full_context.sll_first = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+        if (!c.keep_full_context) limits.full_context_decisions.clear();
         zarnu_antlr::ParseBudget spent;
-        const std::string two_stage = parse_text(c.text, c.script, zarnu_kotlin::kotlin_parse_limits(), &spent);
+        const std::string two_stage = parse_text(c.text, c.script, limits, &spent);
         EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
         EXPECT_EQ(two_stage, parse_text(c.text, c.script, full_context));
     }
@@ -305,10 +318,18 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
         {"lambdas", "val x = ", "run { ", "a", " }", "\n"},
         {"string templates", "val x = ", "\"${", "a", "}\"", "\n"},
     };
+    // Without the work limit, which a cached prediction spends less of: the
+    // rule depth alone decides. Parenthesized types reach the limit near
+    // 100 levels, the others within a few; each is also tried just past the
+    // limit, where the bracket check stops it.
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     limits.max_rule_depth = 100;
+    limits.work_absolute = UINT64_MAX / 2;
+    std::vector<std::size_t> depths;
+    for (std::size_t n = 1; n <= 105; ++n) depths.push_back(n);
     for (const Shape& shape : shapes) {
-        for (std::size_t n = 1; n <= 110; ++n) {
+        for (const std::size_t n : depths) {
+            if (std::string(shape.name) != "parenthesized types" && n > 8 && n != 101) continue;
             std::string text = shape.before;
             for (std::size_t i = 0; i < n; ++i) text += shape.open;
             text += shape.inner;
@@ -322,7 +343,9 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
             const auto unchecked = zarnu_antlr::run_parse(bundle.lexer, bundle.tokens, bundle.parser, limits,
                                                           [&] { bundle.parser.kotlinFile(); });
             ASSERT_EQ(checked.ok(), !unchecked.has_value());
-            if (unchecked) EXPECT_EQ(checked.error().reason, *unchecked);
+            if (unchecked) {
+                EXPECT_EQ(checked.error().reason, *unchecked);
+            }
         }
     }
     // 100,000 parentheses: stopped before the first prediction.
