@@ -22,7 +22,7 @@
 //                              of a file finds the first's predictions
 //                              cached unless --cold; exit status 1 when any
 //                              file differs)
-//   antlr_corpus scan [--jobs N] [--no-work-limit] [--cold] [--full-context-only] [--lex-only] DIR...
+//   antlr_corpus scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR...
 //                              every .java file below DIR through the parse
 //                              driver, every .kt and .kts file through the
 //                              Kotlin parse (--lex-only: only its lexer),
@@ -33,7 +33,8 @@
 //                              every file's outcome and error lines in path
 //                              order (the same for any N); --no-work-limit
 //                              lifts the prediction and lexer work limits,
-//                              to measure what the files need; --cold
+//                              to measure what the files need; --work sets
+//                              other prediction work limits; --cold
 //                              empties the prediction caches before every
 //                              file, so the work measured is the most a file
 //                              can need (a cached step costs nothing);
@@ -298,6 +299,8 @@ void on_threads(std::size_t jobs, std::size_t count, const Task& task) {
 struct Options {
     std::size_t jobs = 1;
     bool work_limit = true;
+    // Work limits other than the language's, when not 0.
+    std::uint64_t work_absolute = 0, work_per_token = 0;
     bool cold = false;
     bool full_context_only = false;
     bool lex_only = false;
@@ -311,6 +314,10 @@ std::pair<zarnu_antlr::ParseLimits, zarnu_antlr::ParseLimits> corpus_limits(cons
         if (!options.work_limit) {
             limits->work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
             limits->work_per_token = 0;
+        }
+        if (options.work_absolute != 0) {
+            limits->work_absolute = options.work_absolute;
+            limits->work_per_token = options.work_per_token;
         }
         if (options.cold) limits->max_cached_states = 0;
         if (options.full_context_only) limits->sll_first = false;
@@ -514,7 +521,7 @@ int scan(const Options& options, const std::vector<std::string>& roots) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--cold] [--full-context-only] [--lex-only] DIR... | compare [--jobs N] [--no-work-limit] [--cold] DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR... | compare [--jobs N] [--no-work-limit] [--cold] DIR...\n");
     return 2;
 }
 
@@ -539,6 +546,12 @@ int main(int argc, char** argv) {
                 if (roots[0] == "--jobs" && roots.size() >= 2) {
                     options.jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
                     roots.erase(roots.begin(), roots.begin() + 2);
+                    continue;
+                }
+                if (roots[0] == "--work" && roots.size() >= 3) {
+                    options.work_absolute = std::strtoull(roots[1].c_str(), nullptr, 10);
+                    options.work_per_token = std::strtoull(roots[2].c_str(), nullptr, 10);
+                    roots.erase(roots.begin(), roots.begin() + 3);
                     continue;
                 }
                 if (roots[0] == "--lex-only") {

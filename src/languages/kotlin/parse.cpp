@@ -27,7 +27,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_absolute = 100'000;
     limits.work_per_token = 200;
     limits.max_cached_states = 200'000;
-    limits.full_context_decisions = {166, 465};
+    limits.full_context_decisions = {166, 253, 465};
     return limits;
 }();
 

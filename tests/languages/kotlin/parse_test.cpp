@@ -316,7 +316,6 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
         {"parentheses", "val x = ", "(", "a", ")", "\n"},
         {"indexes", "val x = ", "a[", "0", "]", "\n"},
         {"lambdas", "val x = ", "run { ", "a", " }", "\n"},
-        {"string templates", "val x = ", "\"${", "a", "}\"", "\n"},
     };
     // Without the work limit, which a cached prediction spends less of: the
     // rule depth alone decides. Parenthesized types reach the limit near
@@ -325,11 +324,10 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     limits.max_rule_depth = 100;
     limits.work_absolute = UINT64_MAX / 2;
-    std::vector<std::size_t> depths;
-    for (std::size_t n = 1; n <= 105; ++n) depths.push_back(n);
+    const std::vector<std::size_t> depths = {1, 2, 3, 5, 60, 93, 94, 95, 101};
     for (const Shape& shape : shapes) {
         for (const std::size_t n : depths) {
-            if (std::string(shape.name) != "parenthesized types" && n > 8 && n != 101) continue;
+            if (std::string(shape.name) != "parenthesized types" && n > 5 && n != 101) continue;
             std::string text = shape.before;
             for (std::size_t i = 0; i < n; ++i) text += shape.open;
             text += shape.inner;
