@@ -27,6 +27,11 @@ namespace {
 // rule depth is what ends an else-if chain, whose predictions each climb
 // out of every enclosing if; at 2,000 it ends within about two seconds and
 // stays far inside the parsing thread's stack.
+//
+// The first, context-free attempt keeps full-context prediction at the
+// decisions where valid code needs it (java.base): a class type's parts
+// (69, as in Collections.<String>emptyList()), an annotation's field value
+// (94) and the expression loop (178).
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 1000;

@@ -19,8 +19,19 @@ namespace {
 
 // Limits of one Kotlin parse. Prediction cost grows fast with nesting (a
 // lambda inside a call inside a lambda...), so the depth and work limits
-// stop pathological nesting within seconds while ordinary code, which nests
-// a few dozen rules deep, stays far below them.
+// stop pathological nesting within seconds. Deep brackets are stopped
+// before the parse; nested ifs, which open no bracket, only by the work
+// limit: at 300,000 + 1,000 per token 10,000 of them already take seconds.
+// The rule depth of the sample corpus (bench/kotlin_corpus.sh) reaches 233.
+// Its predictions, with empty caches, need up to 3.8 million work and 30,000
+// per token, far above the work limit: with warm caches most files stay
+// below it, but not all.
+//
+// The first, context-free attempt keeps full-context prediction at the
+// decisions where valid code needs it: the end of a property declaration
+// (166: a local property followed by another statement), the loop over a
+// user type's dotted parts (253) and the branches of an if (465: an if
+// before an else).
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 300;
@@ -34,7 +45,10 @@ const zarnu_antlr::ParseLimits kLimits = [] {
 using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
 
 // Parentheses, brackets, braces and the "${" of a string template, which a
-// "}" closes.
+// "}" closes, and the fewest rule levels between nested ones, read from the
+// grammar: one, from a parenthesized user type inside another, as in
+// ((A)) & B. Most nesting costs far more: about seventeen levels per
+// parenthesized expression, from expression down to primaryExpression.
 const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
     static const zarnu_antlr::Brackets kBrackets = [&] {
         zarnu_antlr::Brackets b;
