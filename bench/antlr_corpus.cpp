@@ -11,7 +11,18 @@
 //                              syntax-error count) or "failed: REASON"; a
 //                              .kt file parses as a file and a .kts file as
 //                              a script, --other-entry swaps the two
-//   antlr_corpus scan [--jobs N] [--no-work-limit] [--lex-only] DIR...
+//   antlr_corpus compare [--jobs N] [--no-work-limit] [--cold] DIR...
+//                              every .java, .kt and .kts file below DIR
+//                              parsed twice, with full-context prediction
+//                              alone and with the driver's context-free
+//                              first attempt: the files whose error lines,
+//                              outcome or tree (with rule names) differ,
+//                              how many needed the full-context stage,
+//                              and the time of each way (the second parse
+//                              of a file finds the first's predictions
+//                              cached unless --cold; exit status 1 when any
+//                              file differs)
+//   antlr_corpus scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR...
 //                              every .java file below DIR through the parse
 //                              driver, every .kt and .kts file through the
 //                              Kotlin parse (--lex-only: only its lexer),
@@ -22,7 +33,13 @@
 //                              every file's outcome and error lines in path
 //                              order (the same for any N); --no-work-limit
 //                              lifts the prediction and lexer work limits,
-//                              to measure what the files need
+//                              to measure what the files need; --work sets
+//                              other prediction work limits; --cold
+//                              empties the prediction caches before every
+//                              file, so the work measured is the most a file
+//                              can need (a cached step costs nothing);
+//                              --full-context-only parses without the
+//                              context-free first attempt
 //
 // Java parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
 // error or failed, 2 on a usage error.
@@ -34,6 +51,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,6 +61,7 @@
 
 #include "CommonTokenStream.h"
 #include "JavaParser.h"
+#include "KotlinParser.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/java/lexer.hpp"
@@ -126,13 +145,21 @@ int tokens(const fs::path& file) {
     return errors.errors().empty() ? 0 : 1;
 }
 
-int tree(const fs::path& file) {
-    // Rule names from a parser over no input.
-    zarnu_antlr::SourceCharStream none(std::make_shared<const std::string>(), "");
-    zarnu_java::JavaLexer lexer(&none);
-    antlr4::CommonTokenStream tokens(&lexer);
-    JavaParser names(&tokens);
+// Rule names from a parser over no input.
+template <class Lexer, class Parser>
+const std::vector<std::string>& rule_names() {
+    static const std::vector<std::string> names = [] {
+        zarnu_antlr::SourceCharStream none(std::make_shared<const std::string>(), "");
+        Lexer lexer(&none);
+        antlr4::CommonTokenStream tokens(&lexer);
+        Parser parser(&tokens);
+        return parser.getRuleNames();
+    }();
+    return names;
+}
 
+int tree(const fs::path& file) {
+    const auto& names = rule_names<zarnu_java::JavaLexer, JavaParser>();
     const auto text = read(file);
     std::ostringstream errors;
     const auto result = zarnu_java::JavaAnalyzer::parse(*text, errors);
@@ -140,7 +167,7 @@ int tree(const fs::path& file) {
         std::printf("failed: %s\n", result.error().reason.c_str());
         return 1;
     }
-    std::printf("%s\n", escaped(antlr4::tree::Trees::toStringTree(result->tree, names.getRuleNames())).c_str());
+    std::printf("%s\n", escaped(antlr4::tree::Trees::toStringTree(result->tree, names)).c_str());
     std::printf("%s", errors.str().c_str());
     return errors.str().empty() ? 0 : 1;
 }
@@ -221,72 +248,211 @@ void parse_kotlin_text(const fs::path& file, const std::string& text, const zarn
     if (parsed) r.tokens = parsed->loc_tokens.size();
 }
 
-int scan(std::size_t jobs, bool work_limit, bool lex_only, const std::vector<std::string>& roots) {
-    zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
-    zarnu_antlr::ParseLimits kotlin_limits = zarnu_kotlin::kotlin_parse_limits();
-    zarnu_antlr::LexerWorkLimit lexer_limit = zarnu_kotlin::kotlin_lexer_work_limit();
-    if (!work_limit) {
-        limits.work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
-        limits.work_per_token = 0;
-        kotlin_limits.work_absolute = limits.work_absolute;
-        kotlin_limits.work_per_token = 0;
-        lexer_limit = zarnu_antlr::LexerWorkLimit{};
-    }
+// The .java, .kt and .kts files below some folders, in path order, and
+// their texts.
+struct Corpus {
     std::vector<fs::path> files;
+    std::vector<std::shared_ptr<const std::string>> texts;
+    double mb = 0;
+};
+
+Corpus load(const std::vector<std::string>& roots) {
+    Corpus corpus;
     for (const auto& root : roots) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
              it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (ec) break;
             if (it->is_regular_file(ec) && (it->path().extension() == ".java" || is_kotlin(it->path()))) {
-                files.push_back(it->path());
+                corpus.files.push_back(it->path());
             }
         }
     }
-    std::sort(files.begin(), files.end());
-    std::vector<std::shared_ptr<const std::string>> texts;
+    std::sort(corpus.files.begin(), corpus.files.end());
     std::size_t bytes = 0;
-    for (const auto& f : files) {
-        texts.push_back(read(f));
-        bytes += texts.back()->size();
+    for (const auto& f : corpus.files) {
+        corpus.texts.push_back(read(f));
+        bytes += corpus.texts.back()->size();
     }
-    const double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("files %zu, %.1f MB, %zu jobs\n", files.size(), mb, jobs);
+    corpus.mb = static_cast<double>(bytes) / 1e6;
+    return corpus;
+}
 
-    std::vector<FileResult> results(files.size());
+// Calls `task` for 0 to count - 1 on `jobs` threads, each index once.
+template <class Task>
+void on_threads(std::size_t jobs, std::size_t count, const Task& task) {
     std::atomic<std::size_t> next{0};
     const auto worker = [&] {
         try {
-            for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-                FileResult& r = results[i];
-                if (is_kotlin(files[i])) {
-                    const auto start = Clock::now();
-                    if (lex_only) {
-                        lex_kotlin(*texts[i], lexer_limit, r);
-                    } else {
-                        parse_kotlin_text(files[i], *texts[i], kotlin_limits, r);
-                    }
-                    r.seconds = seconds_since(start);
-                    continue;
-                }
-                std::ostringstream errors;
-                const auto start = Clock::now();
-                const auto parsed = zarnu_java::parse_java(*texts[i], errors, limits, &r.spent);
-                r.seconds = seconds_since(start);
-                r.outcome = errors.str();
-                r.clean = parsed.ok() && r.outcome.empty();
-                r.outcome += parsed ? std::string("ok") : "failed: " + parsed.error().reason;
-                if (parsed) r.tokens = parsed.value().tokens.size();
-            }
+            for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "antlr_corpus: %s\n", e.what());
         }
     };
-    const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (std::size_t j = 1; j < jobs; ++j) threads.emplace_back(worker);
     worker();
     for (auto& t : threads) t.join();
+}
+
+// How a scan or comparison runs.
+struct Options {
+    std::size_t jobs = 1;
+    bool work_limit = true;
+    // Work limits other than the language's, when not 0.
+    std::uint64_t work_absolute = 0, work_per_token = 0;
+    bool cold = false;
+    bool full_context_only = false;
+    bool lex_only = false;
+};
+
+// The limits of both languages as `options` set them.
+std::pair<zarnu_antlr::ParseLimits, zarnu_antlr::ParseLimits> corpus_limits(const Options& options) {
+    zarnu_antlr::ParseLimits java = zarnu_java::java_parse_limits();
+    zarnu_antlr::ParseLimits kotlin = zarnu_kotlin::kotlin_parse_limits();
+    for (auto* limits : {&java, &kotlin}) {
+        if (!options.work_limit) {
+            limits->work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+            limits->work_per_token = 0;
+        }
+        if (options.work_absolute != 0) {
+            limits->work_absolute = options.work_absolute;
+            limits->work_per_token = options.work_per_token;
+        }
+        if (options.cold) limits->max_cached_states = 0;
+        if (options.full_context_only) limits->sll_first = false;
+    }
+    return {java, kotlin};
+}
+
+// One file's whole result as text: the error lines, then the syntax-error
+// count and the tree with rule names, or the failure.
+std::string parse_to_text(const fs::path& file, const std::string& text, const zarnu_antlr::ParseLimits& java,
+                          const zarnu_antlr::ParseLimits& kotlin, zarnu_antlr::ParseBudget& spent) {
+    std::ostringstream errors;
+    std::string out;
+    if (is_kotlin(file)) {
+        const auto parsed = zarnu_kotlin::parse_kotlin(text, kotlin_script(file, false), errors, kotlin, &spent);
+        out = errors.str();
+        if (!parsed) return out + "failed: " + parsed.error().reason;
+        using zarnu_kotlin::generated::kotlin_parser::KotlinParser;
+        return out + std::to_string(parsed->syntax_errors) + " syntax errors\n" +
+               antlr4::tree::Trees::toStringTree(parsed->root, rule_names<zarnu_kotlin::KotlinLexer, KotlinParser>());
+    }
+    const auto parsed = zarnu_java::parse_java(text, errors, java, &spent);
+    out = errors.str();
+    if (!parsed) return out + "failed: " + parsed.error().reason;
+    return out + antlr4::tree::Trees::toStringTree(parsed->tree, rule_names<zarnu_java::JavaLexer, JavaParser>());
+}
+
+int compare(const Options& options, const std::vector<std::string>& roots) {
+    const std::size_t jobs = options.jobs;
+    const auto both = corpus_limits(options);
+    const auto& java = both.first;
+    const auto& kotlin = both.second;
+    auto java_ll = java, kotlin_ll = kotlin;
+    java_ll.sll_first = false;
+    kotlin_ll.sll_first = false;
+    // Both rule-name tables before the threads start.
+    rule_names<zarnu_java::JavaLexer, JavaParser>();
+    rule_names<zarnu_kotlin::KotlinLexer, zarnu_kotlin::generated::kotlin_parser::KotlinParser>();
+
+    const Corpus corpus = load(roots);
+    std::printf("files %zu, %.1f MB, %zu jobs\n", corpus.files.size(), corpus.mb, jobs);
+    struct Outcome {
+        bool same = false;
+        bool full_context_stage = false;
+        bool failed = false;
+        bool clean = false;  // no error line, not failed
+        double seconds_ll = 0, seconds_two_stage = 0;
+        std::string first_difference;
+    };
+    std::vector<Outcome> outcomes(corpus.files.size());
+    on_threads(jobs, corpus.files.size(), [&](std::size_t i) {
+        Outcome& o = outcomes[i];
+        zarnu_antlr::ParseBudget spent;
+        auto start = Clock::now();
+        const std::string ll = parse_to_text(corpus.files[i], *corpus.texts[i], java_ll, kotlin_ll, spent);
+        o.seconds_ll = seconds_since(start);
+        start = Clock::now();
+        const std::string two = parse_to_text(corpus.files[i], *corpus.texts[i], java, kotlin, spent);
+        o.seconds_two_stage = seconds_since(start);
+        o.full_context_stage = spent.full_context_stage;
+        o.failed = two.find("failed: ") != std::string::npos && !spent.stop_reason.empty();
+        o.same = ll == two;
+        o.clean = two.find("failed: ") == std::string::npos && two.rfind("line ", 0) != 0 &&
+                  (!is_kotlin(corpus.files[i]) || two.rfind("0 syntax errors\n", 0) == 0);
+        if (!o.same) {
+            std::size_t at = 0;
+            while (at < ll.size() && at < two.size() && ll[at] == two[at]) ++at;
+            const std::size_t from = at < 60 ? 0 : at - 60;
+            o.first_difference = "full-context: " + escaped(ll.substr(from, 160)) + "\n  two-stage:    " +
+                                 escaped(two.substr(from, 160));
+        }
+    });
+    std::size_t same = 0, full = 0, stopped = 0;
+    double ll_seconds = 0, two_seconds = 0;
+    for (const auto& o : outcomes) {
+        same += o.same;
+        full += o.full_context_stage;
+        stopped += o.failed;
+        ll_seconds += o.seconds_ll;
+        two_seconds += o.seconds_two_stage;
+    }
+    std::printf("identical %zu, different %zu; full-context stage needed by %zu; stopped by a limit %zu\n", same,
+                corpus.files.size() - same, full, stopped);
+    std::printf("full-context only %.2f s (%.3f MB/s per core), two-stage %.2f s (%.3f MB/s per core)\n", ll_seconds,
+                corpus.mb / ll_seconds, two_seconds, corpus.mb / two_seconds);
+    std::printf("valid files that needed the full-context stage:\n");
+    for (std::size_t i = 0, shown = 0; i < outcomes.size() && shown < 20; ++i) {
+        if (!outcomes[i].full_context_stage || !outcomes[i].clean) continue;
+        std::printf("  %s\n", corpus.files[i].string().c_str());
+        ++shown;
+    }
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i].same) continue;
+        std::printf("== %s\n  %s\n", corpus.files[i].string().c_str(), outcomes[i].first_difference.c_str());
+    }
+    return same == corpus.files.size() ? 0 : 1;
+}
+
+int scan(const Options& options, const std::vector<std::string>& roots) {
+    const std::size_t jobs = options.jobs;
+    const bool lex_only = options.lex_only;
+    const auto both = corpus_limits(options);
+    const auto& limits = both.first;
+    const auto& kotlin_limits = both.second;
+    zarnu_antlr::LexerWorkLimit lexer_limit = zarnu_kotlin::kotlin_lexer_work_limit();
+    if (!options.work_limit) lexer_limit = zarnu_antlr::LexerWorkLimit{};
+    const Corpus corpus = load(roots);
+    const auto& files = corpus.files;
+    const auto& texts = corpus.texts;
+    const double mb = corpus.mb;
+    std::printf("files %zu, %.1f MB, %zu jobs\n", files.size(), mb, jobs);
+
+    std::vector<FileResult> results(files.size());
+    const auto start = Clock::now();
+    on_threads(jobs, files.size(), [&](std::size_t i) {
+        FileResult& r = results[i];
+        if (is_kotlin(files[i])) {
+            const auto begin = Clock::now();
+            if (lex_only) {
+                lex_kotlin(*texts[i], lexer_limit, r);
+            } else {
+                parse_kotlin_text(files[i], *texts[i], kotlin_limits, r);
+            }
+            r.seconds = seconds_since(begin);
+            return;
+        }
+        std::ostringstream errors;
+        const auto begin = Clock::now();
+        const auto parsed = zarnu_java::parse_java(*texts[i], errors, limits, &r.spent);
+        r.seconds = seconds_since(begin);
+        r.outcome = errors.str();
+        r.clean = parsed.ok() && r.outcome.empty();
+        r.outcome += parsed ? std::string("ok") : "failed: " + parsed.error().reason;
+        if (parsed) r.tokens = parsed.value().tokens.size();
+    });
     const double wall = seconds_since(start);
 
     double busy = 0;
@@ -312,6 +478,18 @@ int scan(std::size_t jobs, bool work_limit, bool lex_only, const std::vector<std
                         files[best].string().c_str());
         }
     };
+    std::size_t full_context = 0;
+    for (const auto& r : results) full_context += r.spent.full_context_stage;
+    std::printf("files parsed again with full-context prediction %zu\n", full_context);
+    // Decisions where full-context prediction chose otherwise than the
+    // context-free one would have, with the number of files.
+    std::map<std::size_t, std::size_t> sensitive;
+    for (const auto& r : results) {
+        for (const std::size_t d : r.spent.context_sensitive) ++sensitive[d];
+    }
+    std::printf("context-sensitive decisions (files):");
+    for (const auto& [decision, count] : sensitive) std::printf(" %zu (%zu)", decision, count);
+    std::printf("\n");
     report("deepest rule nesting", [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.deepest_rule; });
     report("most work of one prediction",
            [](const zarnu_antlr::ParseBudget& b) -> std::uint64_t { return b.largest_prediction; });
@@ -343,7 +521,7 @@ int scan(std::size_t jobs, bool work_limit, bool lex_only, const std::vector<std
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--lex-only] DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR... | compare [--jobs N] [--no-work-limit] [--cold] DIR...\n");
     return 2;
 }
 
@@ -361,27 +539,38 @@ int main(int argc, char** argv) {
         if (command == "parse" && argc == 4 && std::string_view(argv[2]) == "--other-entry" && is_kotlin(argv[3])) {
             return parse_kotlin_file(argv[3], true);
         }
-        if (command == "scan") {
+        if (command == "scan" || command == "compare") {
             std::vector<std::string> roots(argv + 2, argv + argc);
-            std::size_t jobs = 1;
-            bool work_limit = true;
-            bool lex_only = false;
+            Options options;
             while (!roots.empty() && roots[0].rfind("--", 0) == 0) {
                 if (roots[0] == "--jobs" && roots.size() >= 2) {
-                    jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
+                    options.jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
                     roots.erase(roots.begin(), roots.begin() + 2);
-                } else if (roots[0] == "--lex-only") {
-                    lex_only = true;
-                    roots.erase(roots.begin());
+                    continue;
+                }
+                if (roots[0] == "--work" && roots.size() >= 3) {
+                    options.work_absolute = std::strtoull(roots[1].c_str(), nullptr, 10);
+                    options.work_per_token = std::strtoull(roots[2].c_str(), nullptr, 10);
+                    roots.erase(roots.begin(), roots.begin() + 3);
+                    continue;
+                }
+                if (roots[0] == "--lex-only") {
+                    options.lex_only = true;
                 } else if (roots[0] == "--no-work-limit") {
-                    work_limit = false;
-                    roots.erase(roots.begin());
+                    options.work_limit = false;
+                } else if (roots[0] == "--cold") {
+                    options.cold = true;
+                } else if (roots[0] == "--full-context-only") {
+                    options.full_context_only = true;
                 } else {
                     return usage();
                 }
+                roots.erase(roots.begin());
             }
-            if (roots.empty()) return usage();
-            return scan(jobs, work_limit, lex_only, roots);
+            const bool compare_mode = command == "compare";
+            if (roots.empty() || (compare_mode && (options.lex_only || options.full_context_only))) return usage();
+            if (compare_mode) return compare(options, roots);
+            return scan(options, roots);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "antlr_corpus: %s\n", e.what());

@@ -38,6 +38,19 @@ antlr_corpus_scan_jobs() {
     echo "outcomes identical for jobs: $jobs"
 }
 
+# Parses corpus $2 (named $1 in the heading) with full-context prediction
+# alone and with the two-stage parse, on $3 jobs, with the further options
+# $4 (if any); prints the summary and every file whose result differs.
+antlr_corpus_compare() {
+    local name=$1 corpus=$2 jobs=$3 options=${4:-}
+    echo "== $name: full-context prediction alone against the two-stage parse, $jobs jobs"
+    if "$tool" compare --jobs "$jobs" $options "$corpus"; then
+        echo "results identical"
+    else
+        echo "results differ" >&2
+    fi
+}
+
 # Writes $3: about $2 MB of copies of the class template $1, whose two %d
 # take the copy's number.
 antlr_plain_file() {

@@ -8,12 +8,15 @@
 #
 #   bench/java_parse.sh
 #   JOBS="1 8"     the job counts compared (the first is the reference)
+#   COMPARE_JOBS=8 jobs of the comparison of full-context prediction alone
+#                  with the two-stage parse (results must be identical)
 #   SIZES="1 5"    megabytes of generated plain classes, to show time and
 #                  memory growing linearly (50 MB takes about 7.5 GB)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build/bench"
 jobs=${JOBS:-"1 8"}
+compare_jobs=${COMPARE_JOBS:-8}
 sizes=${SIZES-"1 5"}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
@@ -27,6 +30,7 @@ trap 'rm -rf "$work"' EXIT
 corpus="$work/java.base"
 
 antlr_corpus_scan_jobs "java.base" "$corpus" "$work" "$jobs"
+antlr_corpus_compare "java.base" "$corpus" "$compare_jobs"
 
 # Nesting and prediction stress, 10,000 levels each.
 for mb in $sizes; do
@@ -41,6 +45,7 @@ def method(body):
     return "class A { void f() { " + body + " } }\n"
 inputs = {
     "parentheses": method("x = " + "(" * n + "a" + ")" * n + ";"),
+    "parentheses_100000": method("x = " + "(" * 100000 + "a" + ")" * 100000 + ";"),
     "blocks": method("{" * n + "}" * n),
     "else_ifs": method("if (a) {}" + " else if (a) {}" * n),
     "lambdas": method("f = " + "x -> " * n + "x;"),
@@ -50,9 +55,9 @@ for name, text in inputs.items():
     open(f"{d}/{name}.java", "w").write(text)
 PY
 echo "== stress inputs and plain classes"
-names="parentheses blocks else_ifs lambdas sum_100000"
+names="parentheses parentheses_100000 blocks else_ifs lambdas sum_100000"
 for mb in $sizes; do names="$names plain_${mb}mb"; done
 for name in $names; do
     /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/$name.java" >"$work/out.txt" 2>&1 || true
-    printf '%-12s %s  %s\n' "$name" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt")"
+    printf '%-18s %s  %s\n' "$name" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt")"
 done

@@ -12,11 +12,14 @@
 #
 #   bench/kotlin_corpus.sh
 #   JOBS="1 8"     the job counts compared (the first is the reference)
+#   COMPARE_JOBS=8 jobs of the comparison of full-context prediction alone
+#                  with the two-stage parse (results must be identical)
 #   LARGE_MB=50    megabytes of generated Kotlin for the large-text input
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build/bench"
 jobs=${JOBS:-"1 8"}
+compare_jobs=${COMPARE_JOBS:-8}
 large_mb=${LARGE_MB:-50}
 
 . "$here/bench/antlr_corpus_lib.sh"
@@ -42,6 +45,7 @@ antlr_corpus_scan_jobs "Kotlin sources, lexed" "$corpus" "$work" "$jobs" --lex-o
 cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
 antlr_corpus_scan_jobs "Kotlin sources, parsed" "$corpus" "$work" "$jobs"
 cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
+antlr_corpus_compare "Kotlin sources" "$corpus" "$compare_jobs"
 
 # Bad inputs.
 python3 - "$work" <<'PY'
@@ -56,6 +60,7 @@ inputs = {
     "unclosed_template": b'val s = "a${b',
     "unclosed_paren": b"f(a, b",
     "nested_parens": b"val x = " + b"(" * n + b"a" + b")" * n + b"\n",
+    "nested_parens_100000": b"val x = " + b"(" * 100000 + b"a" + b")" * 100000 + b"\n",
     "nested_templates": b"val s = " + b'"${' * n + b"a" + b'}"' * n + b"\n",
     "nested_comments": b"/* " * n + b"\nval x = 1\n",
     "nul": b"val a\x00 = 1\n",
@@ -73,13 +78,13 @@ PY
 antlr_plain_file $'class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) { return a + 1 }\n        return g(a, "s${a}")\n    }\n}\n' \
     "$large_mb" "$work/large_${large_mb}mb.kt"
 bad="closing_braces closing_parens closing_brackets unclosed_string unclosed_template unclosed_paren
-    nested_parens nested_templates nested_comments nul invalid_utf8 cr_only nested_lambdas nested_ifs
+    nested_parens nested_parens_100000 nested_templates nested_comments nul invalid_utf8 cr_only nested_lambdas nested_ifs
     control_chars large_${large_mb}mb"
 for command in tokens parse; do
     echo "== bad inputs, $command: time, peak memory, last output line"
     for f in $bad; do
         /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" $command "$work/$f.kt" >"$work/out.txt" 2>&1 || true
-        printf '%-18s %s  %s\n' "$f" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
+        printf '%-20s %s  %s\n' "$f" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
     done
 done
 /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/no_final_newline.kts" >"$work/out.txt" 2>&1 || true

@@ -1,7 +1,9 @@
 #include "languages/antlr/driver.hpp"
 
 #include <exception>
+#include <memory>
 
+#include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
@@ -9,6 +11,21 @@
 namespace zarnu_antlr {
 
 namespace {
+
+// Ends the context-free attempt. Not a std::exception: nothing but the
+// driver catches it.
+struct AttemptFailed {};
+
+// The context-free attempt's error handling: none. The first syntax error
+// abandons the attempt without a report; sync never deletes a token, so
+// the error surfaces where prediction or a match fails.
+class BailOut final : public antlr4::DefaultErrorStrategy {
+public:
+    void reportError(antlr4::Parser*, const antlr4::RecognitionException&) override {}
+    void recover(antlr4::Parser*, std::exception_ptr) override { throw AttemptFailed{}; }
+    antlr4::Token* recoverInline(antlr4::Parser*) override { throw AttemptFailed{}; }
+    void sync(antlr4::Parser*) override {}
+};
 
 DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
     DfaCache& cache = this_thread_caches().for_atn(atn);
@@ -19,7 +36,8 @@ DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
 }  // namespace
 
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
-                                     const ParseLimits& limits, const std::function<void()>& entry) {
+                                     const ParseLimits& limits, const std::function<void()>& entry,
+                                     const Brackets& brackets) {
     // setInterpreter deletes the simulator it replaces; a work limit and a
     // filter the lexer set for itself stay.
     LexerWorkLimit lexer_work;
@@ -47,12 +65,47 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     budget.tokens = tokens.size();
     budget.prediction_work_absolute = limits.work_absolute;
     budget.prediction_work_per_token = limits.work_per_token;
-    parser.setInterpreter(new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
-                                                parser_cache.contexts(), budget));
+    if (brackets.rules_per_level != 0 &&
+        rules_for_brackets(deepest_bracket(tokens.getTokens(), brackets), brackets) > limits.max_rule_depth) {
+        budget.stop_reason = rule_depth_reason(limits.max_rule_depth);
+        return budget.stop_reason;
+    }
+    auto* simulator = new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
+                                            parser_cache.contexts(), budget);
+    parser.setInterpreter(simulator);
+
+    // The context-free attempt; true when it built the tree.
+    const auto context_free = [&] {
+        const auto strategy = parser.getErrorHandler();
+        parser.setErrorHandler(std::make_shared<BailOut>());
+        simulator->set_context_free(true, &limits.full_context_decisions);
+        const auto restore = [&] {
+            simulator->set_context_free(false);
+            parser.setErrorHandler(strategy);
+        };
+        try {
+            entry();
+        } catch (const AttemptFailed&) {
+            restore();
+            // A spent budget makes prediction fail, which looks like a
+            // syntax error here; it stops the parse.
+            if (!budget.stop_reason.empty()) throw ParseStopped(budget.stop_reason);
+            // The abandoned tree goes; the next attempt starts afresh.
+            parser.getTreeTracker().reset();
+            parser.reset();
+            budget.full_context_stage = true;
+            return false;
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+        return true;
+    };
 
     const std::function<void()> task = [&] {
         try {
-            entry();
+            if (!limits.sll_first || !context_free()) entry();
         } catch (const EntryRuleFailure& e) {
             failure = e.what();
         } catch (const ParseStopped& e) {

@@ -5,9 +5,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "BufferedTokenStream.h"
 #include "Lexer.h"
+#include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/parser_base.hpp"
 
 namespace zarnu_antlr {
@@ -24,17 +26,38 @@ struct ParseLimits {
     std::size_t max_cached_states = 0;
     // Stack reserved for the parsing thread.
     std::size_t stack_bytes = std::size_t{256} << 20;
+    // Parse first with context-free (SLL) prediction and no recovery, and
+    // again with full-context prediction only when that attempt meets a
+    // syntax error. Off: every parse is the full-context one (for comparing
+    // the two).
+    bool sll_first = true;
+    // Decisions (ascending) that the context-free attempt still predicts with
+    // full context where the context-free prediction conflicts: those where
+    // the lowest conflicting alternative, which context-free prediction
+    // takes, is wrong for common valid code, so that the attempt would fail
+    // and the whole parse run twice.
+    std::vector<std::size_t> full_context_decisions;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:
 // - the lexer and the parser use the calling thread's DFA caches, emptied
 //   first when they have grown past the limit, and after a stopped parse
 //   (whose failed predictions must not stay cached);
+// - bracket nesting that needs more rule nesting than the limit allows
+//   stops the parse before it starts, with the rule-depth reason;
 // - the parse runs on a helper thread with a large stack while the caller
-//   waits, within the rule-depth and prediction-work limits.
+//   waits, within the rule-depth and prediction-work limits;
+// - with `limits.sll_first`, `entry` runs first with context-free
+//   prediction, which is all most files need, and again from the first
+//   token with full-context prediction and the parser's own error strategy
+//   when that attempt meets a syntax error. A context-free parse that meets
+//   no error builds the tree the full-context parse builds: where the two
+//   predictions differ, the context-free choice leads to a syntax error. A
+//   limit reached in the first attempt stops the parse.
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any
 // other exception; nothing when `entry` returned normally.
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
-                                     const ParseLimits& limits, const std::function<void()>& entry);
+                                     const ParseLimits& limits, const std::function<void()>& entry,
+                                     const Brackets& brackets = {});
 
 }  // namespace zarnu_antlr

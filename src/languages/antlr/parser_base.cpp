@@ -1,17 +1,30 @@
 #include "languages/antlr/parser_base.hpp"
 
+#include <algorithm>
+
 #include "atn/ATNConfigSet.h"
 #include "atn/OrderedATNConfigSet.h"
+#include "atn/PredictionMode.h"
+#include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 
 namespace zarnu_antlr {
 
+std::string rule_depth_reason(std::size_t max_rule_depth) {
+    return "rules nest deeper than " + std::to_string(max_rule_depth);
+}
+
 void ParserBase::check_entry() {
     if (!budget_.stop_reason.empty()) throw ParseStopped(budget_.stop_reason);
     if (depth_ >= budget_.max_rule_depth) {
-        budget_.stop_reason = "rules nest deeper than " + std::to_string(budget_.max_rule_depth);
+        budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         throw ParseStopped(budget_.stop_reason);
     }
+}
+
+void ParserBase::reset() {
+    antlr4::Parser::reset();
+    depth_ = 0;
 }
 
 void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) {
@@ -38,11 +51,38 @@ void ParserBase::exitRule() {
     antlr4::Parser::exitRule();
 }
 
+void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
+    context_free_ = context_free;
+    full_context_ = full_context;
+    setPredictionMode(context_free ? antlr4::atn::PredictionMode::SLL : antlr4::atn::PredictionMode::LL);
+}
+
 std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                               antlr4::ParserRuleContext* outer_context) {
     work_ = 0;
     steps_ = 0;
+    if (context_free_) {
+        const bool full = full_context_ != nullptr &&
+                          std::binary_search(full_context_->begin(), full_context_->end(), decision);
+        setPredictionMode(full ? antlr4::atn::PredictionMode::LL : antlr4::atn::PredictionMode::SLL);
+    }
     return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+}
+
+std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
+                                                      antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
+                                                      std::size_t start_index,
+                                                      antlr4::ParserRuleContext* outer_context) {
+    const std::size_t alt =
+        antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, d, s0, input, start_index, outer_context);
+    // d is the conflicting context-free state; its prediction is the lowest
+    // of the conflicting alternatives.
+    if (alt != d->prediction) {
+        auto& seen = budget_.context_sensitive;
+        const auto at = std::lower_bound(seen.begin(), seen.end(), dfa.decision);
+        if (at == seen.end() || *at != dfa.decision) seen.insert(at, dfa.decision);
+    }
+    return alt;
 }
 
 bool CountingSimulator::spend(std::uint64_t work) {

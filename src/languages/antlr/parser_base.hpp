@@ -34,7 +34,16 @@ struct ParseBudget {
     std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
     std::size_t deepest_rule = 0;
     std::size_t tokens = 0;  // of the file, hidden ones included
+    // The first attempt, with context-free prediction, met a syntax error and
+    // the parse ran again with full-context prediction.
+    bool full_context_stage = false;
+    // Decisions where full-context prediction chose another alternative than
+    // the context-free one would have, in ascending order.
+    std::vector<std::size_t> context_sensitive;
 };
+
+// Why a parse stopped at the rule-depth limit.
+std::string rule_depth_reason(std::size_t max_rule_depth);
 
 // Thrown at the next rule entry once the budget is spent. Not a
 // RecognitionException: no rule recovers from it, the parse ends.
@@ -65,6 +74,10 @@ public:
 
     std::size_t rule_depth() const noexcept { return depth_; }
 
+    // Back to the first token with no rule open, for another parse of the
+    // same tokens.
+    void reset() override;
+
 private:
     void check_entry();
 
@@ -87,6 +100,11 @@ public:
     std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                 antlr4::ParserRuleContext* outer_context) override;
 
+    // With `context_free`, predictions are context-free except at the
+    // decisions of `full_context` (ascending), which keep full-context
+    // prediction where the context-free one conflicts.
+    void set_context_free(bool context_free, const std::vector<std::size_t>* full_context = nullptr);
+
 protected:
     // The runtime guards every DFA lookup with one process-wide lock, which
     // parsers on several threads then fight over. Our DFA caches belong to
@@ -98,12 +116,17 @@ protected:
     void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                   antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
                                   int depth, bool treat_eof_as_epsilon) override;
+    std::size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
+                                       antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
+                                       std::size_t start_index, antlr4::ParserRuleContext* outer_context) override;
 
 private:
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
 
     ParseBudget& budget_;
+    bool context_free_ = false;
+    const std::vector<std::size_t>* full_context_ = nullptr;
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
 };

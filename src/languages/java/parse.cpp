@@ -27,16 +27,38 @@ namespace {
 // rule depth is what ends an else-if chain, whose predictions each climb
 // out of every enclosing if; at 2,000 it ends within about two seconds and
 // stays far inside the parsing thread's stack.
+//
+// The first, context-free attempt keeps full-context prediction at the
+// decisions where valid code needs it (java.base): a class type's parts
+// (69, as in Collections.<String>emptyList()), an annotation's field value
+// (94) and the expression loop (178).
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 1000;
     limits.work_absolute = 100'000;
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
+    limits.full_context_decisions = {69, 94, 178};
     return limits;
 }();
 
 using Bundle = zarnu_antlr::ParseBundle<JavaLexer, JavaParser>;
+
+// Parentheses, brackets and braces, and the fewest rule levels between
+// nested ones, read from the grammar: one. In a[b[c]] each index is an
+// expression called from the one before it, and a cast's type, as in
+// (T[]) x, is one call inside the cast's parentheses. Most nesting costs
+// more: two levels per parenthesized expression, three per block.
+const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
+    static const zarnu_antlr::Brackets kBrackets = [&] {
+        zarnu_antlr::Brackets b;
+        b.open = {JavaParser::LPAREN, JavaParser::LBRACK, JavaParser::LBRACE};
+        b.close = {JavaParser::RPAREN, JavaParser::RBRACK, JavaParser::RBRACE};
+        b.rules_per_level = zarnu_antlr::fewest_rules_per_bracket(atn, b.open, b.close);
+        return b;
+    }();
+    return kBrackets;
+}
 
 }  // namespace
 
@@ -59,8 +81,9 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
 
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     antlr4::tree::ParseTree* tree = nullptr;
-    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
-                                                [&] { tree = bundle->parser.compilationUnit(); });
+    const auto failure =
+        zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
+                               [&] { tree = bundle->parser.compilationUnit(); }, brackets(bundle->parser.getATN()));
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 

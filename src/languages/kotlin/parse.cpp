@@ -19,18 +19,47 @@ namespace {
 
 // Limits of one Kotlin parse. Prediction cost grows fast with nesting (a
 // lambda inside a call inside a lambda...), so the depth and work limits
-// stop pathological nesting within seconds while ordinary code, which nests
-// a few dozen rules deep, stays far below them.
+// stop pathological nesting within seconds. Deep brackets are stopped
+// before the parse; nested ifs, which open no bracket, only by the work
+// limit: at 300,000 + 1,000 per token 10,000 of them already take seconds.
+// The rule depth of the sample corpus (bench/kotlin_corpus.sh) reaches 233.
+// Its predictions, with empty caches, need up to 3.8 million work and 30,000
+// per token, far above the work limit: with warm caches most files stay
+// below it, but not all.
+//
+// The first, context-free attempt keeps full-context prediction at the
+// decisions where valid code needs it: the end of a property declaration
+// (166: a local property followed by another statement), the loop over a
+// user type's dotted parts (253) and the branches of an if (465: an if
+// before an else).
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 300;
     limits.work_absolute = 100'000;
     limits.work_per_token = 200;
     limits.max_cached_states = 200'000;
+    limits.full_context_decisions = {166, 253, 465};
     return limits;
 }();
 
 using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
+
+// Parentheses, brackets, braces and the "${" of a string template, which a
+// "}" closes, and the fewest rule levels between nested ones, read from the
+// grammar: one, from a parenthesized user type inside another, as in
+// ((A)) & B. Most nesting costs far more: about seventeen levels per
+// parenthesized expression, from expression down to primaryExpression.
+const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
+    static const zarnu_antlr::Brackets kBrackets = [&] {
+        zarnu_antlr::Brackets b;
+        b.open = {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL, KotlinParser::LineStrExprStart,
+                  KotlinParser::MultiLineStrExprStart};
+        b.close = {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL};
+        b.rules_per_level = zarnu_antlr::fewest_rules_per_bracket(atn, b.open, b.close);
+        return b;
+    }();
+    return kBrackets;
+}
 
 }  // namespace
 
@@ -57,10 +86,13 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     auto bundle = std::make_shared<Bundle>(
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
-    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits, [&] {
-        root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
-                      : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
-    });
+    const auto failure = zarnu_antlr::run_parse(
+        bundle->lexer, bundle->tokens, bundle->parser, limits,
+        [&] {
+            root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
+                          : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
+        },
+        brackets(bundle->parser.getATN()));
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
 

@@ -2,6 +2,7 @@
 // tokens, rule spans, error-node diagnostics, report texts and order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "CommonToken.h"
 #include "ParserRuleContext.h"
 #include "Vocabulary.h"
+#include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/comments.hpp"
 #include "languages/antlr/diagnostics.hpp"
@@ -235,6 +237,35 @@ TEST(WriteSorted, ByPositionLexerFirstThenRecordedOrder) {
               "line 3:0 parse c\n"
               "line 3:0 parse b\n"
               "line 10:0 parse d\n");
+}
+
+// Bracket depth over a token list: closing brackets with nothing open do not
+// count, tokens off the default channel do not either.
+TEST(BracketDepth, DeepestNestingAndTheRulesItNeeds) {
+    constexpr int kOpen = 10, kClose = 11, kOther = 12;
+    const zarnu_antlr::Brackets brackets{{kOpen}, {kClose}, 3};
+    struct Case {
+        std::string shape;  // ( ) x, h for a hidden "("
+        std::size_t depth;
+    };
+    const Case cases[] = {{"", 0}, {"x", 0}, {"(x)", 1}, {"(()(()))", 3}, {")))((", 2}, {"(((", 3}, {"(hhh)", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::vector<std::unique_ptr<antlr4::CommonToken>> owned;
+        std::vector<antlr4::Token*> tokens;
+        for (const char ch : c.shape) {
+            owned.push_back(std::make_unique<antlr4::CommonToken>(ch == ')' ? kClose : ch == 'x' ? kOther : kOpen,
+                                                                  std::string(1, ch)));
+            if (ch == 'h') owned.back()->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+            tokens.push_back(owned.back().get());
+        }
+        EXPECT_EQ(zarnu_antlr::deepest_bracket(tokens, brackets), c.depth);
+    }
+    // One rule around the outermost bracket, three more per level inside.
+    EXPECT_EQ(zarnu_antlr::rules_for_brackets(0, brackets), 0u);
+    EXPECT_EQ(zarnu_antlr::rules_for_brackets(1, brackets), 1u);
+    EXPECT_EQ(zarnu_antlr::rules_for_brackets(4, brackets), 10u);
+    EXPECT_EQ(zarnu_antlr::rules_for_brackets(SIZE_MAX / 2, brackets), SIZE_MAX);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // tokens, and input that nests or predicts without bound.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,12 +12,14 @@
 #include "CommonTokenStream.h"
 #include "JavaParser.h"
 #include "ParserRuleContext.h"
+#include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
 #include "support/rule_contexts.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
+#include "tree/Trees.h"
 
 namespace {
 
@@ -254,4 +257,112 @@ TEST(JavaParseDriver, LexerWorkLimitBecomesTheFailure) {
                                                 [&] { parser.compilationUnit(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("lexer work above 1 configurations per character at line 1:", 0), 0u) << *failure;
+}
+
+namespace {
+
+// A whole parse as text: the reports, then the tree or the failure.
+std::string parse_text(const std::string& text, const zarnu_antlr::ParseLimits& limits,
+                       zarnu_antlr::ParseBudget* spent = nullptr) {
+    static const std::vector<std::string> names = [] {
+        zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+        zarnu_java::JavaLexer lexer(&chars);
+        antlr4::CommonTokenStream tokens(&lexer);
+        return JavaParser(&tokens).getRuleNames();
+    }();
+    std::ostringstream errors;
+    const auto result = zarnu_java::parse_java(text, errors, limits, spent);
+    if (!result) return errors.str() + "failed: " + result.error().reason;
+    return errors.str() + antlr4::tree::Trees::toStringTree(result->tree, names);
+}
+
+}  // namespace
+
+// The parse tries context-free prediction first; whatever happens, the
+// result is the full-context parse's. The generic call needs full context
+// at decision 69, which the first attempt keeps; without that, the first
+// attempt fails on it and the parse runs again.
+TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keep_full_context;   // the decisions that need it keep it
+        bool full_context_stage;  // the first attempt met a syntax error
+    };
+    const std::string generic_call = in_method("List<String> l = Collections.<String>emptyList();");
+    const Case cases[] = {
+        {"context-free prediction suffices", in_method("x = a + b * c; if (a) b(); else c();"), true, false},
+        {"a generic call", generic_call, true, false},
+        {"a generic call, context-free throughout", generic_call, false, true},
+        {"missing ';'", in_method("int x = 1"), true, true},
+        {"missing ')'", in_method("x = (a + b;"), true, true},
+        {"a stray token before a class", "int class A {}", true, true},
+        {"an entry rule that fails", "int x = 1;", true, true},
+    };
+    zarnu_antlr::ParseLimits full_context = zarnu_java::java_parse_limits();
+    full_context.sll_first = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+        if (!c.keep_full_context) limits.full_context_decisions.clear();
+        zarnu_antlr::ParseBudget spent;
+        const std::string two_stage = parse_text(c.text, limits, &spent);
+        EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
+        EXPECT_EQ(two_stage, parse_text(c.text, full_context));
+    }
+}
+
+// Bracket nesting deeper than the rule-depth limit can hold stops the parse
+// before any prediction, and never where the parse itself would get
+// through: with the check and without it the outcome is the same at every
+// depth around the limit.
+TEST(JavaParseDriver, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
+    struct Shape {
+        const char* name;
+        std::string open, inner, close;
+    };
+    const Shape shapes[] = {
+        {"parentheses", "(", "a", ")"},
+        {"indexes", "a[", "0", "]"},
+        {"blocks", "{", "", "}"},
+        {"array initializers", "{", "1", "}"},
+    };
+    // Without the work limit, which a cached prediction spends less of: the
+    // rule depth alone decides.
+    zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
+    limits.max_rule_depth = 60;
+    limits.work_absolute = UINT64_MAX / 2;
+    for (const Shape& shape : shapes) {
+        for (std::size_t n = 1; n <= 70; ++n) {
+            std::string nested;
+            for (std::size_t i = 0; i < n; ++i) nested += shape.open;
+            nested += shape.inner;
+            for (std::size_t i = 0; i < n; ++i) nested += shape.close;
+            const std::string name = shape.name;
+            const std::string text = name == "blocks"               ? in_method(nested)
+                                     : name == "array initializers" ? "class A { int[] x = " + nested + "; }"
+                                                                    : in_method("x = " + nested + ";");
+            SCOPED_TRACE(shape.name + (" " + std::to_string(n)));
+            std::ostringstream errors;
+            const auto checked = zarnu_java::parse_java(text, errors, limits);
+
+            zarnu_antlr::ParseBundle<zarnu_java::JavaLexer, JavaParser> bundle(text, {JavaParser::RuleCompilationUnit});
+            const auto unchecked = zarnu_antlr::run_parse(bundle.lexer, bundle.tokens, bundle.parser, limits,
+                                                          [&] { bundle.parser.compilationUnit(); });
+            ASSERT_EQ(checked.ok(), !unchecked.has_value());
+            if (unchecked) {
+                EXPECT_EQ(checked.error().reason, *unchecked);
+            }
+        }
+    }
+    // 100,000 parentheses: stopped before the first prediction.
+    zarnu_antlr::ParseBudget spent;
+    const std::string deep = in_method("x = " + std::string(100000, '(') + "a" + std::string(100000, ')') + ";");
+    std::ostringstream errors;
+    const auto result = zarnu_java::parse_java(deep, errors, zarnu_java::java_parse_limits(), &spent);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().reason, "rules nest deeper than 1000");
+    EXPECT_TRUE(result.error().limit_reached);
+    EXPECT_EQ(spent.prediction_work, 0u);
+    EXPECT_EQ(errors.str(), "");
 }

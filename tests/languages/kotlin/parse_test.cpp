@@ -3,6 +3,7 @@
 // nests without bound.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "KotlinParser.h"
 #include "ParserRuleContext.h"
 #include "languages/antlr/char_stream.hpp"
+#include "languages/antlr/parse_bundle.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "languages/kotlin/parse.hpp"
 #include "support/rule_contexts.hpp"
@@ -249,6 +251,111 @@ TEST(KotlinParse, UnboundedInputEndsWithAReason) {
         EXPECT_NE(r.result.error().reason, "");
         EXPECT_EQ(r.lines, "");
     }
+}
+
+// A whole parse as text: the reports, then the error count and the tree, or
+// the failure.
+std::string parse_text(const std::string& text, bool script, const zarnu_antlr::ParseLimits& limits,
+                       zarnu_antlr::ParseBudget* spent = nullptr) {
+    std::ostringstream errors;
+    const auto result = zarnu_kotlin::parse_kotlin(text, script, errors, limits, spent);
+    if (!result) return errors.str() + "failed: " + result.error().reason;
+    return errors.str() + std::to_string(result->syntax_errors) + " errors " + lisp(result->root);
+}
+
+// The parse tries context-free prediction first; whatever happens, the
+// result is the full-context parse's. A local property followed by a
+// statement needs full context at the property's last decision, and an if
+// without braces before an else at the if's; the first attempt keeps it
+// there, and without that it fails and the parse runs again.
+TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool script;
+        bool keep_full_context;   // the decisions that need it keep it
+        bool full_context_stage;  // the first attempt met a syntax error
+    };
+    const std::string local_property = "fun f() {\n  val c = e\n  g()\n}\n";
+    const std::string if_else = "class A { fun f() = if (a) b else c }\n";
+    const Case cases[] = {
+        {"context-free prediction suffices", "class A { fun f() = g(1) }\n", false, true, false},
+        {"a local property", local_property, false, true, false},
+        {"a local property, context-free throughout", local_property, false, false, true},
+        {"if and else", if_else, false, true, false},
+        {"if and else, context-free throughout", if_else, false, false, true},
+        {"recovered errors", "class A {\nfun f() { val = 1 }\n}\nfun g() { x.. }\n", false, true, true},
+        {"a script without its last separator", "val x = 1", true, true, true},
+        {"an entry rule that fails", "println(\"hi\")\n", false, true, true},
+    };
+    zarnu_antlr::ParseLimits full_context = zarnu_kotlin::kotlin_parse_limits();
+    full_context.sll_first = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+        if (!c.keep_full_context) limits.full_context_decisions.clear();
+        zarnu_antlr::ParseBudget spent;
+        const std::string two_stage = parse_text(c.text, c.script, limits, &spent);
+        EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
+        EXPECT_EQ(two_stage, parse_text(c.text, c.script, full_context));
+    }
+}
+
+// Bracket nesting deeper than the rule-depth limit can hold stops the parse
+// before any prediction, and never where the parse itself would get
+// through: with the check and without it the outcome is the same at every
+// depth around the limit. A parenthesized type in a definitely non-null
+// type nests one rule per parenthesis, the fewest of any bracket.
+TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
+    struct Shape {
+        const char* name;
+        std::string before, open, inner, close, after;
+    };
+    const Shape shapes[] = {
+        {"parenthesized types", "val x: ", "(", "A", ")", " & Any = y\n"},
+        {"parentheses", "val x = ", "(", "a", ")", "\n"},
+        {"indexes", "val x = ", "a[", "0", "]", "\n"},
+        {"lambdas", "val x = ", "run { ", "a", " }", "\n"},
+    };
+    // Without the work limit, which a cached prediction spends less of: the
+    // rule depth alone decides. Parenthesized types reach the limit near
+    // 100 levels, the others within a few; each is also tried just past the
+    // limit, where the bracket check stops it.
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    limits.max_rule_depth = 100;
+    limits.work_absolute = UINT64_MAX / 2;
+    const std::vector<std::size_t> depths = {1, 2, 3, 5, 60, 93, 94, 95, 101};
+    for (const Shape& shape : shapes) {
+        for (const std::size_t n : depths) {
+            if (std::string(shape.name) != "parenthesized types" && n > 5 && n != 101) continue;
+            std::string text = shape.before;
+            for (std::size_t i = 0; i < n; ++i) text += shape.open;
+            text += shape.inner;
+            for (std::size_t i = 0; i < n; ++i) text += shape.close;
+            text += shape.after;
+            SCOPED_TRACE(shape.name + (" " + std::to_string(n)));
+            std::ostringstream errors;
+            const auto checked = zarnu_kotlin::parse_kotlin(text, false, errors, limits);
+
+            zarnu_antlr::ParseBundle<zarnu_kotlin::KotlinLexer, KotlinParser> bundle(text, {KotlinParser::RuleKotlinFile});
+            const auto unchecked = zarnu_antlr::run_parse(bundle.lexer, bundle.tokens, bundle.parser, limits,
+                                                          [&] { bundle.parser.kotlinFile(); });
+            ASSERT_EQ(checked.ok(), !unchecked.has_value());
+            if (unchecked) {
+                EXPECT_EQ(checked.error().reason, *unchecked);
+            }
+        }
+    }
+    // 100,000 parentheses: stopped before the first prediction.
+    zarnu_antlr::ParseBudget spent;
+    const std::string deep = "val x = " + std::string(100000, '(') + "a" + std::string(100000, ')') + "\n";
+    std::ostringstream errors;
+    const auto result = zarnu_kotlin::parse_kotlin(deep, false, errors, zarnu_kotlin::kotlin_parse_limits(), &spent);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().reason,
+              "rules nest deeper than " + std::to_string(zarnu_kotlin::kotlin_parse_limits().max_rule_depth));
+    EXPECT_EQ(spent.prediction_work, 0u);
+    EXPECT_EQ(errors.str(), "");
 }
 
 }  // namespace

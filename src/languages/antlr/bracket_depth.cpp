@@ -1,0 +1,150 @@
+#include "languages/antlr/bracket_depth.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "atn/ATNState.h"
+#include "atn/RuleTransition.h"
+#include "atn/Transition.h"
+
+namespace zarnu_antlr {
+
+namespace {
+
+using antlr4::atn::ATNState;
+using antlr4::atn::Transition;
+
+constexpr std::size_t kUnreachable = std::numeric_limits<std::size_t>::max();
+
+bool contains(const std::vector<std::size_t>& types, std::size_t type) {
+    return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+// One transition as the walk sees it.
+struct Step {
+    enum Kind { kPass, kCall, kOpen, kClose } kind = kPass;
+    const ATNState* target = nullptr;
+    const ATNState* follow = nullptr;  // after a call
+};
+
+Step classify(const Transition* t, const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
+              std::size_t max_type) {
+    Step step;
+    step.target = t->target;
+    if (t->getSerializationType() == Transition::RULE) {
+        step.kind = Step::kCall;
+        step.follow = static_cast<const antlr4::atn::RuleTransition*>(t)->followState;
+        return step;
+    }
+    if (t->isEpsilon()) return step;
+    bool other = false;
+    for (std::size_t type = 1; type <= max_type; ++type) {
+        if (!t->matches(type, 1, max_type)) continue;
+        if (contains(open, type)) {
+            step.kind = Step::kOpen;
+            return step;
+        }
+        if (!contains(close, type)) other = true;
+    }
+    // A transition that matches only closing brackets ends the path; one
+    // that may match something else goes on.
+    if (!other && !t->matches(antlr4::Token::EOF, 1, max_type)) step.kind = Step::kClose;
+    return step;
+}
+
+std::size_t after_call(std::size_t cost) { return cost == kUnreachable ? cost : cost + 1; }
+
+}  // namespace
+
+std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
+                                     const std::vector<std::size_t>& close) {
+    // A rule's stop state leads back to every caller; the walk never takes
+    // those edges (it passes over a call instead), so stop states have no
+    // steps.
+    std::vector<std::vector<Step>> steps(atn.states.size());
+    std::vector<char> stop(atn.states.size());
+    for (ATNState* s : atn.states) {
+        if (s == nullptr) continue;
+        if (s->getStateType() == ATNState::RULE_STOP) {
+            stop[s->stateNumber] = 1;
+            continue;
+        }
+        for (const Transition* t : s->transitions) {
+            steps[s->stateNumber].push_back(classify(t, open, close, atn.maxTokenType));
+        }
+    }
+
+    // cost[s]: the fewest rule levels below the rule of s at which a path
+    // from s reaches an opening bracket, never leaving that rule.
+    std::vector<std::size_t> cost(atn.states.size(), kUnreachable);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            std::size_t best = cost[s];
+            for (const Step& step : steps[s]) {
+                switch (step.kind) {
+                    case Step::kOpen: best = 0; break;
+                    case Step::kClose: break;
+                    case Step::kPass: best = std::min(best, cost[step.target->stateNumber]); break;
+                    case Step::kCall:
+                        best = std::min({best, after_call(cost[step.target->stateNumber]),
+                                         cost[step.follow->stateNumber]});
+                        break;
+                }
+            }
+            if (best < cost[s]) {
+                cost[s] = best;
+                changed = true;
+            }
+        }
+    }
+
+    std::size_t fewest = kUnreachable;
+    std::vector<char> seen(atn.states.size());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        for (const Step& first : steps[s]) {
+            if (first.kind != Step::kOpen) continue;
+            fewest = std::min(fewest, cost[first.target->stateNumber]);
+            // The rule must close what it opened before it ends.
+            std::fill(seen.begin(), seen.end(), 0);
+            std::vector<const ATNState*> todo{first.target};
+            while (!todo.empty()) {
+                const ATNState* at = todo.back();
+                todo.pop_back();
+                if (seen[at->stateNumber]) continue;
+                seen[at->stateNumber] = 1;
+                if (stop[at->stateNumber]) return 0;
+                for (const Step& step : steps[at->stateNumber]) {
+                    if (step.kind == Step::kPass || step.kind == Step::kOpen) todo.push_back(step.target);
+                    if (step.kind == Step::kCall) todo.push_back(step.follow);
+                }
+            }
+        }
+    }
+    return fewest == kUnreachable ? 0 : fewest;
+}
+
+std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (const antlr4::Token* t : tokens) {
+        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        const std::size_t type = t->getType();
+        if (contains(brackets.open, type)) {
+            deepest = std::max(deepest, ++depth);
+        } else if (depth != 0 && contains(brackets.close, type)) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets) {
+    if (depth == 0) return 0;
+    const std::size_t inner = depth - 1;
+    const std::size_t per = brackets.rules_per_level;
+    if (per != 0 && inner > (kUnreachable - 1) / per) return kUnreachable;
+    return 1 + inner * per;
+}
+
+}  // namespace zarnu_antlr

@@ -1,0 +1,42 @@
+#pragma once
+// Bracket nesting as a cheap bound on rule nesting. Deep brackets make the
+// parser nest rules and look ahead over every open bracket, which costs far
+// more than the rule-depth limit that finally stops it; one pass over the
+// tokens finds such input before prediction runs.
+#include <cstddef>
+#include <vector>
+
+#include "Token.h"
+#include "atn/ATN.h"
+
+namespace zarnu_antlr {
+
+// A grammar's bracket tokens, and the fewest rule levels each level of
+// bracket nesting opens (0: no bound is known).
+struct Brackets {
+    std::vector<std::size_t> open;
+    std::vector<std::size_t> close;
+    std::size_t rules_per_level = 0;
+};
+
+// The fewest rule invocations a parse of `atn` can have open between matching
+// an opening bracket and matching an opening bracket nested in it, read from
+// the grammar's ATN: for every transition that can match an opening bracket,
+// the shallowest path within the rule (and the rules it calls) to the next
+// one, where a call may also be passed over whole and a closing bracket in
+// the rule itself ends the path. 0 when a rule may end after an opening
+// bracket without closing it, so that brackets and rules need not pair up.
+std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
+                                     const std::vector<std::size_t>& close);
+
+// The deepest nesting of `brackets` among `tokens` on the default channel: an
+// opening bracket one level deeper, a closing one a level out (never below
+// the top level).
+std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
+
+// The rule nesting a parse that follows the grammar needs for `depth` levels
+// of brackets: one rule around the outermost, `rules_per_level` more for each
+// level inside it.
+std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets);
+
+}  // namespace zarnu_antlr
