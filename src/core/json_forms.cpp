@@ -1,7 +1,8 @@
 #include "core/json_forms.hpp"
 
-#include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,15 +15,17 @@ namespace {
 
 template <typename Out>
 void emit(const SourceSpan& span, Out& out) {
+    const std::pair<std::string_view, std::uint32_t> members[] = {
+        {"start_byte", span.start_byte},
+        {"end_byte", span.end_byte},
+        {"start_line", span.start_line},
+        {"end_line", span.end_line},
+    };
     out.begin_object();
-    out.key("start_byte");
-    out.unsigned_integer(span.start_byte);
-    out.key("end_byte");
-    out.unsigned_integer(span.end_byte);
-    out.key("start_line");
-    out.unsigned_integer(span.start_line);
-    out.key("end_line");
-    out.unsigned_integer(span.end_line);
+    for (const auto& [name, value] : members) {
+        out.key(name);
+        out.unsigned_integer(value);
+    }
     out.end();
 }
 
