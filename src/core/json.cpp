@@ -188,19 +188,6 @@ void write_uint(std::uint64_t v, std::string& out) {
     out.append(buf, r.ptr);
 }
 
-void write_scalar(const Value& v, std::string& out) {
-    switch (v.type()) {
-        case Value::Type::Null: out += "null"; return;
-        case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; return;
-        case Value::Type::Int: write_int(v.as_int(), out); return;
-        case Value::Type::UInt: write_uint(v.as_uint(), out); return;
-        case Value::Type::Float: write_float(v.as_float(), out); return;
-        case Value::Type::String: write_string(v.as_string(), out); return;
-        case Value::Type::Array: out += "[]"; return;
-        case Value::Type::Object: out += "{}"; return;
-    }
-}
-
 void newline_indent(std::string& out, std::size_t depth) {
     out += '\n';
     out.append(depth * 2, ' ');
@@ -305,48 +292,139 @@ void write_float(double value, std::string& out) {
     write_int(exponent < 0 ? -static_cast<std::int64_t>(exponent) : exponent, out);
 }
 
-void write(const Value& value, std::string& out, bool pretty) {
-    if (!is_nonempty_container(value)) {
-        write_scalar(value, out);
-        return;
+// ---------------------------------------------------------------- Writer
+
+void Writer::open(char bracket, bool is_array) {
+    before_value();
+    out_ += bracket;
+    levels_.push_back(Level{is_array, false});
+}
+
+void Writer::end() {
+    const Level level = levels_.back();
+    levels_.pop_back();
+    if (level.has_items && pretty_) newline_indent(out_, levels_.size());
+    out_ += level.is_array ? ']' : '}';
+}
+
+void Writer::next_item() {
+    Level& level = levels_.back();
+    if (level.has_items) out_ += ',';
+    level.has_items = true;
+    if (pretty_) newline_indent(out_, levels_.size());
+}
+
+void Writer::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+    } else if (!levels_.empty()) {
+        next_item();
     }
+}
+
+void Writer::key(std::string_view name) {
+    next_item();
+    write_string(name, out_);
+    out_ += pretty_ ? ": " : ":";
+    after_key_ = true;
+}
+
+void Writer::null() {
+    before_value();
+    out_ += "null";
+}
+
+void Writer::boolean(bool b) {
+    before_value();
+    out_ += b ? "true" : "false";
+}
+
+void Writer::integer(std::int64_t v) {
+    before_value();
+    write_int(v, out_);
+}
+
+void Writer::unsigned_integer(std::uint64_t v) {
+    before_value();
+    write_uint(v, out_);
+}
+
+void Writer::floating(double v) {
+    before_value();
+    write_float(v, out_);
+}
+
+void Writer::string(std::string_view text) {
+    before_value();
+    write_string(text, out_);
+}
+
+void Writer::value(const Value& v) {
     // One frame per open container: the container and its next item.
     struct Frame {
         const Value* container;
         std::size_t next;
     };
     std::vector<Frame> stack;
-    out += value.is_array() ? '[' : '{';
-    stack.push_back(Frame{&value, 0});
+    const auto start = [&](const Value& item) {
+        switch (item.type()) {
+            case Value::Type::Null: null(); break;
+            case Value::Type::Bool: boolean(item.as_bool()); break;
+            case Value::Type::Int: integer(item.as_int()); break;
+            case Value::Type::UInt: unsigned_integer(item.as_uint()); break;
+            case Value::Type::Float: floating(item.as_float()); break;
+            case Value::Type::String: string(item.as_string()); break;
+            case Value::Type::Array:
+                begin_array();
+                stack.push_back(Frame{&item, 0});
+                break;
+            case Value::Type::Object:
+                begin_object();
+                stack.push_back(Frame{&item, 0});
+                break;
+        }
+    };
+    start(v);
     while (!stack.empty()) {
         Frame& top = stack.back();
-        const bool is_array = top.container->is_array();
-        const std::size_t count = is_array ? top.container->as_array().size() : top.container->as_object().size();
+        const Value& container = *top.container;
+        const std::size_t count = container.is_array() ? container.as_array().size() : container.as_object().size();
         if (top.next == count) {
             stack.pop_back();
-            if (pretty) newline_indent(out, stack.size());
-            out += is_array ? ']' : '}';
+            end();
             continue;
         }
-        if (top.next > 0) out += ',';
-        if (pretty) newline_indent(out, stack.size());
-        const Value* child;
-        if (is_array) {
-            child = &top.container->as_array()[top.next];
+        const std::size_t at = top.next++;
+        if (container.is_array()) {
+            start(container.as_array()[at]);  // may invalidate top
         } else {
-            const Member& m = top.container->as_object()[top.next];
-            write_string(m.key, out);
-            out += pretty ? ": " : ":";
-            child = &m.value;
-        }
-        ++top.next;
-        if (is_nonempty_container(*child)) {
-            out += child->is_array() ? '[' : '{';
-            stack.push_back(Frame{child, 0});  // invalidates top
-        } else {
-            write_scalar(*child, out);
+            const Member& m = container.as_object()[at];
+            key(m.key);
+            start(m.value);
         }
     }
+}
+
+// ---------------------------------------------------------------- ValueBuilder
+
+void ValueBuilder::floating(double v) { place(std::isfinite(v) ? Value(v) : Value()); }
+
+Value& ValueBuilder::place(Value v) {
+    if (open_.empty()) {
+        root_ = std::move(v);
+        return root_;
+    }
+    Value& container = *open_.back();
+    if (container.is_array()) {
+        container.as_array().push_back(std::move(v));
+        return container.as_array().back();
+    }
+    return container.as_object().push_back(std::move(key_), std::move(v));
+}
+
+void write(const Value& value, std::string& out, bool pretty) {
+    Writer writer(out, pretty);
+    writer.value(value);
 }
 
 std::string to_string(const Value& value) {

@@ -111,6 +111,80 @@ struct Member {
     Value value;
 };
 
+// Writes JSON text one token at a time, in the forms of `write` below, so a
+// large document needs no value tree first. Inside an object every value
+// follows its key(); the caller keeps the nesting balanced.
+class Writer {
+public:
+    Writer(std::string& out, bool pretty) noexcept : out_(out), pretty_(pretty) {}
+
+    void begin_object() { open('{', false); }
+    void begin_array() { open('[', true); }
+    // Closes the innermost open container: {} or [] when it stayed empty.
+    void end();
+    void key(std::string_view name);
+
+    void null();
+    void boolean(bool b);
+    void integer(std::int64_t v);
+    void unsigned_integer(std::uint64_t v);
+    // Not finite: null.
+    void floating(double v);
+    void string(std::string_view text);
+    // A whole value tree; its depth costs no call stack.
+    void value(const Value& v);
+
+    // The text written so far; a caller may hand it on and clear it between
+    // tokens.
+    std::string& buffer() noexcept { return out_; }
+
+private:
+    struct Level {
+        bool is_array;
+        bool has_items;
+    };
+    void open(char bracket, bool is_array);
+    // The separator and indentation before an item of the innermost container.
+    void next_item();
+    void before_value();
+
+    std::string& out_;
+    bool pretty_;
+    bool after_key_ = false;
+    std::vector<Level> levels_;
+};
+
+// The events of Writer, building a value tree instead of text: for code
+// that serves both forms from one description.
+class ValueBuilder {
+public:
+    void begin_object() { open(Value::object()); }
+    void begin_array() { open(Value::array()); }
+    void end() { open_.pop_back(); }
+    void key(std::string_view name) { key_.assign(name); }
+
+    void null() { place(Value()); }
+    void boolean(bool b) { place(Value(b)); }
+    void integer(std::int64_t v) { place(Value(v)); }
+    void unsigned_integer(std::uint64_t v) { place(Value(v)); }
+    void floating(double v);
+    void string(std::string_view text) { place(Value(text)); }
+    void value(const Value& v) { place(Value(v)); }
+
+    // The finished value; the builder is spent.
+    Value take() && { return std::move(root_); }
+
+private:
+    Value& place(Value v);
+    void open(Value container) { open_.push_back(&place(std::move(container))); }
+
+    Value root_;
+    // The open containers, outermost first. Only the innermost grows, so
+    // the pointers to the others stay valid.
+    std::vector<Value*> open_;
+    std::string key_;
+};
+
 // Compact text: no white space between tokens.
 std::string to_string(const Value& value);
 // Pretty text: two spaces per level, one member per line, ": " after keys,

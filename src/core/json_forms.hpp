@@ -22,4 +22,10 @@ json::Value metric_set_to_value(const MetricSet& metrics);
 // the call stack.
 json::Value serialize(const MetricSpace& space);
 
+// The same forms written straight as text, without a value tree: for
+// reports too large to build one first.
+void write(const SourceSpan& span, json::Writer& out);
+void write(const MetricSet& metrics, json::Writer& out);
+void write(const MetricSpace& space, json::Writer& out);
+
 }  // namespace zarnu_core

@@ -13,19 +13,10 @@ using zarnu_core::sat_inc;
 
 namespace {
 
-// The number of lines in either set.
-std::size_t union_size(const LineSet& a, const LineSet& b) {
-    const LineSet& small = a.size() <= b.size() ? a : b;
-    const LineSet& large = a.size() <= b.size() ? b : a;
-    std::size_t extra = 0;
-    for (std::uint32_t line : small) extra += large.contains(line) ? 0 : 1;
-    return large.size() + extra;
-}
-
 // The overlay of an entry whose nest has rolled up into it: its space's own
 // lines with everything routed to it.
 OverlayInputs overlay_inputs(const Entry& entry) {
-    const LocStats& own = entry.space_loc;
+    const ClosedLines& own = entry.space_loc;
     const LocStats& routed = entry.token_loc;
     const HalsteadBuilder& h = entry.token_halstead;
     OverlayInputs in;
@@ -34,8 +25,9 @@ OverlayInputs overlay_inputs(const Entry& entry) {
     in.distinct_operands = h.operands.size();
     in.total_operands = h.total_operands;
     const std::uint32_t comment_only = zarnu_core::sat_add(own.comment_only_lines, routed.comment_only_lines);
-    in.sloc = own.sloc();
-    in.ploc = zarnu_core::sat_u32(union_size(own.code_lines, routed.code_lines));
+    in.sloc = own.sloc;
+    // The space's own code lines joined the routed ones at its close.
+    in.ploc = zarnu_core::sat_u32(routed.code_lines.size());
     in.lloc = own.lloc;
     in.cloc = zarnu_core::sat_add(comment_only, zarnu_core::sat_add(own.mixed_lines, routed.mixed_lines));
     in.blank = zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), comment_only);
@@ -123,7 +115,7 @@ void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc
     const auto found = first_by_id_.find(id);
     if (found == first_by_id_.end()) return;
     Entry& entry = entries_[found->second];
-    entry.space_loc = loc;
+    entry.space_loc = ClosedLines{loc.sloc(), loc.lloc, loc.comment_only_lines, loc.mixed_lines, loc.span_known};
     entry.cyclomatic = cyclomatic;
     if (entry.token_loc.code_lines.empty()) {
         entry.token_loc.code_lines = loc.code_lines;

@@ -26,10 +26,21 @@ struct CyclomaticFields {
     std::uint32_t space_count = 0;
 };
 
+// The line counts of a closed space that its overlay reads. Its code lines
+// join the entry's routed ones instead: a copy of them per entry would cost
+// the depth of the nest times its size.
+struct ClosedLines {
+    std::uint32_t sloc = 0;
+    std::uint32_t lloc = 0;
+    std::uint32_t comment_only_lines = 0;
+    std::uint32_t mixed_lines = 0;
+    bool span_known = false;
+};
+
 struct Entry {
     std::optional<std::size_t> parent;  // containing entry at registration
-    LocStats space_loc;                 // the space's own line statistics at close
-    LocStats token_loc;                 // comments and code lines routed here
+    ClosedLines space_loc;              // the space's own line counts at close
+    LocStats token_loc;                 // the space's code lines, comments and code lines routed here
     HalsteadBuilder token_halstead;     // tokens routed here
     CyclomaticFields cyclomatic;
     zarnu_core::SpaceId id = 0;

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/json_forms.hpp"
@@ -27,56 +28,69 @@ js::Value backend_value(const AnalysisBackend& backend) {
     return js::Value(backend.label());
 }
 
-js::Value diagnostics_value(const std::vector<zarnu_core::ParseDiagnostic>& diagnostics) {
-    js::Array out;
-    out.reserve(diagnostics.size());
-    for (const auto& d : diagnostics) {
-        js::Object o;
-        o.reserve(4);
-        o.insert("severity", zarnu_core::to_text(d.severity));
-        o.insert("code", d.code);
-        o.insert("message", d.message);
-        if (d.span) {
-            zarnu_core::add_span_member(o, *d.span);
-        } else {
-            o.insert("span", js::Value());
-        }
-        out.push_back(js::Value(std::move(o)));
+js::Value diagnostic_value(const zarnu_core::ParseDiagnostic& d) {
+    js::Object o;
+    o.reserve(4);
+    o.insert("severity", zarnu_core::to_text(d.severity));
+    o.insert("code", d.code);
+    o.insert("message", d.message);
+    if (d.span) {
+        zarnu_core::add_span_member(o, *d.span);
+    } else {
+        o.insert("span", js::Value());
     }
-    return js::Value(std::move(out));
+    return js::Value(std::move(o));
 }
 
-js::Value contributions_value(const std::vector<zarnu_core::MetricContribution>& contributions) {
-    js::Array out;
-    out.reserve(contributions.size());
-    for (const auto& c : contributions) {
-        js::Object o;
-        o.reserve(4);
-        o.insert("metric", c.metric.view());
-        zarnu_core::add_span_member(o, c.span);
-        o.insert("amount", std::isfinite(c.amount) ? js::Value(c.amount) : js::Value());
-        o.insert("reason", c.reason);
-        out.push_back(js::Value(std::move(o)));
-    }
-    return js::Value(std::move(out));
+js::Value contribution_value(const zarnu_core::MetricContribution& c) {
+    js::Object o;
+    o.reserve(4);
+    o.insert("metric", c.metric.view());
+    zarnu_core::add_span_member(o, c.span);
+    o.insert("amount", std::isfinite(c.amount) ? js::Value(c.amount) : js::Value());
+    o.insert("reason", c.reason);
+    return js::Value(std::move(o));
 }
 
-js::Value report_value(const zarnu_core::MetricsReport& report) {
+// An array of the items' values, one item's value alive at a time.
+template <typename Item, typename ToValue>
+void write_array(const std::vector<Item>& items, ToValue to_value, js::Writer& out) {
+    out.begin_array();
+    for (const Item& item : items) out.value(to_value(item));
+    out.end();
+}
+
+// Written as it goes: the space tree of a large file would make a value
+// tree many times the size of the analysis.
+void write_report(const zarnu_core::MetricsReport& report, js::Writer& out) {
     const auto& analysis = report.analysis;
-    js::Object doc;
-    doc.reserve(9);
-    doc.insert("schema_version", report.schema_version);
-    doc.insert("tool", report.tool);
-    doc.insert("path", report.path);
-    doc.insert("language", zarnu_core::to_text(analysis.language));
-    doc.insert("analysis_backend", backend_value(analysis.backend));
-    doc.insert("diagnostics", diagnostics_value(analysis.diagnostics));
-    doc.insert("root", zarnu_core::serialize(analysis.root));
-    if (!analysis.contributions.empty()) doc.insert("contributions", contributions_value(analysis.contributions));
+    out.begin_object();
+    out.key("schema_version");
+    out.string(report.schema_version);
+    out.key("tool");
+    out.string(report.tool);
+    out.key("path");
+    out.string(report.path);
+    out.key("language");
+    out.string(zarnu_core::to_text(analysis.language));
+    out.key("analysis_backend");
+    out.value(backend_value(analysis.backend));
+    out.key("diagnostics");
+    write_array(analysis.diagnostics, diagnostic_value, out);
+    out.key("root");
+    zarnu_core::write(analysis.root, out);
+    if (!analysis.contributions.empty()) {
+        out.key("contributions");
+        write_array(analysis.contributions, contribution_value, out);
+    }
+    out.key("metrics");
     const bool flat = analysis.language == Language::Markdown || analysis.language == Language::Sql;
-    doc.insert("metrics", flat ? zarnu_core::metric_set_to_value(analysis.root.metrics)
-                               : metrics_json::MetricsFamilies::from_metrics(analysis.root.metrics).to_value());
-    return js::Value(std::move(doc));
+    if (flat) {
+        zarnu_core::write(analysis.root.metrics, out);
+    } else {
+        out.value(metrics_json::MetricsFamilies::from_metrics(analysis.root.metrics).to_value());
+    }
+    out.end();
 }
 
 }  // namespace
@@ -85,7 +99,8 @@ zarnu_core::Result<std::string, std::string> render_metrics_json(const zarnu_cor
                                                                   bool pretty) {
     try {
         std::string out;
-        js::write(report_value(report), out, pretty);
+        js::Writer writer(out, pretty);
+        write_report(report, writer);
         return out;
     } catch (const std::bad_alloc&) {
         throw;  // the caller reports running out of memory

@@ -72,3 +72,25 @@ TEST(JsonForms, DeepSpaceTreeSerializesWithoutRecursion) {
     EXPECT_NE(text.find(leaf), std::string::npos);
     EXPECT_EQ(text.size() - text.find(leaf), leaf.size() + std::string(R"(,"name":null,"span":{"start_byte":0,"end_byte":0,"start_line":0,"end_line":0},"metrics":{},"spaces":[]})").size() + 2 * depth);
 }
+
+TEST(JsonForms, WrittenTextEqualsTheValueForm) {
+    MetricSpace root(0, SpaceKind::unit(), std::nullopt, SourceSpan{0, 40, 1, 4});
+    root.metrics.set_float("mi.sei", std::numeric_limits<double>::quiet_NaN());
+    root.metrics.set_int("cyclomatic", 2);
+    MetricSpace cls(1, SpaceKind::custom("sql.statement"), std::string("T\n"), SourceSpan{1, 39, 1, 4});
+    cls.spaces.emplace_back(2, SpaceKind::function(), std::nullopt, SourceSpan{2, 3, 2, 2});
+    cls.spaces.back().metrics.set_float("halstead.volume", 1.5);
+    cls.spaces.emplace_back(3, SpaceKind::closure(), std::nullopt, SourceSpan{4, 5, 3, 3});
+    root.spaces.push_back(std::move(cls));
+    MetricSpace leaf(4, SpaceKind::closure(), std::nullopt, SourceSpan{});
+    for (const MetricSpace* space : {&root, &leaf}) {
+        for (bool pretty : {false, true}) {
+            std::string text;
+            json::Writer writer(text, pretty);
+            write(*space, writer);
+            std::string expected;
+            json::write(serialize(*space), expected, pretty);
+            EXPECT_EQ(text, expected) << "pretty " << pretty;
+        }
+    }
+}
