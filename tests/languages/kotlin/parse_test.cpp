@@ -225,6 +225,26 @@ TEST(KotlinParse, SameResultOnSeveralThreads) {
     for (const auto& s : seen) EXPECT_EQ(s, tree);
 }
 
+// Whether a file passes the work limit must not depend on what the same
+// thread parsed before (top-offenders hands files to threads in any order):
+// the second parse of a text, with whatever the first left cached, spends
+// exactly the work of the first.
+TEST(KotlinParse, WorkDoesNotDependOnEarlierParses) {
+    const std::string text =
+        "class A { val p = listOf(1).map { it }\n fun f(x: Int) = if (x > 0) x else -x }\n"
+        "fun g() { val a = A()\n while (a.p.isEmpty()) { run { y -> y } } }\n";
+    std::uint64_t work[2] = {0, 0};
+    for (auto& w : work) {
+        std::ostringstream errors;
+        zarnu_antlr::ParseBudget spent;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, zarnu_kotlin::kotlin_parse_limits(), &spent);
+        ASSERT_TRUE(result.ok()) << result.error().reason;
+        w = spent.prediction_work;
+    }
+    EXPECT_GT(work[0], 0u);
+    EXPECT_EQ(work[1], work[0]);
+}
+
 // Input that nests without bound ends with a failure that says why, never
 // with a crash; control characters end it at once.
 TEST(KotlinParse, UnboundedInputEndsWithAReason) {
