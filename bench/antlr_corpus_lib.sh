@@ -66,3 +66,22 @@ while size < mb * 1_000_000:
 open(path, "w").write("".join(out))
 PY
 }
+
+# Runs `zarnu top-offenders` ($1 the executable) over folder $2 with 1 and with
+# 8 jobs, keeping at most $4 results, into folder $3; prints the time and peak
+# memory of each run and exits unless both JSON outputs are byte-identical.
+antlr_top_offenders_identity() {
+    local zarnu=$1 corpus=$2 work=$3 max=$4 n
+    for n in 1 8; do
+        /usr/bin/time -f "$n jobs: %e s, peak RSS %M KB" "$zarnu" top-offenders -M cyclomatic -M cognitive \
+            -M halstead.volume --max-results "$max" --num-jobs "$n" -O json "$corpus" >"$work/top-$n.json" \
+            2>"$work/top-time-$n.txt" || true
+        tail -n 1 "$work/top-time-$n.txt"
+    done
+    if cmp -s "$work/top-1.json" "$work/top-8.json"; then
+        echo "JSON identical ($(wc -c <"$work/top-1.json") bytes)"
+    else
+        echo "JSON differs between 1 and 8 jobs" >&2
+        exit 1
+    fi
+}

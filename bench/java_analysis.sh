@@ -12,6 +12,7 @@
 #                  metrics` (default "5"; 50 MB needs several GB of memory)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$here/bench/antlr_corpus_lib.sh"
 build="$here/build/bench"
 runs=${RUNS:-3}
 sizes=${SIZES-"5"}
@@ -49,17 +50,7 @@ printf 'analysis     %8.2f s  %7.1f MB/s  peak %6d MB  failures %d\n' "$full_s" 
 printf 'analysis / parse = %.3f (target at most 1.2)\n' "$(echo "$full_s / $parse_s" | bc -l)"
 
 echo "== top-offenders over java.base, 1 job against 8"
-for n in 1 8; do
-    /usr/bin/time -f "$n jobs: %e s, peak RSS %M KB" \
-        "$zarnu" top-offenders -M cyclomatic -M cognitive -M halstead.volume --max-results 1000 --num-jobs "$n" -O json "$work/java.base" >"$work/top-$n.json" 2>"$work/time-$n.txt" || true
-    tail -n 1 "$work/time-$n.txt"
-done
-if cmp -s "$work/top-1.json" "$work/top-8.json"; then
-    echo "JSON identical ($(wc -c <"$work/top-1.json") bytes)"
-else
-    echo "JSON differs between 1 and 8 jobs" >&2
-    exit 1
-fi
+antlr_top_offenders_identity "$zarnu" "$work/java.base" "$work" 1000
 
 for mb in $sizes; do
     python3 - "$work/plain_${mb}mb.java" "$mb" <<'PY'

@@ -110,15 +110,4 @@ awk -v p="$parse_s" -v a="$full_s" -v m="$full_kib" -v f="$fail" 'BEGIN {
     printf "parse only %.2f s, analysis %.2f s (peak %d MB, %d failures): analysis / parse = %.3f (target at most 1.1)\n",
         p, a, m / 1024, f, a / p }'
 echo "== top-offenders over the corpus, 1 job against 8"
-for n in 1 8; do
-    /usr/bin/time -f "$n jobs: %e s, peak RSS %M KB" "$zarnu" top-offenders -M cyclomatic -M cognitive \
-        -M halstead.volume --max-results 100000 --num-jobs "$n" -O json "$corpus" >"$work/top-$n.json" \
-        2>"$work/top-time-$n.txt" || true
-    tail -n 1 "$work/top-time-$n.txt"
-done
-if cmp -s "$work/top-1.json" "$work/top-8.json"; then
-    echo "JSON identical ($(wc -c <"$work/top-1.json") bytes)"
-else
-    echo "JSON differs between 1 and 8 jobs" >&2
-    exit 1
-fi
+antlr_top_offenders_identity "$zarnu" "$corpus" "$work" 100000
