@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "atn/ATNState.h"
 #include "atn/RuleTransition.h"
@@ -145,6 +146,14 @@ std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets) {
     const std::size_t per = brackets.rules_per_level;
     if (per != 0 && inner > (kUnreachable - 1) / per) return kUnreachable;
     return 1 + inner * per;
+}
+
+Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close) {
+    Brackets b;
+    b.rules_per_level = fewest_rules_per_bracket(atn, open, close);
+    b.open = std::move(open);
+    b.close = std::move(close);
+    return b;
 }
 
 }  // namespace zarnu_antlr

@@ -29,6 +29,10 @@ struct Brackets {
 std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
                                      const std::vector<std::size_t>& close);
 
+// The bracket tokens `open` and `close` of the grammar of `atn`, with the
+// fewest rule levels per bracket level read from it.
+Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close);
+
 // The deepest nesting of `brackets` among `tokens` on the default channel: an
 // opening bracket one level deeper, a closing one a level out (never below
 // the top level).

@@ -50,13 +50,9 @@ using Bundle = zarnu_antlr::ParseBundle<JavaLexer, JavaParser>;
 // (T[]) x, is one call inside the cast's parentheses. Most nesting costs
 // more: two levels per parenthesized expression, three per block.
 const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
-    static const zarnu_antlr::Brackets kBrackets = [&] {
-        zarnu_antlr::Brackets b;
-        b.open = {JavaParser::LPAREN, JavaParser::LBRACK, JavaParser::LBRACE};
-        b.close = {JavaParser::RPAREN, JavaParser::RBRACK, JavaParser::RBRACE};
-        b.rules_per_level = zarnu_antlr::fewest_rules_per_bracket(atn, b.open, b.close);
-        return b;
-    }();
+    static const zarnu_antlr::Brackets kBrackets =
+        zarnu_antlr::grammar_brackets(atn, {JavaParser::LPAREN, JavaParser::LBRACK, JavaParser::LBRACE},
+                                      {JavaParser::RPAREN, JavaParser::RBRACK, JavaParser::RBRACE});
     return kBrackets;
 }
 

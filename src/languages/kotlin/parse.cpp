@@ -57,14 +57,11 @@ using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
 // ((A)) & B. Most nesting costs far more: about seventeen levels per
 // parenthesized expression, from expression down to primaryExpression.
 const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
-    static const zarnu_antlr::Brackets kBrackets = [&] {
-        zarnu_antlr::Brackets b;
-        b.open = {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL, KotlinParser::LineStrExprStart,
-                  KotlinParser::MultiLineStrExprStart};
-        b.close = {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL};
-        b.rules_per_level = zarnu_antlr::fewest_rules_per_bracket(atn, b.open, b.close);
-        return b;
-    }();
+    static const zarnu_antlr::Brackets kBrackets = zarnu_antlr::grammar_brackets(
+        atn,
+        {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL, KotlinParser::LineStrExprStart,
+         KotlinParser::MultiLineStrExprStart},
+        {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL});
     return kBrackets;
 }
 
