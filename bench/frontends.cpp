@@ -2,8 +2,9 @@
 //
 //   frontends run LANGUAGE parse|analyze THREADS LISTFILE
 //       Parses or analyses every file named in LISTFILE (one path a line) on
-//       THREADS threads, each taking the next file, reading it and dropping
-//       its result; prints "files bytes seconds peak_kib failures".
+//       THREADS threads, each taking the next file, largest first as
+//       `zarnu top-offenders` hands them out, reading it and dropping its
+//       result; prints "files bytes seconds peak_kib failures".
 //   frontends generate LANGUAGE BYTES
 //       Writes an operator-dense source text of about BYTES bytes to standard
 //       output, for the size-scaling runs.
@@ -37,6 +38,7 @@
 #include "core/language.hpp"
 #include "core/report.hpp"
 #include "engine/analyze.hpp"
+#include "engine/concurrent_files.hpp"
 #include "engine/registry.hpp"
 #include "languages/java/parse.hpp"
 #include "languages/kotlin/parse.hpp"
@@ -219,6 +221,7 @@ int run(const BenchLanguage& lang, bool analyze, unsigned threads, const std::st
             if (!line.empty()) files.push_back(line);
         }
     }
+    zarnu_engine::order_largest_first(files);
     const zarnu_engine::AnalyzerRegistry registry = zarnu_engine::AnalyzerRegistry::default_set();
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> bytes{0};

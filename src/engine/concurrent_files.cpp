@@ -4,7 +4,9 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -188,6 +190,22 @@ std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSin
         if (auto err = sink(path, false)) return err;
     }
     return std::nullopt;
+}
+
+void order_largest_first(std::vector<std::string>& paths) {
+    struct Sized {
+        std::uint64_t size;
+        std::string path;
+    };
+    std::vector<Sized> sized;
+    sized.reserve(paths.size());
+    for (std::string& path : paths) {
+        struct stat st {};
+        const std::uint64_t size = ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        sized.push_back(Sized{size, std::move(path)});
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) { return a.size > b.size; });
+    for (std::size_t i = 0; i < sized.size(); ++i) paths[i] = std::move(sized[i].path);
 }
 
 namespace concurrent_detail {

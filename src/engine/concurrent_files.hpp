@@ -2,6 +2,8 @@
 // Runs one piece of per-file work over every file found under a list of
 // paths: one producer thread walks the paths and filters what it finds, and a
 // pool of consumer threads does the work, connected by an unbounded channel.
+// The producer hands the files out largest first, so that the largest ones do
+// not start last and keep one thread busy after the others are done.
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -83,6 +85,10 @@ using FileSink = std::function<std::optional<ConcurrentErrors>(std::string path,
 // argument with their subtrees, applies the filters and hands every admitted
 // file to `sink`. A path argument itself is never hidden.
 std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSink& sink);
+
+// Orders paths by file size, largest first; paths of equal size (and those
+// that cannot be read, taken as empty) keep their order.
+void order_largest_first(std::vector<std::string>& paths);
 
 template <typename Cfg>
 void null_proc_path(const std::string&, const Cfg&) {}
@@ -169,14 +175,24 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
         [data = std::move(data), cfg, tx = sender, produced, proc_dir = proc_dir_paths_,
          proc_path = proc_path_]() mutable {
             PathGroups groups;
+            std::vector<std::string> found;
             auto error = walk_inputs(data, [&](std::string path, bool from_walk) -> std::optional<ConcurrentErrors> {
                 if (from_walk) {
                     proc_dir(groups, path, *cfg);
                 } else {
                     proc_path(path, *cfg);
                 }
-                return send_file(std::move(path), cfg, tx);
+                found.push_back(std::move(path));
+                return std::nullopt;
             });
+            // What the walk found before an error is still processed.
+            order_largest_first(found);
+            for (std::string& path : found) {
+                if (auto refused = send_file(std::move(path), cfg, tx)) {
+                    if (!error) error = std::move(refused);
+                    break;
+                }
+            }
             tx.reset();
             if (error) {
                 *produced = zarnu_core::make_err(std::move(*error));

@@ -217,6 +217,35 @@ TEST_F(WalkTree, EveryFileIsProcessedExactlyOnce) {
     EXPECT_EQ(cfg.use_count(), 1);  // no job item kept a handle
 }
 
+TEST_F(WalkTree, FilesAreHandedOutLargestFirst) {
+    // Sizes in bytes; equal sizes keep the walk's order, a path that cannot
+    // be read counts as empty.
+    write_file(root_ / "s/mid.py", std::string(50, 'x'));
+    write_file(root_ / "s/big.py", std::string(900, 'x'));
+    write_file(root_ / "s/d/small.py", std::string(5, 'x'));
+    write_file(root_ / "s/d/mid2.py", std::string(50, 'x'));
+    std::vector<std::string> paths = {"s/mid.py", "s/gone.py", "s/d/small.py", "s/big.py", "s/d/mid2.py"};
+    zarnu_engine::order_largest_first(paths);
+    EXPECT_THAT(paths, ElementsAre("s/big.py", "s/mid.py", "s/d/mid2.py", "s/d/small.py", "s/gone.py"));
+
+    // One consumer sees the runner's order: walked files and path arguments
+    // alike, a file named twice twice.
+    struct Order {
+        mutable std::mutex mutex;
+        mutable std::vector<std::string> paths;
+    };
+    auto order = std::make_shared<Order>();
+    ConcurrentRunner<Order> runner(
+        [](std::string path, const Order& seen) {
+            std::lock_guard lock(seen.mutex);
+            seen.paths.push_back(std::move(path));
+            return std::error_code{};
+        },
+        1);
+    ASSERT_TRUE(runner.run(FilesData{{}, {}, {"s/d", "s/mid.py", "s/big.py", "s/d/small.py"}}, order).ok());
+    EXPECT_THAT(order->paths, ElementsAre("s/big.py", "s/d/mid2.py", "s/mid.py", "s/d/small.py", "s/d/small.py"));
+}
+
 TEST(ConcurrentRunner, JobCountAndConsumerNames) {
     EXPECT_EQ(zarnu_engine::resolve_job_count(0), 2u);
     EXPECT_EQ(zarnu_engine::resolve_job_count(1), 2u);
