@@ -24,6 +24,9 @@ struct ZarnuNodeWalk {
     const TSTree *tree;
     TSNode root;
     bool started;
+    /* A node without children was entered: its LEAVE comes next. Such a node
+     * (half of all nodes are leaves) takes no level. */
+    bool leaf_open;
     Array(Level) levels;
 };
 
@@ -32,6 +35,7 @@ ZarnuNodeWalk *zarnu_node_walk_new(TSNode root) {
     walk->tree = root.tree;
     walk->root = root;
     walk->started = false;
+    walk->leaf_open = false;
     array_init(&walk->levels);
     array_reserve(&walk->levels, 16);
     return walk;
@@ -43,7 +47,7 @@ void zarnu_node_walk_delete(ZarnuNodeWalk *walk) {
     ts_free(walk);
 }
 
-static void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length position, bool visible) {
+static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length position, bool visible) {
     Level level = {subtree, NULL, position, 0, 0, visible};
     if (ts_subtree_child_count(*subtree) > 0) {
         level.alias_sequence = ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id);
@@ -52,11 +56,20 @@ static void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length posit
 }
 
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
+    if (walk->leaf_open) {
+        walk->leaf_open = false;
+        return ZARNU_WALK_LEAVE;
+    }
     if (!walk->started) {
         walk->started = true;
         if (ts_node_is_null(walk->root)) return ZARNU_WALK_DONE;
-        const Length position = {ts_node_start_byte(walk->root), ts_node_start_point(walk->root)};
-        push_level(walk, (const Subtree *)walk->root.id, position, true);
+        const Subtree *subtree = (const Subtree *)walk->root.id;
+        if (ts_subtree_child_count(*subtree) == 0) {
+            walk->leaf_open = true;
+        } else {
+            const Length position = {ts_node_start_byte(walk->root), ts_node_start_point(walk->root)};
+            push_level(walk, subtree, position, true);
+        }
         *node = walk->root;
         return ZARNU_WALK_ENTER;
     }
@@ -88,7 +101,11 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
                 length_add(level->position, ts_subtree_padding(ts_subtree_children(*level->parent)[level->child_index]));
         }
         if (visible) {
-            push_level(walk, child, position, true);
+            if (ts_subtree_child_count(*child) == 0) {
+                walk->leaf_open = true;
+            } else {
+                push_level(walk, child, position, true);
+            }
             *node = (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, walk->tree};
             return ZARNU_WALK_ENTER;
         }
@@ -98,7 +115,7 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
 }
 
 void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk) {
-    if (walk->levels.size == 0) return;
+    if (walk->leaf_open || walk->levels.size == 0) return;
     Level *level = array_back(&walk->levels);
     level->child_index = ts_subtree_child_count(*level->parent);
 }
