@@ -1,8 +1,10 @@
 #pragma once
 // The runtime's memory: every tree-sitter allocation goes through functions
-// of ours, which count what a parse takes against its budget, so that a
-// parse can be cancelled before it exhausts the process, and which turn a
-// failed allocation into std::bad_alloc where the runtime would abort.
+// of ours, which turn a failed allocation into std::bad_alloc where the
+// runtime would abort; what a parse takes is counted against its budget (by
+// the allocator's own per-thread totals where it keeps them, else by those
+// functions), so that a parse can be cancelled before it exhausts the
+// process.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,13 +27,14 @@ public:
     ParseBudget(const ParseBudget&) = delete;
     ParseBudget& operator=(const ParseBudget&) = delete;
 
-    bool exceeded() const noexcept { return used_ > limit_; }
+    bool exceeded() const noexcept;
     // Adds an allocation (less a release) to the budget of this thread's
     // parse, if one is under way.
     static void count(std::int64_t bytes) noexcept;
 
 private:
     std::int64_t used_ = 0;
+    std::int64_t start_ = 0;  // the thread's holdings by the allocator's totals at the start
     std::int64_t limit_;
     ParseBudget* outer_;
 };
