@@ -1,5 +1,8 @@
 #include "core/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zarnu_core::utf8 {
 
 namespace {
@@ -60,7 +63,15 @@ char32_t decode(std::string_view text, std::size_t i, std::size_t len) noexcept 
 
 bool is_valid(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size();) {
-        // ASCII runs are the common case.
+        // ASCII runs are the common case: eight bytes at a time.
+        if (text.size() - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

@@ -59,7 +59,7 @@ zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, cons
     return walker.walk(parsed.root(), hooks);
 }
 
-HookContext Walker::context() const { return HookContext{line_index_, source_, *spaces_}; }
+HookContext Walker::context() const { return HookContext{line_index_, source_.text(), *spaces_}; }
 
 zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
     spaces_.emplace(node_span(line_index_, root), ts_node_start_point(root).row, ts_node_end_point(root).row);
@@ -130,7 +130,7 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
 
     switch (rule.halstead) {
         case HalsteadRule::Operator: operator_numbers_.observe(state.halstead, symbol, table.name(symbol)); break;
-        case HalsteadRule::Operand: state.halstead.observe_operand({"Operand", node_text(source_, node)}); break;
+        case HalsteadRule::Operand: state.halstead.observe_operand({"Operand", source_.node_text(node)}); break;
         case HalsteadRule::Nothing: break;
     }
 }

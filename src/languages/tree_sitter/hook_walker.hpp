@@ -176,7 +176,7 @@ private:
 
     std::optional<zarnu_metrics::SpaceStack> spaces_;
     const zarnu_core::LineIndex& line_index_;
-    std::string_view source_;
+    Utf8Source source_;
     std::vector<Frame> frames_;
     zarnu_metrics::OperatorNumbers operator_numbers_;  // by symbol
 };

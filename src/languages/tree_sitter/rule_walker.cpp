@@ -33,7 +33,7 @@ zarnu_core::MetricSpace Walker::run(const LanguageRules& rules, std::string_view
 bool Walker::enter(TSNode node) {
     // A space opened by the node holds the node's own facts.
     bool opened = false;
-    if (auto opening = rules_.space_for(node, source_)) {
+    if (auto opening = rules_.space_for(node, source_.text())) {
         const Tag tag = opening->kind.tag();
         spaces_.open(std::move(opening->kind), std::move(opening->name), node_span(line_index_, node),
                      ts_node_start_point(node).row, ts_node_end_point(node).row);
@@ -88,7 +88,7 @@ bool Walker::enter(TSNode node) {
     if (facts.is_operator || facts.is_operand) {
         const std::string_view type = ts_node_type(node);
         if (facts.is_operator) state.halstead.observe_operator({type});
-        if (facts.is_operand) state.halstead.observe_operand({type, node_text(source_, node)});
+        if (facts.is_operand) state.halstead.observe_operand({type, source_.node_text(node)});
     }
     if (facts.exit) state.observe_exit();
     if (facts.abc_branch) state.observe_branch();

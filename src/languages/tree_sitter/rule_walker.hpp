@@ -15,6 +15,7 @@
 #include "core/compact_string.hpp"
 #include "core/line_index.hpp"
 #include "core/space.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
 
@@ -140,7 +141,7 @@ private:
     bool enter(TSNode node);
 
     const LanguageRules& rules_;
-    std::string_view source_;
+    Utf8Source source_;
     const zarnu_core::LineIndex& line_index_;
     zarnu_metrics::SpaceStack spaces_;
 };

@@ -39,6 +39,25 @@ std::string_view node_text(std::string_view source, TSNode node) noexcept {
     return utf8_slice(source, ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
 }
 
+Utf8Source::Utf8Source(std::string_view text) noexcept : text_(text), valid_(zarnu_core::utf8::is_valid(text)) {}
+
+std::optional<std::string_view> Utf8Source::slice(std::uint32_t start, std::uint32_t end) const noexcept {
+    const std::string_view s = byte_slice(text_, start, end);
+    if (!valid_) {
+        if (!zarnu_core::utf8::is_valid(s)) return std::nullopt;
+        return s;
+    }
+    if (s.empty()) return s;
+    const auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const std::size_t after = static_cast<std::size_t>(s.data() - text_.data()) + s.size();
+    if (inside(s.front()) || (after < text_.size() && inside(text_[after]))) return std::nullopt;
+    return s;
+}
+
+std::string_view Utf8Source::node_text(TSNode node) const noexcept {
+    return slice(ts_node_start_byte(node), ts_node_end_byte(node)).value_or(kEmptyText);
+}
+
 zarnu_core::SourceSpan byte_span(const zarnu_core::LineIndex& index, std::uint32_t start, std::uint32_t end,
                                  SpanEnd rule) noexcept {
     std::uint32_t last = end;

@@ -135,6 +135,23 @@ std::string_view node_bytes(std::string_view source, TSNode node) noexcept;
 // are empty or not valid UTF-8.
 std::string_view node_text(std::string_view source, TSNode node) noexcept;
 
+// A source text whose UTF-8 validity is found once. A slice of a valid text
+// is valid exactly when neither of its ends falls inside a character, so the
+// slices of such a text are checked at their two ends only.
+class Utf8Source {
+public:
+    explicit Utf8Source(std::string_view text) noexcept;
+    std::string_view text() const noexcept { return text_; }
+    // utf8_slice(text(), start, end).
+    std::optional<std::string_view> slice(std::uint32_t start, std::uint32_t end) const noexcept;
+    // node_text(text(), node).
+    std::string_view node_text(TSNode node) const noexcept;
+
+private:
+    std::string_view text_;
+    bool valid_;
+};
+
 // The line a span ends on: that of its last byte (the start byte when it is
 // empty), or that of its end offset.
 enum class SpanEnd : std::uint8_t { LastByte, EndOffset };

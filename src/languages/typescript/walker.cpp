@@ -106,6 +106,7 @@ std::uint32_t count_params(TSNode list, const SymbolTable& table) {
 
 Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, const SymbolTable& table)
     : text_(text),
+      source_(text),
       lines_(lines),
       table_(table),
       spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
@@ -443,7 +444,7 @@ void Visitor::observe_member(TSNode node, Action& action) {
     if (action.kind == Kind::MemberExpression && kind_of(field(node, table_.property)) == Kind::PrivatePropertyIdentifier) {
         return;
     }
-    const std::string_view source = zarnu_tree_sitter::node_text(text_, node);
+    const std::string_view source = source_.node_text(node);
     spaces_.ranges().observe_operand_in(
         spaces_.open_range(),
         HalsteadKeyView("MemberExpression", source),
@@ -493,7 +494,7 @@ void Visitor::route(std::uint32_t start, std::uint32_t end, TokenClass token, st
     if (token == TokenClass::Operator) {
         ranges.observe_operator_in(spaces_.open_range(), HalsteadKeyView(key), file.halstead);
     } else if (token == TokenClass::Operand) {
-        const std::string_view source = zarnu_tree_sitter::utf8_slice(text_, start, end).value_or("");
+        const std::string_view source = source_.slice(start, end).value_or("");
         ranges.observe_operand_in(spaces_.open_range(), HalsteadKeyView(key, source), file.halstead);
     }
 }

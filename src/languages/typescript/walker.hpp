@@ -129,6 +129,7 @@ private:
     zarnu_metrics::State& top();
 
     std::string_view text_;
+    zarnu_tree_sitter::Utf8Source source_;  // the same text, for operand texts
     const zarnu_core::LineIndex& lines_;
     const SymbolTable& table_;
     zarnu_metrics::SpaceStack spaces_;

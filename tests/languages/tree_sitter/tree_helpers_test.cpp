@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utf8.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
 #include "support/analysis.hpp"
@@ -51,6 +52,41 @@ TEST(Utf8Slice, AcceptsOnlyWellFormedText) {
     EXPECT_NE(ts::byte_slice("abc", 5, 9).data(), nullptr);
 }
 
+TEST(Utf8Source, EverySliceIsCheckedAsAWholeCheckWould) {
+    // Valid and invalid texts with multi-byte characters inside and around
+    // eight-byte runs of ASCII; every range, including ones past the end.
+    const std::string texts[] = {
+        "abcdefgh\xc3\xa9ijklmnop\xe2\x82\xacqrstuvwx\xf0\x9f\x98\x80yz",
+        "\xe2\x82\xac\xe2\x82\xac",
+        "abcdefghij\xc3(klmnopqrstuv\xff",
+        "abcdefghijklmnopqrstu\xe2\x82",
+        "",
+    };
+    // A reference that reads character by character.
+    const auto reference = [](std::string_view s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const std::size_t n = zarnu_core::utf8::sequence_length(s, i);
+            if (n == 0) return false;
+            i += n;
+        }
+        return true;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const ts::Utf8Source source(text);
+        EXPECT_EQ(source.text().data(), text.data());
+        for (std::uint32_t start = 0; start <= text.size() + 1; ++start) {
+            for (std::uint32_t end = 0; end <= text.size() + 1; ++end) {
+                const std::string_view bytes = ts::byte_slice(text, start, end);
+                const std::optional<std::string_view> expected =
+                    reference(bytes) ? std::optional<std::string_view>(bytes) : std::nullopt;
+                ASSERT_EQ(source.slice(start, end), expected) << start << ".." << end;
+                ASSERT_EQ(ts::utf8_slice(text, start, end), expected) << start << ".." << end;
+            }
+        }
+    }
+}
+
 TEST(NodeText, EmptyForInvalidUtf8OrEmptyRangesWhileBytesStayRaw) {
     const std::string text = "'\xc3\x28'\n'ok'\n";
     TreeSitterParser parsed = parse(tree_sitter_powershell(), text);
@@ -60,6 +96,9 @@ TEST(NodeText, EmptyForInvalidUtf8OrEmptyRangesWhileBytesStayRaw) {
     EXPECT_EQ(ts::node_bytes(parsed.text(), root), text);
     // Clipped to a shorter text.
     EXPECT_EQ(ts::node_text(std::string_view("'ok'\n"), root), "'ok'\n");
+    // The same through a source that knows its validity.
+    EXPECT_EQ(ts::Utf8Source(parsed.text()).node_text(root), "");
+    EXPECT_EQ(ts::Utf8Source("'ok'\n").node_text(root), "'ok'\n");
 }
 
 TEST(NodeSpan, EndsOnTheLastByteOrOnTheEndOffset) {
