@@ -186,6 +186,30 @@ constexpr auto kSortedWords = [] {
     return words;
 }();
 
+// The rows of the sorted words that start with each letter a…z.
+struct WordRange {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+constexpr auto kWordsByLetter = [] {
+    std::array<WordRange, 26> out{};
+    for (std::size_t i = 0; i < kSortedWords.size(); ++i) {
+        WordRange& r = out[static_cast<std::size_t>(kSortedWords[i].text.front() - 'a')];
+        if (r.begin == r.end) r.begin = i;
+        r.end = i + 1;
+    }
+    return out;
+}();
+static_assert([] {
+    for (const Word& w : kSortedWords) {
+        for (char c : w.text) {
+            if (c < 'a' || c > 'z') return false;
+        }
+    }
+    return true;
+}(), "the word look-up expects lower-case ASCII words");
+
 SymbolInfo describe(std::string_view name, TSSymbolType type) {
     SymbolInfo info;
     if (type == TSSymbolTypeRegular) {
@@ -225,9 +249,15 @@ SymbolInfo describe(std::string_view name, TSSymbolType type) {
 }  // namespace
 
 WordClass classify_word(std::string_view word) noexcept {
-    auto it = std::lower_bound(kSortedWords.begin(), kSortedWords.end(), word,
-                               [](const Word& w, std::string_view text) { return w.text < text; });
-    if (it != kSortedWords.end() && it->text == word) return {it->token, it->key};
+    // Every word is lower-case ASCII: the rows that start with the word's
+    // first letter are all that can match, and most identifiers miss them by
+    // their length alone.
+    if (word.empty() || word.front() < 'a' || word.front() > 'z') return {TokenClass::Operand, "Identifier"};
+    const WordRange range = kWordsByLetter[static_cast<std::size_t>(word.front() - 'a')];
+    for (std::size_t i = range.begin; i < range.end; ++i) {
+        const Word& w = kSortedWords[i];
+        if (w.text.size() == word.size() && w.text == word) return {w.token, w.key};
+    }
     return {TokenClass::Operand, "Identifier"};
 }
 
