@@ -11,7 +11,8 @@
 # /usr/include, Debian's golang-1.19-src, the Python 3.11 library, the
 # PowerShell scripts the machine ships, and tests/fixtures. Set CORPORA to a
 # space-separated list of folders to use others (for SQL, e.g.
-# "/usr/share/postgresql/15 tests/fixtures"). Log timestamps are dropped.
+# "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
+# "/usr/share/nodejs /usr/lib/node_modules"). Log timestamps are dropped.
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
 cd "$(git rev-parse --show-toplevel)" || exit 2
@@ -46,7 +47,9 @@ else
   for c in $corpora; do
     [ -d "$c" ] || { echo "skip: $c is missing" >&2; continue; }
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
-      -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \) -print
+      -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \
+      -o -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \
+      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' \) -print
   done | LC_ALL=C sort >"$list"
 fi
 
