@@ -2,40 +2,102 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 namespace zarnu_core {
 
 namespace {
 
-struct Job {
-    const std::function<void()>* task;
-    std::exception_ptr error;
-};
-
-void* run_job(void* arg) {
-    auto* job = static_cast<Job*>(arg);
-    try {
-        (*job->task)();
-    } catch (...) {
-        job->error = std::current_exception();
+// A thread with a large stack that runs the tasks of the one thread that
+// owns it, one at a time. Kept for the owner's lifetime: starting a thread
+// per task maps and unmaps its stack every time, and each unmapping stops
+// every core the process runs on to flush its address translations.
+class StackThread {
+public:
+    explicit StackThread(std::size_t stack_bytes) : stack_bytes_(stack_bytes) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return;
+        started_ = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
+                   pthread_create(&thread_, &attr, &StackThread::main, this) == 0;
+        pthread_attr_destroy(&attr);
     }
-    return nullptr;
-}
+
+    ~StackThread() {
+        if (!started_) return;
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        pthread_join(thread_, nullptr);
+    }
+
+    StackThread(const StackThread&) = delete;
+    StackThread& operator=(const StackThread&) = delete;
+
+    bool started() const noexcept { return started_; }
+    std::size_t stack_bytes() const noexcept { return stack_bytes_; }
+
+    // Runs `task` there and waits for it; returns its exception, if any.
+    std::exception_ptr run(const std::function<void()>& task) {
+        std::unique_lock lock(mutex_);
+        task_ = &task;
+        error_ = nullptr;
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return task_ == nullptr; });
+        return error_;
+    }
+
+private:
+    static void* main(void* self) {
+        static_cast<StackThread*>(self)->loop();
+        return nullptr;
+    }
+
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return task_ != nullptr || quit_; });
+            if (quit_) return;
+            const std::function<void()>* task = task_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                (*task)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = error;
+            task_ = nullptr;
+            wake_.notify_all();
+        }
+    }
+
+    std::size_t stack_bytes_;
+    bool started_ = false;
+    pthread_t thread_{};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    const std::function<void()>* task_ = nullptr;
+    std::exception_ptr error_;
+    bool quit_ = false;
+};
 
 }  // namespace
 
 bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task) {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
-    Job job{&task, nullptr};
-    pthread_t thread;
-    const bool started =
-        pthread_attr_setstacksize(&attr, stack_bytes) == 0 && pthread_create(&thread, &attr, run_job, &job) == 0;
-    pthread_attr_destroy(&attr);
-    if (!started) return false;
-    pthread_join(thread, nullptr);
-    if (job.error) std::rethrow_exception(job.error);
+    thread_local std::unique_ptr<StackThread> helper;
+    if (!helper || helper->stack_bytes() < stack_bytes) {
+        helper.reset();
+        auto fresh = std::make_unique<StackThread>(stack_bytes);
+        if (!fresh->started()) return false;
+        helper = std::move(fresh);
+    }
+    if (std::exception_ptr error = helper->run(task)) std::rethrow_exception(error);
     return true;
 }
 

@@ -5,9 +5,11 @@
 
 namespace zarnu_core {
 
-// Runs `task` on a new thread whose stack reserves `stack_bytes`, while the
-// caller waits; an exception of `task` is rethrown here. Returns false, with
-// `task` not run, when no such thread can be started.
+// Runs `task` on a thread whose stack reserves at least `stack_bytes`, while
+// the caller waits; an exception of `task` is rethrown here. Each calling
+// thread keeps its helper thread for later calls (the stack pages a task
+// touched stay with it). Returns false, with `task` not run, when no such
+// thread can be started.
 bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task);
 
 }  // namespace zarnu_core

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "atn/ATNConfigSet.h"
+#include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
 #include "atn/PredictionMode.h"
+#include "atn/RuleStopState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 
@@ -118,6 +120,15 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     return it == previous->edges.end() ? nullptr : it->second;
 }
 
+antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
+                                                      antlr4::dfa::DFAState* to) {
+    if (to == nullptr) return nullptr;
+    to = addDFAState(dfa, to);  // an equal state already cached, if any
+    if (from == nullptr || t > static_cast<ssize_t>(atn.maxTokenType)) return to;
+    from->edges[t] = to;
+    return to;
+}
+
 std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
     steps_ = 0;
     return antlr4::atn::LexerATNSimulator::match(input, mode);
@@ -139,6 +150,30 @@ antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa:
     if (it == s->edges.end()) return nullptr;
     spend(it->second);
     return it->second;
+}
+
+void ThreadLexerSimulator::addDFAEdge(antlr4::dfa::DFAState* from, std::size_t t, antlr4::dfa::DFAState* to) {
+    if (t > MAX_DFA_EDGE) return;
+    from->edges[t - MIN_DFA_EDGE] = to;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::addDFAState(antlr4::atn::ATNConfigSet* configs) {
+    auto proposed = std::make_unique<antlr4::dfa::DFAState>(std::unique_ptr<antlr4::atn::ATNConfigSet>(configs));
+    // The first configuration that ends a rule decides the token.
+    for (const auto& c : configs->configs) {
+        if (dynamic_cast<const antlr4::atn::RuleStopState*>(c->state) == nullptr) continue;
+        proposed->isAcceptState = true;
+        proposed->lexerActionExecutor =
+            std::static_pointer_cast<antlr4::atn::LexerATNConfig>(c)->getLexerActionExecutor();
+        proposed->prediction = atn.ruleToTokenType[c->state->ruleIndex];
+        break;
+    }
+    antlr4::dfa::DFA& dfa = _decisionToDFA[_mode];
+    const auto existing = dfa.states.find(proposed.get());
+    if (existing != dfa.states.end()) return *existing;
+    proposed->stateNumber = static_cast<int>(dfa.states.size());
+    proposed->configs->setReadonly(true);
+    return *dfa.states.insert(proposed.release()).first;
 }
 
 antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,

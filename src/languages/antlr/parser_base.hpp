@@ -110,6 +110,9 @@ protected:
     // parsers on several threads then fight over. Our DFA caches belong to
     // one thread each, so the lookups go without it.
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) override;
+    // The runtime's addition of a state and an edge, without that lock.
+    antlr4::dfa::DFAState* addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
+                                      antlr4::dfa::DFAState* to) override;
 
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
                                                                bool full_ctx) override;
@@ -183,6 +186,10 @@ public:
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
+    // The runtime's additions to the cache, without the process-wide lock.
+    using antlr4::atn::LexerATNSimulator::addDFAEdge;
+    void addDFAEdge(antlr4::dfa::DFAState* from, std::size_t t, antlr4::dfa::DFAState* to) override;
+    antlr4::dfa::DFAState* addDFAState(antlr4::atn::ATNConfigSet* configs) override;
     antlr4::dfa::DFAState* computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
                                               std::size_t t) override;
 
