@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Parser.h"
@@ -135,16 +137,25 @@ protected:
 private:
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
-    // Charges a cached step as its computation spent: `configs` at once,
-    // then one per closure step, stopping (as the computation would) at the
-    // first step past the limit.
+    // Paths from `context` to the root of its stack graph, at most
+    // kMaxPaths. Full-context prediction compares and merges stack graphs
+    // path by path, so this is what a step over a graph with many branches
+    // costs; a chain of single frames has one path.
+    std::uint64_t context_paths(const Ref<antlr4::atn::PredictionContext>& context);
+    // Charges a cached step what its computation spent: its configurations,
+    // then the work of its closure.
     bool spend_cached(std::uint64_t configs, std::uint64_t closures);
 
     ParseBudget& budget_;
     PredictionCosts own_costs_;
     PredictionCosts* costs_;
-    std::uint64_t closure_steps_ = 0;  // over the simulator's life
+    std::uint64_t closure_work_ = 0;  // over the simulator's life
     int start_precedence_ = 0;         // of the current prediction's start state
+    // Paths of the stack graphs the current prediction met, each graph kept
+    // alive so that no other takes its address.
+    std::unordered_map<const antlr4::atn::PredictionContext*,
+                       std::pair<Ref<antlr4::atn::PredictionContext>, std::uint64_t>>
+        paths_;
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     std::uint64_t work_ = 0;   // of the current prediction
