@@ -36,13 +36,14 @@
 //                              to measure what the files need; --work sets
 //                              other prediction work limits; --cold
 //                              empties the prediction caches before every
-//                              file (the work is the same, a cached step
-//                              costs what computing it did; the time is
-//                              not);
+//                              file, so the work measured is the most a file
+//                              can need (a cached step costs nothing);
 //                              --full-context-only parses without the
 //                              context-free first attempt
 //   antlr_corpus warm [--jobs N] [--no-work-limit] [--work ABS PER] [--seed S] DIR...
-//                              every file parsed first with an empty
+//                              with cached prediction steps charged what
+//                              computing them cost (caches of up to 200,000
+//                              states): every file parsed first with an empty
 //                              prediction cache, then again on N threads
 //                              with warm caches, the files in an order
 //                              shuffled with seed S (default 1): the files
@@ -431,7 +432,11 @@ int compare(const Options& options, const std::vector<std::string>& roots) {
 // The work and outcome of each file with an empty cache against those after
 // other files on a thread with a warm cache: they must be equal.
 int warm(const Options& options, const std::vector<std::string>& roots) {
-    const auto both = corpus_limits(options);
+    auto both = corpus_limits(options);
+    for (auto* limits : {&both.first, &both.second}) {
+        limits->charge_cached_steps = true;
+        limits->max_cached_states = 200'000;
+    }
     const auto& java = both.first;
     const auto& kotlin = both.second;
     auto java_cold = java, kotlin_cold = kotlin;

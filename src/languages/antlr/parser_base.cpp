@@ -62,7 +62,6 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
-    paths_.clear();
     if (context_free_) {
         const bool full = full_context_ != nullptr &&
                           std::binary_search(full_context_->begin(), full_context_->end(), decision);
@@ -73,7 +72,7 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     const antlr4::dfa::DFA& dfa = decisionToDFA[decision];
     start_precedence_ = dfa.isPrecedenceDfa() ? parser->getPrecedence() : -1;
     const antlr4::dfa::DFAState* s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
-    if (s0 != nullptr) {
+    if (s0 != nullptr && costs_ != nullptr) {
         const std::uint64_t* closures = costs_->start(decision, start_precedence_);
         spend_cached(0, closures != nullptr ? *closures : 0);
     }
@@ -83,11 +82,11 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
                                                                                  antlr4::RuleContext* ctx,
                                                                                  bool full_ctx) {
-    const std::uint64_t before = closure_work_;
+    const std::uint64_t before = closure_steps_;
     auto configs = antlr4::atn::ParserATNSimulator::computeStartState(p, ctx, full_ctx);
     // The context-free start state is the one the DFA caches.
-    if (!full_ctx && budget_.stop_reason.empty()) {
-        costs_->record_start(decision_, start_precedence_, closure_work_ - before);
+    if (!full_ctx && costs_ != nullptr && budget_.stop_reason.empty()) {
+        costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
     }
     return configs;
 }
@@ -110,16 +109,11 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
 
 bool CountingSimulator::spend(std::uint64_t work) {
     if (!budget_.stop_reason.empty()) return false;
-    const std::uint64_t limit = budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_;
-    // A stopped prediction's work is the limit plus one, however far its
-    // last step went over, so a cached step charged at once ends where the
-    // computed one did.
-    const std::uint64_t spent = std::min(work, limit + 1 - std::min(work_, limit + 1));
-    work_ += spent;
-    budget_.prediction_work += spent;
+    work_ += work;
+    budget_.prediction_work += work;
     if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
     if (steps_ != 0 && work_ / steps_ > budget_.largest_per_token) budget_.largest_per_token = work_ / steps_;
-    if (work_ <= limit) return true;
+    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
     budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
                           std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
     return false;
@@ -127,13 +121,17 @@ bool CountingSimulator::spend(std::uint64_t work) {
 
 bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closures) {
     if (configs != 0 && !spend(configs)) return false;
-    return closures == 0 || spend(closures);
+    if (closures == 0) return true;
+    const std::uint64_t limit = budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_;
+    const std::uint64_t room = limit - work_;
+    return spend(std::min(closures, room + 1));
 }
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* closure,
                                                                                std::size_t t, bool full_ctx) {
-    // A context-free step was counted where the cache was looked up.
-    if (full_ctx) ++steps_;
+    // With costs, a context-free step was counted where the cache was
+    // looked up.
+    if (full_ctx || costs_ == nullptr) ++steps_;
     if (!spend(closure->size())) return nullptr;
     return antlr4::atn::ParserATNSimulator::computeReachSet(closure, t, full_ctx);
 }
@@ -142,57 +140,17 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                                                  antlr4::atn::ATNConfigSet* configs,
                                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
                                                  bool full_ctx, int depth, bool treat_eof_as_epsilon) {
-    // A closure step over a stack graph that branches widely costs the
-    // runtime a comparison and merge path by path; ordinary code stays far
-    // below kWidePaths and pays one per step.
-    constexpr std::uint64_t kWidePaths = 1024;
-    const std::uint64_t paths = config->context != nullptr ? context_paths(config->context) : 1;
-    const std::uint64_t cost = paths < kWidePaths ? 1 : paths;
-    closure_work_ += cost;
-    if (!spend(cost)) return;
+    ++closure_steps_;
+    if (!spend(1)) return;
     antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
                                                               full_ctx, depth, treat_eof_as_epsilon);
 }
 
-std::uint64_t CountingSimulator::context_paths(const Ref<antlr4::atn::PredictionContext>& context) {
-    constexpr std::uint64_t kMaxPaths = std::uint64_t{1} << 40;
-    if (const auto it = paths_.find(context.get()); it != paths_.end()) return it->second.second;
-    // Post-order over the graph on an explicit stack: a node's count once
-    // all its parents have theirs.
-    std::vector<Ref<antlr4::atn::PredictionContext>> stack{context};
-    while (!stack.empty()) {
-        const Ref<antlr4::atn::PredictionContext> node = stack.back();
-        if (paths_.count(node.get()) != 0) {
-            stack.pop_back();
-            continue;
-        }
-        std::uint64_t paths = 0;
-        bool ready = true;
-        for (std::size_t i = 0; i < node->size(); ++i) {
-            const Ref<antlr4::atn::PredictionContext> parent = node->getParent(i);
-            if (parent == nullptr || node->getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
-                paths = std::min(kMaxPaths, paths + 1);
-                continue;
-            }
-            const auto it = paths_.find(parent.get());
-            if (it == paths_.end()) {
-                stack.push_back(parent);
-                ready = false;
-            } else if (ready) {
-                paths = std::min(kMaxPaths, paths + it->second.second);
-            }
-        }
-        if (!ready) continue;
-        stack.pop_back();
-        paths_.emplace(node.get(), std::make_pair(node, std::max<std::uint64_t>(1, paths)));
-    }
-    return paths_.find(context.get())->second.second;
-}
-
 antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
+    const auto it = previous->edges.find(t);
+    if (costs_ == nullptr) return it == previous->edges.end() ? nullptr : it->second;
     // Every context-free look-ahead token passes here once, cached or not.
     ++steps_;
-    const auto it = previous->edges.find(t);
     if (it == previous->edges.end()) return nullptr;
     const std::uint64_t* closures = costs_->step(previous, t);
     // Past the limit the computed step would have found nothing.
@@ -202,9 +160,11 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
 
 antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
                                                              std::size_t t) {
-    const std::uint64_t before = closure_work_;
+    const std::uint64_t before = closure_steps_;
     antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
-    if (budget_.stop_reason.empty()) costs_->record_step(previous, t, closure_work_ - before);
+    if (costs_ != nullptr && budget_.stop_reason.empty()) {
+        costs_->record_step(previous, t, closure_steps_ - before);
+    }
     return target;
 }
 

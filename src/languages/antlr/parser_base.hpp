@@ -6,8 +6,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "Parser.h"
@@ -91,10 +89,11 @@ private:
 // The parser's prediction, counting the work of each prediction against the
 // budget: the configurations of every look-ahead step and every step of the
 // closures it computes, which grow with the depth of the rule nesting they
-// climb out of. A step or start state found in the DFA cache is charged what
-// computing it cost (kept in `costs`), so a prediction costs the same with a
-// warm cache as with an empty one, and the limit stops the same files
-// whatever the thread parsed before. Full-context prediction is never cached
+// climb out of. With `costs`, a step or start state found in the DFA cache
+// is charged what computing it cost (kept there), so a prediction costs the
+// same with a warm cache as with an empty one, and the limit stops the same
+// files whatever the thread parsed before; without, cached steps cost
+// nothing. Full-context prediction is never cached
 // and always computed. Once a prediction goes over, closures stop and every
 // step finds nothing, so prediction fails at once and the parser stops at its
 // next rule entry; what was computed then must not stay cached.
@@ -105,7 +104,7 @@ public:
                       PredictionCosts* costs = nullptr)
         : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts),
           budget_(budget),
-          costs_(costs != nullptr ? costs : &own_costs_) {}
+          costs_(costs) {}
 
     std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                 antlr4::ParserRuleContext* outer_context) override;
@@ -137,25 +136,15 @@ protected:
 private:
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
-    // Paths from `context` to the root of its stack graph, at most
-    // kMaxPaths. Full-context prediction compares and merges stack graphs
-    // path by path, so this is what a step over a graph with many branches
-    // costs; a chain of single frames has one path.
-    std::uint64_t context_paths(const Ref<antlr4::atn::PredictionContext>& context);
-    // Charges a cached step what its computation spent: its configurations,
-    // then the work of its closure.
+    // Charges a cached step as its computation spent: `configs` at once,
+    // then one per closure step, stopping (as the computation would) at the
+    // first step past the limit.
     bool spend_cached(std::uint64_t configs, std::uint64_t closures);
 
     ParseBudget& budget_;
-    PredictionCosts own_costs_;
     PredictionCosts* costs_;
-    std::uint64_t closure_work_ = 0;  // over the simulator's life
+    std::uint64_t closure_steps_ = 0;  // over the simulator's life
     int start_precedence_ = 0;         // of the current prediction's start state
-    // Paths of the stack graphs the current prediction met, each graph kept
-    // alive so that no other takes its address.
-    std::unordered_map<const antlr4::atn::PredictionContext*,
-                       std::pair<Ref<antlr4::atn::PredictionContext>, std::uint64_t>>
-        paths_;
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     std::uint64_t work_ = 0;   // of the current prediction

@@ -8,7 +8,7 @@
 namespace zarnu_antlr {
 
 // What the cached prediction steps of one DFA cache cost when they were
-// computed: the closure work of a look-ahead step (by the state it starts
+// computed: the closure steps of a look-ahead step (by the state it starts
 // from and the token) and of a decision's start state (by decision and
 // precedence). A prediction that finds a step cached is charged this again,
 // so its work, and whether it passes the work limit, are the same whatever

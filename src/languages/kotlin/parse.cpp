@@ -27,10 +27,12 @@ namespace {
 // per token, far above the work limit: with warm caches most files stay
 // below it, but not all.
 //
-// A prediction step found in the thread's DFA cache is charged what
-// computing it cost, so the work, and whether a file passes the limit, do
-// not depend on which files the same thread parsed before: the caches stay
-// warm between files (up to 200,000 states, as Java's).
+// The work a prediction does depends on what the thread's DFA cache already
+// holds, so a file near the work limit could pass or stop depending on which
+// files the same thread parsed before, and top-offenders would answer
+// differently with another job count. Every parse therefore starts from an
+// empty cache (max_cached_states 0): the same outcome on any thread, for
+// about a tenth more parse time on the sample corpus.
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it: the end of a property declaration
@@ -42,7 +44,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.max_rule_depth = 300;
     limits.work_absolute = 100'000;
     limits.work_per_token = 200;
-    limits.max_cached_states = 200'000;
+    limits.max_cached_states = 0;
     limits.full_context_decisions = {166, 253, 465};
     return limits;
 }();

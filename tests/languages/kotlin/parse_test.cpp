@@ -276,7 +276,8 @@ TEST(KotlinParse, WarmCacheChargesWhatColdComputes) {
         return s;
     };
     auto limits = zarnu_kotlin::kotlin_parse_limits();
-    ASSERT_GT(limits.max_cached_states, 0u);
+    limits.max_cached_states = 200'000;
+    limits.charge_cached_steps = true;
     limits.work_per_token = 0;
     const Spent cold = after("", limits);
     ASSERT_EQ(cold.outcome.rfind("failed", 0), std::string::npos) << cold.outcome;
