@@ -40,6 +40,17 @@
 //                              can need (a cached step costs nothing);
 //                              --full-context-only parses without the
 //                              context-free first attempt
+//   antlr_corpus warm [--jobs N] [--no-work-limit] [--work ABS PER] [--seed S] DIR...
+//                              with cached prediction steps charged what
+//                              computing them cost (caches of up to 200,000
+//                              states): every file parsed first with an empty
+//                              prediction cache, then again on N threads
+//                              with warm caches, the files in an order
+//                              shuffled with seed S (default 1): the files
+//                              whose prediction work (total, dearest
+//                              prediction, most per token), outcome or tree
+//                              differ between the two (exit status 1 when
+//                              any does)
 //
 // Java parsing goes through the Java parse driver. The exit status is 1 when any file had a lexer or parser
 // error or failed, 2 on a usage error.
@@ -53,6 +64,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -304,6 +316,7 @@ struct Options {
     bool cold = false;
     bool full_context_only = false;
     bool lex_only = false;
+    unsigned seed = 1;
 };
 
 // The limits of both languages as `options` set them.
@@ -416,6 +429,78 @@ int compare(const Options& options, const std::vector<std::string>& roots) {
     return same == corpus.files.size() ? 0 : 1;
 }
 
+// The work and outcome of each file with an empty cache against those after
+// other files on a thread with a warm cache: they must be equal.
+int warm(const Options& options, const std::vector<std::string>& roots) {
+    auto both = corpus_limits(options);
+    for (auto* limits : {&both.first, &both.second}) {
+        limits->charge_cached_steps = true;
+        limits->max_cached_states = 200'000;
+    }
+    const auto& java = both.first;
+    const auto& kotlin = both.second;
+    auto java_cold = java, kotlin_cold = kotlin;
+    java_cold.max_cached_states = 0;
+    kotlin_cold.max_cached_states = 0;
+    rule_names<zarnu_java::JavaLexer, JavaParser>();
+    rule_names<zarnu_kotlin::KotlinLexer, zarnu_kotlin::generated::kotlin_parser::KotlinParser>();
+
+    const Corpus corpus = load(roots);
+    const std::size_t n = corpus.files.size();
+    std::printf("files %zu, %.1f MB, %zu jobs, seed %u\n", n, corpus.mb, options.jobs, options.seed);
+    struct Run {
+        zarnu_antlr::ParseBudget spent;
+        std::string text;
+        double seconds = 0;
+    };
+    std::vector<Run> cold(n), warm(n);
+    on_threads(options.jobs, n, [&](std::size_t i) {
+        const auto start = Clock::now();
+        cold[i].text = parse_to_text(corpus.files[i], *corpus.texts[i], java_cold, kotlin_cold, cold[i].spent);
+        cold[i].seconds = seconds_since(start);
+    });
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::mt19937 random(options.seed);
+    std::shuffle(order.begin(), order.end(), random);
+    on_threads(options.jobs, n, [&](std::size_t k) {
+        const std::size_t i = order[k];
+        const auto start = Clock::now();
+        warm[i].text = parse_to_text(corpus.files[i], *corpus.texts[i], java, kotlin, warm[i].spent);
+        warm[i].seconds = seconds_since(start);
+    });
+    std::size_t differ = 0, stopped = 0;
+    double cold_seconds = 0, warm_seconds = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& c = cold[i].spent;
+        const auto& w = warm[i].spent;
+        cold_seconds += cold[i].seconds;
+        warm_seconds += warm[i].seconds;
+        stopped += !c.stop_reason.empty();
+        if (c.prediction_work == w.prediction_work && c.largest_prediction == w.largest_prediction &&
+            c.largest_per_token == w.largest_per_token && c.stop_reason == w.stop_reason &&
+            cold[i].text == warm[i].text) {
+            continue;
+        }
+        ++differ;
+        std::printf("== %s\n  cold: work %llu, dearest %llu, per token %llu, %s\n  warm: work %llu, dearest %llu, "
+                    "per token %llu, %s\n  trees %s\n",
+                    corpus.files[i].string().c_str(), static_cast<unsigned long long>(c.prediction_work),
+                    static_cast<unsigned long long>(c.largest_prediction),
+                    static_cast<unsigned long long>(c.largest_per_token),
+                    c.stop_reason.empty() ? "passed" : c.stop_reason.c_str(),
+                    static_cast<unsigned long long>(w.prediction_work),
+                    static_cast<unsigned long long>(w.largest_prediction),
+                    static_cast<unsigned long long>(w.largest_per_token),
+                    w.stop_reason.empty() ? "passed" : w.stop_reason.c_str(),
+                    cold[i].text == warm[i].text ? "equal" : "differ");
+    }
+    std::printf("equal %zu, different %zu; stopped by a limit %zu\n", n - differ, differ, stopped);
+    std::printf("cold %.2f s (%.3f MB/s per core), warm %.2f s (%.3f MB/s per core)\n", cold_seconds,
+                corpus.mb / cold_seconds, warm_seconds, corpus.mb / warm_seconds);
+    return differ == 0 ? 0 : 1;
+}
+
 int scan(const Options& options, const std::vector<std::string>& roots) {
     const std::size_t jobs = options.jobs;
     const bool lex_only = options.lex_only;
@@ -521,7 +606,7 @@ int scan(const Options& options, const std::vector<std::string>& roots) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR... | compare [--jobs N] [--no-work-limit] [--cold] DIR...\n");
+    std::fprintf(stderr, "usage: antlr_corpus tokens FILE | tree FILE | parse [--other-entry] FILE | scan [--jobs N] [--no-work-limit] [--work ABS PER] [--cold] [--full-context-only] [--lex-only] DIR... | compare [--jobs N] [--no-work-limit] [--cold] DIR... | warm [--jobs N] [--no-work-limit] [--work ABS PER] [--seed S] DIR...\n");
     return 2;
 }
 
@@ -539,12 +624,17 @@ int main(int argc, char** argv) {
         if (command == "parse" && argc == 4 && std::string_view(argv[2]) == "--other-entry" && is_kotlin(argv[3])) {
             return parse_kotlin_file(argv[3], true);
         }
-        if (command == "scan" || command == "compare") {
+        if (command == "scan" || command == "compare" || command == "warm") {
             std::vector<std::string> roots(argv + 2, argv + argc);
             Options options;
             while (!roots.empty() && roots[0].rfind("--", 0) == 0) {
                 if (roots[0] == "--jobs" && roots.size() >= 2) {
                     options.jobs = static_cast<std::size_t>(std::max(1, std::atoi(roots[1].c_str())));
+                    roots.erase(roots.begin(), roots.begin() + 2);
+                    continue;
+                }
+                if (roots[0] == "--seed" && roots.size() >= 2) {
+                    options.seed = static_cast<unsigned>(std::strtoul(roots[1].c_str(), nullptr, 10));
                     roots.erase(roots.begin(), roots.begin() + 2);
                     continue;
                 }
@@ -567,8 +657,9 @@ int main(int argc, char** argv) {
                 }
                 roots.erase(roots.begin());
             }
-            const bool compare_mode = command == "compare";
+            const bool compare_mode = command != "scan";
             if (roots.empty() || (compare_mode && (options.lex_only || options.full_context_only))) return usage();
+            if (command == "warm") return options.cold ? usage() : warm(options, roots);
             if (compare_mode) return compare(options, roots);
             return scan(options, roots);
         }

@@ -51,6 +51,19 @@ antlr_corpus_compare() {
     fi
 }
 
+# Parses corpus $2 (named $1 in the heading) with an empty prediction cache
+# and again with warm caches in shuffled order on $3 jobs: every file's
+# prediction work and outcome must be the same both ways.
+antlr_corpus_warm() {
+    local name=$1 corpus=$2 jobs=$3
+    echo "== $name: prediction work with an empty cache against warm caches, $jobs jobs"
+    if "$tool" warm --jobs "$jobs" "$corpus"; then
+        echo "work and outcomes identical"
+    else
+        echo "work or outcomes differ" >&2
+    fi
+}
+
 # Writes $3: about $2 MB of copies of the class template $1, whose two %d
 # take the copy's number.
 antlr_plain_file() {

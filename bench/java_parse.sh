@@ -31,6 +31,7 @@ corpus="$work/java.base"
 
 antlr_corpus_scan_jobs "java.base" "$corpus" "$work" "$jobs"
 antlr_corpus_compare "java.base" "$corpus" "$compare_jobs"
+antlr_corpus_warm "java.base" "$corpus" "$compare_jobs"
 
 # Nesting and prediction stress, 10,000 levels each.
 for mb in $sizes; do

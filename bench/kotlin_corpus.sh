@@ -5,7 +5,8 @@
 # the whole parse (.kt as a file, .kts as a script): MB/s per core, the ten
 # slowest files, the most lexer or prediction work of a file, peak RSS, and
 # every file's error lines and syntax-error count (none expected); the
-# outcomes with 1 and 8 jobs must be identical. Then the bad inputs, each of
+# outcomes with 1 and 8 jobs must be identical, and each file's prediction
+# work the same with an empty and with a warm cache. Then the bad inputs, each of
 # which must end fast, lexed and parsed, with a result or with a failure and
 # its reason. Last, the analysis against the parse alone and the identity of
 # `zarnu top-offenders` with 1 and 8 jobs. Not run by CI.
@@ -46,6 +47,7 @@ cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
 antlr_corpus_scan_jobs "Kotlin sources, parsed" "$corpus" "$work" "$jobs"
 cat "$work/outcomes-$(set -- $jobs; echo "$1").txt"
 antlr_corpus_compare "Kotlin sources" "$corpus" "$compare_jobs"
+antlr_corpus_warm "Kotlin sources" "$corpus" "$compare_jobs"
 
 # Bad inputs.
 python3 - "$work" <<'PY'

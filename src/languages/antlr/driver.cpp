@@ -71,7 +71,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         return budget.stop_reason;
     }
     auto* simulator = new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
-                                            parser_cache.contexts(), budget);
+                                            parser_cache.contexts(), budget,
+                                            limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
     parser.setInterpreter(simulator);
 
     // The context-free attempt; true when it built the tree.

@@ -24,6 +24,10 @@ struct ParseLimits {
     // A thread's DFA cache for one grammar is emptied before a parse once it
     // holds more states than this.
     std::size_t max_cached_states = 0;
+    // Charge a prediction step found in the DFA cache what computing it
+    // cost, so a file's work, and whether it passes the limits, are the same
+    // with a warm cache as with an empty one. Off: cached steps cost nothing.
+    bool charge_cached_steps = false;
     // Stack reserved for the parsing thread.
     std::size_t stack_bytes = std::size_t{256} << 20;
     // Parse first with context-free (SLL) prediction and no recovery, and

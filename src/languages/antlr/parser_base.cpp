@@ -63,12 +63,34 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
                                               antlr4::ParserRuleContext* outer_context) {
     work_ = 0;
     steps_ = 0;
+    decision_ = decision;
     if (context_free_) {
         const bool full = full_context_ != nullptr &&
                           std::binary_search(full_context_->begin(), full_context_->end(), decision);
         setPredictionMode(full ? antlr4::atn::PredictionMode::LL : antlr4::atn::PredictionMode::SLL);
     }
+    // A cached start state is charged its closure; a missing one is
+    // computed (computeStartState records its cost).
+    const antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    start_precedence_ = dfa.isPrecedenceDfa() ? parser->getPrecedence() : -1;
+    const antlr4::dfa::DFAState* s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+    if (s0 != nullptr && costs_ != nullptr) {
+        const std::uint64_t* closures = costs_->start(decision, start_precedence_);
+        spend_cached(0, closures != nullptr ? *closures : 0);
+    }
     return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
+                                                                                 antlr4::RuleContext* ctx,
+                                                                                 bool full_ctx) {
+    const std::uint64_t before = closure_steps_;
+    auto configs = antlr4::atn::ParserATNSimulator::computeStartState(p, ctx, full_ctx);
+    // The context-free start state is the one the DFA caches.
+    if (!full_ctx && costs_ != nullptr && budget_.stop_reason.empty()) {
+        costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
+    }
+    return configs;
 }
 
 std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
@@ -99,9 +121,19 @@ bool CountingSimulator::spend(std::uint64_t work) {
     return false;
 }
 
+bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closures) {
+    if (configs != 0 && !spend(configs)) return false;
+    if (closures == 0) return true;
+    const std::uint64_t limit = budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_;
+    const std::uint64_t room = limit - work_;
+    return spend(std::min(closures, room + 1));
+}
+
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* closure,
                                                                                std::size_t t, bool full_ctx) {
-    ++steps_;
+    // With costs, a context-free step was counted where the cache was
+    // looked up.
+    if (full_ctx || costs_ == nullptr) ++steps_;
     if (!spend(closure->size())) return nullptr;
     return antlr4::atn::ParserATNSimulator::computeReachSet(closure, t, full_ctx);
 }
@@ -110,6 +142,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                                                  antlr4::atn::ATNConfigSet* configs,
                                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
                                                  bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    ++closure_steps_;
     if (!spend(1)) return;
     antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
                                                               full_ctx, depth, treat_eof_as_epsilon);
@@ -117,7 +150,24 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
 
 antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
     const auto it = previous->edges.find(t);
-    return it == previous->edges.end() ? nullptr : it->second;
+    if (costs_ == nullptr) return it == previous->edges.end() ? nullptr : it->second;
+    // Every context-free look-ahead token passes here once, cached or not.
+    ++steps_;
+    if (it == previous->edges.end()) return nullptr;
+    const std::uint64_t* closures = costs_->step(previous, t);
+    // Past the limit the computed step would have found nothing.
+    if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return ERROR.get();
+    return it->second;
+}
+
+antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                             std::size_t t) {
+    const std::uint64_t before = closure_steps_;
+    antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
+    if (costs_ != nullptr && budget_.stop_reason.empty()) {
+        costs_->record_step(previous, t, closure_steps_ - before);
+    }
+    return target;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,

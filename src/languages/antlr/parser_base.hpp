@@ -12,6 +12,7 @@
 #include "atn/LexerATNSimulator.h"
 #include "atn/ParserATNSimulator.h"
 #include "atn/PredictionContext.h"
+#include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
 
@@ -86,16 +87,24 @@ private:
 };
 
 // The parser's prediction, counting the work of each prediction against the
-// budget: the configurations of every look-ahead step it computes (cached
-// steps cost nothing) and every step of the closures it computes, which grow
-// with the depth of the rule nesting they climb out of. Once a prediction
-// goes over, closures stop and every step finds nothing, so prediction fails
-// at once and the parser stops at its next rule entry.
+// budget: the configurations of every look-ahead step and every step of the
+// closures it computes, which grow with the depth of the rule nesting they
+// climb out of. With `costs`, a step or start state found in the DFA cache
+// is charged what computing it cost (kept there), so a prediction costs the
+// same with a warm cache as with an empty one, and the limit stops the same
+// files whatever the thread parsed before; without, cached steps cost
+// nothing. Full-context prediction is never cached
+// and always computed. Once a prediction goes over, closures stop and every
+// step finds nothing, so prediction fails at once and the parser stops at its
+// next rule entry; what was computed then must not stay cached.
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
 public:
     CountingSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
-                      antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget)
-        : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts), budget_(budget) {}
+                      antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget,
+                      PredictionCosts* costs = nullptr)
+        : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts),
+          budget_(budget),
+          costs_(costs) {}
 
     std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                 antlr4::ParserRuleContext* outer_context) override;
@@ -113,6 +122,10 @@ protected:
     // The runtime's addition of a state and an edge, without that lock.
     antlr4::dfa::DFAState* addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
                                       antlr4::dfa::DFAState* to) override;
+    antlr4::dfa::DFAState* computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                              std::size_t t) override;
+    std::unique_ptr<antlr4::atn::ATNConfigSet> computeStartState(antlr4::atn::ATNState* p, antlr4::RuleContext* ctx,
+                                                                 bool full_ctx) override;
 
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
                                                                bool full_ctx) override;
@@ -126,12 +139,20 @@ protected:
 private:
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
+    // Charges a cached step as its computation spent: `configs` at once,
+    // then one per closure step, stopping (as the computation would) at the
+    // first step past the limit.
+    bool spend_cached(std::uint64_t configs, std::uint64_t closures);
 
     ParseBudget& budget_;
+    PredictionCosts* costs_;
+    std::uint64_t closure_steps_ = 0;  // over the simulator's life
+    int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
+    std::size_t decision_ = 0;
 };
 
 // The work a lexer may do for one token: the configurations of the DFA

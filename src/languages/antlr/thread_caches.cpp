@@ -18,6 +18,7 @@ void DfaCache::reset() {
     decisions_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) decisions_.emplace_back(atn_.getDecisionState(i), i);
     contexts_ = std::make_unique<antlr4::atn::PredictionContextCache>();
+    costs_.clear();
 }
 
 DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn) {

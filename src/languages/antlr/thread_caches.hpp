@@ -8,17 +8,19 @@
 #include "atn/ATN.h"
 #include "atn/PredictionContext.h"
 #include "dfa/DFA.h"
+#include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
 
-// The DFA cache of one grammar's lexer or parser: one DFA per decision and
-// the prediction contexts they share.
+// The DFA cache of one grammar's lexer or parser: one DFA per decision, the
+// prediction contexts they share and what the parser's cached steps cost.
 class DfaCache {
 public:
     explicit DfaCache(const antlr4::atn::ATN& atn);
 
     std::vector<antlr4::dfa::DFA>& decisions() noexcept { return decisions_; }
     antlr4::atn::PredictionContextCache& contexts() noexcept { return *contexts_; }
+    PredictionCosts& costs() noexcept { return costs_; }
 
     // DFA states over all decisions.
     std::size_t state_count() const noexcept;
@@ -29,6 +31,7 @@ private:
     const antlr4::atn::ATN& atn_;
     std::vector<antlr4::dfa::DFA> decisions_;
     std::unique_ptr<antlr4::atn::PredictionContextCache> contexts_;
+    PredictionCosts costs_;
 };
 
 // One thread's DFA caches, one per ATN. Parsers of the same grammar on the

@@ -245,6 +245,59 @@ TEST(KotlinParse, WorkDoesNotDependOnEarlierParses) {
     EXPECT_EQ(work[1], work[0]);
 }
 
+// A warm cache charges each cached prediction step what computing it cost:
+// after two different earlier parses on a thread, or none, a text spends the
+// same work, its dearest prediction too, and so passes or stops at the same
+// limit (one below its dearest prediction stops it, that prediction passes).
+TEST(KotlinParse, WarmCacheChargesWhatColdComputes) {
+    const std::string text =
+        "class A { val p = listOf(1).map { it }\n fun f(x: Int) = if (x > 0) x else -x }\n"
+        "fun g() { val a = A()\n if (a.p.isEmpty()) run { y -> y } else when (a) { is A -> 1 } }\n";
+    const std::string before[] = {
+        "",
+        "class B { fun f(x: Int) = if (x > 0) x else -x\n val q = mapOf(1 to 2) }\n",
+        "fun h() { val a = A()\n while (a.p.isEmpty()) { run { y -> y.p } }\n listOf(1).map { it } }\n",
+    };
+    struct Spent {
+        std::uint64_t work = 0, largest = 0, per_token = 0;
+        std::string outcome;
+    };
+    // `text` on a fresh thread, after `earlier` there, within `limits`.
+    const auto after = [&](const std::string& earlier, const zarnu_antlr::ParseLimits& limits) {
+        Spent s;
+        std::thread([&] {
+            std::ostringstream errors;
+            zarnu_antlr::ParseBudget spent;
+            if (!earlier.empty()) zarnu_kotlin::parse_kotlin(earlier, false, errors, limits, &spent);
+            const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, &spent);
+            s = {spent.prediction_work, spent.largest_prediction, spent.largest_per_token,
+                 result ? lisp(result->root) : "failed: " + result.error().reason};
+        }).join();
+        return s;
+    };
+    auto limits = zarnu_kotlin::kotlin_parse_limits();
+    limits.max_cached_states = 200'000;
+    limits.charge_cached_steps = true;
+    limits.work_per_token = 0;
+    const Spent cold = after("", limits);
+    ASSERT_EQ(cold.outcome.rfind("failed", 0), std::string::npos) << cold.outcome;
+    ASSERT_GT(cold.largest, 0u);
+    for (const std::uint64_t absolute : {limits.work_absolute, cold.largest, cold.largest - 1}) {
+        limits.work_absolute = absolute;
+        const Spent first = after("", limits);
+        for (const std::string& earlier : before) {
+            SCOPED_TRACE(absolute);
+            SCOPED_TRACE(earlier);
+            const Spent warm = after(earlier, limits);
+            EXPECT_EQ(warm.work, first.work);
+            EXPECT_EQ(warm.largest, first.largest);
+            EXPECT_EQ(warm.per_token, first.per_token);
+            EXPECT_EQ(warm.outcome, first.outcome);
+        }
+        EXPECT_EQ(first.outcome.rfind("failed: prediction work above", 0) == 0, absolute < cold.largest);
+    }
+}
+
 // Input that nests without bound ends with a failure that says why, never
 // with a crash; control characters end it at once.
 TEST(KotlinParse, UnboundedInputEndsWithAReason) {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace zarnu_antlr {
+
+// What the cached prediction steps of one DFA cache cost when they were
+// computed: the closure steps of a look-ahead step (by the state it starts
+// from and the token) and of a decision's start state (by decision and
+// precedence). A prediction that finds a step cached is charged this again,
+// so its work, and whether it passes the work limit, are the same whatever
+// the cache held before. Keyed by the cache's own states: emptied with it.
+class PredictionCosts {
+public:
+    void record_step(const void* from, std::size_t token, std::uint64_t closures) {
+        steps_[{reinterpret_cast<std::uintptr_t>(from), token}] = closures;
+    }
+    const std::uint64_t* step(const void* from, std::size_t token) const {
+        return find(steps_, {reinterpret_cast<std::uintptr_t>(from), token});
+    }
+
+    void record_start(std::size_t decision, int precedence, std::uint64_t closures) {
+        starts_[{decision, static_cast<std::size_t>(precedence)}] = closures;
+    }
+    const std::uint64_t* start(std::size_t decision, int precedence) const {
+        return find(starts_, {decision, static_cast<std::size_t>(precedence)});
+    }
+
+    void clear() {
+        steps_.clear();
+        starts_.clear();
+    }
+
+private:
+    struct Key {
+        std::uintptr_t first;
+        std::size_t second;
+        bool operator==(const Key& o) const noexcept { return first == o.first && second == o.second; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept {
+            return std::hash<std::uintptr_t>{}(k.first) * 0x9E3779B97F4A7C15ull ^ std::hash<std::size_t>{}(k.second);
+        }
+    };
+    using Map = std::unordered_map<Key, std::uint64_t, KeyHash>;
+
+    static const std::uint64_t* find(const Map& map, const Key& key) {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+    Map steps_;
+    Map starts_;
+};
+
+}  // namespace zarnu_antlr
