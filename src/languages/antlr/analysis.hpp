@@ -9,6 +9,7 @@
 #include "core/analysis.hpp"
 #include "core/line_index.hpp"
 #include "core/saturate.hpp"
+#include "languages/antlr/diagnostics.hpp"
 #include "languages/antlr/span.hpp"
 #include "tree/ParseTree.h"
 
@@ -44,6 +45,21 @@ inline zarnu_core::SourceSpan root_span(antlr4::tree::ParseTree* tree, const zar
     auto* root = dynamic_cast<antlr4::ParserRuleContext*>(tree);
     if (root == nullptr) return {0, 0, 1, 1};
     return span::ctx_span(root->getStart(), root->getStop(), line_index.line_starts(), text_size);
+}
+
+// How a front-end on a generated parser ends: the root's children through
+// `walker` with fresh flags, the space tree finished over `tokens`, and the
+// tree's syntax errors as `error_code` diagnostics.
+template <class Flags, class Walker, class Tokens>
+zarnu_core::LanguageAnalysis walk_tree(zarnu_core::Language language, const std::string& error_code,
+                                       antlr4::tree::ParseTree* tree, Walker& walker, const Tokens& tokens) {
+    if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(tree)) {
+        for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, Flags{});
+    }
+    zarnu_core::MetricSpace root = std::move(walker).finish(tokens);
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
+    diagnostics::collect_into(tree, error_code, diagnostics);
+    return antlr_analysis(language, std::move(diagnostics), std::move(root));
 }
 
 }  // namespace zarnu_antlr

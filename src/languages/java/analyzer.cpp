@@ -1,10 +1,8 @@
 #include <string>
 #include <utility>
 
-#include "ParserRuleContext.h"
 #include "core/line_index.hpp"
 #include "languages/antlr/analysis.hpp"
-#include "languages/antlr/diagnostics.hpp"
 #include "languages/java/parse.hpp"
 #include "languages/java/walker.hpp"
 
@@ -29,14 +27,8 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
     const ParsedJava& java = parsed.value();
 
     walker::Walker walker(text, line_index, zarnu_antlr::root_span(java.tree, line_index, text.size()));
-    if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(java.tree)) {
-        for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, walker::VisitContext{});
-    }
-    zarnu_core::MetricSpace root = std::move(walker).finish(java.tokens);
-
-    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
-    zarnu_antlr::diagnostics::collect_into(java.tree, "java.syntax_error", diagnostics);
-    return zarnu_antlr::antlr_analysis(zarnu_core::Language::Java, std::move(diagnostics), std::move(root));
+    return zarnu_antlr::walk_tree<walker::VisitContext>(zarnu_core::Language::Java, "java.syntax_error", java.tree,
+                                                        walker, java.tokens);
 }
 
 }  // namespace zarnu_java

@@ -4,11 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "ParserRuleContext.h"
 #include "core/ascii.hpp"
 #include "core/line_index.hpp"
 #include "languages/antlr/analysis.hpp"
-#include "languages/antlr/diagnostics.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/kotlin/parse.hpp"
 #include "languages/kotlin/walker.hpp"
@@ -69,14 +67,8 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
     const ParsedKotlin& kotlin = chosen.value();
 
     walker::Walker walker(text, line_index, zarnu_antlr::root_span(kotlin.root, line_index, text.size()));
-    if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(kotlin.root)) {
-        for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, walker::VisitFlags{});
-    }
-    zarnu_core::MetricSpace root = std::move(walker).finish(kotlin.loc_tokens);
-
-    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
-    zarnu_antlr::diagnostics::collect_into(kotlin.root, "kotlin.syntax_error", diagnostics);
-    return zarnu_antlr::antlr_analysis(zarnu_core::Language::Kotlin, std::move(diagnostics), std::move(root));
+    return zarnu_antlr::walk_tree<walker::VisitFlags>(zarnu_core::Language::Kotlin, "kotlin.syntax_error", kotlin.root,
+                                                      walker, kotlin.loc_tokens);
 }
 
 }  // namespace zarnu_kotlin
