@@ -74,6 +74,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                                             parser_cache.contexts(), budget,
                                             limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
     parser.setInterpreter(simulator);
+    simulator->set_full_context_from_start(&limits.full_context_from_start);
 
     // The context-free attempt; true when it built the tree.
     const auto context_free = [&] {

@@ -41,6 +41,10 @@ struct ParseLimits {
     // takes, is wrong for common valid code, so that the attempt would fail
     // and the whole parse run twice.
     std::vector<std::size_t> full_context_decisions;
+    // Decisions (ascending) predicted with full context from their first
+    // token in both attempts, where context-free prediction reads far ahead
+    // before it conflicts.
+    std::vector<std::size_t> full_context_from_start;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:

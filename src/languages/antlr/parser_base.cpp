@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "ParserRuleContext.h"
 #include "atn/ATNConfigSet.h"
+#include "atn/DecisionState.h"
 #include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
 #include "atn/PredictionMode.h"
@@ -64,6 +66,9 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
+    if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
+        return predict_from_start(input, decision, outer_context);
+    }
     if (context_free_) {
         const bool full = full_context_ != nullptr &&
                           std::binary_search(full_context_->begin(), full_context_->end(), decision);
@@ -79,6 +84,40 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
         spend_cached(0, closures != nullptr ? *closures : 0);
     }
     return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+}
+
+// The runtime's prediction, minus its context-free first stage: at a
+// decision whose context-free alternatives stay alive through a long stretch
+// of input (an optional body that could as well be a lambda after the
+// declaration), the rule stack settles it within a token or two. Nothing is
+// cached, as with any full-context prediction.
+std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, std::size_t decision,
+                                                  antlr4::ParserRuleContext* outer_context) {
+    _input = input;
+    _startIndex = input->index();
+    _outerContext = outer_context;
+    antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    _dfa = &dfa;
+    const ssize_t marker = input->mark();
+    const std::size_t index = _startIndex;
+    struct Restore {
+        CountingSimulator& self;
+        antlr4::TokenStream* input;
+        std::size_t index;
+        ssize_t marker;
+        ~Restore() {
+            self.mergeCache.clear();
+            self._dfa = nullptr;
+            input->seek(index);
+            input->release(marker);
+        }
+    } restore{*this, input, index, marker};
+    if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
+    auto s0 = computeStartState(dfa.atnStartState, outer_context, true);
+    // Only ambiguity reports read this state, and none are listened to.
+    antlr4::dfa::DFAState reported;
+    return antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, &reported, s0.get(), input, index,
+                                                                   outer_context);
 }
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,

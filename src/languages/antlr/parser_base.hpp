@@ -114,6 +114,10 @@ public:
     // prediction where the context-free one conflicts.
     void set_context_free(bool context_free, const std::vector<std::size_t>* full_context = nullptr);
 
+    // Decisions (ascending) predicted with the parser's real rule stack from
+    // the first token on, in either mode.
+    void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
+
 protected:
     // The runtime guards every DFA lookup with one process-wide lock, which
     // parsers on several threads then fight over. Our DFA caches belong to
@@ -137,6 +141,8 @@ protected:
                                        std::size_t start_index, antlr4::ParserRuleContext* outer_context) override;
 
 private:
+    std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
+                                   antlr4::ParserRuleContext* outer_context);
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
     // Charges a cached step as its computation spent: `configs` at once,
@@ -150,6 +156,7 @@ private:
     int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
+    const std::vector<std::size_t>* from_start_ = nullptr;
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
     std::size_t decision_ = 0;

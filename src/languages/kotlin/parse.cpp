@@ -21,11 +21,13 @@ namespace {
 // lambda inside a call inside a lambda...), so the depth and work limits
 // stop pathological nesting within seconds. Deep brackets are stopped
 // before the parse; nested ifs, which open no bracket, only by the work
-// limit: at 300,000 + 1,000 per token 10,000 of them already take seconds.
-// The rule depth of the sample corpus (bench/kotlin_corpus.sh) reaches 233.
-// Its predictions, with empty caches, need up to 3.8 million work and 30,000
-// per token, far above the work limit: with warm caches most files stay
-// below it, but not all.
+// limit: at 300,000 + 1,000 per token 10,000 of them already take seconds,
+// and at 1,000,000 + 2,000 more than a minute. The rule depth of the sample
+// corpus (bench/kotlin_corpus.sh) reaches 233. Its predictions need up to
+// 572,000 work and 21,600 per token; within 100,000 + 1,000 per token 996 of
+// its 1,000 files parse (each long look-ahead, as a statement that reads a
+// whole `when` to see whether an assignment follows, costs about 1,000 per
+// token).
 //
 // The work a prediction does depends on what the thread's DFA cache already
 // holds, so a file near the work limit could pass or stop depending on which
@@ -35,17 +37,28 @@ namespace {
 // about a tenth more parse time on the sample corpus.
 //
 // The first, context-free attempt keeps full-context prediction at the
-// decisions where valid code needs it: the end of a property declaration
-// (166: a local property followed by another statement), the loop over a
-// user type's dotted parts (253) and the branches of an if (465: an if
-// before an else).
+// decisions where valid code needs it: the loop over a user type's dotted
+// parts (253) and the branches of an if (465: an if before an else). The end
+// of a property declaration (166: a local property followed by another
+// statement) is among those predicted with full context from the start.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 300;
     limits.work_absolute = 100'000;
-    limits.work_per_token = 200;
+    limits.work_per_token = 1'000;
     limits.max_cached_states = 0;
-    limits.full_context_decisions = {166, 253, 465};
+    limits.full_context_decisions = {253, 465};
+    // Where context-free prediction cannot tell the alternatives apart
+    // until far ahead, because a declaration's optional tail, or the line
+    // breaks it may take, could as well begin what follows it somewhere else
+    // in the grammar: a class's parenthesized constructor (35) and body (43),
+    // a function's body (135), the line breaks before a property's accessors
+    // (166), an object's body (219), a user type's type arguments (255), the
+    // line breaks after an annotation (532) and an annotation's arguments
+    // (539). Context-free prediction of `class A {` then reads the whole body
+    // as if it were a lambda after the declaration; the rule stack settles it
+    // at once. The choice is the one full-context prediction makes anyway.
+    limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 532, 539};
     return limits;
 }();
 

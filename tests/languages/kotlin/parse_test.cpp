@@ -366,11 +366,74 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
-        if (!c.keep_full_context) limits.full_context_decisions.clear();
+        if (!c.keep_full_context) {
+            limits.full_context_decisions.clear();
+            limits.full_context_from_start.clear();
+        }
         zarnu_antlr::ParseBudget spent;
         const std::string two_stage = parse_text(c.text, c.script, limits, &spent);
         EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
         EXPECT_EQ(two_stage, parse_text(c.text, c.script, full_context));
+    }
+}
+
+// Ordinary declarations whose optional tail context-free prediction reads
+// to the end of the class (it could be a lambda after the declaration) and
+// which then stopped at the work limit: predicted with the rule stack from
+// the start they parse, with the tree the unlimited full-context parse
+// builds.
+TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a class body after properties without initialisers",
+         "class Watcher(private val view: View) : Listener {\n"
+         "  private val dispatcher: Dispatcher?\n"
+         "  private val id: Int\n"
+         "  private var lastWidth = 0\n"
+         "\n"
+         "  init {\n"
+         "    val context = Helper.context(view)\n"
+         "    dispatcher = Helper.dispatcher(context)\n"
+         "    id = Helper.id(context)\n"
+         "  }\n"
+         "\n"
+         "  override fun onLayout() {\n"
+         "    var width = view.width\n"
+         "    if (view.layout != null) {\n"
+         "      width = (view.left + view.layout.width + view.right)\n"
+         "    }\n"
+         "    if (width != lastWidth) {\n"
+         "      lastWidth = width\n"
+         "    }\n"
+         "  }\n"
+         "}\n"},
+        {"an annotated object",
+         "@Keep\n"
+         "object Finder {\n"
+         "  fun find(context: Context): Service? {\n"
+         "    val type: Class<*>? = try {\n"
+         "    } catch (e: NotFound) {\n"
+         "    }\n"
+         "    val result = list.invoke(null) as? List<*> ?: return null\n"
+         "      ?.find(context)\n"
+         "  }\n"
+         "}\n"},
+    };
+    const zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    zarnu_antlr::ParseLimits context_free_tails = limits;
+    context_free_tails.full_context_from_start.clear();
+    zarnu_antlr::ParseLimits reference = context_free_tails;
+    reference.sll_first = false;
+    reference.work_absolute = UINT64_MAX / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parsed = parse_text(c.text, false, limits);
+        EXPECT_EQ(parsed, parse_text(c.text, false, reference));
+        EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
+        EXPECT_EQ(parse_text(c.text, false, context_free_tails).rfind("failed: prediction work above", 0), 0u);
     }
 }
 
