@@ -13,9 +13,9 @@
 //                              a script, --other-entry swaps the two
 //   antlr_corpus compare [--jobs N] [--no-work-limit] [--cold] DIR...
 //                              every .java, .kt and .kts file below DIR
-//                              parsed twice, with full-context prediction
-//                              alone and with the driver's context-free
-//                              first attempt: the files whose error lines,
+//                              parsed twice, with the runtime's
+//                              full-context prediction alone and with the
+//                              driver's context-free first attempt: the files whose error lines,
 //                              outcome or tree (with rule names) differ,
 //                              how many needed the full-context stage,
 //                              and the time of each way (the second parse
@@ -366,6 +366,9 @@ int compare(const Options& options, const std::vector<std::string>& roots) {
     auto java_ll = java, kotlin_ll = kotlin;
     java_ll.sll_first = false;
     kotlin_ll.sll_first = false;
+    // The runtime's own prediction throughout, as the reference.
+    java_ll.full_context_from_start.clear();
+    kotlin_ll.full_context_from_start.clear();
     // Both rule-name tables before the threads start.
     rule_names<zarnu_java::JavaLexer, JavaParser>();
     rule_names<zarnu_kotlin::KotlinLexer, zarnu_kotlin::generated::kotlin_parser::KotlinParser>();

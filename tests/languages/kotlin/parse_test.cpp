@@ -379,9 +379,9 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
 
 // Ordinary declarations whose optional tail context-free prediction reads
 // to the end of the class (it could be a lambda after the declaration) and
-// which then stopped at the work limit: predicted with the rule stack from
-// the start they parse, with the tree the unlimited full-context parse
-// builds.
+// which then came close to the work limit or past it: predicted with the
+// rule stack from the start they take a fraction of it, with the tree the
+// unlimited full-context parse builds.
 TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
     struct Case {
         const char* name;
@@ -423,17 +423,23 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
          "}\n"},
     };
     const zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
-    zarnu_antlr::ParseLimits context_free_tails = limits;
-    context_free_tails.full_context_from_start.clear();
-    zarnu_antlr::ParseLimits reference = context_free_tails;
+    zarnu_antlr::ParseLimits unlimited_tails = limits;
+    unlimited_tails.full_context_from_start.clear();
+    unlimited_tails.work_absolute = UINT64_MAX / 2;
+    zarnu_antlr::ParseLimits reference = unlimited_tails;
     reference.sll_first = false;
-    reference.work_absolute = UINT64_MAX / 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string parsed = parse_text(c.text, false, limits);
         EXPECT_EQ(parsed, parse_text(c.text, false, reference));
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
-        EXPECT_EQ(parse_text(c.text, false, context_free_tails).rfind("failed: prediction work above", 0), 0u);
+        // Without the stack, one prediction reads far ahead: it needs more
+        // than the limit's fixed part; with it, far less.
+        zarnu_antlr::ParseBudget with_stack, without;
+        parse_text(c.text, false, limits, &with_stack);
+        parse_text(c.text, false, unlimited_tails, &without);
+        EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 2);
+        EXPECT_GT(without.largest_prediction, limits.work_absolute);
     }
 }
 
