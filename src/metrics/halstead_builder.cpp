@@ -155,7 +155,6 @@ void HalsteadBuilder::merge(HalsteadBuilder&& other) {
 }
 
 void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text) {
-    constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
     if (!keys_) keys_ = halstead.keys;
     // A builder of another numbering (or of none yet) counts by text.
     if (!keys_ || halstead.keys != keys_) {

@@ -96,8 +96,17 @@ public:
     // observe_operator({text}) on `halstead`, where `text` is the key of
     // operator `index`.
     void observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text);
+    // The same without the text, for an operator looked up before: false
+    // (and nothing counted) when it was not, or `halstead` numbers keys
+    // otherwise.
+    bool observe_known(HalsteadBuilder& halstead, std::uint32_t index) {
+        if (index >= ids_.size() || ids_[index] == kUnknown || halstead.keys != keys_) return false;
+        halstead.observe_operator_number(ids_[index]);
+        return true;
+    }
 
 private:
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
     std::shared_ptr<HalsteadKeys> keys_;  // the numbering of the ids below
     std::vector<std::uint32_t> ids_;      // per index; kUnknown until looked up
 };
