@@ -97,14 +97,27 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
             }
             level->structural_child_index++;
         }
-        const bool leaf = ts_subtree_child_count(*child) == 0;
+        uint32_t count = ts_subtree_child_count(*child);
+        /* A hidden node with one child that leads to visible nodes is passed
+         * through without a level: the child starts where it starts. */
+        while (!visible && count == 1 && ts_subtree_visible_child_count(*child) > 0) {
+            const TSSymbol *aliases = ts_language_alias_sequence(walk->tree->language, child->ptr->production_id);
+            child = &ts_subtree_children(*child)[0];
+            visible = ts_subtree_visible(*child);
+            alias = 0;
+            if (aliases && !ts_subtree_extra(*child)) {
+                alias = aliases[0];
+                visible |= alias != 0;
+            }
+            count = ts_subtree_child_count(*child);
+        }
         if (visible) {
             *node = (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, walk->tree};
-            if (leaf) return ZARNU_WALK_LEAF;
+            if (count == 0) return ZARNU_WALK_LEAF;
             push_level(walk, child, position, true);
             return ZARNU_WALK_ENTER;
         }
-        if (!leaf && ts_subtree_visible_child_count(*child) > 0) push_level(walk, child, position, false);
+        if (count > 0 && ts_subtree_visible_child_count(*child) > 0) push_level(walk, child, position, false);
     }
     return ZARNU_WALK_DONE;
 }
