@@ -167,4 +167,16 @@ void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, st
     halstead.observe_operator_number(id);
 }
 
+void StaticOperatorKeys::observe_new(HalsteadBuilder& halstead, std::string_view text, Slot& slot) {
+    if (!keys_) keys_ = halstead.keys;
+    // A builder of another numbering (or of none yet) counts by text.
+    if (!keys_ || halstead.keys != keys_) {
+        halstead.observe_operator({text});
+        return;
+    }
+    const std::uint32_t id = keys_->id({text});
+    slot = Slot{text.data(), text.size(), id};
+    halstead.observe_operator_number(id);
+}
+
 }  // namespace zarnu_metrics
