@@ -5,8 +5,13 @@
 # files of 5 MB and 50 MB per language, to show time and memory growing
 # linearly with size. Not run by CI.
 #
+# Each setting runs parse only and the full analysis in turns, RUNS pairs;
+# a ratio is the median of the pairs' ratios, so a change in the machine's
+# load shifts both sides of a pair instead of one side of the table. "cpu"
+# beside it is the same from the processes' user and system time.
+#
 #   bench/frontends.sh [LANGUAGE...]
-#   RUNS=n     runs per setting, the median counts (default 3)
+#   RUNS=n     pairs of runs per setting, the median counts (default 3)
 #   JOBS=n     the thread count for "all cores" (default: nproc)
 #   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
 #
@@ -77,18 +82,44 @@ java_base() {
     [ -d "$work/java.base" ] || (cd "$work" && unzip -q "$zip" 'java.base/*')
 }
 
-# median of the runs of one setting: prints "files bytes seconds peak_kib failures".
-measure() {
-    local lang=$1 mode=$2 threads=$3 list=$4
-    for _ in $(seq "$runs"); do "$tool" run "$lang" "$mode" "$threads" "$list"; done |
-        sort -k3,3 -g | awk -v n="$runs" 'NR == int((n + 1) / 2)'
+# timed LANGUAGE MODE THREADS LIST: one run, printing "files bytes seconds
+# peak_kib failures cpu_seconds", the last the process's user and system time.
+timed() {
+    local t
+    t=$( { TIMEFORMAT='%U %S'; time "$tool" run "$@" >"$work/run.out"; } 2>&1 )
+    echo "$(cat "$work/run.out") $(awk '{ print $1 + $2 }' <<<"$t")"
+}
+
+# paired LANGUAGE THREADS LIST: parse-only and analysis runs taken in turns,
+# so that a change in the machine's load between them falls on both sides of
+# a pair alike. Prints "files bytes parse_s full_s ratio cpu_ratio parse_kib
+# full_kib failures": medians of each side's seconds and memory, the median
+# of the per-pair wall and CPU ratios, and the analysis failures of the
+# analysis runs (the most of them).
+paired() {
+    local lang=$1 threads=$2 list=$3
+    for _ in $(seq "$runs"); do
+        read -r files bytes ps pk _ pc < <(timed "$lang" parse "$threads" "$list")
+        read -r _ _ as ak fail ac < <(timed "$lang" analyze "$threads" "$list")
+        echo "$files $bytes $ps $as $pk $ak $fail $pc $ac"
+    done | awk '
+        function median(a, k,   i, j, t) {
+            for (i = 2; i <= k; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+            return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+        }
+        { f = $1; b = $2; ps[NR] = $3; as[NR] = $4; fail = $7 > fail ? $7 : fail; pk[NR] = $5; ak[NR] = $6
+          r[NR] = $4 / $3; c[NR] = $8 > 0 ? $9 / $8 : 0 }
+        END {
+            printf "%d %d %.4f %.4f %.4f %.4f %d %d %d\n", f, b, median(ps, NR), median(as, NR), median(r, NR),
+                median(c, NR), median(pk, NR), median(ak, NR), fail
+        }'
 }
 
 languages=("$@")
 [ ${#languages[@]} -gt 0 ] || mapfile -t languages < <("$tool" languages)
 
-printf '%-11s %6s %7s | %8s %8s %5s | %8s %8s %5s | %7s %6s | %7s %7s %5s | %8s\n' \
-    language files MB "parse1 s" "full1 s" ratio "parseN s" "fullN s" ratio "files/s" "MB/s" \
+printf '%-11s %6s %7s | %8s %8s %5s %5s | %8s %8s %5s %5s | %7s %6s | %7s %7s %5s | %8s\n' \
+    language files MB "parse1 s" "full1 s" ratio cpu "parseN s" "fullN s" ratio cpu "files/s" "MB/s" \
     "parseMB" "fullMB" ratio "parse/MB"
 for lang in "${languages[@]}"; do
     list="$work/$lang.list"
@@ -97,14 +128,12 @@ for lang in "${languages[@]}"; do
         printf '%-11s no corpus on this machine\n' "$lang"
         continue
     fi
-    read -r files bytes p1 _ _ < <(measure "$lang" parse 1 "$list")
-    read -r _ _ a1 _ fail1 < <(measure "$lang" analyze 1 "$list")
-    read -r _ _ pn pmem _ < <(measure "$lang" parse "$cores" "$list")
-    read -r _ _ an amem _ < <(measure "$lang" analyze "$cores" "$list")
-    awk -v l="$lang" -v f="$files" -v b="$bytes" -v p1="$p1" -v a1="$a1" -v pn="$pn" -v an="$an" \
-        -v pm="$pmem" -v am="$amem" 'BEGIN {
-        printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f | %8.2f %8.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f | %5.0f ms\n",
-            l, f, b / 1e6, p1, a1, a1 / p1, pn, an, an / pn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm,
+    read -r files bytes p1 a1 r1 c1 _ _ fail1 < <(paired "$lang" 1 "$list")
+    read -r _ _ pn an rn cn pmem amem _ < <(paired "$lang" "$cores" "$list")
+    awk -v l="$lang" -v f="$files" -v b="$bytes" -v p1="$p1" -v a1="$a1" -v r1="$r1" -v c1="$c1" -v pn="$pn" \
+        -v an="$an" -v rn="$rn" -v cn="$cn" -v pm="$pmem" -v am="$amem" 'BEGIN {
+        printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f %5.2f | %8.2f %8.2f %5.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f | %5.0f ms\n",
+            l, f, b / 1e6, p1, a1, r1, c1, pn, an, rn, cn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm,
             p1 * 1000 / (b / 1e6) }'
     [ "$fail1" = 0 ] || echo "  ($fail1 files failed to analyse)"
     if [ "$lang" = sql ]; then
@@ -117,16 +146,16 @@ done
 
 [ -n "$sizes" ] || exit 0
 echo
-printf '%-11s %6s | %8s %8s %8s | %9s %9s\n' language MB "parse s" "full s" ratio "parseMB" "fullMB"
+printf '%-11s %6s | %8s %8s %8s %5s | %9s %9s\n' language MB "parse s" "full s" ratio cpu "parseMB" "fullMB"
 for lang in "${languages[@]}"; do
     for mb in $sizes; do
         file="$work/generated-$lang-$mb"
         "$tool" generate "$lang" $((mb * 1000000)) >"$file"
         echo "$file" >"$work/one.list"
-        read -r _ _ ps pm _ < <(measure "$lang" parse 1 "$work/one.list")
-        read -r _ _ as am fail < <(measure "$lang" analyze 1 "$work/one.list")
-        awk -v l="$lang" -v mb="$mb" -v ps="$ps" -v as="$as" -v pm="$pm" -v am="$am" -v fail="$fail" 'BEGIN {
-            printf "%-11s %6d | %8.2f %8.2f %8.2f | %9.0f %9.0f%s\n", l, mb, ps, as, as / ps, pm / 1024, am / 1024,
+        read -r _ _ ps as r c pm am fail < <(paired "$lang" 1 "$work/one.list")
+        awk -v l="$lang" -v mb="$mb" -v ps="$ps" -v as="$as" -v r="$r" -v c="$c" -v pm="$pm" -v am="$am" \
+            -v fail="$fail" 'BEGIN {
+            printf "%-11s %6d | %8.2f %8.2f %8.2f %5.2f | %9.0f %9.0f%s\n", l, mb, ps, as, r, c, pm / 1024, am / 1024,
                 fail == 0 ? "" : "  (analysis failed)" }'
         rm -f "$file"
     done

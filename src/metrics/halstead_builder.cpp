@@ -155,7 +155,6 @@ void HalsteadBuilder::merge(HalsteadBuilder&& other) {
 }
 
 void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text) {
-    constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
     if (!keys_) keys_ = halstead.keys;
     // A builder of another numbering (or of none yet) counts by text.
     if (!keys_ || halstead.keys != keys_) {
@@ -165,6 +164,18 @@ void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, st
     if (index >= ids_.size()) ids_.resize(static_cast<std::size_t>(index) + 1, kUnknown);
     std::uint32_t& id = ids_[index];
     if (id == kUnknown) id = keys_->id({text});
+    halstead.observe_operator_number(id);
+}
+
+void StaticOperatorKeys::observe_new(HalsteadBuilder& halstead, std::string_view text, Slot& slot) {
+    if (!keys_) keys_ = halstead.keys;
+    // A builder of another numbering (or of none yet) counts by text.
+    if (!keys_ || halstead.keys != keys_) {
+        halstead.observe_operator({text});
+        return;
+    }
+    const std::uint32_t id = keys_->id({text});
+    slot = Slot{text.data(), text.size(), id};
     halstead.observe_operator_number(id);
 }
 

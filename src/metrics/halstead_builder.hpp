@@ -1,5 +1,6 @@
 #pragma once
 // Distinct and total Halstead operators and operands.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,10 +97,46 @@ public:
     // observe_operator({text}) on `halstead`, where `text` is the key of
     // operator `index`.
     void observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text);
+    // The same without the text, for an operator looked up before: false
+    // (and nothing counted) when it was not, or `halstead` numbers keys
+    // otherwise.
+    bool observe_known(HalsteadBuilder& halstead, std::uint32_t index) {
+        if (index >= ids_.size() || ids_[index] == kUnknown || halstead.keys != keys_) return false;
+        halstead.observe_operator_number(ids_[index]);
+        return true;
+    }
 
 private:
+    static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
     std::shared_ptr<HalsteadKeys> keys_;  // the numbering of the ids below
     std::vector<std::uint32_t> ids_;      // per index; kUnknown until looked up
+};
+
+// The numbers of a walk's operator keys whose texts stay where they are for
+// the whole walk (grammar symbol names, static tables, literals), found by the
+// address of the text instead of its hash.
+class StaticOperatorKeys {
+public:
+    // observe_operator({text}) on `halstead`.
+    void observe(HalsteadBuilder& halstead, std::string_view text) {
+        const auto address = reinterpret_cast<std::uintptr_t>(text.data());
+        Slot& slot = slots_[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 57)];
+        if (slot.text == text.data() && slot.size == text.size() && keys_ && halstead.keys == keys_) {
+            halstead.observe_operator_number(slot.id);
+            return;
+        }
+        observe_new(halstead, text, slot);
+    }
+
+private:
+    struct Slot {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        std::uint32_t id = 0;
+    };
+    void observe_new(HalsteadBuilder& halstead, std::string_view text, Slot& slot);
+    std::shared_ptr<HalsteadKeys> keys_;  // the numbering of the ids below
+    std::array<Slot, 128> slots_{};
 };
 
 }  // namespace zarnu_metrics

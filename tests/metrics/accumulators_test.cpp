@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/saturate.hpp"
@@ -238,6 +240,42 @@ TEST(HalsteadBuilder, TotalsSaturate) {
     EXPECT_EQ(a.total_operators, kU32Max);
     a.observe_operator({"-"});
     EXPECT_EQ(a.total_operators, kU32Max);
+}
+
+TEST(StaticOperatorKeys, CountsAsTheTextsWouldWhateverTheirAddresses) {
+    // Texts that stay put: the same text at two addresses, and more keys than
+    // the look-up keeps at once, so that they displace each other.
+    static const char plus_a[] = "+";
+    static const char plus_b[] = "+";
+    static const std::vector<std::string> many = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 300; ++i) out.push_back("op" + std::to_string(i));
+        return out;
+    }();
+    std::vector<std::string_view> texts = {plus_a, plus_b, "-", plus_a};
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& t : many) texts.push_back(t);
+    }
+    HalsteadBuilder by_text;
+    HalsteadBuilder by_address;
+    by_address.keys = std::make_shared<HalsteadKeys>();
+    // A builder of another numbering, met in the same walk.
+    HalsteadBuilder other;
+    other.keys = std::make_shared<HalsteadKeys>();
+    StaticOperatorKeys keys;
+    for (std::string_view t : texts) {
+        by_text.observe_operator({t});
+        keys.observe(by_address, t);
+        keys.observe(other, t);
+    }
+    for (const HalsteadBuilder* h : {&by_address, &other}) {
+        EXPECT_EQ(h->operators.size(), by_text.operators.size());
+        EXPECT_EQ(h->total_operators, by_text.total_operators);
+    }
+    EXPECT_EQ(by_text.operators.size(), 302u);
+    EXPECT_EQ(by_address.keys->size(), 302u);
+    EXPECT_EQ(other.keys->size(), 302u);
+    EXPECT_EQ(by_address.keys->key(by_address.keys->id({"+"})).text.view(), "+");
 }
 
 }  // namespace

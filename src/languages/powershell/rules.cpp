@@ -12,7 +12,6 @@
 
 namespace zarnu_powershell {
 
-using zarnu_core::CompactString;
 using zarnu_tree_sitter::for_each_child;
 using zarnu_tree_sitter::SymbolSet;
 using zarnu_tree_sitter::rule_walker::CognitiveFact;
@@ -23,7 +22,7 @@ using zarnu_tree_sitter::rule_walker::SpaceOpening;
 namespace {
 
 // Node types whose facts depend on their children as well.
-enum class Special : std::uint8_t { None, NotOperator, Pipeline, Logical, FlowControl };
+enum class Special : std::uint8_t { None, FlowControl };
 
 struct Rule {
     NodeFacts facts;
@@ -79,11 +78,29 @@ RuleTable build_rules() {
              "null_coalesce_argument_expression"},
             {f});
     }
-    set({"function_statement", "class_method_definition"},
-        {facts(CognitiveFact::enter_function(), LineFact::Logical)});
-    set({"script_block_expression"}, {facts(CognitiveFact::enter_closure(), LineFact::Code)});
-    set({"try_statement", "data_statement", "class_statement", "class_property_definition", "enum_statement"},
-        {facts(CognitiveFact::none(), LineFact::Logical)});
+    {
+        NodeFacts f = facts(CognitiveFact::enter_function(), LineFact::Logical);
+        f.opens_space = true;
+        set({"function_statement"}, {f});
+        f.class_member = true;
+        set({"class_method_definition"}, {f});
+    }
+    {
+        NodeFacts f = facts(CognitiveFact::enter_closure(), LineFact::Code);
+        f.opens_space = true;
+        set({"script_block_expression"}, {f});
+    }
+    set({"try_statement", "data_statement", "enum_statement"}, {facts(CognitiveFact::none(), LineFact::Logical)});
+    {
+        NodeFacts f = facts(CognitiveFact::none(), LineFact::Logical);
+        f.opens_space = true;
+        set({"class_statement"}, {f});
+    }
+    {
+        NodeFacts f = facts(CognitiveFact::none(), LineFact::Logical);
+        f.class_member = true;
+        set({"class_property_definition"}, {f});
+    }
     set({"flow_control_statement"}, {facts(CognitiveFact::none(), LineFact::Logical), Special::FlowControl});
     {
         NodeFacts f;
@@ -109,8 +126,12 @@ RuleTable build_rules() {
     }
 
     // Boolean sequences.
-    set({"pipeline"}, {facts(CognitiveFact::none(), LineFact::Logical), Special::Pipeline});
-    set({"logical_expression", "logical_argument_expression"}, {NodeFacts{}, Special::Logical});
+    set({"pipeline"}, {facts(CognitiveFact::reset_then_booleans(), LineFact::Logical)});
+    {
+        NodeFacts f;
+        f.cognitive = CognitiveFact::booleans();
+        set({"logical_expression", "logical_argument_expression"}, {f});
+    }
 
     // Tokens.
     {
@@ -129,7 +150,9 @@ RuleTable build_rules() {
     {
         NodeFacts f;
         f.is_operator = true;
-        set({"-not", "!", "-bnot"}, {f, Special::NotOperator});
+        f.cognitive = CognitiveFact::not_operator();
+        set({"-not", "!", "-bnot"}, {f});
+        f.cognitive = CognitiveFact::none();
         set({"end",   ".",     "+",      "[",     "=",     "+=",    "*=",     "/=",    "%=",     "-=",
              "?\?=",  ">",     ">>",     "2>",    "2>>",   "3>",    "3>>",    "4>",    "4>>",    "5>",
              "5>>",   "6>",    "6>>",    "*>",    "*>>",   "<",     "*>&1",   "2>&1",  "3>&1",   "4>&1",
@@ -186,7 +209,7 @@ const std::vector<const Rule*>& rules_by_symbol() {
 struct PsSymbols {
     SymbolSet opens_space, class_statement, function_like, function_statement, script_block_expression, exit_keyword,
         param_like, parameter_list, script_parameter, class_method_definition, class_method_parameter_list,
-        class_method_parameter, class_property_definition, pipeline_chain_tail, chain_operator, logical_operator,
+        class_method_parameter, class_property_definition, pipeline, pipeline_chain_tail, chain_operator, logical_operator,
         function_name, simple_name;
     TSFieldId name;
 
@@ -205,6 +228,7 @@ struct PsSymbols {
         class_method_parameter_list = {ps, {"class_method_parameter_list"}};
         class_method_parameter = {ps, {"class_method_parameter"}};
         class_property_definition = {ps, {"class_property_definition"}};
+        pipeline = {ps, {"pipeline"}};
         pipeline_chain_tail = {ps, {"pipeline_chain_tail"}};
         chain_operator = {ps, {"&&", "||"}};
         logical_operator = {ps, {"-and", "-or", "-xor"}};
@@ -265,35 +289,26 @@ NodeFacts PowerShellRules::classify(TSNode node) const {
     if (symbol >= table.size() || table[symbol] == nullptr) return NodeFacts{};
     const Rule& rule = *table[symbol];
     NodeFacts facts = rule.facts;
-    switch (rule.special) {
-        case Special::None:
-            break;
-        case Special::NotOperator:
-            facts.cognitive = CognitiveFact::not_operator(CompactString(ts_node_type(node)));
-            break;
-        case Special::Pipeline: {
-            std::vector<CompactString> ops;
-            for_each_child(node, [&](TSNode child) {
-                if (!ids().pipeline_chain_tail.contains(child)) return;
-                TSNode first = ts_node_child(child, 0);
-                if (ids().chain_operator.contains(first)) ops.emplace_back(ts_node_type(first));
-            });
-            facts.cognitive = CognitiveFact::reset_then_booleans(std::move(ops));
-            break;
-        }
-        case Special::Logical: {
-            std::vector<CompactString> ops;
-            for_each_child(node, [&](TSNode child) {
-                if (ids().logical_operator.contains(child)) ops.emplace_back(ts_node_type(child));
-            });
-            facts.cognitive = CognitiveFact::booleans(std::move(ops));
-            break;
-        }
-        case Special::FlowControl:
-            facts.exit = ids().exit_keyword.contains(ts_node_child(node, 0));
-            break;
-    }
+    if (rule.special == Special::FlowControl) facts.exit = ids().exit_keyword.contains(ts_node_child(node, 0));
     return facts;
+}
+
+void PowerShellRules::boolean_operators(TSNode node, const std::function<void(std::string_view)>& observe) const {
+    const PsSymbols& k = ids();
+    if (k.pipeline.contains(node)) {
+        // A pipeline's chain operators follow its first chain.
+        const std::uint32_t count = ts_node_child_count(node);
+        if (count == 0 || (count == 1 && !k.pipeline_chain_tail.contains(ts_node_child(node, 0)))) return;
+        for_each_child(node, [&](TSNode child) {
+            if (!k.pipeline_chain_tail.contains(child)) return;
+            TSNode first = ts_node_child(child, 0);
+            if (k.chain_operator.contains(first)) observe(ts_node_type(first));
+        });
+        return;
+    }
+    for_each_child(node, [&](TSNode child) {
+        if (k.logical_operator.contains(child)) observe(ts_node_type(child));
+    });
 }
 
 std::optional<SpaceOpening> PowerShellRules::space_for(TSNode node, std::string_view source) const {

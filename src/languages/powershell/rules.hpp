@@ -5,6 +5,7 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,7 @@ public:
     zarnu_tree_sitter::rule_walker::NodeFacts classify(TSNode node) const override;
     std::optional<zarnu_tree_sitter::rule_walker::SpaceOpening> space_for(TSNode node,
                                                                      std::string_view source) const override;
+    void boolean_operators(TSNode node, const std::function<void(std::string_view)>& observe) const override;
     std::uint32_t count_args(TSNode node) const override { return powershell_count_args(node); }
     bool is_class_attribute(TSNode node) const override;
     bool is_class_method(TSNode node) const override;

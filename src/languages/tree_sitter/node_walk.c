@@ -12,9 +12,10 @@
  * visible level, left when done) or of a hidden node in between (passed
  * through, as the cursor passes through it). */
 typedef struct {
-    const Subtree *parent;
+    const Subtree *children;
     const TSSymbol *alias_sequence;
-    Length position; /* of the next child */
+    Length position; /* where the previous child ends; the node's start before the first */
+    uint32_t child_count;
     uint32_t child_index;
     uint32_t structural_child_index;
     bool visible;
@@ -24,19 +25,13 @@ struct ZarnuNodeWalk {
     const TSTree *tree;
     TSNode root;
     bool started;
-    /* A node without children was entered: its LEAVE comes next. Such a node
-     * (half of all nodes are leaves) takes no level. */
-    bool leaf_open;
     Array(Level) levels;
 };
 
 ZarnuNodeWalk *zarnu_node_walk_new(TSNode root) {
     ZarnuNodeWalk *walk = ts_malloc(sizeof(ZarnuNodeWalk));
-    walk->tree = root.tree;
-    walk->root = root;
-    walk->started = false;
-    walk->leaf_open = false;
     array_init(&walk->levels);
+    zarnu_node_walk_reset(walk, root);
     array_reserve(&walk->levels, 16);
     return walk;
 }
@@ -47,44 +42,52 @@ void zarnu_node_walk_delete(ZarnuNodeWalk *walk) {
     ts_free(walk);
 }
 
+void zarnu_node_walk_reset(ZarnuNodeWalk *walk, TSNode root) {
+    walk->tree = root.tree;
+    walk->root = root;
+    walk->started = false;
+    walk->levels.size = 0;
+}
+
+uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->levels.capacity; }
+
+/* `subtree` has children. */
 static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length position, bool visible) {
-    Level level = {subtree, NULL, position, 0, 0, visible};
-    if (ts_subtree_child_count(*subtree) > 0) {
-        level.alias_sequence = ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id);
-    }
+    Level level = {ts_subtree_children(*subtree),
+                   ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id),
+                   position,
+                   subtree->ptr->child_count,
+                   0,
+                   0,
+                   visible};
     array_push(&walk->levels, level);
 }
 
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
-    if (walk->leaf_open) {
-        walk->leaf_open = false;
-        return ZARNU_WALK_LEAVE;
-    }
     if (!walk->started) {
         walk->started = true;
         if (ts_node_is_null(walk->root)) return ZARNU_WALK_DONE;
-        const Subtree *subtree = (const Subtree *)walk->root.id;
-        if (ts_subtree_child_count(*subtree) == 0) {
-            walk->leaf_open = true;
-        } else {
-            const Length position = {ts_node_start_byte(walk->root), ts_node_start_point(walk->root)};
-            push_level(walk, subtree, position, true);
-        }
         *node = walk->root;
+        const Subtree *subtree = (const Subtree *)walk->root.id;
+        if (ts_subtree_child_count(*subtree) == 0) return ZARNU_WALK_LEAF;
+        const Length position = {ts_node_start_byte(walk->root), ts_node_start_point(walk->root)};
+        push_level(walk, subtree, position, true);
         return ZARNU_WALK_ENTER;
     }
     while (walk->levels.size > 0) {
-        Level *level = array_back(&walk->levels);
-        const uint32_t count = ts_subtree_child_count(*level->parent);
-        if (level->child_index == count) {
-            const bool visible = level->visible;
-            array_pop(&walk->levels);
-            if (visible) return ZARNU_WALK_LEAVE;
+        Level *level = &walk->levels.contents[walk->levels.size - 1];
+        if (level->child_index == level->child_count) {
+            walk->levels.size--;
+            if (level->visible) return ZARNU_WALK_LEAVE;
             continue;
         }
-        /* One step of the cursor's child iterator. */
-        const Subtree *child = &ts_subtree_children(*level->parent)[level->child_index];
-        const Length position = level->position;
+        /* One step of the cursor's child iterator: a child starts after its
+         * padding, which the first child shares with its parent. */
+        const uint32_t index = level->child_index++;
+        const Subtree *child = &level->children[index];
+        Length position = level->position;
+        if (index > 0) position = length_add(position, ts_subtree_padding(*child));
+        level->position = length_add(position, ts_subtree_size(*child));
         bool visible = ts_subtree_visible(*child);
         TSSymbol alias = 0;
         if (!ts_subtree_extra(*child)) {
@@ -94,28 +97,33 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
             }
             level->structural_child_index++;
         }
-        level->position = length_add(level->position, ts_subtree_size(*child));
-        level->child_index++;
-        if (level->child_index < count) {
-            level->position =
-                length_add(level->position, ts_subtree_padding(ts_subtree_children(*level->parent)[level->child_index]));
+        uint32_t count = ts_subtree_child_count(*child);
+        /* A hidden node with one child that leads to visible nodes is passed
+         * through without a level: the child starts where it starts. */
+        while (!visible && count == 1 && ts_subtree_visible_child_count(*child) > 0) {
+            const TSSymbol *aliases = ts_language_alias_sequence(walk->tree->language, child->ptr->production_id);
+            child = &ts_subtree_children(*child)[0];
+            visible = ts_subtree_visible(*child);
+            alias = 0;
+            if (aliases && !ts_subtree_extra(*child)) {
+                alias = aliases[0];
+                visible |= alias != 0;
+            }
+            count = ts_subtree_child_count(*child);
         }
         if (visible) {
-            if (ts_subtree_child_count(*child) == 0) {
-                walk->leaf_open = true;
-            } else {
-                push_level(walk, child, position, true);
-            }
             *node = (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, walk->tree};
+            if (count == 0) return ZARNU_WALK_LEAF;
+            push_level(walk, child, position, true);
             return ZARNU_WALK_ENTER;
         }
-        if (ts_subtree_visible_child_count(*child) > 0) push_level(walk, child, position, false);
+        if (count > 0 && ts_subtree_visible_child_count(*child) > 0) push_level(walk, child, position, false);
     }
     return ZARNU_WALK_DONE;
 }
 
 void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk) {
-    if (walk->leaf_open || walk->levels.size == 0) return;
-    Level *level = array_back(&walk->levels);
-    level->child_index = ts_subtree_child_count(*level->parent);
+    if (walk->levels.size == 0) return;
+    Level *level = &walk->levels.contents[walk->levels.size - 1];
+    level->child_index = level->child_count;
 }

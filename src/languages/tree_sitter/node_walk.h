@@ -17,18 +17,23 @@ typedef struct ZarnuNodeWalk ZarnuNodeWalk;
 
 typedef enum {
     ZARNU_WALK_DONE = 0,  /* the walk is over */
-    ZARNU_WALK_ENTER = 1, /* a node begins: its children follow */
+    ZARNU_WALK_ENTER = 1, /* a node with children begins: they follow, then its LEAVE */
     ZARNU_WALK_LEAVE = 2, /* the last node entered and not yet left ends */
+    ZARNU_WALK_LEAF = 3,  /* a node without children, begun and ended at once */
 } ZarnuWalkEvent;
 
 /* A walk over `root` and everything below it, allocated through the
  * runtime's allocator. The tree must outlive the walk. */
 ZarnuNodeWalk *zarnu_node_walk_new(TSNode root);
 void zarnu_node_walk_delete(ZarnuNodeWalk *walk);
-/* The next event; ENTER sets *node. */
+/* Starts the walk again over `root`, keeping the memory it holds. */
+void zarnu_node_walk_reset(ZarnuNodeWalk *walk, TSNode root);
+/* The number of levels the walk's memory holds. */
+uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk);
+/* The next event; ENTER and LEAF set *node. */
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node);
-/* After ENTER: the node's children are passed over, the next event is the
- * node's LEAVE. */
+/* Right after ENTER: the node's children are passed over, the next event is
+ * the node's LEAVE. */
 void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk);
 
 #ifdef __cplusplus

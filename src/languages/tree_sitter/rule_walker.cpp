@@ -31,26 +31,28 @@ zarnu_core::MetricSpace Walker::run(const LanguageRules& rules, std::string_view
 }
 
 bool Walker::enter(TSNode node) {
+    const NodeFacts facts = rules_.classify(node);
+
     // A space opened by the node holds the node's own facts.
     bool opened = false;
-    if (auto opening = rules_.space_for(node, source_.text())) {
-        const Tag tag = opening->kind.tag();
-        spaces_.open(std::move(opening->kind), std::move(opening->name), node_span(line_index_, node),
-                     ts_node_start_point(node).row, ts_node_end_point(node).row);
-        if (tag == Tag::Function) {
-            spaces_.top().set_function_arguments(rules_.count_args(node));
-        } else if (tag == Tag::Closure) {
-            spaces_.top().set_closure_arguments(rules_.count_args(node));
+    if (facts.opens_space) {
+        if (auto opening = rules_.space_for(node, source_.text())) {
+            const Tag tag = opening->kind.tag();
+            spaces_.open(std::move(opening->kind), std::move(opening->name), node_span(line_index_, node),
+                         ts_node_start_point(node).row, ts_node_end_point(node).row);
+            if (tag == Tag::Function) {
+                spaces_.top().set_function_arguments(rules_.count_args(node));
+            } else if (tag == Tag::Closure) {
+                spaces_.top().set_closure_arguments(rules_.count_args(node));
+            }
+            opened = true;
         }
-        opened = true;
     }
 
     // The node's own facts.
-    const NodeFacts facts = rules_.classify(node);
     State& state = spaces_.top();
     if (facts.decision) state.observe_decision();
 
-    const auto& ops = facts.cognitive.operators();
     switch (facts.cognitive.kind()) {
         case CognitiveFact::Kind::None:
             break;
@@ -62,20 +64,20 @@ bool Walker::enter(TSNode node) {
             state.cognitive.bool_sequence.reset();
             break;
         case CognitiveFact::Kind::BooleanOperator:
-            if (!ops.empty()) state.cognitive.observe_boolean(ops.front().view());
+            state.cognitive.observe_boolean(ts_node_type(node));
             break;
         case CognitiveFact::Kind::NotOperator:
-            if (!ops.empty()) state.cognitive.bool_sequence.not_operator(ops.front().view());
+            state.cognitive.bool_sequence.not_operator(ts_node_type(node));
             break;
         case CognitiveFact::Kind::ResetBooleans:
             state.cognitive.bool_sequence.reset();
             break;
         case CognitiveFact::Kind::ResetThenBooleans:
             state.cognitive.bool_sequence.reset();
-            for (const auto& op : ops) state.cognitive.observe_boolean(op.view());
+            rules_.boolean_operators(node, [&](std::string_view op) { state.cognitive.observe_boolean(op); });
             break;
         case CognitiveFact::Kind::Booleans:
-            for (const auto& op : ops) state.cognitive.observe_boolean(op.view());
+            rules_.boolean_operators(node, [&](std::string_view op) { state.cognitive.observe_boolean(op); });
             break;
         case CognitiveFact::Kind::EnterFunction:
             spaces_.enter_function();
@@ -85,11 +87,14 @@ bool Walker::enter(TSNode node) {
             break;
     }
 
-    if (facts.is_operator || facts.is_operand) {
-        const std::string_view type = ts_node_type(node);
-        if (facts.is_operator) state.halstead.observe_operator({type});
-        if (facts.is_operand) state.halstead.observe_operand({type, source_.node_text(node)});
+    // An operator's key is its type, fixed by its symbol: looked up once.
+    if (facts.is_operator) {
+        const TSSymbol symbol = ts_node_symbol(node);
+        if (!operators_.observe_known(state.halstead, symbol)) {
+            operators_.observe(state.halstead, symbol, ts_node_type(node));
+        }
     }
+    if (facts.is_operand) state.halstead.observe_operand({ts_node_type(node), source_.node_text(node)});
     if (facts.exit) state.observe_exit();
     if (facts.abc_branch) state.observe_branch();
     if (facts.abc_condition) state.observe_condition();
@@ -97,9 +102,13 @@ bool Walker::enter(TSNode node) {
 
     // Members of the enclosing class-like space count in that space, in the
     // class lane whatever its kind.
-    if (const auto owner = spaces_.enclosing_class(opened ? 1 : 0)) {
-        if (rules_.is_class_attribute(node)) spaces_.observe_attribute(*owner, zarnu_metrics::Container::Class, true);
-        if (rules_.is_class_method(node)) spaces_.observe_method(*owner, zarnu_metrics::Container::Class, true);
+    if (facts.class_member) {
+        if (const auto owner = spaces_.enclosing_class(opened ? 1 : 0)) {
+            if (rules_.is_class_attribute(node)) {
+                spaces_.observe_attribute(*owner, zarnu_metrics::Container::Class, true);
+            }
+            if (rules_.is_class_method(node)) spaces_.observe_method(*owner, zarnu_metrics::Container::Class, true);
+        }
     }
 
     // Lines.

@@ -6,23 +6,26 @@
 #include <tree_sitter/api.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/analysis_values.hpp"
-#include "core/compact_string.hpp"
 #include "core/line_index.hpp"
 #include "core/space.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
+#include "metrics/halstead_builder.hpp"
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
 
 namespace zarnu_tree_sitter::rule_walker {
 
 // A node's effect on cognitive complexity and on the nesting passed to its
-// children. The operator cases carry the operator texts ("-and", "&&").
+// children. A boolean or negation operator is the node's own type ("-and",
+// "!"); the operators of a sequence are those the rules list for the node
+// (`LanguageRules::boolean_operators`).
 class CognitiveFact {
 public:
     enum class Kind : std::uint8_t {
@@ -38,38 +41,26 @@ public:
         EnterClosure,
     };
 
-    CognitiveFact() = default;
-    static CognitiveFact none() { return CognitiveFact(Kind::None); }
-    static CognitiveFact nesting_increment() { return CognitiveFact(Kind::NestingIncrement); }
-    static CognitiveFact flat_increment() { return CognitiveFact(Kind::FlatIncrement); }
-    static CognitiveFact boolean_operator(zarnu_core::CompactString op) {
-        return CognitiveFact(Kind::BooleanOperator, {std::move(op)});
-    }
-    static CognitiveFact not_operator(zarnu_core::CompactString op) {
-        return CognitiveFact(Kind::NotOperator, {std::move(op)});
-    }
-    static CognitiveFact reset_booleans() { return CognitiveFact(Kind::ResetBooleans); }
-    static CognitiveFact reset_then_booleans(std::vector<zarnu_core::CompactString> ops) {
-        return CognitiveFact(Kind::ResetThenBooleans, std::move(ops));
-    }
-    static CognitiveFact booleans(std::vector<zarnu_core::CompactString> ops) {
-        return CognitiveFact(Kind::Booleans, std::move(ops));
-    }
-    static CognitiveFact enter_function() { return CognitiveFact(Kind::EnterFunction); }
-    static CognitiveFact enter_closure() { return CognitiveFact(Kind::EnterClosure); }
+    constexpr CognitiveFact() = default;
+    static constexpr CognitiveFact none() { return CognitiveFact(Kind::None); }
+    static constexpr CognitiveFact nesting_increment() { return CognitiveFact(Kind::NestingIncrement); }
+    static constexpr CognitiveFact flat_increment() { return CognitiveFact(Kind::FlatIncrement); }
+    static constexpr CognitiveFact boolean_operator() { return CognitiveFact(Kind::BooleanOperator); }
+    static constexpr CognitiveFact not_operator() { return CognitiveFact(Kind::NotOperator); }
+    static constexpr CognitiveFact reset_booleans() { return CognitiveFact(Kind::ResetBooleans); }
+    // The sequence is reset, then its operators count.
+    static constexpr CognitiveFact reset_then_booleans() { return CognitiveFact(Kind::ResetThenBooleans); }
+    static constexpr CognitiveFact booleans() { return CognitiveFact(Kind::Booleans); }
+    static constexpr CognitiveFact enter_function() { return CognitiveFact(Kind::EnterFunction); }
+    static constexpr CognitiveFact enter_closure() { return CognitiveFact(Kind::EnterClosure); }
 
-    Kind kind() const noexcept { return kind_; }
-    // One entry for BooleanOperator and NotOperator, the list in source order
-    // for ResetThenBooleans and Booleans, empty otherwise.
-    const std::vector<zarnu_core::CompactString>& operators() const noexcept { return operators_; }
+    constexpr Kind kind() const noexcept { return kind_; }
 
     friend bool operator==(const CognitiveFact&, const CognitiveFact&) = default;
 
 private:
-    explicit CognitiveFact(Kind kind, std::vector<zarnu_core::CompactString> ops = {})
-        : kind_(kind), operators_(std::move(ops)) {}
+    constexpr explicit CognitiveFact(Kind kind) : kind_(kind) {}
     Kind kind_ = Kind::None;
-    std::vector<zarnu_core::CompactString> operators_;
 };
 
 // What a node's rows count as.
@@ -90,6 +81,11 @@ struct NodeFacts {
     bool abc_branch = false;
     bool abc_condition = false;
     bool abc_assignment = false;
+    // The node may open a space: the walker asks `space_for` only then.
+    bool opens_space = false;
+    // The node may be a member of a class: the walker asks
+    // `is_class_attribute` and `is_class_method` only then.
+    bool class_member = false;
     LineFact line = LineFact::Code;
 
     friend bool operator==(const NodeFacts&, const NodeFacts&) = default;
@@ -108,6 +104,9 @@ public:
     virtual NodeFacts classify(TSNode node) const = 0;
     // Nothing when the node opens no space.
     virtual std::optional<SpaceOpening> space_for(TSNode node, std::string_view source) const = 0;
+    // Calls `observe(text)` for each operator of a node whose cognitive fact
+    // is a sequence of booleans, in source order.
+    virtual void boolean_operators(TSNode node, const std::function<void(std::string_view)>& observe) const = 0;
     // Parameters of a node that opens a Function or Closure space.
     virtual std::uint32_t count_args(TSNode node) const = 0;
     // A public attribute or a method of the enclosing class-like space.
@@ -142,6 +141,7 @@ private:
 
     const LanguageRules& rules_;
     Utf8Source source_;
+    zarnu_metrics::OperatorNumbers operators_;  // by the node's symbol
     const zarnu_core::LineIndex& line_index_;
     zarnu_metrics::SpaceStack spaces_;
 };

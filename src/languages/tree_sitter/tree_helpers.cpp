@@ -1,11 +1,46 @@
 #include "languages/tree_sitter/tree_helpers.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "core/saturate.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_tree_sitter {
+
+namespace {
+
+// The walks a thread has finished with. A walk that went deep keeps the
+// memory of its levels; one past `kMaxLevels` is freed instead of kept.
+struct SpareWalks {
+    static constexpr std::uint32_t kMaxLevels = 1024;
+    std::array<ZarnuNodeWalk*, 8> walks{};
+    std::size_t count = 0;
+    ~SpareWalks() {
+        for (std::size_t i = 0; i < count; ++i) zarnu_node_walk_delete(walks[i]);
+    }
+};
+
+thread_local SpareWalks t_spare_walks;
+
+}  // namespace
+
+ZarnuNodeWalk* NodeWalk::take(TSNode root) {
+    SpareWalks& spare = t_spare_walks;
+    if (spare.count == 0) return zarnu_node_walk_new(root);
+    ZarnuNodeWalk* walk = spare.walks[--spare.count];
+    zarnu_node_walk_reset(walk, root);
+    return walk;
+}
+
+void NodeWalk::give_back(ZarnuNodeWalk* walk) noexcept {
+    SpareWalks& spare = t_spare_walks;
+    if (spare.count < spare.walks.size() && zarnu_node_walk_capacity(walk) <= SpareWalks::kMaxLevels) {
+        spare.walks[spare.count++] = walk;
+    } else {
+        zarnu_node_walk_delete(walk);
+    }
+}
 
 namespace {
 

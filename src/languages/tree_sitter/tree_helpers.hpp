@@ -66,18 +66,23 @@ void walk_subtree(TSTreeCursor* cursor, Enter&& enter, Leave&& leave) {
     for (; depth > 0; --depth) ts_tree_cursor_goto_parent(cursor);
 }
 
-// A node walk (node_walk.h) released at the end of its scope.
+// A node walk (node_walk.h) over `root`, given back at the end of its scope.
+// The walks of a thread are kept for reuse, so that a walk of a few nodes
+// (the children of one node) allocates nothing.
 class NodeWalk {
 public:
-    explicit NodeWalk(TSNode root) : walk_(zarnu_node_walk_new(root)) {}
-    ~NodeWalk() { zarnu_node_walk_delete(walk_); }
+    explicit NodeWalk(TSNode root) : walk_(take(root)) {}
+    ~NodeWalk() { give_back(walk_); }
     NodeWalk(const NodeWalk&) = delete;
     NodeWalk& operator=(const NodeWalk&) = delete;
 
     ZarnuWalkEvent next(TSNode& node) noexcept { return zarnu_node_walk_next(walk_, &node); }
+    // Right after ENTER only.
     void skip_children() noexcept { zarnu_node_walk_skip_children(walk_); }
 
 private:
+    static ZarnuNodeWalk* take(TSNode root);
+    static void give_back(ZarnuNodeWalk* walk) noexcept;
     ZarnuNodeWalk* walk_;
 };
 
@@ -90,14 +95,17 @@ void for_each_child(TSNode node, Fn&& fn) {
     NodeWalk walk(node);
     TSNode child{};
     walk.next(child);  // the node itself
-    for (ZarnuWalkEvent event = walk.next(child); event == ZARNU_WALK_ENTER; event = walk.next(child)) {
-        walk.skip_children();
+    for (ZarnuWalkEvent event = walk.next(child); event != ZARNU_WALK_LEAVE && event != ZARNU_WALK_DONE;
+         event = walk.next(child)) {
+        if (event == ZARNU_WALK_ENTER) {
+            walk.skip_children();
+            walk.next(child);  // the child's end; `child` stays as it was
+        }
         if constexpr (std::is_same_v<std::invoke_result_t<Fn&, TSNode>, bool>) {
             if (!fn(child)) return;
         } else {
             fn(child);
         }
-        walk.next(child);  // the child's end
     }
 }
 
@@ -117,8 +125,9 @@ void walk_subtree(TSNode root, Enter&& enter, Leave&& leave) {
         } else {
             const Descend next = enter(node);
             if (next == Descend::Stop) return;
-            if (next == Descend::SkipChildren) walk.skip_children();
+            if (next == Descend::SkipChildren && event == ZARNU_WALK_ENTER) walk.skip_children();
         }
+        if (event == ZARNU_WALK_LEAF) leave();
     }
 }
 

@@ -492,7 +492,7 @@ void Visitor::route(std::uint32_t start, std::uint32_t end, TokenClass token, st
     State& file = spaces_.root();
     zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     if (token == TokenClass::Operator) {
-        ranges.observe_operator_in(spaces_.open_range(), HalsteadKeyView(key), file.halstead);
+        operators_.observe(ranges.halstead_in(spaces_.open_range(), file.halstead), key);
     } else if (token == TokenClass::Operand) {
         const std::string_view source = source_.slice(start, end).value_or("");
         ranges.observe_operand_in(spaces_.open_range(), HalsteadKeyView(key, source), file.halstead);

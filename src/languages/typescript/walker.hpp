@@ -67,6 +67,7 @@
 #include "core/space.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 #include "languages/typescript/syntax.hpp"
+#include "metrics/halstead_builder.hpp"
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
 
@@ -133,6 +134,8 @@ private:
     const zarnu_core::LineIndex& lines_;
     const SymbolTable& table_;
     zarnu_metrics::SpaceStack spaces_;
+    // Operator keys come from the symbol table, the word table and literals.
+    zarnu_metrics::StaticOperatorKeys operators_;
     std::vector<Action> actions_;
     // Type nodes the walk is inside: their tokens count nowhere.
     std::uint32_t type_depth_ = 0;

@@ -35,7 +35,7 @@ public:
         if (keep_sequences && is(node, "pipeline")) facts.cognitive = CognitiveFact::none();
         if (token_booleans) {
             if (is(node, "logical_expression")) facts.cognitive = CognitiveFact::none();
-            if (is(node, "-and") || is(node, "-or")) facts.cognitive = CognitiveFact::boolean_operator(ts_node_type(node));
+            if (is(node, "-and") || is(node, "-or")) facts.cognitive = CognitiveFact::boolean_operator();
         }
         return facts;
     }
@@ -45,6 +45,9 @@ public:
             opening->kind = zarnu_core::SpaceKind::interface();
         }
         return opening;
+    }
+    void boolean_operators(TSNode node, const std::function<void(std::string_view)>& observe) const override {
+        base_.boolean_operators(node, observe);
     }
     std::uint32_t count_args(TSNode node) const override { return base_.count_args(node); }
     bool is_class_attribute(TSNode node) const override { return base_.is_class_attribute(node); }

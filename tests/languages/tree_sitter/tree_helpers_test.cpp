@@ -12,6 +12,9 @@
 #include "languages/tree_sitter/parser.hpp"
 #include "support/analysis.hpp"
 
+extern "C" const TSLanguage* tree_sitter_javascript(void);
+extern "C" const TSLanguage* tree_sitter_tsx(void);
+
 namespace {
 
 namespace ts = zarnu_tree_sitter;
@@ -215,6 +218,8 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {tree_sitter_powershell, "function F($a) { if ($a -gt 1) { $a | % { $_ } } }\nclass K { [int] $p; M() {} }\n"},
         {tree_sitter_rust, "impl<'a> T for S<'a> { fn m(&self) -> u8 { let f = |x| x + 1; vec![r#\"s\"#, 'c'] } }\n"},
         {tree_sitter_rust, "fn f( { match x { 1 => , } }\n"},
+        {tree_sitter_javascript, "const o = { a, b: `x${y}z`, m() { return /r/g.test(this.#p ?? q); } };\n"},
+        {tree_sitter_tsx, "let v = <A.B c={d as T}>{`t${e}`}</A.B>; interface I { f(x?: number): void }\n"},
     };
     for (const char* name : {"sample.c", "syntax_error.c", "sample.go", "syntax_error.go", "sample.py", "sample.ps1",
                              "syntax_error.ps1", "sample.rs", "syntax_error.rs"}) {
