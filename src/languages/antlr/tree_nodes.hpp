@@ -2,6 +2,7 @@
 // What a walker needs to tell the nodes of a generated parser's tree apart,
 // and the Halstead operator key of a token type.
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,13 +74,20 @@ inline bool has_token_child(const antlr4::ParserRuleContext* ctx, std::size_t ty
     return false;
 }
 
-// The Halstead key "t{type}" of an operator token of a type below
-// kKeyedTokenTypes, made once.
+// The Halstead key "t{type}" of an operator token. Built whole: GCC 12 at
+// -O3 warns falsely (-Wrestrict) about the in-place replacement that
+// "t" + std::to_string(type) inlines.
+inline std::string make_token_type_key(std::size_t type) {
+    char text[24] = {'t'};
+    return std::string(text, std::to_chars(text + 1, text + sizeof text, type).ptr);
+}
+
+// The same for a type below kKeyedTokenTypes, made once.
 inline constexpr std::size_t kKeyedTokenTypes = 256;
 inline const std::string& token_type_key(std::size_t type) {
     static const std::array<std::string, kKeyedTokenTypes> keys = [] {
         std::array<std::string, kKeyedTokenTypes> out;
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = "t" + std::to_string(i);
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = make_token_type_key(i);
         return out;
     }();
     return keys[type];

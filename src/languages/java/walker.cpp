@@ -421,7 +421,7 @@ void Walker::visit_terminal(Token* token, const VisitContext& ctx) {
                     operators_.observe(state.halstead, static_cast<std::uint32_t>(raw_type),
                                        zarnu_antlr::token_type_key(raw_type));
                 } else {
-                    state.halstead.observe_operator({"t" + std::to_string(raw_type)});
+                    state.halstead.observe_operator({zarnu_antlr::make_token_type_key(raw_type)});
                 }
                 break;
         }

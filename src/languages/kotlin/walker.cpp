@@ -322,7 +322,7 @@ void Walker::visit_terminal(Token* token, const VisitFlags& flags) {
         if (type < zarnu_antlr::kKeyedTokenTypes) {
             operators_.observe(state.halstead, static_cast<std::uint32_t>(type), zarnu_antlr::token_type_key(type));
         } else {
-            state.halstead.observe_operator({"t" + std::to_string(type)});
+            state.halstead.observe_operator({zarnu_antlr::make_token_type_key(type)});
         }
     }
     // One code line, the one the token starts on; for an at sign with blanks
