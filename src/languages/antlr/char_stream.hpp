@@ -37,7 +37,7 @@ public:
     void release(ssize_t) override {}
     std::size_t index() override { return pos_; }
     void seek(std::size_t index) override;
-    std::size_t size() override { return code_points_.size(); }
+    std::size_t size() override { return size_; }
     std::string getSourceName() const override { return name_; }
 
     // antlr4::CharStream. The text of code points a..b (inclusive), taken from
@@ -56,6 +56,11 @@ public:
     const std::string& text() const noexcept { return *text_; }
     std::u32string_view code_points() const noexcept { return code_points_; }
 
+    // Frees the code points once the lexer is done with them (a parse holds
+    // its tokens long after): from then on every code point reads as EOF,
+    // while the size, the text of a range and the byte offsets stay.
+    void release_code_points() noexcept;
+
 private:
     // From code point `index` on, each code point lies `extra` bytes further
     // into the source than its index (until the next entry). Only code
@@ -68,6 +73,7 @@ private:
     std::shared_ptr<const std::string> text_;
     std::string name_;
     std::u32string code_points_;
+    std::size_t size_ = 0;  // code points, also after they are released
     std::vector<Shift> shifts_;
     std::size_t pos_ = 0;
 };

@@ -89,6 +89,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
                                                       {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
                                                       {JavaParser::WS}, {});
+    bundle->tokens.release_hidden();
     parsed.tree = tree;
     parsed.owner = std::move(bundle);
     return parsed;
