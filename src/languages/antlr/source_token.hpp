@@ -1,30 +1,16 @@
 #pragma once
-// A token a third the size of the runtime's, and the lexer that makes them.
-// A file holds about one token per three bytes (white space included), all
-// alive until its tree has been walked, so their size is most of a parse's
-// memory.
+// A token less than half the size of the runtime's, and the lexer that makes
+// them. A file holds about one token per two bytes (white space included),
+// all alive until its tree has been walked: a quarter of a parse's memory.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
-#include "CharStream.h"
-#include "TokenSource.h"
 #include "WritableToken.h"
+#include "languages/antlr/char_stream.hpp"
 
 namespace zarnu_antlr {
-
-class SourceToken;
-
-// What every token of one lexer shares: the lexer and its input, and the
-// texts set on tokens with setText (none in our grammars; kept for the
-// interface's sake).
-struct TokenOrigin {
-    antlr4::TokenSource* source = nullptr;
-    antlr4::CharStream* input = nullptr;
-    std::unordered_map<const SourceToken*, std::string> texts;
-};
 
 // A token whose text is read from the input on demand, like the runtime's
 // CommonToken without a text of its own; its getters return what that token
@@ -72,12 +58,16 @@ private:
     bool has_text_ = false;
 };
 
-// A generated lexer that emits SourceTokens. A token whose text a lexer
-// action set, or whose values do not fit, is the runtime's token as before.
+// A generated lexer that emits SourceTokens when it reads a SourceCharStream
+// that no other lexer reads. A token whose text a lexer action set, or whose
+// values do not fit, is the runtime's token as before.
 template <class Generated>
 class SourceTokenLexer : public Generated {
 public:
     explicit SourceTokenLexer(antlr4::CharStream* input) : Generated(input) {
+        auto* source = dynamic_cast<SourceCharStream*>(input);
+        if (source == nullptr || source->token_origin().source != nullptr) return;
+        origin_ = &source->token_origin();
         origin_->source = this;
         origin_->input = input;
     }
@@ -85,8 +75,8 @@ public:
     using Generated::emit;
 
     antlr4::Token* emit() override {
-        if (!this->_text.empty() || this->_input != origin_->input) return Generated::emit();
-        auto token = SourceToken::make(origin_.get(), this->type, this->channel, this->tokenStartCharIndex,
+        if (origin_ == nullptr || !this->_text.empty() || this->_input != origin_->input) return Generated::emit();
+        auto token = SourceToken::make(origin_, this->type, this->channel, this->tokenStartCharIndex,
                                        this->getCharIndex() - 1, this->tokenStartLine,
                                        this->tokenStartCharPositionInLine);
         if (!token) return Generated::emit();
@@ -95,9 +85,9 @@ public:
     }
 
     antlr4::Token* emitEOF() override {
-        if (this->_input != origin_->input) return Generated::emitEOF();
+        if (origin_ == nullptr || this->_input != origin_->input) return Generated::emitEOF();
         const std::size_t at = this->_input->index();
-        auto token = SourceToken::make(origin_.get(), antlr4::Token::EOF, antlr4::Token::DEFAULT_CHANNEL, at, at - 1,
+        auto token = SourceToken::make(origin_, antlr4::Token::EOF, antlr4::Token::DEFAULT_CHANNEL, at, at - 1,
                                        this->getLine(), this->getCharPositionInLine());
         if (!token) return Generated::emitEOF();
         Generated::emit(std::move(token));
@@ -105,9 +95,7 @@ public:
     }
 
 private:
-    // Tokens point to it; the token stream, which owns them, goes before
-    // the lexer.
-    std::unique_ptr<TokenOrigin> origin_ = std::make_unique<TokenOrigin>();
+    TokenOrigin* origin_ = nullptr;  // held by the stream
 };
 
 }  // namespace zarnu_antlr
