@@ -11,7 +11,7 @@
 #   COMPARE_JOBS=8 jobs of the comparison of full-context prediction alone
 #                  with the two-stage parse (results must be identical)
 #   SIZES="1 5"    megabytes of generated plain classes, to show time and
-#                  memory growing linearly (50 MB takes about 7.5 GB)
+#                  memory growing linearly (50 MB takes about 5.3 GB)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build/bench"

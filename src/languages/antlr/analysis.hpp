@@ -1,6 +1,7 @@
 #pragma once
 // The analysis result of a front-end on a generated ANTLR parser.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,17 +49,21 @@ inline zarnu_core::SourceSpan root_span(antlr4::tree::ParseTree* tree, const zar
 }
 
 // How a front-end on a generated parser ends: the root's children through
-// `walker` with fresh flags, the space tree finished over `tokens`, and the
-// tree's syntax errors as `error_code` diagnostics.
+// `walker` with fresh flags, the tree's syntax errors as `error_code`
+// diagnostics, then `release_tree` (when given), which frees the tree and its
+// tokens before the space tree is finished over `tokens`: a parse's memory is
+// mostly its tree, and finishing the spaces allocates more.
 template <class Flags, class Walker, class Tokens>
 zarnu_core::LanguageAnalysis walk_tree(zarnu_core::Language language, const std::string& error_code,
-                                       antlr4::tree::ParseTree* tree, Walker& walker, const Tokens& tokens) {
+                                       antlr4::tree::ParseTree* tree, Walker& walker, const Tokens& tokens,
+                                       const std::function<void()>& release_tree = {}) {
     if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(tree)) {
         for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, Flags{});
     }
-    zarnu_core::MetricSpace root = std::move(walker).finish(tokens);
     std::vector<zarnu_core::ParseDiagnostic> diagnostics;
     diagnostics::collect_into(tree, error_code, diagnostics);
+    if (release_tree) release_tree();
+    zarnu_core::MetricSpace root = std::move(walker).finish(tokens);
     return antlr_analysis(language, std::move(diagnostics), std::move(root));
 }
 

@@ -44,10 +44,13 @@ SourceCharStream::SourceCharStream(std::shared_ptr<const std::string> text, std:
         }
     }
     code_points_.shrink_to_fit();
+    size_ = code_points_.size();
 }
 
+void SourceCharStream::release_code_points() noexcept { std::u32string().swap(code_points_); }
+
 void SourceCharStream::consume() {
-    if (pos_ >= code_points_.size()) throw antlr4::IllegalStateException("cannot consume EOF");
+    if (pos_ >= size_) throw antlr4::IllegalStateException("cannot consume EOF");
     ++pos_;
 }
 
@@ -59,10 +62,10 @@ std::size_t SourceCharStream::LA(ssize_t i) {
     return code_points_[static_cast<std::size_t>(at)];
 }
 
-void SourceCharStream::seek(std::size_t index) { pos_ = std::min(index, code_points_.size()); }
+void SourceCharStream::seek(std::size_t index) { pos_ = std::min(index, size_); }
 
 std::size_t SourceCharStream::byte_offset(std::size_t index) const noexcept {
-    index = std::min(index, code_points_.size());
+    index = std::min(index, size_);
     const auto after = std::upper_bound(shifts_.begin(), shifts_.end(), index,
                                         [](std::size_t i, const Shift& s) { return i < s.index; });
     return after == shifts_.begin() ? index : index + std::prev(after)->extra;
@@ -81,8 +84,8 @@ std::optional<ByteRange> SourceCharStream::byte_range(std::size_t start, std::si
 std::string SourceCharStream::getText(const antlr4::misc::Interval& interval) {
     if (interval.a < 0 || interval.b < interval.a) return {};
     const auto start = static_cast<std::size_t>(interval.a);
-    if (start >= code_points_.size()) return {};
-    const std::size_t stop = std::min(static_cast<std::size_t>(interval.b), code_points_.size() - 1);
+    if (start >= size_) return {};
+    const std::size_t stop = std::min(static_cast<std::size_t>(interval.b), size_ - 1);
     const std::size_t begin = byte_offset(start);
     const std::string_view bytes = std::string_view(*text_).substr(begin, byte_offset(stop + 1) - begin);
     return utf8::is_valid(bytes) ? std::string(bytes) : utf8::to_lossy(bytes);

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CharStream.h"
+#include "TokenSource.h"
 
 namespace zarnu_antlr {
 
@@ -18,6 +20,19 @@ struct ByteRange {
     std::uint32_t end = 0;
 
     friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
+
+class SourceToken;
+
+// What every compact token (source_token.hpp) read from one stream shares:
+// the lexer that made them, the stream, and the texts set on tokens with
+// setText (none in our grammars; kept for the interface's sake). The stream
+// holds it, so tokens stay readable as long as the stream lives, as the
+// runtime's tokens do.
+struct TokenOrigin {
+    antlr4::TokenSource* source = nullptr;
+    antlr4::CharStream* input = nullptr;
+    std::unordered_map<const SourceToken*, std::string> texts;
 };
 
 // The input of a generated lexer: the code points of a UTF-8 text.
@@ -37,7 +52,7 @@ public:
     void release(ssize_t) override {}
     std::size_t index() override { return pos_; }
     void seek(std::size_t index) override;
-    std::size_t size() override { return code_points_.size(); }
+    std::size_t size() override { return size_; }
     std::string getSourceName() const override { return name_; }
 
     // antlr4::CharStream. The text of code points a..b (inclusive), taken from
@@ -54,7 +69,13 @@ public:
     std::optional<ByteRange> byte_range(std::size_t start, std::size_t stop) const noexcept;
 
     const std::string& text() const noexcept { return *text_; }
+    TokenOrigin& token_origin() noexcept { return origin_; }
     std::u32string_view code_points() const noexcept { return code_points_; }
+
+    // Frees the code points once the lexer is done with them (a parse holds
+    // its tokens long after): from then on every code point reads as EOF,
+    // while the size, the text of a range and the byte offsets stay.
+    void release_code_points() noexcept;
 
 private:
     // From code point `index` on, each code point lies `extra` bytes further
@@ -68,8 +89,10 @@ private:
     std::shared_ptr<const std::string> text_;
     std::string name_;
     std::u32string code_points_;
+    std::size_t size_ = 0;  // code points, also after they are released
     std::vector<Shift> shifts_;
     std::size_t pos_ = 0;
+    TokenOrigin origin_;
 };
 
 }  // namespace zarnu_antlr

@@ -67,8 +67,14 @@ void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, st
 std::vector<LocToken> loc_tokens(const std::vector<antlr4::Token*>& tokens, const std::vector<int>& comment_types,
                                  const std::vector<int>& skipped_types,
                                  const std::vector<int>& embedded_comment_types) {
+    // Exactly the kept tokens: a parse's longest vector, held through its walk.
+    std::size_t kept = 0;
+    for (const antlr4::Token* token : tokens) {
+        const auto type = static_cast<int>(token->getType());
+        if (type >= 0 && !has(skipped_types, type)) ++kept;
+    }
     std::vector<LocToken> out;
-    out.reserve(tokens.size());
+    out.reserve(kept);
     for (const antlr4::Token* token : tokens) {
         const auto type = static_cast<int>(token->getType());
         if (type < 0 || has(skipped_types, type)) continue;

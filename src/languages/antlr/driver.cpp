@@ -5,6 +5,7 @@
 
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
+#include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
@@ -58,6 +59,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
+    // The lexer is done; tokens read their text from the source bytes.
+    if (auto* chars = dynamic_cast<SourceCharStream*>(lexer.getInputStream())) chars->release_code_points();
 
     ParseBudget& budget = parser.budget();
     budget = ParseBudget{};

@@ -15,13 +15,29 @@
 
 namespace zarnu_antlr {
 
+// The bundle's token stream. Once the parse and the line counting are done,
+// the tokens off the parser's channel (white space, comments), which no
+// tree holds, can go: they are most of a file's tokens.
+class ParseTokens final : public antlr4::CommonTokenStream {
+public:
+    using antlr4::CommonTokenStream::CommonTokenStream;
+
+    // Frees the tokens off the channel. The stream then only owns the
+    // tree's tokens: its positions no longer match their indexes, and it is
+    // not read again.
+    void release_hidden() {
+        std::erase_if(_tokens, [&](const std::unique_ptr<antlr4::Token>& t) { return t->getChannel() != channel; });
+        _tokens.shrink_to_fit();
+    }
+};
+
 template <class Lexer, class Parser>
 struct ParseBundle {
     ErrorList lexer_errors;
     ErrorList parser_errors{true};
     SourceCharStream chars;
     Lexer lexer;
-    antlr4::CommonTokenStream tokens;
+    ParseTokens tokens;
     Parser parser;
 
     // A failed sync at a decision of one of `entry_rules` fails the parse.

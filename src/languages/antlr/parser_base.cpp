@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ANTLRErrorStrategy.h"
 #include "ParserRuleContext.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/DecisionState.h"
@@ -11,6 +12,7 @@
 #include "atn/RuleStopState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
 
@@ -29,6 +31,17 @@ void ParserBase::check_entry() {
 void ParserBase::reset() {
     antlr4::Parser::reset();
     depth_ = 0;
+}
+
+antlr4::Token* ParserBase::consume() {
+    // Error nodes and parse listeners take the runtime's way.
+    if (!_buildParseTrees || !_parseListeners.empty() || _errHandler->inErrorRecoveryMode(this)) {
+        return antlr4::Parser::consume();
+    }
+    antlr4::Token* token = getCurrentToken();
+    if (token->getType() != antlr4::Token::EOF) _input->consume();
+    _ctx->addChild(getTreeTracker().createInstance<Leaf>(token));
+    return token;
 }
 
 void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) {

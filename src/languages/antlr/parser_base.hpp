@@ -79,6 +79,9 @@ public:
     // same tokens.
     void reset() override;
 
+    // The runtime's consume, building the smaller Leaf for a matched token.
+    antlr4::Token* consume() override;
+
 private:
     void check_entry();
 

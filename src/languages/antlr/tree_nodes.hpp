@@ -16,6 +16,25 @@
 
 namespace zarnu_antlr {
 
+// The leaf our parsers build for a matched token: the runtime's terminal
+// node without its virtual base, which made every leaf 16 bytes larger.
+class Leaf final : public antlr4::tree::TerminalNode {
+public:
+    explicit Leaf(antlr4::Token* symbol) : symbol_(symbol) {}
+
+    antlr4::Token* getSymbol() override { return symbol_; }
+    void setParent(antlr4::RuleContext* parent) override;
+    antlr4::misc::Interval getSourceInterval() override;
+    antlrcpp::Any accept(antlr4::tree::ParseTreeVisitor* visitor) override;
+    std::string getText() override { return symbol_->getText(); }
+    std::string toStringTree(antlr4::Parser*, bool) override { return toString(); }
+    std::string toString() override;
+    std::string toStringTree(bool) override { return toString(); }
+
+private:
+    antlr4::Token* symbol_;
+};
+
 enum class NodeKind : std::uint8_t { Rule, Terminal, Error };
 
 struct ClassifiedNode {
@@ -29,6 +48,7 @@ struct ClassifiedNode {
 // runtime's virtual bases would cost more than the rest of a walk.
 inline ClassifiedNode classify(antlr4::tree::ParseTree* node) {
     const std::type_info& type = typeid(*node);
+    if (type == typeid(Leaf)) return {NodeKind::Terminal, nullptr, static_cast<Leaf*>(node)->getSymbol()};
     if (type == typeid(antlr4::tree::TerminalNodeImpl)) {
         return {NodeKind::Terminal, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
     }

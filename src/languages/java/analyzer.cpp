@@ -24,11 +24,14 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
         return zarnu_antlr::failed_parse(zarnu_core::Language::Java, "java.parse_error", std::move(message),
                                          text.size(), line_index);
     }
-    const ParsedJava& java = parsed.value();
+    ParsedJava& java = parsed.value();
 
     walker::Walker walker(text, line_index, zarnu_antlr::root_span(java.tree, line_index, text.size()));
     return zarnu_antlr::walk_tree<walker::VisitContext>(zarnu_core::Language::Java, "java.syntax_error", java.tree,
-                                                        walker, java.tokens);
+                                                        walker, java.tokens, [&java] {
+                                                            java.tree = nullptr;
+                                                            java.owner.reset();
+                                                        });
 }
 
 }  // namespace zarnu_java

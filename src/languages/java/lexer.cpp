@@ -4,7 +4,8 @@
 
 namespace zarnu_java {
 
-JavaLexer::JavaLexer(zarnu_antlr::SourceCharStream* input) : generated::java_lexer::JavaLexer(input) {
+JavaLexer::JavaLexer(zarnu_antlr::SourceCharStream* input)
+    : zarnu_antlr::SourceTokenLexer<generated::java_lexer::JavaLexer>(input) {
     const std::u32string_view text = input->code_points();
     for (std::size_t i = text.size(); i >= 2; --i) {
         if (text[i - 2] == U'*' && text[i - 1] == U'/') {

@@ -19,11 +19,12 @@ using generated::java_parser::JavaParser;
 namespace {
 
 // Limits of one Java parse, measured over the JDK's java.base module
-// (bench/java_parse.sh): its files nest at most 77 rules deep, and every
-// prediction they make stays under 30,000 + 823 work per token looked ahead.
-// The limits leave three times that: the chained lambdas x -> x -> ... make
-// predictions of the same kind that are only a few times denser, and a
-// wider margin would let them run for many seconds before stopping. The
+// (bench/java_parse.sh): its files nest at most 77 rules deep, and every one
+// of them parses, even with empty prediction caches, within 100,000 + 1,000
+// work per token looked ahead. The limit per token leaves two and a half
+// times that: the chained lambdas x -> x -> ... make predictions of the same
+// kind that are only a few times denser, and a wider margin would let them
+// run for many seconds before stopping. The
 // rule depth is what ends an else-if chain, whose predictions each climb
 // out of every enclosing if; at 2,000 it ends within about two seconds and
 // stays far inside the parsing thread's stack.
@@ -89,6 +90,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
                                                       {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
                                                       {JavaParser::WS}, {});
+    bundle->tokens.release_hidden();
     parsed.tree = tree;
     parsed.owner = std::move(bundle);
     return parsed;

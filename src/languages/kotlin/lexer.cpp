@@ -124,7 +124,7 @@ private:
 }  // namespace
 
 KotlinLexer::KotlinLexer(zarnu_antlr::SourceCharStream* input, const zarnu_antlr::LexerWorkLimit& limit)
-    : generated::kotlin_lexer::KotlinLexer(input) {
+    : zarnu_antlr::SourceTokenLexer<generated::kotlin_lexer::KotlinLexer>(input) {
     // setInterpreter deletes the generated lexer's own simulator.
     zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(getATN());
     static const EmbeddedCommentFilter filter(getATN());

@@ -5,13 +5,14 @@
 #include "KotlinLexer.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/parser_base.hpp"
+#include "languages/antlr/source_token.hpp"
 
 namespace zarnu_kotlin {
 
 // The work limit of one Kotlin token.
 const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 
-// The generated Kotlin lexer with three changes:
+// The generated Kotlin lexer, emitting compact tokens, with three changes:
 // - a pop on an empty mode stack changes nothing, so a stray "}" at the top
 //   level is an RCURL like any other (the runtime throws instead);
 // - the block comment that may begin AT_PRE_WS and AT_BOTH_WS ends where
@@ -20,7 +21,7 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 //   block comments cost the runtime time far beyond linear in their depth,
 //   so a token past the limit ends lexing with zarnu_antlr::LexerStopped.
 // It lexes with the calling thread's DFA cache.
-class KotlinLexer final : public generated::kotlin_lexer::KotlinLexer {
+class KotlinLexer final : public zarnu_antlr::SourceTokenLexer<generated::kotlin_lexer::KotlinLexer> {
 public:
     explicit KotlinLexer(zarnu_antlr::SourceCharStream* input,
                          const zarnu_antlr::LexerWorkLimit& limit = kotlin_lexer_work_limit());

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CommonTokenStream.h"
+#include "WritableToken.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "support/lexed.hpp"
@@ -207,3 +209,64 @@ TEST(JavaLexer, SameTokensAsTheGeneratedLexerAroundComments) {
 }
 
 }  // namespace
+
+// Our lexer's compact tokens answer every question as the runtime's own
+// tokens do, over multi-byte text, hidden tokens, recognition errors, the
+// unclosed comment our lexer ends sooner, and the end of the input; their text
+// still reads once the character stream has released its code points.
+TEST(JavaLexerTokens, CompactTokensAnswerAsTheRuntimesTokens) {
+    const std::string texts[] = {
+        "",
+        "class A {\n  int x = 1; // note\n}\n",
+        "String s = \"\xC3\xA9\xE2\x82\xAC\"; /* a\nb */ x",
+        "a # b \x01 c",
+        "x = 1 /* never closed",
+        "\xEF\xBB\xBF\tint\r\ny;",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        SourceCharStream ours_chars(std::make_shared<const std::string>(text), "t.java");
+        SourceCharStream runtime_chars(std::make_shared<const std::string>(text), "t.java");
+        zarnu_java::JavaLexer ours(&ours_chars);
+        GeneratedLexer runtime(&runtime_chars);
+        ours.removeErrorListeners();
+        runtime.removeErrorListeners();
+        antlr4::CommonTokenStream ours_stream(&ours);
+        antlr4::CommonTokenStream runtime_stream(&runtime);
+        ours_stream.fill();
+        runtime_stream.fill();
+        ours_chars.release_code_points();
+        const std::vector<antlr4::Token*> got = ours_stream.getTokens();
+        const std::vector<antlr4::Token*> want = runtime_stream.getTokens();
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i]->getType(), want[i]->getType());
+            EXPECT_EQ(got[i]->getChannel(), want[i]->getChannel());
+            EXPECT_EQ(got[i]->getStartIndex(), want[i]->getStartIndex());
+            EXPECT_EQ(got[i]->getStopIndex(), want[i]->getStopIndex());
+            EXPECT_EQ(got[i]->getLine(), want[i]->getLine());
+            EXPECT_EQ(got[i]->getCharPositionInLine(), want[i]->getCharPositionInLine());
+            EXPECT_EQ(got[i]->getTokenIndex(), want[i]->getTokenIndex());
+            EXPECT_EQ(got[i]->getText(), want[i]->getText());
+            EXPECT_EQ(got[i]->getTokenSource(), &ours);
+            EXPECT_EQ(got[i]->getInputStream(), &ours_chars);
+        }
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back()->getText(), "<EOF>");
+    }
+}
+
+// A text set on a compact token replaces the one read from the input.
+TEST(JavaLexerTokens, SetTextOverridesTheInput) {
+    SourceCharStream chars(std::make_shared<const std::string>("abc def"), "t.java");
+    zarnu_java::JavaLexer lexer(&chars);
+    std::unique_ptr<antlr4::Token> token = lexer.nextToken();
+    auto* writable = dynamic_cast<antlr4::WritableToken*>(token.get());
+    ASSERT_NE(writable, nullptr);
+    EXPECT_EQ(token->getText(), "abc");
+    writable->setText("xyz");
+    EXPECT_EQ(token->getText(), "xyz");
+    writable->setTokenIndex(7);
+    EXPECT_EQ(token->getTokenIndex(), 7u);
+}

@@ -1,0 +1,109 @@
+#include "languages/antlr/source_token.hpp"
+
+#include <limits>
+
+#include "misc/Interval.h"
+
+namespace zarnu_antlr {
+
+namespace {
+
+constexpr std::size_t kMax32 = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t saturated(std::size_t value) { return static_cast<std::uint32_t>(value < kMax32 ? value : kMax32); }
+
+// Types are small, and EOF (the largest size_t) is -1.
+std::int32_t type_value(std::size_t type) { return static_cast<std::int32_t>(static_cast<std::int64_t>(type)); }
+
+void escape_into(std::string& out, const std::string& text) {
+    for (const char c : text) {
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SourceToken> SourceToken::make(TokenOrigin* origin, std::size_t type, std::size_t channel,
+                                               std::size_t start, std::size_t stop, std::size_t line,
+                                               std::size_t column) {
+    const std::size_t end = stop + 1;  // 0 for the empty token at index 0
+    const bool eof = type == antlr4::Token::EOF;
+    if ((!eof && type > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) ||
+        channel > std::numeric_limits<std::uint16_t>::max() || start > kMax32 || end > kMax32 || line > kMax32 ||
+        column > kMax32) {
+        return nullptr;
+    }
+    std::unique_ptr<SourceToken> token(new SourceToken(origin));
+    token->type_ = type_value(type);
+    token->channel_ = static_cast<std::uint16_t>(channel);
+    token->start_ = static_cast<std::uint32_t>(start);
+    token->end_ = static_cast<std::uint32_t>(end);
+    token->line_ = static_cast<std::uint32_t>(line);
+    token->column_ = static_cast<std::uint32_t>(column);
+    return token;
+}
+
+SourceToken::~SourceToken() {
+    if (has_text_) origin_->texts.erase(this);
+}
+
+std::string SourceToken::getText() const {
+    if (has_text_) {
+        const auto it = origin_->texts.find(this);
+        if (it != origin_->texts.end() && !it->second.empty()) return it->second;
+    }
+    antlr4::CharStream* input = origin_->input;
+    if (input == nullptr) return "";
+    const std::size_t n = input->size();
+    const std::size_t stop = getStopIndex();
+    if (start_ < n && stop < n) return input->getText(antlr4::misc::Interval(start_, stop));
+    return "<EOF>";
+}
+
+std::size_t SourceToken::getType() const { return static_cast<std::size_t>(static_cast<std::int64_t>(type_)); }
+
+std::size_t SourceToken::getTokenIndex() const {
+    return index_ == 0 ? INVALID_INDEX : static_cast<std::size_t>(index_) - 1;
+}
+
+std::string SourceToken::toString() const {
+    std::string text = getText();
+    std::string out = "[@" + std::to_string(static_cast<std::int64_t>(getTokenIndex())) + "," +
+                      std::to_string(start_) + ":" + std::to_string(static_cast<std::int64_t>(getStopIndex())) + "='";
+    if (text.empty()) {
+        out += "<no text>";
+    } else {
+        escape_into(out, text);
+    }
+    out += "',<" + std::to_string(type_) + ">";
+    if (channel_ > 0) out += ",channel=" + std::to_string(channel_);
+    out += "," + std::to_string(line_) + ":" + std::to_string(column_) + "]";
+    return out;
+}
+
+void SourceToken::setText(const std::string& text) {
+    origin_->texts[this] = text;
+    has_text_ = true;
+}
+
+void SourceToken::setType(std::size_t type) { type_ = type_value(type); }
+
+void SourceToken::setLine(std::size_t line) { line_ = saturated(line); }
+
+void SourceToken::setCharPositionInLine(std::size_t column) { column_ = saturated(column); }
+
+void SourceToken::setChannel(std::size_t channel) {
+    channel_ = static_cast<std::uint16_t>(channel < 0xFFFF ? channel : 0xFFFF);
+}
+
+void SourceToken::setTokenIndex(std::size_t index) {
+    // INVALID_INDEX + 1 wraps to 0, "no index".
+    index_ = saturated(index + 1);
+}
+
+}  // namespace zarnu_antlr

@@ -1,0 +1,101 @@
+#pragma once
+// A token less than half the size of the runtime's, and the lexer that makes
+// them. A file holds about one token per two bytes (white space included),
+// all alive until its tree has been walked: a quarter of a parse's memory.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "WritableToken.h"
+#include "languages/antlr/char_stream.hpp"
+
+namespace zarnu_antlr {
+
+// A token whose text is read from the input on demand, like the runtime's
+// CommonToken without a text of its own; its getters return what that token
+// would. Values are kept in 32 bits: make() refuses a token whose values do
+// not fit, and the setters, which nothing calls on a lexed token, saturate.
+class SourceToken final : public antlr4::WritableToken {
+public:
+    // Null when a value does not fit in 32 bits (the caller then makes the
+    // runtime's token). `stop` is start - 1 for an empty token.
+    static std::unique_ptr<SourceToken> make(TokenOrigin* origin, std::size_t type, std::size_t channel,
+                                             std::size_t start, std::size_t stop, std::size_t line,
+                                             std::size_t column);
+    ~SourceToken() override;
+
+    std::string getText() const override;
+    std::size_t getType() const override;
+    std::size_t getLine() const override { return line_; }
+    std::size_t getCharPositionInLine() const override { return column_; }
+    std::size_t getChannel() const override { return channel_; }
+    std::size_t getTokenIndex() const override;
+    std::size_t getStartIndex() const override { return start_; }
+    std::size_t getStopIndex() const override { return static_cast<std::size_t>(end_) - 1; }
+    antlr4::TokenSource* getTokenSource() const override { return origin_->source; }
+    antlr4::CharStream* getInputStream() const override { return origin_->input; }
+    std::string toString() const override;
+
+    void setText(const std::string& text) override;
+    void setType(std::size_t type) override;
+    void setLine(std::size_t line) override;
+    void setCharPositionInLine(std::size_t column) override;
+    void setChannel(std::size_t channel) override;
+    void setTokenIndex(std::size_t index) override;
+
+private:
+    explicit SourceToken(TokenOrigin* origin) : origin_(origin) {}
+
+    TokenOrigin* origin_;
+    std::int32_t type_ = 0;  // EOF is -1
+    std::uint32_t start_ = 0;
+    std::uint32_t end_ = 0;  // stop + 1 (0 for the empty token at index 0)
+    std::uint32_t line_ = 0;
+    std::uint32_t column_ = 0;
+    std::uint32_t index_ = 0;  // token index + 1; 0 while it has none
+    std::uint16_t channel_ = 0;
+    bool has_text_ = false;
+};
+
+// A generated lexer that emits SourceTokens when it reads a SourceCharStream
+// that no other lexer reads. A token whose text a lexer action set, or whose
+// values do not fit, is the runtime's token as before.
+template <class Generated>
+class SourceTokenLexer : public Generated {
+public:
+    explicit SourceTokenLexer(antlr4::CharStream* input) : Generated(input) {
+        auto* source = dynamic_cast<SourceCharStream*>(input);
+        if (source == nullptr || source->token_origin().source != nullptr) return;
+        origin_ = &source->token_origin();
+        origin_->source = this;
+        origin_->input = input;
+    }
+
+    using Generated::emit;
+
+    antlr4::Token* emit() override {
+        if (origin_ == nullptr || !this->_text.empty() || this->_input != origin_->input) return Generated::emit();
+        auto token = SourceToken::make(origin_, this->type, this->channel, this->tokenStartCharIndex,
+                                       this->getCharIndex() - 1, this->tokenStartLine,
+                                       this->tokenStartCharPositionInLine);
+        if (!token) return Generated::emit();
+        Generated::emit(std::move(token));
+        return this->token.get();
+    }
+
+    antlr4::Token* emitEOF() override {
+        if (origin_ == nullptr || this->_input != origin_->input) return Generated::emitEOF();
+        const std::size_t at = this->_input->index();
+        auto token = SourceToken::make(origin_, antlr4::Token::EOF, antlr4::Token::DEFAULT_CHANNEL, at, at - 1,
+                                       this->getLine(), this->getCharPositionInLine());
+        if (!token) return Generated::emitEOF();
+        Generated::emit(std::move(token));
+        return this->token.get();
+    }
+
+private:
+    TokenOrigin* origin_ = nullptr;  // held by the stream
+};
+
+}  // namespace zarnu_antlr
