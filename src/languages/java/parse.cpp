@@ -26,8 +26,8 @@ namespace {
 // kind that are only a few times denser, and a wider margin would let them
 // run for many seconds before stopping. The
 // rule depth is what ends an else-if chain, whose predictions each climb
-// out of every enclosing if; at 2,000 it ends within about two seconds and
-// stays far inside the parsing thread's stack.
+// out of every enclosing if; at 1,000 it ends within a second and stays far
+// inside the parsing thread's stack.
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it (java.base): a class type's parts
