@@ -70,6 +70,8 @@ inputs = {
     "cr_only": b"val a = 1\rval b = 2\r",
     "nested_lambdas": b"val x = " + b"run { " * n + b"a" + b"}" * n + b"\n",
     "nested_ifs": b"fun f() { " + b"if (a) " * n + b"b }\n",
+    "nested_ifs_else": b"fun f() { " + b"if (a) " * n + b"b" + b" else c" * n + b" }\n",
+    "else_if_chain": b"fun f() { " + b" else ".join([b"if (a) { b }"] * n) + b" else { c } }\n",
     "control_chars": b"val a = 1\n" + b"\x01\x02\x03" * 1000 + b"\n",
 }
 for name, text in inputs.items():

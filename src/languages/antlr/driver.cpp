@@ -73,6 +73,12 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         budget.stop_reason = rule_depth_reason(limits.max_rule_depth);
         return budget.stop_reason;
     }
+    if (limits.check_tokens) {
+        if (auto reason = limits.check_tokens(tokens.getTokens())) {
+            budget.stop_reason = *reason;
+            return budget.stop_reason;
+        }
+    }
     auto* simulator = new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
                                             parser_cache.contexts(), budget,
                                             limits.charge_cached_steps ? &parser_cache.costs() : nullptr);

@@ -79,6 +79,10 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
+    struct ClearDepths {
+        decltype(depths_)& depths;
+        ~ClearDepths() { depths.clear(); }
+    } clear_depths{depths_};
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
@@ -161,6 +165,50 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
     return alt;
 }
 
+Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::ATNConfig> const& config,
+                                                              antlr4::atn::RuleTransition* t) {
+    // A full-context stack holds the parser's own rules; a context-free one
+    // only those the prediction entered.
+    std::size_t depth = context_depth(config->context) + 1;
+    const auto* base = dynamic_cast<const ParserBase*>(parser);
+    if (!full_context_step_ && base != nullptr) depth += base->rule_depth();
+    if (depth > budget_.max_rule_depth) {
+        if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
+        return nullptr;
+    }
+    return antlr4::atn::ParserATNSimulator::ruleTransition(config, t);
+}
+
+std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionContext>& context) {
+    const auto known = [this](const Ref<antlr4::atn::PredictionContext>& c) -> const std::size_t* {
+        if (c == nullptr || c->isEmpty()) {
+            static constexpr std::size_t kZero = 0;
+            return &kZero;
+        }
+        const auto it = depths_.find(c.get());
+        return it == depths_.end() ? nullptr : &it->second.second;
+    };
+    if (const std::size_t* d = known(context)) return *d;
+    // Post-order over the parents not yet known, on an explicit stack.
+    std::vector<std::pair<Ref<antlr4::atn::PredictionContext>, std::size_t>> stack;
+    stack.emplace_back(context, 0);
+    while (!stack.empty()) {
+        const Ref<antlr4::atn::PredictionContext> top = stack.back().first;
+        const std::size_t next = stack.back().second;
+        if (next < top->size()) {
+            ++stack.back().second;
+            Ref<antlr4::atn::PredictionContext> parent = top->getParent(next);
+            if (known(parent) == nullptr) stack.emplace_back(std::move(parent), 0);
+            continue;
+        }
+        std::size_t deepest = 0;
+        for (std::size_t i = 0; i < top->size(); ++i) deepest = std::max(deepest, *known(top->getParent(i)));
+        depths_.try_emplace(top.get(), top, deepest + 1);
+        stack.pop_back();
+    }
+    return *known(context);
+}
+
 bool CountingSimulator::spend(std::uint64_t work) {
     if (!budget_.stop_reason.empty()) return false;
     work_ += work;
@@ -196,6 +244,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                                                  bool full_ctx, int depth, bool treat_eof_as_epsilon) {
     ++closure_steps_;
     if (!spend(1)) return;
+    full_context_step_ = full_ctx;
     antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
                                                               full_ctx, depth, treat_eof_as_epsilon);
 }

@@ -6,12 +6,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Parser.h"
 #include "atn/LexerATNSimulator.h"
 #include "atn/ParserATNSimulator.h"
 #include "atn/PredictionContext.h"
+#include "atn/RuleTransition.h"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -142,6 +144,13 @@ protected:
     std::size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
                                        antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
                                        std::size_t start_index, antlr4::ParserRuleContext* outer_context) override;
+    // The runtime's push of a rule's return state, stopping the prediction
+    // once the stack it climbs into would be deeper than the rule-depth
+    // limit allows, as the parse would stop once it got there: a look-ahead
+    // through a long else-if chain nests deeper with every branch, and costs
+    // more per token the deeper it is.
+    Ref<antlr4::atn::ATNConfig> ruleTransition(Ref<antlr4::atn::ATNConfig> const& config,
+                                               antlr4::atn::RuleTransition* t) override;
 
 private:
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
@@ -160,6 +169,14 @@ private:
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
+    // The number of rule levels in a context of the current prediction (the
+    // longest path to its root; contexts merged from several stacks are
+    // graphs), remembered per context, which the map keeps alive until it is
+    // cleared after the prediction.
+    std::size_t context_depth(const Ref<antlr4::atn::PredictionContext>& context);
+    std::unordered_map<const antlr4::atn::PredictionContext*, std::pair<Ref<antlr4::atn::PredictionContext>, std::size_t>>
+        depths_;
+    bool full_context_step_ = false;  // of the closure being computed
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
     std::size_t decision_ = 0;

@@ -1,7 +1,11 @@
 #include "languages/kotlin/parse.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "CommonTokenStream.h"
 #include "KotlinParser.h"
@@ -17,17 +21,61 @@ using generated::kotlin_parser::KotlinParser;
 
 namespace {
 
+// An if whose body is another if, without braces, as in
+// `if (a) if (b) x else y`: each level's prediction of its else reads the
+// whole body with the full rule stack, and the runtime's comparisons of the
+// stacks it merges grow exponentially with the levels, inside a single
+// prediction step, where the work limit cannot stop them (9 levels take
+// about a second, 10 seven, 14 minutes). Such nesting is stopped before the
+// parse; else-if chains nest in the else branch and are not counted.
+constexpr std::size_t kMaxBracelessIfs = 8;
+
+std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>& all) {
+    std::vector<const antlr4::Token*> tokens;
+    tokens.reserve(all.size());
+    for (const antlr4::Token* t : all) {
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL && t->getType() != KotlinParser::NL) tokens.push_back(t);
+    }
+    // The closing parenthesis of each opening one, in one pass.
+    std::vector<std::size_t> closing(tokens.size(), tokens.size());
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::size_t type = tokens[i]->getType();
+        if (type == KotlinParser::LPAREN) open.push_back(i);
+        if (type == KotlinParser::RPAREN && !open.empty()) {
+            closing[open.back()] = i;
+            open.pop_back();
+        }
+    }
+    // chain[i]: the ifs of the braceless chain that ends with the if at i.
+    std::vector<std::uint32_t> chain(tokens.size(), 0);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i]->getType() != KotlinParser::IF) continue;
+        if (chain[i] == 0) chain[i] = 1;
+        if (chain[i] > kMaxBracelessIfs) {
+            return "if expressions nest more than " + std::to_string(kMaxBracelessIfs) + " deep without braces at line " +
+                   std::to_string(tokens[i]->getLine());
+        }
+        // The body's first token follows the condition's parentheses.
+        if (i + 1 >= tokens.size() || tokens[i + 1]->getType() != KotlinParser::LPAREN) continue;
+        const std::size_t body = closing[i + 1] + 1;
+        if (body < tokens.size() && tokens[body]->getType() == KotlinParser::IF) chain[body] = chain[i] + 1;
+    }
+    return std::nullopt;
+}
+
 // Limits of one Kotlin parse. Prediction cost grows fast with nesting (a
-// lambda inside a call inside a lambda...), so the depth and work limits
+// lambda inside a call inside a lambda, an else-if chain, which nests one
+// if in the else branch of the one before), so the depth and work limits
 // stop pathological nesting within seconds. Deep brackets are stopped
-// before the parse; nested ifs, which open no bracket, only by the work
-// limit: at 300,000 + 1,000 per token 10,000 of them already take seconds,
-// and at 1,000,000 + 2,000 more than a minute. The rule depth of the sample
-// corpus (bench/kotlin_corpus.sh) reaches 233. Its predictions need up to
-// 572,000 work and 21,600 per token; within 100,000 + 1,000 per token 996 of
-// its 1,000 files parse (each long look-ahead, as a statement that reads a
-// whole `when` to see whether an assignment follows, costs about 1,000 per
-// token).
+// before the parse, and so are ifs nested in if bodies without braces
+// (check_braceless_ifs); a look-ahead that climbs past the depth limit stops
+// the prediction. At 600 rule levels 26 nested lambdas, 32 parentheses and
+// an else-if chain of 28 branches (about two seconds) parse; the rule depth
+// of the sample corpus (bench/kotlin_corpus.sh) reaches 233. Its
+// predictions need up to 572,000 work and 21,600 per token, and an else-if
+// chain about 6,000 per token; within 100,000 + 8,000 per token all of its
+// 1,000 files parse.
 //
 // The work a prediction does depends on what the thread's DFA cache already
 // holds, so a file near the work limit could pass or stop depending on which
@@ -43,9 +91,9 @@ namespace {
 // statement) is among those predicted with full context from the start.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
-    limits.max_rule_depth = 300;
+    limits.max_rule_depth = 600;
     limits.work_absolute = 100'000;
-    limits.work_per_token = 1'000;
+    limits.work_per_token = 8'000;
     limits.max_cached_states = 0;
     limits.full_context_decisions = {253, 465};
     // Where context-free prediction cannot tell the alternatives apart
@@ -59,6 +107,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // as if it were a lambda after the declaration; the rule stack settles it
     // at once. The choice is the one full-context prediction makes anyway.
     limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 532, 539};
+    limits.check_tokens = check_braceless_ifs;
     return limits;
 }();
 

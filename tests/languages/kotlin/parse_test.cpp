@@ -326,6 +326,60 @@ TEST(KotlinParse, UnboundedInputEndsWithAReason) {
     }
 }
 
+// An else-if chain nests deeper with every branch, and the look-ahead of the
+// statement that holds it reads the whole chain: chains of a few dozen
+// branches parse; a longer one stops at the rule-depth limit as soon as a
+// prediction climbs past it. Ifs nested in an if's body without braces
+// stop before the parse beyond eight levels (their prediction grows
+// exponentially); in braces they are counted no more.
+TEST(KotlinParse, IfChainsParseWithinTheLimits) {
+    const auto chain = [](std::size_t n) {
+        std::string text = "fun f() {\n    ";
+        for (std::size_t i = 0; i < n; ++i) text += (i == 0 ? "" : " else ") + std::string("if (a) {\n        b()\n    }");
+        return text + " else {\n        c()\n    }\n}\n";
+    };
+    const auto nested = [](std::size_t n, const char* open, const char* close) {
+        std::string text = "fun f() {\n";
+        for (std::size_t i = 0; i < n; ++i) text += std::string("if (a) ") + open;
+        text += "b()";
+        for (std::size_t i = 0; i < n; ++i) text += std::string(close) + " else c()";
+        return text + "\n}\n";
+    };
+    const std::string depth = "rules nest deeper than " +
+                              std::to_string(zarnu_kotlin::kotlin_parse_limits().max_rule_depth);
+    struct Case {
+        std::string name, text, failure;  // no failure: parses without errors
+    };
+    const Case cases[] = {
+        {"chain of 8", chain(8), ""},
+        {"chain of 25", chain(25), ""},
+        {"chain of 1000", chain(1000), depth},
+        {"8 nested without braces", nested(8, "", ""), ""},
+        {"9 nested without braces", nested(9, "", ""),
+         "if expressions nest more than 8 deep without braces at line 2"},
+        {"9 nested in braces", nested(9, "{ ", " }"), ""},
+        {"9 nested, the condition on another line", "fun f() {\n" + [] {
+             std::string t;
+             for (int i = 0; i < 9; ++i) t += "if (a)\n";
+             return t;
+         }() + "b()\n}\n",
+         "if expressions nest more than 8 deep without braces at line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream errors;
+        const auto result = zarnu_kotlin::parse_kotlin(c.text, false, errors, zarnu_kotlin::kotlin_parse_limits());
+        if (c.failure.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error().reason;
+            EXPECT_EQ(result->syntax_errors, 0u);
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().reason, c.failure);
+        }
+        EXPECT_EQ(errors.str(), "");
+    }
+}
+
 // A whole parse as text: the reports, then the error count and the tree, or
 // the failure.
 std::string parse_text(const std::string& text, bool script, const zarnu_antlr::ParseLimits& limits,
