@@ -25,10 +25,11 @@ namespace {
 // `if (a) if (b) x else y`: each level's prediction of its else reads the
 // whole body with the full rule stack, and the runtime's comparisons of the
 // stacks it merges grow exponentially with the levels, inside a single
-// prediction step, where the work limit cannot stop them (9 levels take
-// about a second, 10 seven, 14 minutes). Such nesting is stopped before the
-// parse; else-if chains nest in the else branch and are not counted.
-constexpr std::size_t kMaxBracelessIfs = 8;
+// prediction step, where the work limit cannot stop them (seven levels with
+// their elses take under a second, eight two seconds, each further level
+// about three times as long). Such nesting is stopped before the parse;
+// else-if chains nest in the else branch and are not counted.
+constexpr std::size_t kMaxBracelessIfs = 7;
 
 std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>& all) {
     std::vector<const antlr4::Token*> tokens;

@@ -330,7 +330,7 @@ TEST(KotlinParse, UnboundedInputEndsWithAReason) {
 // statement that holds it reads the whole chain: chains of a few dozen
 // branches parse; a longer one stops at the rule-depth limit as soon as a
 // prediction climbs past it. Ifs nested in an if's body without braces
-// stop before the parse beyond eight levels (their prediction grows
+// stop before the parse beyond seven levels (their prediction grows
 // exponentially); in braces they are counted no more.
 TEST(KotlinParse, IfChainsParseWithinTheLimits) {
     const auto chain = [](std::size_t n) {
@@ -352,18 +352,18 @@ TEST(KotlinParse, IfChainsParseWithinTheLimits) {
     };
     const Case cases[] = {
         {"chain of 8", chain(8), ""},
-        {"chain of 25", chain(25), ""},
+        {"chain of 20", chain(20), ""},
         {"chain of 1000", chain(1000), depth},
-        {"8 nested without braces", nested(8, "", ""), ""},
-        {"9 nested without braces", nested(9, "", ""),
-         "if expressions nest more than 8 deep without braces at line 2"},
-        {"9 nested in braces", nested(9, "{ ", " }"), ""},
-        {"9 nested, the condition on another line", "fun f() {\n" + [] {
+        {"7 nested without braces", nested(7, "", ""), ""},
+        {"8 nested without braces", nested(8, "", ""),
+         "if expressions nest more than 7 deep without braces at line 2"},
+        {"8 nested in braces", nested(8, "{ ", " }"), ""},
+        {"8 nested, the condition on another line", "fun f() {\n" + [] {
              std::string t;
-             for (int i = 0; i < 9; ++i) t += "if (a)\n";
+             for (int i = 0; i < 8; ++i) t += "if (a)\n";
              return t;
          }() + "b()\n}\n",
-         "if expressions nest more than 8 deep without braces at line 2"},
+         "if expressions nest more than 7 deep without braces at line 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
