@@ -79,10 +79,15 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
-    struct ClearDepths {
-        decltype(depths_)& depths;
-        ~ClearDepths() { depths.clear(); }
-    } clear_depths{depths_};
+    struct ForgetDepths {
+        CountingSimulator& self;
+        ~ForgetDepths() {
+            // Entries of earlier predictions count as absent; the table is
+            // emptied only once it is large, as emptying costs its size.
+            ++self.depth_generation_;
+            if (self.depths_.size() > 100'000) self.depths_ = {};
+        }
+    } forget_depths{*this};
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
@@ -170,8 +175,7 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
     // A full-context stack holds the parser's own rules; a context-free one
     // only those the prediction entered.
     std::size_t depth = context_depth(config->context) + 1;
-    const auto* base = dynamic_cast<const ParserBase*>(parser);
-    if (!full_context_step_ && base != nullptr) depth += base->rule_depth();
+    if (!full_context_step_ && parser_base_ != nullptr) depth += parser_base_->rule_depth();
     if (depth > budget_.max_rule_depth) {
         if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         return nullptr;
@@ -186,7 +190,7 @@ std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionCo
             return &kZero;
         }
         const auto it = depths_.find(c.get());
-        return it == depths_.end() ? nullptr : &it->second.second;
+        return it == depths_.end() || it->second.generation != depth_generation_ ? nullptr : &it->second.depth;
     };
     if (const std::size_t* d = known(context)) return *d;
     // Post-order over the parents not yet known, on an explicit stack.
@@ -203,7 +207,7 @@ std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionCo
         }
         std::size_t deepest = 0;
         for (std::size_t i = 0; i < top->size(); ++i) deepest = std::max(deepest, *known(top->getParent(i)));
-        depths_.try_emplace(top.get(), top, deepest + 1);
+        depths_[top.get()] = {top, deepest + 1, depth_generation_};
         stack.pop_back();
     }
     return *known(context);

@@ -108,6 +108,7 @@ public:
                       antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget,
                       PredictionCosts* costs = nullptr)
         : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts),
+          parser_base_(dynamic_cast<const ParserBase*>(parser)),
           budget_(budget),
           costs_(costs) {}
 
@@ -162,6 +163,7 @@ private:
     // first step past the limit.
     bool spend_cached(std::uint64_t configs, std::uint64_t closures);
 
+    const ParserBase* parser_base_;  // the parser, when it counts its rule depth
     ParseBudget& budget_;
     PredictionCosts* costs_;
     std::uint64_t closure_steps_ = 0;  // over the simulator's life
@@ -171,11 +173,17 @@ private:
     const std::vector<std::size_t>* from_start_ = nullptr;
     // The number of rule levels in a context of the current prediction (the
     // longest path to its root; contexts merged from several stacks are
-    // graphs), remembered per context, which the map keeps alive until it is
-    // cleared after the prediction.
+    // graphs), remembered per context. An entry keeps its context alive, so
+    // its key stays valid; entries of earlier predictions have an older
+    // generation.
     std::size_t context_depth(const Ref<antlr4::atn::PredictionContext>& context);
-    std::unordered_map<const antlr4::atn::PredictionContext*, std::pair<Ref<antlr4::atn::PredictionContext>, std::size_t>>
-        depths_;
+    struct Depth {
+        Ref<antlr4::atn::PredictionContext> context;
+        std::size_t depth = 0;
+        std::uint64_t generation = 0;
+    };
+    std::unordered_map<const antlr4::atn::PredictionContext*, Depth> depths_;
+    std::uint64_t depth_generation_ = 0;
     bool full_context_step_ = false;  // of the closure being computed
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction

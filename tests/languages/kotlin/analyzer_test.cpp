@@ -294,30 +294,37 @@ TEST(KotlinAnalyzer, StoppedParseNamesTheLimit) {
 }
 
 // The deepest nest of lambdas the parser accepts is walked in full: one
-// space per lambda, the innermost at the end of the chain.
+// space per lambda, the innermost at the end of the chain. The deepest is
+// found by bisection; every nest that parses on the way is checked.
 TEST(KotlinAnalyzer, LambdasAtTheDepthLimit) {
-    std::size_t deepest = 0;
-    for (std::size_t depth = 1; depth < 200; ++depth) {
+    // False when the parse stopped.
+    const auto walked = [](std::size_t depth) {
         std::string text = "val x = ";
         for (std::size_t i = 0; i < depth; ++i) text += "run { ";
         text += "if (a) 1 else 2" + std::string(depth, '}') + "\n";
         LanguageAnalysis a = front_end.analyze(text);
         if (!a.diagnostics.empty()) {
             EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Fatal);
-            break;
+            return false;
         }
-        deepest = depth;
         std::size_t chain = 0;
         const MetricSpace* s = &a.root;
         for (; !s->spaces.empty(); s = &s->spaces.front()) ++chain;
-        ASSERT_EQ(chain, depth);
+        EXPECT_EQ(chain, depth);
         // The if sits in the innermost lambda, below depth - 1 functions;
         // its else adds 1.
         EXPECT_EQ(int_metric(*s, "cognitive"), static_cast<std::int64_t>(depth + 1));
         EXPECT_EQ(int_metric(a.root, "nom.closures"), static_cast<std::int64_t>(depth));
+        return true;
+    };
+    std::size_t deepest = 1, stopped = 199;
+    ASSERT_TRUE(walked(deepest));
+    ASSERT_FALSE(walked(stopped)) << "the parse's depth limit was never reached";
+    while (stopped - deepest > 1) {
+        const std::size_t depth = (deepest + stopped) / 2;
+        (walked(depth) ? deepest : stopped) = depth;
     }
     EXPECT_GT(deepest, 3u);
-    EXPECT_LT(deepest, 199u) << "the parse's depth limit was never reached";
 }
 
 TEST(KotlinAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
