@@ -154,13 +154,22 @@ void HalsteadBuilder::merge(HalsteadBuilder&& other) {
     sat_inc(total_operands, other.total_operands);
 }
 
+namespace {
+
+// Binds `bound` to the numbering of the first builder seen; false, with the
+// operator counted by its text, for a builder of another numbering (or of
+// none yet).
+bool same_numbering(std::shared_ptr<HalsteadKeys>& bound, HalsteadBuilder& halstead, std::string_view text) {
+    if (!bound) bound = halstead.keys;
+    if (bound && halstead.keys == bound) return true;
+    halstead.observe_operator({text});
+    return false;
+}
+
+}  // namespace
+
 void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, std::string_view text) {
-    if (!keys_) keys_ = halstead.keys;
-    // A builder of another numbering (or of none yet) counts by text.
-    if (!keys_ || halstead.keys != keys_) {
-        halstead.observe_operator({text});
-        return;
-    }
+    if (!same_numbering(keys_, halstead, text)) return;
     if (index >= ids_.size()) ids_.resize(static_cast<std::size_t>(index) + 1, kUnknown);
     std::uint32_t& id = ids_[index];
     if (id == kUnknown) id = keys_->id({text});
@@ -168,12 +177,7 @@ void OperatorNumbers::observe(HalsteadBuilder& halstead, std::uint32_t index, st
 }
 
 void StaticOperatorKeys::observe_new(HalsteadBuilder& halstead, std::string_view text, Slot& slot) {
-    if (!keys_) keys_ = halstead.keys;
-    // A builder of another numbering (or of none yet) counts by text.
-    if (!keys_ || halstead.keys != keys_) {
-        halstead.observe_operator({text});
-        return;
-    }
+    if (!same_numbering(keys_, halstead, text)) return;
     const std::uint32_t id = keys_->id({text});
     slot = Slot{text.data(), text.size(), id};
     halstead.observe_operator_number(id);

@@ -79,15 +79,10 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
-    struct ForgetDepths {
-        CountingSimulator& self;
-        ~ForgetDepths() {
-            // Entries of earlier predictions count as absent; the table is
-            // emptied only once it is large, as emptying costs its size.
-            ++self.depth_generation_;
-            if (self.depths_.size() > 100'000) self.depths_ = {};
-        }
-    } forget_depths{*this};
+    // Depths remembered by earlier predictions count as absent; the table is
+    // emptied only once it is large, as emptying costs its size.
+    ++depth_generation_;
+    if (depths_.size() > 100'000) depths_ = {};
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
