@@ -6,10 +6,12 @@
 #include "ParserRuleContext.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/DecisionState.h"
+#include "atn/EpsilonTransition.h"
 #include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
 #include "atn/PredictionMode.h"
 #include "atn/RuleStopState.h"
+#include "atn/SingletonPredictionContext.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 #include "languages/antlr/tree_nodes.hpp"
@@ -79,10 +81,14 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
-    // Depths remembered by earlier predictions count as absent; the table is
-    // emptied only once it is large, as emptying costs its size.
-    ++depth_generation_;
-    if (depths_.size() > 100'000) depths_ = {};
+    // The tables of contexts are emptied only once they are large, as
+    // emptying costs their size.
+    if (depths_.size() > 10'000) depths_ = {};
+    if (pushes_.size() > 10'000) pushes_ = {};
+    // The runtime empties the merge cache after every prediction, which
+    // costs its bucket count, kept from the largest prediction so far: a
+    // new one costs nothing (clearing took an eighth of the parse time).
+    mergeCache = antlr4::atn::PredictionContextMergeCache();
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
@@ -137,11 +143,52 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
                                                                    outer_context);
 }
 
+// The runtime's conversion of the rule stack, without recursion, onto
+// this simulator's empty stack.
+Ref<antlr4::atn::PredictionContext> CountingSimulator::initial_context(antlr4::RuleContext* ctx) {
+    std::vector<const antlr4::RuleContext*> stack;
+    for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
+         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+        if (c->parent == nullptr) break;
+        stack.push_back(c);
+    }
+    Ref<antlr4::atn::PredictionContext> context = empty_;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const auto* call = static_cast<const antlr4::atn::RuleTransition*>(atn.states[(*it)->invokingState]->transitions[0]);
+        context = push(context, call->followState->stateNumber).context;
+    }
+    return context;
+}
+
+// One context per parent and return state: every alternative and
+// look-ahead step that calls the same rule from the same stack, and every
+// full-context prediction from the same rule stack, would otherwise build
+// its own copy, and merges compare the copies structurally where one
+// pointer comparison settles it.
+const CountingSimulator::Pushed& CountingSimulator::push(const Ref<antlr4::atn::PredictionContext>& parent,
+                                                         std::size_t return_state) {
+    Pushed& pushed = pushes_[{parent.get(), return_state}];
+    if (pushed.context == nullptr) {
+        pushed.depth = context_depth(parent) + 1;
+        pushed.context = antlr4::atn::SingletonPredictionContext::create(parent, return_state);
+        depths_.try_emplace(pushed.context.get(), Depth{pushed.context, pushed.depth});
+    }
+    return pushed;
+}
+
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
                                                                                  antlr4::RuleContext* ctx,
                                                                                  bool full_ctx) {
     const std::uint64_t before = closure_steps_;
-    auto configs = antlr4::atn::ParserATNSimulator::computeStartState(p, ctx, full_ctx);
+    // The runtime's start state, from this simulator's own empty stack and
+    // empty semantic context (see none_).
+    const Ref<antlr4::atn::PredictionContext> initial = initial_context(ctx);
+    auto configs = std::make_unique<antlr4::atn::ATNConfigSet>(full_ctx);
+    for (std::size_t i = 0; i < p->transitions.size(); ++i) {
+        const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
+        antlr4::atn::ATNConfig::Set busy;
+        closure(start, configs.get(), busy, true, full_ctx, false);
+    }
     // The context-free start state is the one the DFA caches.
     if (!full_ctx && costs_ != nullptr && budget_.stop_reason.empty()) {
         costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
@@ -167,25 +214,27 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
 
 Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::ATNConfig> const& config,
                                                               antlr4::atn::RuleTransition* t) {
+    // The runtime's push, of a shared context.
+    const Pushed& pushed = push(config->context, t->followState->stateNumber);
     // A full-context stack holds the parser's own rules; a context-free one
     // only those the prediction entered.
-    std::size_t depth = context_depth(config->context) + 1;
+    std::size_t depth = pushed.depth;
     if (!full_context_step_ && parser_base_ != nullptr) depth += parser_base_->rule_depth();
     if (depth > budget_.max_rule_depth) {
         if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         return nullptr;
     }
-    return antlr4::atn::ParserATNSimulator::ruleTransition(config, t);
+    return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
 }
 
 std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionContext>& context) {
     const auto known = [this](const Ref<antlr4::atn::PredictionContext>& c) -> const std::size_t* {
-        if (c == nullptr || c->isEmpty()) {
+        if (c == nullptr || c.get() == empty_.get() || c->isEmpty()) {
             static constexpr std::size_t kZero = 0;
             return &kZero;
         }
         const auto it = depths_.find(c.get());
-        return it == depths_.end() || it->second.generation != depth_generation_ ? nullptr : &it->second.depth;
+        return it == depths_.end() ? nullptr : &it->second.depth;
     };
     if (const std::size_t* d = known(context)) return *d;
     // Post-order over the parents not yet known, on an explicit stack.
@@ -202,7 +251,7 @@ std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionCo
         }
         std::size_t deepest = 0;
         for (std::size_t i = 0; i < top->size(); ++i) deepest = std::max(deepest, *known(top->getParent(i)));
-        depths_[top.get()] = {top, deepest + 1, depth_generation_};
+        depths_[top.get()] = {top, deepest + 1};
         stack.pop_back();
     }
     return *known(context);
@@ -244,8 +293,87 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     ++closure_steps_;
     if (!spend(1)) return;
     full_context_step_ = full_ctx;
-    antlr4::atn::ParserATNSimulator::closureCheckingStopState(config, configs, closure_busy, collect_predicates,
-                                                              full_ctx, depth, treat_eof_as_epsilon);
+    // The runtime's step, telling states and transitions apart by their type
+    // numbers where it asks dynamic_cast (a fifth of the parse time), and
+    // ending a full-context stack in this simulator's empty stack.
+    const antlr4::atn::PredictionContext& context = *config->context;
+    if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+        if (!context.isEmpty()) {
+            for (std::size_t i = 0; i < context.size(); ++i) {
+                if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
+                    if (full_ctx) {
+                        configs->add(std::make_shared<antlr4::atn::ATNConfig>(config, config->state, empty_),
+                                     &mergeCache);
+                    } else {
+                        // No context: follow the rule's follow links.
+                        closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth,
+                                 treat_eof_as_epsilon);
+                    }
+                    continue;
+                }
+                // Pop the return state.
+                auto popped = std::make_shared<antlr4::atn::ATNConfig>(
+                    atn.states[context.getReturnState(i)], config->alt, context.getParent(i), config->semanticContext);
+                popped->reachesIntoOuterContext = config->reachesIntoOuterContext;
+                closureCheckingStopState(popped, configs, closure_busy, collect_predicates, full_ctx, depth - 1,
+                                         treat_eof_as_epsilon);
+            }
+            return;
+        }
+        if (full_ctx) {
+            // The end of the start rule.
+            configs->add(config, &mergeCache);
+            return;
+        }
+    }
+    closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+}
+
+void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
+                                 antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
+                                 int depth, bool treat_eof_as_epsilon) {
+    // The runtime's closure step, with type numbers for dynamic_cast.
+    antlr4::atn::ATNState* p = config->state;
+    // EOF transitions act as epsilon and as non-epsilon transitions alike,
+    // so the configuration is added and the loop goes on.
+    if (!p->epsilonOnlyTransitions) configs->add(config, &mergeCache);
+    const bool at_rule_stop = p->getStateType() == antlr4::atn::ATNState::RULE_STOP;
+    for (std::size_t i = 0; i < p->transitions.size(); ++i) {
+        if (i == 0 && canDropLoopEntryEdgeInLeftRecursiveRule(config.get())) continue;
+        antlr4::atn::Transition* t = p->transitions[i];
+        const auto type = t->getSerializationType();
+        const bool continue_collecting = type != antlr4::atn::Transition::ACTION && collect_predicates;
+        Ref<antlr4::atn::ATNConfig> c =
+            getEpsilonTarget(config, t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        if (c == nullptr) continue;
+        int new_depth = depth;
+        if (at_rule_stop) {
+            // Fell off the end of the rule into the outer context; the busy
+            // set stops right-recursive rules from recursing forever.
+            if (closure_busy.count(c) > 0) continue;
+            closure_busy.insert(c);
+            if (_dfa != nullptr && _dfa->isPrecedenceDfa()) {
+                const std::size_t outermost =
+                    static_cast<antlr4::atn::EpsilonTransition*>(t)->outermostPrecedenceReturn();
+                if (outermost == _dfa->atnStartState->ruleIndex) c->setPrecedenceFilterSuppressed(true);
+            }
+            ++c->reachesIntoOuterContext;
+            if (!t->isEpsilon()) {
+                // EOF* and EOF+.
+                if (closure_busy.count(c) > 0) continue;
+                closure_busy.insert(c);
+            }
+            configs->dipsIntoOuterContext = true;
+            --new_depth;
+        } else if (!t->isEpsilon()) {
+            if (closure_busy.count(c) > 0) continue;
+            closure_busy.insert(c);
+        }
+        // Once the depth goes negative the entry context is left for good.
+        if (type == antlr4::atn::Transition::RULE && new_depth >= 0) ++new_depth;
+        closureCheckingStopState(c, configs, closure_busy, continue_collecting, full_ctx, new_depth,
+                                 treat_eof_as_epsilon);
+    }
 }
 
 antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {

@@ -14,6 +14,7 @@
 #include "atn/ParserATNSimulator.h"
 #include "atn/PredictionContext.h"
 #include "atn/RuleTransition.h"
+#include "atn/SemanticContext.h"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -108,6 +109,8 @@ public:
                       antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget,
                       PredictionCosts* costs = nullptr)
         : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts),
+          none_(std::make_shared<char>(), antlr4::atn::SemanticContext::NONE.get()),
+          empty_(std::make_shared<char>(), antlr4::atn::PredictionContext::EMPTY.get()),
           parser_base_(dynamic_cast<const ParserBase*>(parser)),
           budget_(budget),
           costs_(costs) {}
@@ -142,6 +145,9 @@ protected:
     void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                   antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
                                   int depth, bool treat_eof_as_epsilon) override;
+    void closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
+                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx, int depth,
+                  bool treat_eof_as_epsilon) override;
     std::size_t execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
                                        antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
                                        std::size_t start_index, antlr4::ParserRuleContext* outer_context) override;
@@ -163,6 +169,16 @@ private:
     // first step past the limit.
     bool spend_cached(std::uint64_t configs, std::uint64_t closures);
 
+    Ref<antlr4::atn::PredictionContext> initial_context(antlr4::RuleContext* ctx);
+
+    // The runtime's empty semantic context and empty stack, which nearly
+    // every configuration of a prediction holds a reference to, counted in
+    // blocks of this simulator's own: the runtime's are process-wide, and
+    // parsers on several threads writing one reference count spent more time
+    // waiting for it than predicting (three times the work with 8 threads).
+    // The objects are the same, so comparisons with the runtime's hold.
+    const Ref<antlr4::atn::SemanticContext> none_;
+    const Ref<antlr4::atn::PredictionContext> empty_;
     const ParserBase* parser_base_;  // the parser, when it counts its rule depth
     ParseBudget& budget_;
     PredictionCosts* costs_;
@@ -171,19 +187,36 @@ private:
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
-    // The number of rule levels in a context of the current prediction (the
-    // longest path to its root; contexts merged from several stacks are
-    // graphs), remembered per context. An entry keeps its context alive, so
-    // its key stays valid; entries of earlier predictions have an older
-    // generation.
+    // The number of rule levels in a context (the longest path to its root;
+    // contexts merged from several stacks are graphs), remembered per
+    // context. An entry keeps its context alive, so its key stays valid.
     std::size_t context_depth(const Ref<antlr4::atn::PredictionContext>& context);
     struct Depth {
         Ref<antlr4::atn::PredictionContext> context;
         std::size_t depth = 0;
-        std::uint64_t generation = 0;
     };
     std::unordered_map<const antlr4::atn::PredictionContext*, Depth> depths_;
-    std::uint64_t depth_generation_ = 0;
+    // The contexts ruleTransition pushed, by parent and return state, with
+    // their depths. An entry keeps its parent alive (the context holds it),
+    // so its key stays valid.
+    struct PushKey {
+        const antlr4::atn::PredictionContext* parent;
+        std::size_t return_state;
+        bool operator==(const PushKey& o) const noexcept {
+            return parent == o.parent && return_state == o.return_state;
+        }
+    };
+    struct PushKeyHash {
+        std::size_t operator()(const PushKey& k) const noexcept {
+            return std::hash<const void*>{}(k.parent) * 0x9E3779B97F4A7C15ull ^ k.return_state;
+        }
+    };
+    struct Pushed {
+        Ref<antlr4::atn::PredictionContext> context;
+        std::size_t depth = 0;
+    };
+    std::unordered_map<PushKey, Pushed, PushKeyHash> pushes_;
+    const Pushed& push(const Ref<antlr4::atn::PredictionContext>& parent, std::size_t return_state);
     bool full_context_step_ = false;  // of the closure being computed
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
