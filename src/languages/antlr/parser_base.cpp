@@ -262,7 +262,8 @@ bool CountingSimulator::spend(std::uint64_t work) {
     work_ += work;
     budget_.prediction_work += work;
     if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
-    if (steps_ != 0 && work_ / steps_ > budget_.largest_per_token) budget_.largest_per_token = work_ / steps_;
+    // work_ / steps_ > largest, without a division on every closure step.
+    if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) budget_.largest_per_token = work_ / steps_;
     if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
     budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
                           std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
@@ -339,7 +340,11 @@ void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antl
     if (!p->epsilonOnlyTransitions) configs->add(config, &mergeCache);
     const bool at_rule_stop = p->getStateType() == antlr4::atn::ATNState::RULE_STOP;
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
-        if (i == 0 && canDropLoopEntryEdgeInLeftRecursiveRule(config.get())) continue;
+        // Only a left-recursive rule's loop entry may drop its first edge.
+        if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY &&
+            canDropLoopEntryEdgeInLeftRecursiveRule(config.get())) {
+            continue;
+        }
         antlr4::atn::Transition* t = p->transitions[i];
         const auto type = t->getSerializationType();
         const bool continue_collecting = type != antlr4::atn::Transition::ACTION && collect_predicates;
