@@ -105,7 +105,7 @@ if ! cmake --build "$build" --target frontends zarnu >"$work/build.log" 2>&1; th
 fi
 frontends="$build/bench/frontends"
 zarnu="$build/src/cli/zarnu"
-grep '^== ' "$work/outcomes-$(set -- $jobs; echo "$1").txt" | cut -c4- | LC_ALL=C sort >"$work/unclean.txt"
+{ grep '^== ' "$work/outcomes-$(set -- $jobs; echo "$1").txt" || true; } | cut -c4- | LC_ALL=C sort >"$work/unclean.txt"
 find "$corpus" -type f -name '*.kt' | LC_ALL=C sort | comm -23 - "$work/unclean.txt" >"$work/clean.list"
 read -r files bytes parse_s _ _ < <("$frontends" run kotlin parse 1 "$work/clean.list")
 read -r _ _ full_s full_kib fail < <("$frontends" run kotlin analyze 1 "$work/clean.list")

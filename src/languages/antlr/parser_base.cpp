@@ -229,7 +229,9 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
 
 std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionContext>& context) {
     const auto known = [this](const Ref<antlr4::atn::PredictionContext>& c) -> const std::size_t* {
-        if (c == nullptr || c.get() == empty_.get() || c->isEmpty()) {
+        // The same object as the runtime's empty stack (isEmpty reads the
+        // runtime's shared copy).
+        if (c == nullptr || c.get() == empty_.get()) {
             static constexpr std::size_t kZero = 0;
             return &kZero;
         }
@@ -299,7 +301,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     // ending a full-context stack in this simulator's empty stack.
     const antlr4::atn::PredictionContext& context = *config->context;
     if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
-        if (!context.isEmpty()) {
+        if (&context != empty_.get()) {
             for (std::size_t i = 0; i < context.size(); ++i) {
                 if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
                     if (full_ctx) {

@@ -196,8 +196,8 @@ private:
         std::size_t depth = 0;
     };
     std::unordered_map<const antlr4::atn::PredictionContext*, Depth> depths_;
-    // The contexts ruleTransition pushed, by parent and return state, with
-    // their depths. An entry keeps its parent alive (the context holds it),
+    // The contexts push built, by parent and return state, with their
+    // depths. An entry keeps its parent alive (the context holds it),
     // so its key stays valid.
     struct PushKey {
         const antlr4::atn::PredictionContext* parent;
