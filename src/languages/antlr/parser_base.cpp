@@ -129,7 +129,7 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
         std::size_t index;
         ssize_t marker;
         ~Restore() {
-            self.mergeCache.clear();
+            // The merge cache is replaced at the next prediction's start.
             self._dfa = nullptr;
             input->seek(index);
             input->release(marker);
@@ -167,7 +167,7 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::initial_context(antlr4::R
 // pointer comparison settles it.
 const CountingSimulator::Pushed& CountingSimulator::push(const Ref<antlr4::atn::PredictionContext>& parent,
                                                          std::size_t return_state) {
-    Pushed& pushed = pushes_[{parent.get(), return_state}];
+    Pushed& pushed = pushes_[{reinterpret_cast<std::uintptr_t>(parent.get()), return_state}];
     if (pushed.context == nullptr) {
         pushed.depth = context_depth(parent) + 1;
         pushed.context = antlr4::atn::SingletonPredictionContext::create(parent, return_state);
@@ -357,8 +357,7 @@ void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antl
         if (at_rule_stop) {
             // Fell off the end of the rule into the outer context; the busy
             // set stops right-recursive rules from recursing forever.
-            if (closure_busy.count(c) > 0) continue;
-            closure_busy.insert(c);
+            if (!closure_busy.insert(c).second) continue;
             if (_dfa != nullptr && _dfa->isPrecedenceDfa()) {
                 const std::size_t outermost =
                     static_cast<antlr4::atn::EpsilonTransition*>(t)->outermostPrecedenceReturn();
@@ -367,14 +366,12 @@ void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antl
             ++c->reachesIntoOuterContext;
             if (!t->isEpsilon()) {
                 // EOF* and EOF+.
-                if (closure_busy.count(c) > 0) continue;
-                closure_busy.insert(c);
+                if (!closure_busy.insert(c).second) continue;
             }
             configs->dipsIntoOuterContext = true;
             --new_depth;
         } else if (!t->isEpsilon()) {
-            if (closure_busy.count(c) > 0) continue;
-            closure_busy.insert(c);
+            if (!closure_busy.insert(c).second) continue;
         }
         // Once the depth goes negative the entry context is left for good.
         if (type == antlr4::atn::Transition::RULE && new_depth >= 0) ++new_depth;

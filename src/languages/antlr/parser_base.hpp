@@ -199,23 +199,11 @@ private:
     // The contexts push built, by parent and return state, with their
     // depths. An entry keeps its parent alive (the context holds it),
     // so its key stays valid.
-    struct PushKey {
-        const antlr4::atn::PredictionContext* parent;
-        std::size_t return_state;
-        bool operator==(const PushKey& o) const noexcept {
-            return parent == o.parent && return_state == o.return_state;
-        }
-    };
-    struct PushKeyHash {
-        std::size_t operator()(const PushKey& k) const noexcept {
-            return std::hash<const void*>{}(k.parent) * 0x9E3779B97F4A7C15ull ^ k.return_state;
-        }
-    };
     struct Pushed {
         Ref<antlr4::atn::PredictionContext> context;
         std::size_t depth = 0;
     };
-    std::unordered_map<PushKey, Pushed, PushKeyHash> pushes_;
+    std::unordered_map<AddressKey, Pushed, AddressKeyHash> pushes_;
     const Pushed& push(const Ref<antlr4::atn::PredictionContext>& parent, std::size_t return_state);
     bool full_context_step_ = false;  // of the closure being computed
     std::uint64_t work_ = 0;   // of the current prediction

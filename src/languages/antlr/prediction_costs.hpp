@@ -7,6 +7,18 @@
 
 namespace zarnu_antlr {
 
+// An address (or a number) paired with a number, as a hash key.
+struct AddressKey {
+    std::uintptr_t first;
+    std::size_t second;
+    bool operator==(const AddressKey& o) const noexcept { return first == o.first && second == o.second; }
+};
+struct AddressKeyHash {
+    std::size_t operator()(const AddressKey& k) const noexcept {
+        return std::hash<std::uintptr_t>{}(k.first) * 0x9E3779B97F4A7C15ull ^ std::hash<std::size_t>{}(k.second);
+    }
+};
+
 // What the cached prediction steps of one DFA cache cost when they were
 // computed: the closure steps of a look-ahead step (by the state it starts
 // from and the token) and of a decision's start state (by decision and
@@ -35,19 +47,9 @@ public:
     }
 
 private:
-    struct Key {
-        std::uintptr_t first;
-        std::size_t second;
-        bool operator==(const Key& o) const noexcept { return first == o.first && second == o.second; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept {
-            return std::hash<std::uintptr_t>{}(k.first) * 0x9E3779B97F4A7C15ull ^ std::hash<std::size_t>{}(k.second);
-        }
-    };
-    using Map = std::unordered_map<Key, std::uint64_t, KeyHash>;
+    using Map = std::unordered_map<AddressKey, std::uint64_t, AddressKeyHash>;
 
-    static const std::uint64_t* find(const Map& map, const Key& key) {
+    static const std::uint64_t* find(const Map& map, const AddressKey& key) {
         const auto it = map.find(key);
         return it == map.end() ? nullptr : &it->second;
     }
