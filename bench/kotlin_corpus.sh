@@ -72,6 +72,9 @@ inputs = {
     "nested_ifs": b"fun f() { " + b"if (a) " * n + b"b }\n",
     "nested_ifs_else": b"fun f() { " + b"if (a) " * n + b"b" + b" else c" * n + b" }\n",
     "else_if_chain": b"fun f() { " + b" else ".join([b"if (a) { b }"] * n) + b" else { c } }\n",
+    # Valid, and within the limits: the merged look-ahead stacks of a chain
+    # inside a lambda once took three times as long with every branch.
+    "else_if_in_lambda": b"fun f() { run {\n" + b" else ".join([b"if (a) {\n b\n}"] * 20) + b" else { c }\n} }\n",
     "control_chars": b"val a = 1\n" + b"\x01\x02\x03" * 1000 + b"\n",
 }
 for name, text in inputs.items():
@@ -83,7 +86,7 @@ antlr_plain_file $'class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) {
     "$large_mb" "$work/large_${large_mb}mb.kt"
 bad="closing_braces closing_parens closing_brackets unclosed_string unclosed_template unclosed_paren
     nested_parens nested_parens_100000 nested_templates nested_comments nul invalid_utf8 cr_only nested_lambdas nested_ifs
-    control_chars large_${large_mb}mb"
+    else_if_in_lambda control_chars large_${large_mb}mb"
 for command in tokens parse; do
     echo "== bad inputs, $command: time, peak memory, last output line"
     for f in $bad; do

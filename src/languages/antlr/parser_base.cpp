@@ -1,10 +1,12 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
 #include "ParserRuleContext.h"
 #include "atn/ATNConfigSet.h"
+#include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
 #include "atn/EpsilonTransition.h"
 #include "atn/LexerATNConfig.h"
@@ -70,6 +72,48 @@ void ParserBase::exitRule() {
     antlr4::Parser::exitRule();
 }
 
+// The runtime's configuration set, keeping its stacks shared: where an
+// added configuration merges into one already there, the merged stack is
+// replaced by the simulator's shared copy. A set that becomes a DFA state
+// outlives the simulator, and is read-only by then.
+class CountingSimulator::ConfigSet final : public antlr4::atn::ATNConfigSet {
+public:
+    ConfigSet(CountingSimulator& simulator, bool full_ctx)
+        : antlr4::atn::ATNConfigSet(full_ctx), simulator_(&simulator) {}
+
+    using antlr4::atn::ATNConfigSet::add;
+    // The runtime's add, with its own look-up (the base set's is private).
+    bool add(const Ref<antlr4::atn::ATNConfig>& config, antlr4::atn::PredictionContextMergeCache* cache) override {
+        if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
+        if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
+        if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
+        const auto [at, fresh] = lookup_.try_emplace(getHash(config.get()), config.get());
+        if (fresh) {
+            configs.push_back(config);
+            return true;
+        }
+        antlr4::atn::ATNConfig& existing = *at->second;
+        Ref<antlr4::atn::PredictionContext> merged =
+            antlr4::atn::PredictionContext::merge(existing.context, config->context, !fullCtx, cache);
+        existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
+        if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
+        if (merged != existing.context) existing.context = simulator_->shared(merged);
+        return true;
+    }
+    void clear() override {
+        antlr4::atn::ATNConfigSet::clear();
+        lookup_.clear();
+    }
+    void setReadonly(bool readonly) override {
+        antlr4::atn::ATNConfigSet::setReadonly(readonly);
+        lookup_ = {};
+    }
+
+private:
+    CountingSimulator* simulator_;
+    std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
+};
+
 void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
     context_free_ = context_free;
     full_context_ = full_context;
@@ -81,14 +125,13 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
-    // The tables of contexts are emptied only once they are large, as
-    // emptying costs their size.
-    if (depths_.size() > 10'000) depths_ = {};
-    if (pushes_.size() > 10'000) pushes_ = {};
     // The runtime empties the merge cache after every prediction, which
     // costs its bucket count, kept from the largest prediction so far: a
     // new one costs nothing (clearing took an eighth of the parse time).
     mergeCache = antlr4::atn::PredictionContextMergeCache();
+    // The tables of contexts are swept only once they are large, as a sweep
+    // costs their size.
+    if (depths_.size() > forget_above_) forget_unused_contexts();
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
@@ -166,14 +209,169 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::initial_context(antlr4::R
 // its own copy, and merges compare the copies structurally where one
 // pointer comparison settles it.
 const CountingSimulator::Pushed& CountingSimulator::push(const Ref<antlr4::atn::PredictionContext>& parent,
-                                                         std::size_t return_state) {
-    Pushed& pushed = pushes_[{reinterpret_cast<std::uintptr_t>(parent.get()), return_state}];
+                                                         std::size_t return_state,
+                                                         const Ref<antlr4::atn::PredictionContext>* made) {
+    Pushed& pushed = *pushes_.insert({reinterpret_cast<std::uintptr_t>(parent.get()), return_state}).first;
     if (pushed.context == nullptr) {
-        pushed.depth = context_depth(parent) + 1;
-        pushed.context = antlr4::atn::SingletonPredictionContext::create(parent, return_state);
-        depths_.try_emplace(pushed.context.get(), Depth{pushed.context, pushed.depth});
+        pushed.depth = depth(parent.get()) + 1;
+        pushed.context =
+            made != nullptr ? *made : antlr4::atn::SingletonPredictionContext::create(parent, return_state);
+        const auto [entry, fresh] = depths_.insert(pushed.context.get());
+        if (fresh) *entry = {pushed.context, pushed.depth};
     }
     return pushed;
+}
+
+bool CountingSimulator::ArrayEqual::operator()(const antlr4::atn::PredictionContext* a,
+                                               const antlr4::atn::PredictionContext* b) const {
+    const auto& x = static_cast<const antlr4::atn::ArrayPredictionContext&>(*a);
+    const auto& y = static_cast<const antlr4::atn::ArrayPredictionContext&>(*b);
+    if (x.returnStates != y.returnStates) return false;
+    for (std::size_t i = 0; i < x.parents.size(); ++i) {
+        if (x.parents[i].get() != y.parents[i].get()) return false;
+    }
+    return true;
+}
+
+bool CountingSimulator::ArrayEqual::operator()(const ArrayProbe& a, const antlr4::atn::PredictionContext* b) const {
+    const auto& y = static_cast<const antlr4::atn::ArrayPredictionContext&>(*b);
+    if (a.hash != y.hashCode() || a.return_states != y.returnStates) return false;
+    for (std::size_t i = 0; i < a.parents.size(); ++i) {
+        if (a.parents[i]->get() != y.parents[i].get()) return false;
+    }
+    return true;
+}
+
+Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::atn::PredictionContext>& context) {
+    if (is_shared(context.get())) return context;
+    // Post-order over the stacks not yet shared (a merge builds a few, over
+    // shared parents), on an explicit stack. Stacks never change, and the
+    // one given holds the rest, so the walk goes by address.
+    using Context = antlr4::atn::PredictionContext;
+    auto& stack = shared_stack_;
+    auto& done = shared_done_;
+    const auto resolved = [&](const Ref<Context>& c) -> const Ref<Context>* {
+        if (is_shared(c.get())) return &c;
+        for (const auto& [from, to] : done) {
+            if (from == c.get()) return &to;
+        }
+        return nullptr;
+    };
+    const auto enter = [&](const Ref<Context>& c) {
+        if (typeid(*c) == typeid(antlr4::atn::ArrayPredictionContext)) {
+            const auto& array = static_cast<const antlr4::atn::ArrayPredictionContext&>(*c);
+            stack.push_back({&c, array.parents.data(), array.parents.size(), 0, true});
+        } else {
+            stack.push_back({&c, &static_cast<const antlr4::atn::SingletonPredictionContext&>(*c).parent, 1, 0, false});
+        }
+    };
+    enter(context);
+    while (!stack.empty()) {
+        SharedWalk& walk = stack.back();
+        if (walk.next < walk.count) {
+            const Ref<Context>& parent = walk.parents[walk.next++];
+            if (resolved(parent) == nullptr) enter(parent);
+            continue;
+        }
+        const SharedWalk node = walk;
+        stack.pop_back();
+        Ref<Context> copy;
+        if (node.array) {
+            const auto& array = static_cast<const antlr4::atn::ArrayPredictionContext&>(**node.context);
+            auto& parents = shared_parents_;
+            parents.clear();
+            bool same = true;
+            for (std::size_t i = 0; i < node.count; ++i) {
+                parents.push_back(resolved(node.parents[i]));
+                same = same && parents.back()->get() == node.parents[i].get();
+            }
+            // Equal stacks hash alike, so the copy has the node's hash.
+            auto it = arrays_.find(ArrayProbe{array.hashCode(), parents, array.returnStates});
+            if (it == arrays_.end()) {
+                Ref<Context> made = *node.context;
+                if (!same) {
+                    std::vector<Ref<Context>> copies;
+                    copies.reserve(parents.size());
+                    for (const Ref<Context>* p : parents) copies.push_back(*p);
+                    made = std::make_shared<antlr4::atn::ArrayPredictionContext>(copies, array.returnStates);
+                }
+                std::size_t deepest = 0;
+                for (const Ref<Context>* p : parents) deepest = std::max(deepest, depth(p->get()));
+                *depths_.insert(made.get()).first = {made, deepest + 1};
+                const Context* key = made.get();
+                it = arrays_.emplace(key, std::move(made)).first;
+            }
+            copy = it->second;
+        } else {
+            const Ref<Context>& parent = *node.parents;
+            const Ref<Context>* resolved_parent = resolved(parent);
+            const std::size_t return_state =
+                static_cast<const antlr4::atn::SingletonPredictionContext&>(**node.context).returnState;
+            copy = resolved_parent->get() == parent.get() ? push(parent, return_state, node.context).context
+                                                          : push(*resolved_parent, return_state).context;
+        }
+        done.emplace_back(node.context->get(), std::move(copy));
+    }
+    Ref<Context> result = std::move(done.back().second);
+    done.clear();
+    return result;
+}
+
+void CountingSimulator::forget_unused_contexts() {
+    using Context = antlr4::atn::PredictionContext;
+    using Table = AddressTable<const Context*, std::size_t, std::hash<const void*>>;
+    // The parents of a shared stack are shared.
+    const auto for_parents = [this](const Context& c, auto&& f) {
+        const auto visit = [&](const Ref<Context>& p) {
+            if (p != nullptr && p.get() != empty_.get()) f(p.get());
+        };
+        if (typeid(c) == typeid(antlr4::atn::ArrayPredictionContext)) {
+            for (const auto& p : static_cast<const antlr4::atn::ArrayPredictionContext&>(c).parents) visit(p);
+        } else {
+            visit(static_cast<const antlr4::atn::SingletonPredictionContext&>(c).parent);
+        }
+    };
+    // A shared stack is in use when something outside the tables holds it
+    // (the tables hold each twice, and each of its children once per
+    // place), or when it is the parent of one in use.
+    Table held;
+    held.reserve(depths_.size());
+    depths_.for_each([&](const Context* c, Depth&) { for_parents(*c, [&](const Context* p) { ++*held.insert(p).first; }); });
+    std::vector<const Context*> stack;
+    depths_.for_each([&](const Context* c, Depth& d) {
+        const std::size_t* inside = held.find(c);
+        if (static_cast<std::size_t>(d.context.use_count()) > 2 + (inside != nullptr ? *inside : 0)) stack.push_back(c);
+    });
+    Table used;
+    used.reserve(stack.size());
+    while (!stack.empty()) {
+        const Context* c = stack.back();
+        stack.pop_back();
+        if (!used.insert(c).second) continue;
+        for_parents(*c, [&](const Context* p) {
+            if (used.find(p) == nullptr) stack.push_back(p);
+        });
+    }
+    decltype(depths_) depths;
+    decltype(pushes_) pushes;
+    decltype(arrays_) arrays;
+    depths.reserve(used.size());
+    pushes.reserve(used.size());
+    depths_.for_each([&](const Context* c, Depth& d) {
+        if (used.find(c) != nullptr) *depths.insert(c).first = std::move(d);
+    });
+    pushes_.for_each([&](const AddressKey& key, Pushed& p) {
+        if (used.find(p.context.get()) != nullptr) *pushes.insert(key).first = std::move(p);
+    });
+    for (auto& [key, context] : arrays_) {
+        if (used.find(key) != nullptr) arrays.emplace(key, std::move(context));
+    }
+    depths_ = std::move(depths);
+    pushes_ = std::move(pushes);
+    arrays_ = std::move(arrays);
+    // Sweeping again only once as many new ones have come keeps the cost
+    // of sweeps in proportion to what is built.
+    forget_above_ = std::max<std::size_t>(10'000, 2 * depths_.size());
 }
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
@@ -183,7 +381,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
     // The runtime's start state, from this simulator's own empty stack and
     // empty semantic context (see none_).
     const Ref<antlr4::atn::PredictionContext> initial = initial_context(ctx);
-    auto configs = std::make_unique<antlr4::atn::ATNConfigSet>(full_ctx);
+    auto configs = std::make_unique<ConfigSet>(*this, full_ctx);
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
         const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
         antlr4::atn::ATNConfig::Set busy;
@@ -215,7 +413,7 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
 Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::ATNConfig> const& config,
                                                               antlr4::atn::RuleTransition* t) {
     // The runtime's push, of a shared context.
-    const Pushed& pushed = push(config->context, t->followState->stateNumber);
+    const Pushed& pushed = push(shared(config->context), t->followState->stateNumber);
     // A full-context stack holds the parser's own rules; a context-free one
     // only those the prediction entered.
     std::size_t depth = pushed.depth;
@@ -225,38 +423,6 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
         return nullptr;
     }
     return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
-}
-
-std::size_t CountingSimulator::context_depth(const Ref<antlr4::atn::PredictionContext>& context) {
-    const auto known = [this](const Ref<antlr4::atn::PredictionContext>& c) -> const std::size_t* {
-        // The same object as the runtime's empty stack (isEmpty reads the
-        // runtime's shared copy).
-        if (c == nullptr || c.get() == empty_.get()) {
-            static constexpr std::size_t kZero = 0;
-            return &kZero;
-        }
-        const auto it = depths_.find(c.get());
-        return it == depths_.end() ? nullptr : &it->second.depth;
-    };
-    if (const std::size_t* d = known(context)) return *d;
-    // Post-order over the parents not yet known, on an explicit stack.
-    std::vector<std::pair<Ref<antlr4::atn::PredictionContext>, std::size_t>> stack;
-    stack.emplace_back(context, 0);
-    while (!stack.empty()) {
-        const Ref<antlr4::atn::PredictionContext> top = stack.back().first;
-        const std::size_t next = stack.back().second;
-        if (next < top->size()) {
-            ++stack.back().second;
-            Ref<antlr4::atn::PredictionContext> parent = top->getParent(next);
-            if (known(parent) == nullptr) stack.emplace_back(std::move(parent), 0);
-            continue;
-        }
-        std::size_t deepest = 0;
-        for (std::size_t i = 0; i < top->size(); ++i) deepest = std::max(deepest, *known(top->getParent(i)));
-        depths_[top.get()] = {top, deepest + 1};
-        stack.pop_back();
-    }
-    return *known(context);
 }
 
 bool CountingSimulator::spend(std::uint64_t work) {
@@ -280,13 +446,88 @@ bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closur
     return spend(std::min(closures, room + 1));
 }
 
-std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* closure,
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* previous,
                                                                                std::size_t t, bool full_ctx) {
     // With costs, a context-free step was counted where the cache was
     // looked up.
     if (full_ctx || costs_ == nullptr) ++steps_;
-    if (!spend(closure->size())) return nullptr;
-    return antlr4::atn::ParserATNSimulator::computeReachSet(closure, t, full_ctx);
+    if (!spend(previous->size())) return nullptr;
+    // The runtime's step. Stacks from a cached DFA state may predate the
+    // shared copies (the tables are emptied now and then), so they are
+    // shared as they enter; closures push and pop shared stacks.
+    auto intermediate = std::make_unique<ConfigSet>(*this, full_ctx);
+    // Configurations already at a rule's end stay out of the closure.
+    std::vector<Ref<antlr4::atn::ATNConfig>> skipped_stop_states;
+    for (const auto& c : previous->configs) {
+        if (c->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+            if (full_ctx || t == antlr4::Token::EOF) skipped_stop_states.push_back(c);
+            continue;
+        }
+        Ref<antlr4::atn::PredictionContext> context;
+        for (antlr4::atn::Transition* trans : c->state->transitions) {
+            antlr4::atn::ATNState* target = getReachableTarget(trans, t);
+            if (target == nullptr) continue;
+            if (context == nullptr) context = shared(c->context);
+            intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context), &mergeCache);
+        }
+    }
+    std::unique_ptr<antlr4::atn::ATNConfigSet> reach;
+    // One configuration, or one alternative, needs no closure.
+    if (skipped_stop_states.empty() && t != antlr4::Token::EOF &&
+        (intermediate->size() == 1 || getUniqueAlt(intermediate.get()) != antlr4::atn::ATN::INVALID_ALT_NUMBER)) {
+        reach = std::move(intermediate);
+    }
+    if (reach == nullptr) {
+        reach = std::make_unique<ConfigSet>(*this, full_ctx);
+        antlr4::atn::ATNConfig::Set busy;
+        const bool treat_eof_as_epsilon = t == antlr4::Token::EOF;
+        for (const auto& c : intermediate->configs) {
+            closure(c, reach.get(), busy, false, full_ctx, treat_eof_as_epsilon);
+        }
+    }
+    if (t == antlr4::IntStream::EOF) {
+        // Only configurations at a rule's end remain after EOF. The runtime
+        // compares the sets (not their addresses) to tell whether a closure
+        // ran; kept so.
+        antlr4::atn::ATNConfigSet* ended = removeAllConfigsNotInRuleStopState(reach.get(), *reach == *intermediate);
+        if (ended != reach.get()) reach.reset(ended);
+    }
+    // A full-context stack that ended the start rule counts only where no
+    // other did in this step: the longest match wins.
+    if (!skipped_stop_states.empty() &&
+        (!full_ctx || !antlr4::atn::PredictionModeClass::hasConfigInRuleStopState(reach.get()))) {
+        for (const auto& c : skipped_stop_states) reach->add(c, &mergeCache);
+    }
+    if (reach->isEmpty()) return nullptr;
+    return reach;
+}
+
+antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState(antlr4::atn::ATNConfigSet* configs,
+                                                                                 bool look_to_end_of_rule) {
+    if (antlr4::atn::PredictionModeClass::allConfigsInRuleStopStates(configs)) return configs;
+    auto result = std::make_unique<ConfigSet>(*this, configs->fullCtx);
+    for (const auto& config : configs->configs) {
+        if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+            result->add(config, &mergeCache);
+            continue;
+        }
+        if (look_to_end_of_rule && config->state->epsilonOnlyTransitions &&
+            atn.nextTokens(config->state).contains(antlr4::Token::EPSILON)) {
+            antlr4::atn::ATNState* end_of_rule = atn.ruleToStopState[config->state->ruleIndex];
+            result->add(std::make_shared<antlr4::atn::ATNConfig>(config, end_of_rule), &mergeCache);
+        }
+    }
+    return result.release();
+}
+
+antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d) {
+    if (d == ERROR.get()) return d;
+    const auto existing = dfa.states.find(d);
+    if (existing != dfa.states.end()) return *existing;
+    d->stateNumber = static_cast<int>(dfa.states.size());
+    if (!d->configs->isReadonly()) d->configs->setReadonly(true);
+    dfa.states.insert(d);
+    return d;
 }
 
 void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config,

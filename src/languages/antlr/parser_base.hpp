@@ -15,6 +15,7 @@
 #include "atn/PredictionContext.h"
 #include "atn/RuleTransition.h"
 #include "atn/SemanticContext.h"
+#include "languages/antlr/address_table.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -140,8 +141,14 @@ protected:
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeStartState(antlr4::atn::ATNState* p, antlr4::RuleContext* ctx,
                                                                  bool full_ctx) override;
 
+    // The runtime's step, in sets whose stacks are shared (see shared).
     std::unique_ptr<antlr4::atn::ATNConfigSet> computeReachSet(antlr4::atn::ATNConfigSet* closure, std::size_t t,
                                                                bool full_ctx) override;
+    antlr4::atn::ATNConfigSet* removeAllConfigsNotInRuleStopState(antlr4::atn::ATNConfigSet* configs,
+                                                                  bool look_to_end_of_rule) override;
+    // The runtime's addition of a state, minus its context cache: the
+    // stacks are shared already, and the cache compares them structurally.
+    antlr4::dfa::DFAState* addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d) override;
     void closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                   antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
                                   int depth, bool treat_eof_as_epsilon) override;
@@ -187,24 +194,80 @@ private:
     bool context_free_ = false;
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
-    // The number of rule levels in a context (the longest path to its root;
-    // contexts merged from several stacks are graphs), remembered per
-    // context. An entry keeps its context alive, so its key stays valid.
-    std::size_t context_depth(const Ref<antlr4::atn::PredictionContext>& context);
+    // One object per stack: the runtime compares stacks structurally, which
+    // walks a merged stack (a graph) as the tree it unfolds to unless the
+    // two are the same object, and the tree doubles with every branch of an
+    // else-if chain inside a lambda. Pushes give shared stacks of shared
+    // parents; `shared` replaces what a merge built by the shared copy.
+    Ref<antlr4::atn::PredictionContext> shared(const Ref<antlr4::atn::PredictionContext>& context);
+    bool is_shared(const antlr4::atn::PredictionContext* context) const {
+        return context == nullptr || context == empty_.get() || depths_.find(context) != nullptr;
+    }
+    // The shared stacks with their number of rule levels (the longest path
+    // to the root: a merged stack is a graph). An entry keeps its context
+    // alive, so its key stays valid.
     struct Depth {
         Ref<antlr4::atn::PredictionContext> context;
         std::size_t depth = 0;
     };
-    std::unordered_map<const antlr4::atn::PredictionContext*, Depth> depths_;
-    // The contexts push built, by parent and return state, with their
-    // depths. An entry keeps its parent alive (the context holds it),
-    // so its key stays valid.
+    AddressTable<const antlr4::atn::PredictionContext*, Depth, std::hash<const void*>> depths_;
+    std::size_t depth(const antlr4::atn::PredictionContext* shared) const {
+        const Depth* known = depths_.find(shared);
+        return known != nullptr ? known->depth : 0;
+    }
+    // The shared stacks of one return state, by parent and return state,
+    // with their depths. An entry keeps its parent alive (the context holds
+    // it), so its key stays valid.
     struct Pushed {
         Ref<antlr4::atn::PredictionContext> context;
         std::size_t depth = 0;
     };
-    std::unordered_map<AddressKey, Pushed, AddressKeyHash> pushes_;
-    const Pushed& push(const Ref<antlr4::atn::PredictionContext>& parent, std::size_t return_state);
+    AddressTable<AddressKey, Pushed, AddressKeyHash> pushes_;
+    // The shared stack of `parent` (shared) and `return_state`; `made`, when
+    // given, is the one to keep if there is none yet. The reference lasts
+    // until the next push.
+    const Pushed& push(const Ref<antlr4::atn::PredictionContext>& parent, std::size_t return_state,
+                       const Ref<antlr4::atn::PredictionContext>* made = nullptr);
+    // The shared merged stacks (arrays of parents and return states), by
+    // their parents' addresses and return states; a key points at its
+    // entry's own context. A probe is an array not built yet, with the hash
+    // it would have.
+    struct ArrayProbe {
+        std::size_t hash;
+        const std::vector<const Ref<antlr4::atn::PredictionContext>*>& parents;
+        const std::vector<std::size_t>& return_states;
+    };
+    struct ArrayHash {
+        using is_transparent = void;
+        std::size_t operator()(const antlr4::atn::PredictionContext* c) const noexcept { return c->hashCode(); }
+        std::size_t operator()(const ArrayProbe& p) const noexcept { return p.hash; }
+    };
+    struct ArrayEqual {
+        using is_transparent = void;
+        bool operator()(const antlr4::atn::PredictionContext* a, const antlr4::atn::PredictionContext* b) const;
+        bool operator()(const ArrayProbe& a, const antlr4::atn::PredictionContext* b) const;
+        bool operator()(const antlr4::atn::PredictionContext* a, const ArrayProbe& b) const { return (*this)(b, a); }
+    };
+    std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
+                       ArrayEqual>
+        arrays_;
+    // Past `forget_above_` shared stacks, those nothing outside the tables
+    // holds any more are forgotten; those a cached DFA state holds stay
+    // shared, or the cache's look-ups would compare copies structurally.
+    void forget_unused_contexts();
+    std::size_t forget_above_ = 10'000;
+    // Scratch space of shared(), kept for its capacity.
+    struct SharedWalk {
+        const Ref<antlr4::atn::PredictionContext>* context;
+        const Ref<antlr4::atn::PredictionContext>* parents;
+        std::size_t count;
+        std::size_t next;
+        bool array;
+    };
+    std::vector<SharedWalk> shared_stack_;
+    std::vector<std::pair<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>>> shared_done_;
+    std::vector<const Ref<antlr4::atn::PredictionContext>*> shared_parents_;
+    class ConfigSet;
     bool full_context_step_ = false;  // of the closure being computed
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction

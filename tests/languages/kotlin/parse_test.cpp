@@ -331,12 +331,14 @@ TEST(KotlinParse, UnboundedInputEndsWithAReason) {
 // branches parse; a longer one stops at the rule-depth limit as soon as a
 // prediction climbs past it. Ifs nested in an if's body without braces
 // stop before the parse beyond seven levels (their prediction grows
-// exponentially); in braces they are counted no more.
+// exponentially); in braces they are counted no more. Inside a lambda the
+// look-ahead's merged rule stacks once took three times as long with every
+// branch (20 branches: hours).
 TEST(KotlinParse, IfChainsParseWithinTheLimits) {
-    const auto chain = [](std::size_t n) {
-        std::string text = "fun f() {\n    ";
+    const auto chain = [](std::size_t n, bool in_lambda = false) {
+        std::string text = in_lambda ? "fun f() {\n run {\n    " : "fun f() {\n    ";
         for (std::size_t i = 0; i < n; ++i) text += (i == 0 ? "" : " else ") + std::string("if (a) {\n        b()\n    }");
-        return text + " else {\n        c()\n    }\n}\n";
+        return text + " else {\n        c()\n    }\n" + (in_lambda ? " }\n" : "") + "}\n";
     };
     const auto nested = [](std::size_t n, const char* open, const char* close) {
         std::string text = "fun f() {\n";
@@ -353,6 +355,7 @@ TEST(KotlinParse, IfChainsParseWithinTheLimits) {
     const Case cases[] = {
         {"chain of 8", chain(8), ""},
         {"chain of 20", chain(20), ""},
+        {"chain of 20 in a lambda", chain(20, true), ""},
         {"chain of 1000", chain(1000), depth},
         {"7 nested without braces", nested(7, "", ""), ""},
         {"8 nested without braces", nested(8, "", ""),
