@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include <algorithm>
+#include <span>
 #include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
@@ -242,6 +243,18 @@ bool CountingSimulator::ArrayEqual::operator()(const ArrayProbe& a, const antlr4
     return true;
 }
 
+namespace {
+
+// A stack's parents, in place: an array's, or a singleton's one.
+std::span<const Ref<antlr4::atn::PredictionContext>> parents_of(const antlr4::atn::PredictionContext& c,
+                                                                 bool& array) {
+    array = typeid(c) == typeid(antlr4::atn::ArrayPredictionContext);
+    if (array) return static_cast<const antlr4::atn::ArrayPredictionContext&>(c).parents;
+    return {&static_cast<const antlr4::atn::SingletonPredictionContext&>(c).parent, 1};
+}
+
+}  // namespace
+
 Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::atn::PredictionContext>& context) {
     if (is_shared(context.get())) return context;
     // Post-order over the stacks not yet shared (a merge builds a few, over
@@ -258,12 +271,11 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
         return nullptr;
     };
     const auto enter = [&](const Ref<Context>& c) {
-        if (typeid(*c) == typeid(antlr4::atn::ArrayPredictionContext)) {
-            const auto& array = static_cast<const antlr4::atn::ArrayPredictionContext&>(*c);
-            stack.push_back({&c, array.parents.data(), array.parents.size(), 0, true});
-        } else {
-            stack.push_back({&c, &static_cast<const antlr4::atn::SingletonPredictionContext&>(*c).parent, 1, 0, false});
-        }
+        SharedWalk walk{&c, nullptr, 0, 0, false};
+        const auto parents = parents_of(*c, walk.array);
+        walk.parents = parents.data();
+        walk.count = parents.size();
+        stack.push_back(walk);
     };
     enter(context);
     while (!stack.empty()) {
@@ -281,9 +293,9 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
             auto& parents = shared_parents_;
             parents.clear();
             bool same = true;
-            for (std::size_t i = 0; i < node.count; ++i) {
-                parents.push_back(resolved(node.parents[i]));
-                same = same && parents.back()->get() == node.parents[i].get();
+            for (const Ref<Context>& p : std::span(node.parents, node.count)) {
+                parents.push_back(resolved(p));
+                same = same && parents.back()->get() == p.get();
             }
             // Equal stacks hash alike, so the copy has the node's hash.
             auto it = arrays_.find(ArrayProbe{array.hashCode(), parents, array.returnStates});
@@ -303,12 +315,12 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
             }
             copy = it->second;
         } else {
-            const Ref<Context>& parent = *node.parents;
-            const Ref<Context>* resolved_parent = resolved(parent);
+            const Ref<Context>* parent = resolved(*node.parents);
             const std::size_t return_state =
                 static_cast<const antlr4::atn::SingletonPredictionContext&>(**node.context).returnState;
-            copy = resolved_parent->get() == parent.get() ? push(parent, return_state, node.context).context
-                                                          : push(*resolved_parent, return_state).context;
+            // The node itself is the shared copy when its parent is shared.
+            const bool same = parent->get() == node.parents->get();
+            copy = push(*parent, return_state, same ? node.context : nullptr).context;
         }
         done.emplace_back(node.context->get(), std::move(copy));
     }
@@ -322,13 +334,9 @@ void CountingSimulator::forget_unused_contexts() {
     using Table = AddressTable<const Context*, std::size_t, std::hash<const void*>>;
     // The parents of a shared stack are shared.
     const auto for_parents = [this](const Context& c, auto&& f) {
-        const auto visit = [&](const Ref<Context>& p) {
+        bool array = false;
+        for (const Ref<Context>& p : parents_of(c, array)) {
             if (p != nullptr && p.get() != empty_.get()) f(p.get());
-        };
-        if (typeid(c) == typeid(antlr4::atn::ArrayPredictionContext)) {
-            for (const auto& p : static_cast<const antlr4::atn::ArrayPredictionContext&>(c).parents) visit(p);
-        } else {
-            visit(static_cast<const antlr4::atn::SingletonPredictionContext&>(c).parent);
         }
     };
     // A shared stack is in use when something outside the tables holds it

@@ -259,7 +259,7 @@ private:
     // Scratch space of shared(), kept for its capacity.
     struct SharedWalk {
         const Ref<antlr4::atn::PredictionContext>* context;
-        const Ref<antlr4::atn::PredictionContext>* parents;
+        const Ref<antlr4::atn::PredictionContext>* parents;  // the stack's own
         std::size_t count;
         std::size_t next;
         bool array;
