@@ -10,8 +10,10 @@ namespace zarnu_antlr {
 // A hash table for keys made of addresses, for the prediction's tables
 // that are looked up on every closure step: one array, linear probing, a
 // power-of-two size, so a look-up is a few instructions and one or two cache
-// lines where a node-based map costs a division and a pointer chase. Values
-// move when the table grows: a pointer to one lasts until the next insert.
+// lines where a node-based map costs a division and a pointer chase. A slot
+// is free while its key is the value-initialized one (a null address), which
+// is never inserted. Values move when the table grows: a pointer to one
+// lasts until the next insert.
 template <typename Key, typename Value, typename Hash>
 class AddressTable {
 public:
@@ -21,7 +23,7 @@ public:
         if (size_ == 0) return nullptr;
         for (std::size_t i = slot(key);; i = (i + 1) & mask()) {
             Slot& s = slots_[i];
-            if (!s.used) return nullptr;
+            if (s.key == Key{}) return nullptr;
             if (s.key == key) return &s.value;
         }
     }
@@ -34,8 +36,7 @@ public:
         if ((size_ + 1) * 2 > slots_.size()) grow();
         for (std::size_t i = slot(key);; i = (i + 1) & mask()) {
             Slot& s = slots_[i];
-            if (!s.used) {
-                s.used = true;
+            if (s.key == Key{}) {
                 s.key = key;
                 ++size_;
                 return {&s.value, true};
@@ -56,7 +57,7 @@ public:
     template <typename F>
     void for_each(F&& f) {
         for (Slot& s : slots_) {
-            if (s.used) f(static_cast<const Key&>(s.key), s.value);
+            if (!(s.key == Key{})) f(static_cast<const Key&>(s.key), s.value);
         }
     }
 
@@ -64,7 +65,6 @@ private:
     struct Slot {
         Key key{};
         Value value{};
-        bool used = false;
     };
 
     std::size_t mask() const noexcept { return slots_.size() - 1; }
@@ -83,7 +83,7 @@ private:
         old.swap(slots_);
         size_ = 0;
         for (Slot& s : old) {
-            if (s.used) *insert(s.key).first = std::move(s.value);
+            if (!(s.key == Key{})) *insert(s.key).first = std::move(s.value);
         }
     }
 

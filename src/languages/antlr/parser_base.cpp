@@ -98,7 +98,13 @@ public:
             antlr4::atn::PredictionContext::merge(existing.context, config->context, !fullCtx, cache);
         existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
         if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
-        if (merged != existing.context) existing.context = simulator_->shared(merged);
+        if (merged != existing.context) {
+            Ref<antlr4::atn::PredictionContext> copy = simulator_->shared(merged);
+            // The same two stacks merge again and again within a prediction:
+            // the merge cache then gives the shared copy, found at once.
+            if (cache != nullptr && copy != merged) cache->put(existing.context, config->context, copy);
+            existing.context = std::move(copy);
+        }
         return true;
     }
     void clear() override {
@@ -217,8 +223,7 @@ const CountingSimulator::Pushed& CountingSimulator::push(const Ref<antlr4::atn::
         pushed.depth = depth(parent.get()) + 1;
         pushed.context =
             made != nullptr ? *made : antlr4::atn::SingletonPredictionContext::create(parent, return_state);
-        const auto [entry, fresh] = depths_.insert(pushed.context.get());
-        if (fresh) *entry = {pushed.context, pushed.depth};
+        depths_.insert(pushed.context.get()).first->depth = static_cast<std::uint32_t>(pushed.depth);
     }
     return pushed;
 }
@@ -309,7 +314,7 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
                 }
                 std::size_t deepest = 0;
                 for (const Ref<Context>* p : parents) deepest = std::max(deepest, depth(p->get()));
-                *depths_.insert(made.get()).first = {made, deepest + 1};
+                depths_.insert(made.get()).first->depth = static_cast<std::uint32_t>(deepest + 1);
                 const Context* key = made.get();
                 it = arrays_.emplace(key, std::move(made)).first;
             }
@@ -331,49 +336,53 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
 
 void CountingSimulator::forget_unused_contexts() {
     using Context = antlr4::atn::PredictionContext;
-    using Table = AddressTable<const Context*, std::size_t, std::hash<const void*>>;
-    // The parents of a shared stack are shared.
+    // The parents of a shared stack are shared (in the depth table).
     const auto for_parents = [this](const Context& c, auto&& f) {
         bool array = false;
         for (const Ref<Context>& p : parents_of(c, array)) {
-            if (p != nullptr && p.get() != empty_.get()) f(p.get());
+            Depth* d = p != nullptr ? depths_.find(p.get()) : nullptr;
+            if (d != nullptr) f(p.get(), *d);
         }
     };
     // A shared stack is in use when something outside the tables holds it
-    // (the tables hold each twice, and each of its children once per
-    // place), or when it is the parent of one in use.
-    Table held;
-    held.reserve(depths_.size());
-    depths_.for_each([&](const Context* c, Depth&) { for_parents(*c, [&](const Context* p) { ++*held.insert(p).first; }); });
+    // (the push or array table holds each once, and each of its children
+    // once per place: counted in its mark), or when it is the parent of one
+    // in use (marked `in_use`).
+    depths_.for_each([&](const Context* c, Depth&) { for_parents(*c, [](const Context*, Depth& p) { ++p.mark; }); });
+    constexpr std::uint32_t in_use = std::numeric_limits<std::uint32_t>::max();
     std::vector<const Context*> stack;
-    depths_.for_each([&](const Context* c, Depth& d) {
-        const std::size_t* inside = held.find(c);
-        if (static_cast<std::size_t>(d.context.use_count()) > 2 + (inside != nullptr ? *inside : 0)) stack.push_back(c);
-    });
-    Table used;
-    used.reserve(stack.size());
+    const auto seed = [&](const Ref<Context>& c) {
+        if (static_cast<std::size_t>(c.use_count()) > 1 + depths_.find(c.get())->mark) stack.push_back(c.get());
+    };
+    pushes_.for_each([&](const AddressKey&, Pushed& p) { seed(p.context); });
+    for (const auto& [key, context] : arrays_) seed(context);
+    std::size_t used = 0;
     while (!stack.empty()) {
         const Context* c = stack.back();
         stack.pop_back();
-        if (!used.insert(c).second) continue;
-        for_parents(*c, [&](const Context* p) {
-            if (used.find(p) == nullptr) stack.push_back(p);
+        Depth& d = *depths_.find(c);
+        if (d.mark == in_use) continue;
+        d.mark = in_use;
+        ++used;
+        for_parents(*c, [&](const Context* p, const Depth& pd) {
+            if (pd.mark != in_use) stack.push_back(p);
         });
     }
+    const auto in_use_now = [&](const Context* c) { return depths_.find(c)->mark == in_use; };
     decltype(depths_) depths;
     decltype(pushes_) pushes;
     decltype(arrays_) arrays;
-    depths.reserve(used.size());
-    pushes.reserve(used.size());
-    depths_.for_each([&](const Context* c, Depth& d) {
-        if (used.find(c) != nullptr) *depths.insert(c).first = std::move(d);
-    });
+    depths.reserve(used);
+    pushes.reserve(used);
     pushes_.for_each([&](const AddressKey& key, Pushed& p) {
-        if (used.find(p.context.get()) != nullptr) *pushes.insert(key).first = std::move(p);
+        if (in_use_now(p.context.get())) *pushes.insert(key).first = std::move(p);
     });
     for (auto& [key, context] : arrays_) {
-        if (used.find(key) != nullptr) arrays.emplace(key, std::move(context));
+        if (in_use_now(key)) arrays.emplace(key, std::move(context));
     }
+    depths_.for_each([&](const Context* c, Depth& d) {
+        if (d.mark == in_use) depths.insert(c).first->depth = d.depth;
+    });
     depths_ = std::move(depths);
     pushes_ = std::move(pushes);
     arrays_ = std::move(arrays);

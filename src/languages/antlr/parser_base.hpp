@@ -204,11 +204,13 @@ private:
         return context == nullptr || context == empty_.get() || depths_.find(context) != nullptr;
     }
     // The shared stacks with their number of rule levels (the longest path
-    // to the root: a merged stack is a graph). An entry keeps its context
-    // alive, so its key stays valid.
+    // to the root: a merged stack is a graph). The push and array tables
+    // below hold the stacks, so the keys stay valid; this one holds only
+    // addresses, as it is the largest (it has every shared stack). `mark`
+    // is the sweep's, zero between sweeps.
     struct Depth {
-        Ref<antlr4::atn::PredictionContext> context;
-        std::size_t depth = 0;
+        std::uint32_t depth = 0;
+        std::uint32_t mark = 0;
     };
     AddressTable<const antlr4::atn::PredictionContext*, Depth, std::hash<const void*>> depths_;
     std::size_t depth(const antlr4::atn::PredictionContext* shared) const {
