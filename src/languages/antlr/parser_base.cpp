@@ -9,6 +9,7 @@
 #include "atn/ATNConfigSet.h"
 #include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
+#include "atn/EmptyPredictionContext.h"
 #include "atn/EpsilonTransition.h"
 #include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
@@ -74,8 +75,8 @@ void ParserBase::exitRule() {
 }
 
 // The runtime's configuration set, keeping its stacks shared: where an
-// added configuration merges into one already there, the merged stack is
-// replaced by the simulator's shared copy. A set that becomes a DFA state
+// added configuration merges into one already there, the simulator's merge
+// gives the merged stack shared. A set that becomes a DFA state
 // outlives the simulator, and is read-only by then.
 class CountingSimulator::ConfigSet final : public antlr4::atn::ATNConfigSet {
 public:
@@ -94,17 +95,10 @@ public:
             return true;
         }
         antlr4::atn::ATNConfig& existing = *at->second;
-        Ref<antlr4::atn::PredictionContext> merged =
-            antlr4::atn::PredictionContext::merge(existing.context, config->context, !fullCtx, cache);
+        Ref<antlr4::atn::PredictionContext> merged = simulator_->merge(existing.context, config->context, !fullCtx, cache);
         existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
         if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
-        if (merged != existing.context) {
-            Ref<antlr4::atn::PredictionContext> copy = simulator_->shared(merged);
-            // The same two stacks merge again and again within a prediction:
-            // the merge cache then gives the shared copy, found at once.
-            if (cache != nullptr && copy != merged) cache->put(existing.context, config->context, copy);
-            existing.context = std::move(copy);
-        }
+        if (merged != existing.context) existing.context = std::move(merged);
         return true;
     }
     void clear() override {
@@ -332,6 +326,169 @@ Ref<antlr4::atn::PredictionContext> CountingSimulator::shared(const Ref<antlr4::
     Ref<Context> result = std::move(done.back().second);
     done.clear();
     return result;
+}
+
+namespace {
+
+// The runtime's hash of a stack, for one not built yet.
+struct ContextHash : antlr4::atn::PredictionContext {
+    using antlr4::atn::PredictionContext::calculateHashCode;
+};
+
+bool is_singleton(const antlr4::atn::PredictionContext& c) {
+    return typeid(c) == typeid(antlr4::atn::SingletonPredictionContext) ||
+           typeid(c) == typeid(antlr4::atn::EmptyPredictionContext);
+}
+
+}  // namespace
+
+CountingSimulator::ContextRef CountingSimulator::singleton(const ContextRef& parent, std::size_t return_state) {
+    if (parent == nullptr && return_state == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) return empty_;
+    return push(parent, return_state).context;
+}
+
+CountingSimulator::ContextRef CountingSimulator::array(const std::vector<ContextRef>& parents,
+                                                       const std::vector<std::size_t>& return_states) {
+    // Looked up before it is built: a merge mostly gives one there is
+    // already. Equal stacks hash alike, so the probe has the array's hash.
+    auto& probe = shared_parents_;
+    probe.clear();
+    for (const ContextRef& p : parents) probe.push_back(&p);
+    const auto it = arrays_.find(ArrayProbe{ContextHash::calculateHashCode(parents, return_states), probe, return_states});
+    if (it != arrays_.end()) return it->second;
+    return shared(std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, return_states));
+}
+
+CountingSimulator::ContextRef CountingSimulator::merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
+                                                       antlr4::atn::PredictionContextMergeCache* cache) {
+    if (is_shared(a.get()) && is_shared(b.get())) return merge_shared(a, b, root_is_wildcard, cache);
+    return merge_shared(shared(a), shared(b), root_is_wildcard, cache);
+}
+
+CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& a, const ContextRef& b,
+                                                              bool root_is_wildcard,
+                                                              antlr4::atn::PredictionContextMergeCache* cache) {
+    // Shared stacks are equal only when they are one.
+    if (a == b) return a;
+    const bool a_singleton = is_singleton(*a);
+    const bool b_singleton = is_singleton(*b);
+    if (a_singleton && b_singleton) {
+        return merge_singletons(std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(a),
+                                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(b), root_is_wildcard,
+                                cache);
+    }
+    if (root_is_wildcard) {
+        if (a == empty_) return a;
+        if (b == empty_) return b;
+    }
+    // A singleton goes in as an array of one (not shared, as the runtime's:
+    // the merge cache knows it by that shape).
+    const auto as_array = [](const ContextRef& c, bool singleton) {
+        return singleton ? std::make_shared<antlr4::atn::ArrayPredictionContext>(
+                               std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c))
+                         : std::static_pointer_cast<antlr4::atn::ArrayPredictionContext>(c);
+    };
+    return merge_arrays(as_array(a, a_singleton), as_array(b, b_singleton), root_is_wildcard, cache);
+}
+
+CountingSimulator::ContextRef CountingSimulator::merge_singletons(const SingletonRef& a, const SingletonRef& b,
+                                                                  bool root_is_wildcard,
+                                                                  antlr4::atn::PredictionContextMergeCache* cache) {
+    if (cache != nullptr) {
+        if (ContextRef existing = cache->get(a, b)) return shared(existing);
+        if (ContextRef existing = cache->get(b, a)) return shared(existing);
+    }
+    if (ContextRef root = merge_root(a, b, root_is_wildcard)) {
+        if (cache != nullptr) cache->put(a, b, root);
+        return root;
+    }
+    ContextRef merged;
+    if (a->returnState == b->returnState) {
+        // ax + bx: the merged parents under one return state.
+        const ContextRef parent = merge_shared(a->parent, b->parent, root_is_wildcard, cache);
+        if (parent == a->parent) return a;
+        if (parent == b->parent) return b;
+        merged = singleton(parent, a->returnState);
+    } else {
+        // ax + by = [ax, by], sorted by return state.
+        const bool a_first = a->returnState <= b->returnState;
+        const SingletonRef& first = a_first ? a : b;
+        const SingletonRef& second = a_first ? b : a;
+        merged = array({first->parent, second->parent}, {first->returnState, second->returnState});
+    }
+    if (cache != nullptr) cache->put(a, b, merged);
+    return merged;
+}
+
+CountingSimulator::ContextRef CountingSimulator::merge_root(const SingletonRef& a, const SingletonRef& b,
+                                                            bool root_is_wildcard) {
+    const bool a_empty = a == empty_;
+    const bool b_empty = b == empty_;
+    if (root_is_wildcard) {
+        // * + b = *, a + * = *
+        if (a_empty || b_empty) return empty_;
+        return nullptr;
+    }
+    if (a_empty && b_empty) return empty_;
+    // $ + x = [x, $] ($ sorts last)
+    if (a_empty) return array({b->parent, nullptr}, {b->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    if (b_empty) return array({a->parent, nullptr}, {a->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    return nullptr;
+}
+
+CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a, const ArrayRef& b,
+                                                              bool root_is_wildcard,
+                                                              antlr4::atn::PredictionContextMergeCache* cache) {
+    if (cache != nullptr) {
+        if (ContextRef existing = cache->get(a, b)) return shared(existing);
+        if (ContextRef existing = cache->get(b, a)) return shared(existing);
+    }
+    // Merge the two lists, sorted by return state; equal return states
+    // merge their parents.
+    std::vector<ContextRef> parents;
+    std::vector<std::size_t> return_states;
+    parents.reserve(a->returnStates.size() + b->returnStates.size());
+    return_states.reserve(parents.capacity());
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a->returnStates.size() && j < b->returnStates.size()) {
+        const ContextRef& a_parent = a->parents[i];
+        const ContextRef& b_parent = b->parents[j];
+        if (a->returnStates[i] == b->returnStates[j]) {
+            const std::size_t payload = a->returnStates[i];
+            // $ + $ = $, ax + ax = ax, ax + ay = a'[x, y]
+            const bool both_empty =
+                payload == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE && a_parent == nullptr && b_parent == nullptr;
+            const bool same = a_parent != nullptr && a_parent == b_parent;
+            parents.push_back(both_empty || same ? a_parent : merge_shared(a_parent, b_parent, root_is_wildcard, cache));
+            return_states.push_back(payload);
+            ++i;
+            ++j;
+        } else if (a->returnStates[i] < b->returnStates[j]) {
+            parents.push_back(a_parent);
+            return_states.push_back(a->returnStates[i++]);
+        } else {
+            parents.push_back(b_parent);
+            return_states.push_back(b->returnStates[j++]);
+        }
+    }
+    for (; i < a->returnStates.size(); ++i) {
+        parents.push_back(a->parents[i]);
+        return_states.push_back(a->returnStates[i]);
+    }
+    for (; j < b->returnStates.size(); ++j) {
+        parents.push_back(b->parents[j]);
+        return_states.push_back(b->returnStates[j]);
+    }
+    if (parents.size() == 1) {
+        ContextRef merged = singleton(parents[0], return_states[0]);
+        if (cache != nullptr) cache->put(a, b, merged);
+        return merged;
+    }
+    // Where that is a or b again, the shared copy is that one.
+    ContextRef merged = array(parents, return_states);
+    if (cache != nullptr) cache->put(a, b, merged);
+    return merged;
 }
 
 void CountingSimulator::forget_unused_contexts() {

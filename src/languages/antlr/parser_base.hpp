@@ -253,6 +253,26 @@ private:
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
                        ArrayEqual>
         arrays_;
+    // The runtime's merge of two stacks (PredictionContext::merge and its
+    // helpers, with the same merge cache), over shared stacks: what it
+    // builds is shared as it is built, two stacks compare by address, and
+    // the kinds of stack by their type, where the runtime casts.
+    using ContextRef = Ref<antlr4::atn::PredictionContext>;
+    using SingletonRef = Ref<antlr4::atn::SingletonPredictionContext>;
+    using ArrayRef = Ref<antlr4::atn::ArrayPredictionContext>;
+    ContextRef merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
+                     antlr4::atn::PredictionContextMergeCache* cache);
+    ContextRef merge_shared(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
+                            antlr4::atn::PredictionContextMergeCache* cache);
+    ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
+                                antlr4::atn::PredictionContextMergeCache* cache);
+    ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
+    ContextRef merge_arrays(const ArrayRef& a, const ArrayRef& b, bool root_is_wildcard,
+                            antlr4::atn::PredictionContextMergeCache* cache);
+    // The shared stack of one return state over a shared parent (the empty
+    // stack for none), and of several.
+    ContextRef singleton(const ContextRef& parent, std::size_t return_state);
+    ContextRef array(const std::vector<ContextRef>& parents, const std::vector<std::size_t>& return_states);
     // Past `forget_above_` shared stacks, those nothing outside the tables
     // holds any more are forgotten; those a cached DFA state holds stay
     // shared, or the cache's look-ups would compare copies structurally.
