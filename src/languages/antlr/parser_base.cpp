@@ -130,6 +130,8 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
     // costs its bucket count, kept from the largest prediction so far: a
     // new one costs nothing (clearing took an eighth of the parse time).
     mergeCache = antlr4::atn::PredictionContextMergeCache();
+    if (merges_.size() != 0) merges_ = {};
+    runtime_merge_cache_ = decisionToDFA[decision].isPrecedenceDfa();
     // The tables of contexts are swept only once they are large, as a sweep
     // costs their size.
     if (depths_.size() > forget_above_) forget_unused_contexts();
@@ -388,18 +390,46 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
                                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c))
                          : std::static_pointer_cast<antlr4::atn::ArrayPredictionContext>(c);
     };
-    return merge_arrays(as_array(a, a_singleton), as_array(b, b_singleton), root_is_wildcard, cache);
+    const auto key = [](const ContextRef& c, bool singleton) {
+        return reinterpret_cast<std::uintptr_t>(c.get()) | (singleton ? 1 : 0);
+    };
+    return merge_arrays(as_array(a, a_singleton), key(a, a_singleton), as_array(b, b_singleton), key(b, b_singleton),
+                        root_is_wildcard, cache);
+}
+
+CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef& a, std::uintptr_t a_key,
+                                                               const ContextRef& b, std::uintptr_t b_key,
+                                                               antlr4::atn::PredictionContextMergeCache* cache) {
+    if (cache == nullptr) return nullptr;
+    if (runtime_merge_cache_) {
+        if (ContextRef existing = cache->get(a, b)) return shared(existing);
+        if (ContextRef existing = cache->get(b, a)) return shared(existing);
+        return nullptr;
+    }
+    if (const ContextRef* existing = merges_.find({a_key, b_key})) return *existing;
+    if (const ContextRef* existing = merges_.find({b_key, a_key})) return *existing;
+    return nullptr;
+}
+
+void CountingSimulator::remember_merge(const ContextRef& a, std::uintptr_t a_key, const ContextRef& b,
+                                       std::uintptr_t b_key, const ContextRef& merged,
+                                       antlr4::atn::PredictionContextMergeCache* cache) {
+    if (cache == nullptr) return;
+    if (runtime_merge_cache_) {
+        cache->put(a, b, merged);
+    } else {
+        *merges_.insert({a_key, b_key}).first = merged;
+    }
 }
 
 CountingSimulator::ContextRef CountingSimulator::merge_singletons(const SingletonRef& a, const SingletonRef& b,
                                                                   bool root_is_wildcard,
                                                                   antlr4::atn::PredictionContextMergeCache* cache) {
-    if (cache != nullptr) {
-        if (ContextRef existing = cache->get(a, b)) return shared(existing);
-        if (ContextRef existing = cache->get(b, a)) return shared(existing);
-    }
+    const auto a_key = reinterpret_cast<std::uintptr_t>(a.get());
+    const auto b_key = reinterpret_cast<std::uintptr_t>(b.get());
+    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
     if (ContextRef root = merge_root(a, b, root_is_wildcard)) {
-        if (cache != nullptr) cache->put(a, b, root);
+        remember_merge(a, a_key, b, b_key, root, cache);
         return root;
     }
     ContextRef merged;
@@ -416,7 +446,7 @@ CountingSimulator::ContextRef CountingSimulator::merge_singletons(const Singleto
         const SingletonRef& second = a_first ? b : a;
         merged = array({first->parent, second->parent}, {first->returnState, second->returnState});
     }
-    if (cache != nullptr) cache->put(a, b, merged);
+    remember_merge(a, a_key, b, b_key, merged, cache);
     return merged;
 }
 
@@ -436,13 +466,10 @@ CountingSimulator::ContextRef CountingSimulator::merge_root(const SingletonRef& 
     return nullptr;
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a, const ArrayRef& b,
-                                                              bool root_is_wildcard,
+CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b,
+                                                              std::uintptr_t b_key, bool root_is_wildcard,
                                                               antlr4::atn::PredictionContextMergeCache* cache) {
-    if (cache != nullptr) {
-        if (ContextRef existing = cache->get(a, b)) return shared(existing);
-        if (ContextRef existing = cache->get(b, a)) return shared(existing);
-    }
+    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
     // Merge the two lists, sorted by return state; equal return states
     // merge their parents.
     std::vector<ContextRef> parents;
@@ -482,12 +509,12 @@ CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a,
     }
     if (parents.size() == 1) {
         ContextRef merged = singleton(parents[0], return_states[0]);
-        if (cache != nullptr) cache->put(a, b, merged);
+        remember_merge(a, a_key, b, b_key, merged, cache);
         return merged;
     }
     // Where that is a or b again, the shared copy is that one.
     ContextRef merged = array(parents, return_states);
-    if (cache != nullptr) cache->put(a, b, merged);
+    remember_merge(a, a_key, b, b_key, merged, cache);
     return merged;
 }
 

@@ -267,8 +267,22 @@ private:
     ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
                                 antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
-    ContextRef merge_arrays(const ArrayRef& a, const ArrayRef& b, bool root_is_wildcard,
-                            antlr4::atn::PredictionContextMergeCache* cache);
+    // `a_key` and `b_key` name the arrays in `merges_`: an array's address,
+    // or its singleton's with the low bit set for one made of a singleton.
+    ContextRef merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b, std::uintptr_t b_key,
+                            bool root_is_wildcard, antlr4::atn::PredictionContextMergeCache* cache);
+    // The merge cache: the merge of a and b made before in this prediction,
+    // either way round (null if none), and the one made now. The runtime's
+    // cache compares stacks structurally; this prediction's own table
+    // compares addresses, which for shared stacks is the same. A precedence
+    // decision keeps the runtime's, as the runtime's own merges, filtering
+    // its start state, write there.
+    ContextRef merged_before(const ContextRef& a, std::uintptr_t a_key, const ContextRef& b, std::uintptr_t b_key,
+                             antlr4::atn::PredictionContextMergeCache* cache);
+    void remember_merge(const ContextRef& a, std::uintptr_t a_key, const ContextRef& b, std::uintptr_t b_key,
+                        const ContextRef& merged, antlr4::atn::PredictionContextMergeCache* cache);
+    AddressTable<AddressKey, ContextRef, AddressKeyHash> merges_;
+    bool runtime_merge_cache_ = false;
     // The shared stack of one return state over a shared parent (the empty
     // stack for none), and of several.
     ContextRef singleton(const ContextRef& parent, std::size_t return_state);
