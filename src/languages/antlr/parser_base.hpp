@@ -128,6 +128,15 @@ public:
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
 
+    // The runtime's merge of two stacks (PredictionContext::merge and its
+    // helpers, with the same merge cache), over shared stacks: what it
+    // builds is shared as it is built, two stacks compare by address, and
+    // the kinds of stack by their type, where the runtime casts. Stacks not
+    // shared yet are shared first; the result is shared.
+    using ContextRef = Ref<antlr4::atn::PredictionContext>;
+    ContextRef merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
+                     antlr4::atn::PredictionContextMergeCache* cache);
+
 protected:
     // The runtime guards every DFA lookup with one process-wide lock, which
     // parsers on several threads then fight over. Our DFA caches belong to
@@ -253,15 +262,8 @@ private:
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
                        ArrayEqual>
         arrays_;
-    // The runtime's merge of two stacks (PredictionContext::merge and its
-    // helpers, with the same merge cache), over shared stacks: what it
-    // builds is shared as it is built, two stacks compare by address, and
-    // the kinds of stack by their type, where the runtime casts.
-    using ContextRef = Ref<antlr4::atn::PredictionContext>;
     using SingletonRef = Ref<antlr4::atn::SingletonPredictionContext>;
     using ArrayRef = Ref<antlr4::atn::ArrayPredictionContext>;
-    ContextRef merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
-                     antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_shared(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                             antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
