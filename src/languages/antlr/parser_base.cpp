@@ -9,7 +9,6 @@
 #include "atn/ATNConfigSet.h"
 #include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
-#include "atn/EmptyPredictionContext.h"
 #include "atn/EpsilonTransition.h"
 #include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
@@ -246,10 +245,16 @@ bool CountingSimulator::ArrayEqual::operator()(const ArrayProbe& a, const antlr4
 
 namespace {
 
+// A stack is an array of parents and return states or a singleton (the
+// empty stack among them): the runtime has no other kind.
+bool is_array(const antlr4::atn::PredictionContext& c) {
+    return typeid(c) == typeid(antlr4::atn::ArrayPredictionContext);
+}
+
 // A stack's parents, in place: an array's, or a singleton's one.
 std::span<const Ref<antlr4::atn::PredictionContext>> parents_of(const antlr4::atn::PredictionContext& c,
                                                                  bool& array) {
-    array = typeid(c) == typeid(antlr4::atn::ArrayPredictionContext);
+    array = is_array(c);
     if (array) return static_cast<const antlr4::atn::ArrayPredictionContext&>(c).parents;
     return {&static_cast<const antlr4::atn::SingletonPredictionContext&>(c).parent, 1};
 }
@@ -337,9 +342,11 @@ struct ContextHash : antlr4::atn::PredictionContext {
     using antlr4::atn::PredictionContext::calculateHashCode;
 };
 
-bool is_singleton(const antlr4::atn::PredictionContext& c) {
-    return typeid(c) == typeid(antlr4::atn::SingletonPredictionContext) ||
-           typeid(c) == typeid(antlr4::atn::EmptyPredictionContext);
+// A stack's name in the merge cache: its address, with the low bit set for
+// a singleton taken as an array of one (the runtime's cache tells the two
+// apart by their shape).
+std::uintptr_t merge_key(const antlr4::atn::PredictionContext* c, bool as_array = false) {
+    return reinterpret_cast<std::uintptr_t>(c) | (as_array ? 1 : 0);
 }
 
 }  // namespace
@@ -372,8 +379,8 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
                                                               antlr4::atn::PredictionContextMergeCache* cache) {
     // Shared stacks are equal only when they are one.
     if (a == b) return a;
-    const bool a_singleton = is_singleton(*a);
-    const bool b_singleton = is_singleton(*b);
+    const bool a_singleton = !is_array(*a);
+    const bool b_singleton = !is_array(*b);
     if (a_singleton && b_singleton) {
         return merge_singletons(std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(a),
                                 std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(b), root_is_wildcard,
@@ -390,11 +397,8 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
                                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c))
                          : std::static_pointer_cast<antlr4::atn::ArrayPredictionContext>(c);
     };
-    const auto key = [](const ContextRef& c, bool singleton) {
-        return reinterpret_cast<std::uintptr_t>(c.get()) | (singleton ? 1 : 0);
-    };
-    return merge_arrays(as_array(a, a_singleton), key(a, a_singleton), as_array(b, b_singleton), key(b, b_singleton),
-                        root_is_wildcard, cache);
+    return merge_arrays(as_array(a, a_singleton), merge_key(a.get(), a_singleton), as_array(b, b_singleton),
+                        merge_key(b.get(), b_singleton), root_is_wildcard, cache);
 }
 
 CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef& a, std::uintptr_t a_key,
@@ -425,8 +429,8 @@ void CountingSimulator::remember_merge(const ContextRef& a, std::uintptr_t a_key
 CountingSimulator::ContextRef CountingSimulator::merge_singletons(const SingletonRef& a, const SingletonRef& b,
                                                                   bool root_is_wildcard,
                                                                   antlr4::atn::PredictionContextMergeCache* cache) {
-    const auto a_key = reinterpret_cast<std::uintptr_t>(a.get());
-    const auto b_key = reinterpret_cast<std::uintptr_t>(b.get());
+    const std::uintptr_t a_key = merge_key(a.get());
+    const std::uintptr_t b_key = merge_key(b.get());
     if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
     if (ContextRef root = merge_root(a, b, root_is_wildcard)) {
         remember_merge(a, a_key, b, b_key, root, cache);

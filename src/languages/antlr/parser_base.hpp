@@ -269,8 +269,7 @@ private:
     ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
                                 antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
-    // `a_key` and `b_key` name the arrays in `merges_`: an array's address,
-    // or its singleton's with the low bit set for one made of a singleton.
+    // `a_key` and `b_key` name the arrays in `merges_` (see merge_key).
     ContextRef merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b, std::uintptr_t b_key,
                             bool root_is_wildcard, antlr4::atn::PredictionContextMergeCache* cache);
     // The merge cache: the merge of a and b made before in this prediction,
