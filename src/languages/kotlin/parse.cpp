@@ -74,16 +74,19 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 // the prediction. At 600 rule levels 26 nested lambdas, 32 parentheses and
 // an else-if chain of 28 branches (about two seconds) parse; the rule depth
 // of the sample corpus (bench/kotlin_corpus.sh) reaches 233. Its
-// predictions need up to 572,000 work and 21,600 per token, and an else-if
-// chain about 6,000 per token; within 100,000 + 8,000 per token all of its
-// 1,000 files parse.
+// predictions need up to 1,260,000 work and 17,500 per token, each step
+// counted as computed (see below), and an else-if chain about 6,000 per
+// token; all of its 1,000 files parse within three quarters of the limits,
+// 150,000 + 12,000 per token.
 //
-// The work a prediction does depends on what the thread's DFA cache already
-// holds, so a file near the work limit could pass or stop depending on which
-// files the same thread parsed before, and top-offenders would answer
-// differently with another job count. Every parse therefore starts from an
-// empty cache (max_cached_states 0): the same outcome on any thread, for
-// about a tenth more parse time on the sample corpus.
+// A thread's DFA cache carries over from file to file, and a step found
+// there is charged what computing it cost (charge_cached_steps): a file's
+// work, and whether it passes the limits, are then the same after any
+// earlier files on the thread as from an empty cache, so top-offenders
+// answers alike with any job count. The warm cache saves about a third of
+// the parse time of the sample corpus. Its states hold about nine kilobytes
+// each (their configurations), so the cache is emptied before a parse
+// once it holds 10,000 of them: about 90 MB a thread.
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it: the loop over a user type's dotted
@@ -93,9 +96,10 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 600;
-    limits.work_absolute = 100'000;
-    limits.work_per_token = 8'000;
-    limits.max_cached_states = 0;
+    limits.work_absolute = 150'000;
+    limits.work_per_token = 12'000;
+    limits.max_cached_states = 10'000;
+    limits.charge_cached_steps = true;
     limits.full_context_decisions = {253, 465};
     // Where context-free prediction cannot tell the alternatives apart
     // until far ahead, because a declaration's optional tail, or the line

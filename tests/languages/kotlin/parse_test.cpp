@@ -490,13 +490,15 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
         const std::string parsed = parse_text(c.text, false, limits);
         EXPECT_EQ(parsed, parse_text(c.text, false, reference));
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
-        // Without the stack, one prediction reads far ahead: it needs more
-        // than the limit's fixed part; with it, far less.
+        // Without the stack, one prediction reads far ahead: it costs
+        // several times as much, most of the limit's fixed part; with it,
+        // far less.
         zarnu_antlr::ParseBudget with_stack, without;
         parse_text(c.text, false, limits, &with_stack);
         parse_text(c.text, false, unlimited_tails, &without);
-        EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 2);
-        EXPECT_GT(without.largest_prediction, limits.work_absolute);
+        EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 3);
+        EXPECT_GT(without.largest_prediction, 4 * with_stack.largest_prediction);
+        EXPECT_GT(without.largest_prediction, limits.work_absolute / 2);
     }
 }
 
