@@ -511,13 +511,9 @@ CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a,
         parents.push_back(b->parents[j]);
         return_states.push_back(b->returnStates[j]);
     }
-    if (parents.size() == 1) {
-        ContextRef merged = singleton(parents[0], return_states[0]);
-        remember_merge(a, a_key, b, b_key, merged, cache);
-        return merged;
-    }
     // Where that is a or b again, the shared copy is that one.
-    ContextRef merged = array(parents, return_states);
+    ContextRef merged =
+        parents.size() == 1 ? singleton(parents[0], return_states[0]) : array(parents, return_states);
     remember_merge(a, a_key, b, b_key, merged, cache);
     return merged;
 }
