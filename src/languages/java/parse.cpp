@@ -20,14 +20,18 @@ namespace {
 
 // Limits of one Java parse, measured over the JDK's java.base module
 // (bench/java_parse.sh): its files nest at most 77 rules deep, and every one
-// of them parses, even with empty prediction caches, within 100,000 + 1,000
-// work per token looked ahead. The limit per token leaves two and a half
-// times that: the chained lambdas x -> x -> ... make predictions of the same
-// kind that are only a few times denser, and a wider margin would let them
-// run for many seconds before stopping. The
-// rule depth is what ends an else-if chain, whose predictions each climb
-// out of every enclosing if; at 1,000 it ends within a second and stays far
-// inside the parsing thread's stack.
+// of them parses within 100,000 + 1,000 work per token looked ahead. The
+// limit per token leaves two and a half times that: the chained lambdas
+// x -> x -> ... make predictions of the same kind that are only a few times
+// denser, and a wider margin would let them run for many seconds before
+// stopping. The rule depth is what ends an else-if chain, whose predictions
+// each climb out of every enclosing if; at 1,000 it ends within a second
+// and stays far inside the parsing thread's stack.
+//
+// A prediction step found in the thread's DFA cache is charged what
+// computing it cost, so a file's work, and whether it passes, do not depend
+// on the files the thread parsed before: free cached steps let a chain of
+// lambdas pass after a shorter one and stop when parsed alone.
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it (java.base): a class type's parts
@@ -39,6 +43,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_absolute = 100'000;
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
+    limits.charge_cached_steps = true;
     limits.full_context_decisions = {69, 94, 178};
     return limits;
 }();

@@ -239,6 +239,49 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
     }
 }
 
+// Whether a parse stays within the prediction-work limit does not depend on
+// what the thread parsed before: a chain of lambdas that stops the parse on
+// a fresh thread stops it after a shorter chain too (whose predictions are
+// then cached), and spends the same work. 90 lambdas pass, 100 stop.
+TEST(JavaParseDriver, LimitOutcomeIndependentOfEarlierParses) {
+    const auto chain = [](std::size_t n) {
+        std::string lambdas;
+        for (std::size_t i = 0; i < n; ++i) lambdas += "x -> ";
+        return in_method("f = " + lambdas + "x;");
+    };
+    struct Spent {
+        std::uint64_t work = 0;
+        std::string outcome;
+    };
+    // `text` on a fresh thread, after `earlier` there.
+    const auto after = [](const std::string& earlier, const std::string& text) {
+        Spent s;
+        std::thread([&] {
+            std::ostringstream errors;
+            const auto& limits = zarnu_java::java_parse_limits();
+            if (!earlier.empty()) zarnu_java::parse_java(earlier, errors, limits);
+            zarnu_antlr::ParseBudget spent;
+            const auto result = zarnu_java::parse_java(text, errors, limits, &spent);
+            s = {spent.prediction_work, result ? "ok" : result.error().reason};
+        }).join();
+        return s;
+    };
+    const struct {
+        std::size_t n;
+        const char* outcome;
+    } cases[] = {{90, "ok"}, {100, "prediction work above"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        const Spent alone = after("", chain(c.n));
+        EXPECT_EQ(alone.outcome.rfind(c.outcome, 0), 0u) << alone.outcome;
+        for (const std::string& earlier : {chain(90), in_method("g = y -> y + 1;")}) {
+            const Spent warm = after(earlier, chain(c.n));
+            EXPECT_EQ(warm.outcome, alone.outcome);
+            EXPECT_EQ(warm.work, alone.work);
+        }
+    }
+}
+
 }  // namespace
 
 // A lexer that set a work limit for itself keeps it through the driver, and
