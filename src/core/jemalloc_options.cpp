@@ -5,7 +5,27 @@
 // - background_thread:true: unused pages go back to the system from
 //   jemalloc's own threads, not from the parsing threads, whose every
 //   return made all cores flush their address translations.
+#include <unistd.h>
+
+#include <cstring>
+
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf = "thp:always,background_thread:true";
+extern void (*malloc_message)(void* opaque, const char* text);
 }
+
+namespace {
+
+// When memory runs out, jemalloc cannot start a background thread either
+// and says so at every attempt, thousands of lines beside our own "out of
+// memory" error; it goes on without the thread. Its other messages pass.
+void write_message(void*, const char* text) {
+    if (std::strstr(text, "background thread creation failed") != nullptr) return;
+    const std::size_t size = std::strlen(text);
+    if (write(STDERR_FILENO, text, size) < 0) return;
+}
+
+[[maybe_unused]] const bool kMessagesInstalled = (malloc_message = write_message, true);
+
+}  // namespace

@@ -22,12 +22,17 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+    // Writes `text` to the file `name` of the folder; returns its path.
+    std::filesystem::path write(const std::string& name, const std::string& text) const {
+        const std::filesystem::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
     // Writes `text` to the file `name` of the folder and runs `zarnu metrics`
     // on it.
     RunResult metrics(const std::string& name, const std::string& text) const {
-        const std::filesystem::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return run_zarnu({"metrics", path.string()});
+        return run_zarnu({"metrics", write(name, text).string()});
     }
 
 private:

@@ -56,6 +56,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // Every token first: the lexer runs here, and the count is known.
     try {
         tokens.fill();
+    } catch (const std::bad_alloc&) {
+        // Not a reason of the file's: the caller reports running out of
+        // memory. What the lexer half cached goes too.
+        lexer_cache.reset();
+        throw;
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
@@ -117,6 +122,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     const std::function<void()> task = [&] {
         try {
             if (!limits.sll_first || !context_free()) entry();
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const EntryRuleFailure& e) {
             failure = e.what();
         } catch (const ParseStopped& e) {
@@ -127,7 +134,14 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             failure = "unknown error";
         }
     };
-    if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) failure = "cannot start the parsing thread";
+    try {
+        // No thread with that stack to be had is a lack of memory too.
+        if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        // As after a stopped parse: no prediction of this parse stays cached.
+        parser_cache.reset();
+        throw;
+    }
     if (!failure && !budget.stop_reason.empty()) failure = budget.stop_reason;
     if (!budget.stop_reason.empty()) parser_cache.reset();
     return failure;

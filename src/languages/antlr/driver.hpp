@@ -66,7 +66,8 @@ struct ParseLimits {
 //   predictions differ, the context-free choice leads to a syntax error. A
 //   limit reached in the first attempt stops the parse.
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any
-// other exception; nothing when `entry` returned normally.
+// other exception; nothing when `entry` returned normally. Running out of
+// memory is no reason of the file's: std::bad_alloc reaches the caller.
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
                                      const Brackets& brackets = {});

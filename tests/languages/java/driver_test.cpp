@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -300,6 +301,26 @@ TEST(JavaParseDriver, LexerWorkLimitBecomesTheFailure) {
                                                 [&] { parser.compilationUnit(); });
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("lexer work above 1 configurations per character at line 1:", 0), 0u) << *failure;
+}
+
+// Running out of memory is no failure of the file's: it reaches the caller
+// (which reports it), and what the parse cached goes with it.
+TEST(JavaParseDriver, RunningOutOfMemoryReachesTheCaller) {
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>("class A { void f() { x = a + b; } }"),
+                                        "t.java");
+    zarnu_java::JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    EXPECT_THROW(zarnu_antlr::run_parse(lexer, tokens, parser, zarnu_java::java_parse_limits(),
+                                        [&] {
+                                            parser.compilationUnit();
+                                            EXPECT_GT(cache.state_count(), 0u);
+                                            throw std::bad_alloc();
+                                        }),
+                 std::bad_alloc);
+    EXPECT_EQ(cache.state_count(), 0u);
+    EXPECT_TRUE(run(in_method("x = a + b;")).result.ok());
 }
 
 namespace {

@@ -88,6 +88,22 @@ TEST_F(KotlinCli, BadInput) {
     }
 }
 
+// Memory that runs out in the parse is the run's error, not a parse failure
+// of the file's: one error line, status 1, no report.
+TEST_F(KotlinCli, RunningOutOfMemoryEndsWithOneErrorLine) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    // The parse of this megabyte needs about a gigabyte.
+    std::string text;
+    for (std::size_t i = 0; text.size() < 1'000'000; ++i) {
+        text += "fun f" + std::to_string(i) + "(a: Int, b: Int): Int { if (a > 0 && b > 0 || !(a < b)) { return a * b } }\n";
+    }
+    const RunResult r = zarnu_test::run_zarnu_in_memory(400'000, {"metrics", write("Large.kt", text).string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ERROR zarnu::commands] out of memory while analysing `"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST_F(KotlinCli, ShebangLineIsACommentLine) {
     RunResult run = metrics("A.kts", "#!/usr/bin/env kotlin\n");
     ASSERT_EQ(run.status, 0) << run.err;
