@@ -22,8 +22,8 @@ namespace {
 // memory" error; it goes on without the thread. Its other messages pass.
 void write_message(void*, const char* text) {
     if (std::strstr(text, "background thread creation failed") != nullptr) return;
-    const std::size_t size = std::strlen(text);
-    if (write(STDERR_FILENO, text, size) < 0) return;
+    // Nothing to be done when standard error cannot be written.
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
 }
 
 [[maybe_unused]] const bool kMessagesInstalled = (malloc_message = write_message, true);
