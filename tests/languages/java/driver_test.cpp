@@ -243,23 +243,27 @@ TEST(JavaParseDriver, UnboundedInputEndsWithAReason) {
 // Whether a parse stays within the prediction-work limit does not depend on
 // what the thread parsed before: a chain of lambdas that stops the parse on
 // a fresh thread stops it after a shorter chain too (whose predictions are
-// then cached), and spends the same work. 90 lambdas pass, 100 stop.
+// then cached), and spends the same work. The parse's own limits, with an
+// allowance small enough for short chains: the dearest prediction of 10
+// lambdas needs about 30,000 work, that of 20 about 58,000.
 TEST(JavaParseDriver, LimitOutcomeIndependentOfEarlierParses) {
     const auto chain = [](std::size_t n) {
         std::string lambdas;
         for (std::size_t i = 0; i < n; ++i) lambdas += "x -> ";
         return in_method("f = " + lambdas + "x;");
     };
+    auto limits = zarnu_java::java_parse_limits();
+    limits.work_absolute = 40'000;
+    limits.work_per_token = 0;
     struct Spent {
         std::uint64_t work = 0;
         std::string outcome;
     };
     // `text` on a fresh thread, after `earlier` there.
-    const auto after = [](const std::string& earlier, const std::string& text) {
+    const auto after = [&limits](const std::string& earlier, const std::string& text) {
         Spent s;
         std::thread([&] {
             std::ostringstream errors;
-            const auto& limits = zarnu_java::java_parse_limits();
             if (!earlier.empty()) zarnu_java::parse_java(earlier, errors, limits);
             zarnu_antlr::ParseBudget spent;
             const auto result = zarnu_java::parse_java(text, errors, limits, &spent);
@@ -270,12 +274,12 @@ TEST(JavaParseDriver, LimitOutcomeIndependentOfEarlierParses) {
     const struct {
         std::size_t n;
         const char* outcome;
-    } cases[] = {{90, "ok"}, {100, "prediction work above"}};
+    } cases[] = {{10, "ok"}, {20, "prediction work above"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         const Spent alone = after("", chain(c.n));
         EXPECT_EQ(alone.outcome.rfind(c.outcome, 0), 0u) << alone.outcome;
-        for (const std::string& earlier : {chain(90), in_method("g = y -> y + 1;")}) {
+        for (const std::string& earlier : {chain(10), chain(15), in_method("g = y -> y + 1;")}) {
             const Spent warm = after(earlier, chain(c.n));
             EXPECT_EQ(warm.outcome, alone.outcome);
             EXPECT_EQ(warm.work, alone.work);
