@@ -1,5 +1,7 @@
 #include "node_walk.h"
 
+#include <string.h>
+
 #include "alloc.h"
 #include "array.h"
 #include "language.h"
@@ -19,6 +21,8 @@ typedef struct {
     uint32_t child_index;
     uint32_t structural_child_index;
     bool visible;
+    bool release; /* the subtree is freed when the level is left */
+    Subtree *slot; /* where the tree holds the subtree */
 } Level;
 
 struct ZarnuNodeWalk {
@@ -26,11 +30,15 @@ struct ZarnuNodeWalk {
     TSNode root;
     bool started;
     Array(Level) levels;
+    uint32_t release_bytes; /* 0: nothing is freed */
+    bool in_release;        /* a level on the stack is freed when left */
+    SubtreePool pool;
 };
 
 ZarnuNodeWalk *zarnu_node_walk_new(TSNode root) {
     ZarnuNodeWalk *walk = ts_malloc(sizeof(ZarnuNodeWalk));
     array_init(&walk->levels);
+    walk->pool = ts_subtree_pool_new(0);
     zarnu_node_walk_reset(walk, root);
     array_reserve(&walk->levels, 16);
     return walk;
@@ -39,6 +47,7 @@ ZarnuNodeWalk *zarnu_node_walk_new(TSNode root) {
 void zarnu_node_walk_delete(ZarnuNodeWalk *walk) {
     if (!walk) return;
     array_delete(&walk->levels);
+    ts_subtree_pool_delete(&walk->pool);
     ts_free(walk);
 }
 
@@ -47,19 +56,33 @@ void zarnu_node_walk_reset(ZarnuNodeWalk *walk, TSNode root) {
     walk->root = root;
     walk->started = false;
     walk->levels.size = 0;
+    walk->release_bytes = 0;
+    walk->in_release = false;
 }
+
+void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes) { walk->release_bytes = bytes; }
 
 uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->levels.capacity; }
 
-/* `subtree` has children. */
+/* `subtree` has children. With release_bytes, a level is freed when left if
+ * no level below it on the stack is and its subtree is small enough: the
+ * largest such subtrees below the root, never one inside another. */
 static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length position, bool visible) {
+    bool release = false;
+    if (walk->release_bytes != 0 && !walk->in_release && walk->levels.size > 0 &&
+        ts_subtree_total_bytes(*subtree) <= walk->release_bytes) {
+        release = true;
+        walk->in_release = true;
+    }
     Level level = {ts_subtree_children(*subtree),
                    ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id),
                    position,
                    subtree->ptr->child_count,
                    0,
                    0,
-                   visible};
+                   visible,
+                   release,
+                   (Subtree *)subtree};
     array_push(&walk->levels, level);
 }
 
@@ -78,6 +101,17 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
         Level *level = &walk->levels.contents[walk->levels.size - 1];
         if (level->child_index == level->child_count) {
             walk->levels.size--;
+            if (level->release) {
+                /* An empty inline subtree takes its place, which the tree's
+                 * deletion passes over. */
+                const Subtree passed = *level->slot;
+                Subtree none;
+                memset(&none, 0, sizeof none);
+                none.data.is_inline = true;
+                *level->slot = none;
+                ts_subtree_release(&walk->pool, passed);
+                walk->in_release = false;
+            }
             if (level->visible) return ZARNU_WALK_LEAVE;
             continue;
         }

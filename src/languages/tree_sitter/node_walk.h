@@ -32,6 +32,14 @@ void zarnu_node_walk_reset(ZarnuNodeWalk *walk, TSNode root);
 uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk);
 /* The next event; ENTER and LEAF set *node. */
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node);
+/* From the next step on, each subtree below the root that spans at most
+ * `bytes` bytes (the largest such ones) is freed when the walk leaves it, so
+ * that the tree is read once, while it is still in cache, and not again by
+ * its deletion. Only for a walk that is the tree's last use but for its
+ * root node: nodes the walk has left are gone, and the positions the runtime
+ * works out from the root (a node's parent, its siblings) are wrong. 0 (the
+ * default after a reset) frees nothing. */
+void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes);
 /* Right after ENTER: the node's children are passed over, the next event is
  * the node's LEAVE. */
 void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk);

@@ -79,6 +79,8 @@ public:
     ZarnuWalkEvent next(TSNode& node) noexcept { return zarnu_node_walk_next(walk_, &node); }
     // Right after ENTER only.
     void skip_children() noexcept { zarnu_node_walk_skip_children(walk_); }
+    // See zarnu_node_walk_release_passed.
+    void release_passed(std::uint32_t bytes) noexcept { zarnu_node_walk_release_passed(walk_, bytes); }
 
 private:
     static ZarnuNodeWalk* take(TSNode root);
@@ -109,11 +111,19 @@ void for_each_child(TSNode node, Fn&& fn) {
     }
 }
 
+// Subtrees a releasing walk frees once left: small enough that their nodes
+// are still in cache when freed (a file's tree takes some twenty bytes per
+// source byte), large enough that few are.
+inline constexpr std::uint32_t kReleasedSubtreeBytes = 64 * 1024;
+
 // The same over the subtree of `root`, by a node walk: the nodes and their
 // order are those of the cursor walk, at a fraction of the cost per node.
+// `release_passed`: the walk is the tree's last use but for its root node,
+// and frees what it has left (NodeWalk::release_passed).
 template <typename Enter, typename Leave>
-void walk_subtree(TSNode root, Enter&& enter, Leave&& leave) {
+void walk_subtree(TSNode root, Enter&& enter, Leave&& leave, bool release_passed = false) {
     NodeWalk walk(root);
+    if (release_passed) walk.release_passed(kReleasedSubtreeBytes);
     TSNode node{};
     for (ZarnuWalkEvent event = walk.next(node); event != ZARNU_WALK_DONE; event = walk.next(node)) {
         if (event == ZARNU_WALK_LEAVE) {

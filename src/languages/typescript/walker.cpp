@@ -120,8 +120,8 @@ Kind Visitor::kind_of(TSNode node) const noexcept {
     return ts_node_is_null(node) ? Kind::Other : table_[ts_node_symbol(node)].kind;
 }
 
-void Visitor::walk(TSNode root) {
-    zarnu_tree_sitter::walk_subtree(root, [&](TSNode node) { return enter(node); }, [&] { leave(); });
+void Visitor::walk(TSNode root, bool release_passed) {
+    zarnu_tree_sitter::walk_subtree(root, [&](TSNode node) { return enter(node); }, [&] { leave(); }, release_passed);
 }
 
 Descend Visitor::enter(TSNode node) {

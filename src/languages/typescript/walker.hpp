@@ -83,8 +83,9 @@ public:
     Visitor(std::string_view text, const zarnu_core::LineIndex& lines, const SymbolTable& table);
 
     // Walks the tree below and including `root` (the program); only the root
-    // is open afterwards.
-    void walk(TSNode root);
+    // is open afterwards. `release_passed`: the walk is the tree's last use
+    // but for its root, and frees the subtrees it has left.
+    void walk(TSNode root, bool release_passed = false);
     // Finalizes the root and returns the finished space tree.
     zarnu_core::MetricSpace finish();
 

@@ -248,4 +248,50 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
     }
 }
 
+// What a step shows of its node, comparable between two parses.
+std::string describe(const Step& step) {
+    if (step.leave) return "leave";
+    const TSNode n = step.node;
+    return std::string(ts_node_type(n)) + " " + std::to_string(ts_node_start_byte(n)) + "-" +
+           std::to_string(ts_node_end_byte(n)) + " " + std::to_string(ts_node_start_point(n).row) + ":" +
+           std::to_string(ts_node_start_point(n).column) + " " + std::to_string(ts_node_child_count(n));
+}
+
+// A walk that frees the subtrees it leaves gives the same steps as one that
+// does not, the root stays readable, and the tree is then deleted whole (the
+// sanitizer build sees a node read after it was freed, freed twice or
+// leaked). Small texts free every child of the root once left; the large
+// one, a function of some 200 KB, the statements inside it.
+TEST(WalkSubtree, ReleasingWhatIsLeftChangesNoStep) {
+    std::string body;
+    for (int i = 0; body.size() < 200'000; ++i) {
+        const std::string n = std::to_string(i);
+        body += "  let v" + n + " = a" + n + " ? { k: [b, `t${c}`] } : f(x => x + " + n + ");\n";
+        if (i % 500 == 0) body += "  if (a) { while (b) { g(() => { return h; }); } }\n";
+    }
+    struct Case {
+        const TSLanguage* (*grammar)();
+        std::string text;
+    } cases[] = {
+        {tree_sitter_javascript, "const o = { a, b: `x${y}z`, m() { return /r/g.test(this.#p ?? q); } };\nf();\n"},
+        {tree_sitter_tsx, "let v = <A.B c={d as T}>{`t${e}`}</A.B>; interface I { f(x?: number): void }\n"},
+        {tree_sitter_javascript, "function big(a, b) {\n" + body + "}\nbig(1, 2);\n"},
+        {tree_sitter_go, "package p\nfunc (r *T) m(a, b int) { x := a; _ = func() { }; }\n"},
+        {tree_sitter_javascript, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        std::vector<std::string> kept, released;
+        TreeSitterParser one = parse(c.grammar(), c.text);
+        for (const Step& step : trace(one.root())) kept.push_back(describe(step));
+        TreeSitterParser two = parse(c.grammar(), c.text);
+        ts::walk_subtree(
+            two.root(), [&](TSNode node) { released.push_back(describe({false, node})); },
+            [&] { released.push_back("leave"); }, true);
+        EXPECT_EQ(released, kept);
+        EXPECT_EQ(ts_node_end_byte(two.root()), c.text.size());
+        EXPECT_FALSE(ts_node_has_error(two.root()));
+    }
+}
+
 }  // namespace
