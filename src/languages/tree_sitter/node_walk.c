@@ -1,7 +1,5 @@
 #include "node_walk.h"
 
-#include <string.h>
-
 #include "alloc.h"
 #include "array.h"
 #include "language.h"
@@ -21,8 +19,6 @@ typedef struct {
     uint32_t child_index;
     uint32_t structural_child_index;
     bool visible;
-    bool release; /* the subtree is freed when the level is left */
-    Subtree *slot; /* where the tree holds the subtree */
 } Level;
 
 struct ZarnuNodeWalk {
@@ -31,7 +27,10 @@ struct ZarnuNodeWalk {
     bool started;
     Array(Level) levels;
     uint32_t release_bytes; /* 0: nothing is freed */
-    bool in_release;        /* a level on the stack is freed when left */
+    /* The one level on the stack whose subtree is freed when it is left (its
+     * index), and where the tree holds that subtree; null: none. */
+    uint32_t release_level;
+    Subtree *release_slot;
     SubtreePool pool;
 };
 
@@ -57,7 +56,7 @@ void zarnu_node_walk_reset(ZarnuNodeWalk *walk, TSNode root) {
     walk->started = false;
     walk->levels.size = 0;
     walk->release_bytes = 0;
-    walk->in_release = false;
+    walk->release_slot = NULL;
 }
 
 void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes) { walk->release_bytes = bytes; }
@@ -68,11 +67,10 @@ uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->leve
  * no level below it on the stack is and its subtree is small enough: the
  * largest such subtrees below the root, never one inside another. */
 static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Length position, bool visible) {
-    bool release = false;
-    if (walk->release_bytes != 0 && !walk->in_release && walk->levels.size > 0 &&
+    if (walk->release_bytes != 0 && walk->release_slot == NULL && walk->levels.size > 0 &&
         ts_subtree_total_bytes(*subtree) <= walk->release_bytes) {
-        release = true;
-        walk->in_release = true;
+        walk->release_level = walk->levels.size;
+        walk->release_slot = (Subtree *)subtree;
     }
     Level level = {ts_subtree_children(*subtree),
                    ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id),
@@ -80,9 +78,7 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
                    subtree->ptr->child_count,
                    0,
                    0,
-                   visible,
-                   release,
-                   (Subtree *)subtree};
+                   visible};
     array_push(&walk->levels, level);
 }
 
@@ -101,16 +97,13 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
         Level *level = &walk->levels.contents[walk->levels.size - 1];
         if (level->child_index == level->child_count) {
             walk->levels.size--;
-            if (level->release) {
+            if (walk->release_slot != NULL && walk->levels.size == walk->release_level) {
                 /* An empty inline subtree takes its place, which the tree's
                  * deletion passes over. */
-                const Subtree passed = *level->slot;
-                Subtree none;
-                memset(&none, 0, sizeof none);
-                none.data.is_inline = true;
-                *level->slot = none;
+                const Subtree passed = *walk->release_slot;
+                *walk->release_slot = (Subtree){.data = {.is_inline = true}};
                 ts_subtree_release(&walk->pool, passed);
-                walk->in_release = false;
+                walk->release_slot = NULL;
             }
             if (level->visible) return ZARNU_WALK_LEAVE;
             continue;
