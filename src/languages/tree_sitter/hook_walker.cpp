@@ -56,17 +56,21 @@ Walker::Walker(const zarnu_core::LineIndex& line_index, std::string_view source)
 zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& line_index,
                                     const WalkerHooks& hooks) {
     Walker walker(line_index, parsed.text());
-    return walker.walk(parsed.root(), hooks);
+    // After the walk the tree is read again only for its syntax errors; a
+    // tree without any can go as the walk passes it (large files are read
+    // once instead of twice). Hooks read the node entered and its children,
+    // never a node already left.
+    return walker.walk(parsed.root(), hooks, !ts_node_has_error(parsed.root()));
 }
 
 HookContext Walker::context() const { return HookContext{line_index_, source_.text(), *spaces_}; }
 
-zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks) {
+zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks, bool release_passed) {
     spaces_.emplace(node_span(line_index_, root), ts_node_start_point(root).row, ts_node_end_point(root).row);
 
     // `frames_` holds one entry per node on the path from the root, so
     // `leave` undoes `enter`.
-    walk_subtree(root, [&](TSNode node) { enter(node, hooks); }, [&] { leave(); });
+    walk_subtree(root, [&](TSNode node) { enter(node, hooks); }, [&] { leave(); }, release_passed);
 
     zarnu_core::MetricSpace out = std::move(*spaces_).finish();
     spaces_.reset();

@@ -131,7 +131,8 @@ struct OpenedSpace {
 
 // The language side of the walk: the rule table, which the language fills
 // once when it builds its hooks, and the hooks. Implementations hold no
-// state beyond the table.
+// state beyond the table, and read only the node given and its subtree: the
+// walk may already have freed the nodes it has left.
 class WalkerHooks {
 public:
     virtual ~WalkerHooks() = default;
@@ -162,7 +163,8 @@ public:
                                        const WalkerHooks& hooks);
 
 private:
-    zarnu_core::MetricSpace walk(TSNode root, const WalkerHooks& hooks);
+    // `release_passed`: frees the tree as it goes (walk_subtree).
+    zarnu_core::MetricSpace walk(TSNode root, const WalkerHooks& hooks, bool release_passed);
 
     // One per node on the path from the root: what leaving it undoes.
     struct Frame {
