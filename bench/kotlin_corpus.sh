@@ -26,19 +26,10 @@ large_mb=${LARGE_MB:-50}
 . "$here/bench/antlr_corpus_lib.sh"
 antlr_corpus_build "$build" "$here"
 
+. "$here/bench/npm_corpus_lib.sh"
 corpus="$build/kotlin_corpus"
-mkdir -p "$corpus"
-for package in react-native@0.88.1 expo-modules-core@58.2.1; do
-    dir="$corpus/${package%@*}"
-    if [ ! -d "$dir" ]; then
-        tarball=$(cd "$corpus" && npm pack --silent "$package")
-        mkdir -p "$dir"
-        # Only the Kotlin sources: the packages hold Java files too.
-        tar -xzf "$corpus/$tarball" -C "$dir" --wildcards '*.kt' '*.kts'
-        find "$dir" -type d -empty -delete
-        rm -f "$corpus/$tarball"
-    fi
-done
+# Only the Kotlin sources: the packages hold Java files too.
+npm_corpus "$corpus" "*.kt *.kts" react-native@0.88.1 expo-modules-core@58.2.1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
