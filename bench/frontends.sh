@@ -14,6 +14,9 @@
 #   RUNS=n     pairs of runs per setting, the median counts (default 3)
 #   JOBS=n     the thread count for "all cores" (default: nproc)
 #   SIZES="5 50"   generated file sizes in MB (default "5 50"; empty skips)
+#   MIN_MB=n   a smaller corpus is read several times over, to at least n MB
+#              (default 20), so that starting the threads and the first
+#              file's set-up do not outweigh the work being measured
 #
 # Corpora come from Debian packages: the C headers under /usr/include,
 # golang-1.19-src, the java.base sources of openjdk-17-source, the Python 3.11
@@ -29,6 +32,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 runs=${RUNS:-3}
 cores=${JOBS:-$(nproc)}
 sizes=${SIZES-"5 50"}
+min_mb=${MIN_MB:-20}
 build="$here/build/bench"
 
 log=$(mktemp)
@@ -138,6 +142,11 @@ for lang in "${languages[@]}"; do
         printf '%-11s no corpus on this machine\n' "$lang"
         continue
     fi
+    once="$work/$lang.once"
+    cp "$list" "$once"
+    size=$(tr '\n' '\0' <"$once" | xargs -0 stat -c %s | awk '{ s += $1 } END { print s + 0 }')
+    repeat=$(( size >= min_mb * 1000000 || size == 0 ? 1 : (min_mb * 1000000 + size - 1) / size ))
+    for _ in $(seq 2 "$repeat"); do cat "$once" >>"$list"; done
     read -r files bytes p1 a1 r1 c1 _ _ fail1 < <(paired "$lang" 1 "$list")
     read -r _ _ pn an rn cn pmem amem _ < <(paired "$lang" "$cores" "$list")
     awk -v l="$lang" -v f="$files" -v b="$bytes" -v p1="$p1" -v a1="$a1" -v r1="$r1" -v c1="$c1" -v pn="$pn" \
@@ -145,9 +154,10 @@ for lang in "${languages[@]}"; do
         printf "%-11s %6d %7.1f | %8.2f %8.2f %5.2f %5.2f | %8.2f %8.2f %5.2f %5.2f | %7.0f %6.1f | %7.0f %7.0f %5.2f | %5.0f ms\n",
             l, f, b / 1e6, p1, a1, r1, c1, pn, an, rn, cn, f / an, b / 1e6 / an, pm / 1024, am / 1024, am / pm,
             p1 * 1000 / (b / 1e6) }'
+    [ "$repeat" = 1 ] || echo "  (the corpus's $(wc -l <"$once") files read $repeat times)"
     [ "$fail1" = 0 ] || echo "  ($fail1 files failed to analyse)"
     if [ "$lang" = sql ]; then
-        read -r _ st unk unp err < <("$tool" sql-shares "$list")
+        read -r _ st unk unp err < <("$tool" sql-shares "$once")
         awk -v s="$st" -v k="$unk" -v u="$unp" -v e="$err" 'BEGIN {
             printf "  sql: %d statements, %.1f%% unknown; %d unparsable segments (%.2f per 100 statements); %d parse errors\n",
                 s, s ? 100 * k / s : 0, u, s ? 100 * u / s : 0, e }'
