@@ -14,7 +14,9 @@ namespace {
 zarnu_core::MetricSpace walk(const zarnu_tree_sitter::parser::TreeSitterParser& parsed,
                              const zarnu_core::LineIndex& line_index) {
     walker::Visitor visitor(parsed.text(), line_index);
-    visitor.walk(parsed.root());
+    // After the walk the tree is read again only for its syntax errors; a
+    // tree without any can go as the walk passes it.
+    visitor.walk(parsed.root(), !ts_node_has_error(parsed.root()));
     return visitor.finish();
 }
 

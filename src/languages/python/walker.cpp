@@ -87,7 +87,7 @@ std::string_view Visitor::slice(TSNode node) const noexcept { return node_bytes(
 
 State& Visitor::top() { return spaces_.top(); }
 
-void Visitor::walk(TSNode root) {
+void Visitor::walk(TSNode root, bool release_passed) {
     walk_subtree(
         root,
         [&](TSNode node) {
@@ -99,7 +99,8 @@ void Visitor::walk(TSNode root) {
         [&] {
             modes_.pop_back();
             leave();
-        });
+        },
+        release_passed);
     // Comments last: whether a comment's line is mixed depends on every code
     // line of the space it lands in.
     State& file = spaces_.root();

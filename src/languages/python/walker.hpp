@@ -87,8 +87,9 @@ public:
 
     // Walks the tree below `root` (the module), opening and closing spaces,
     // and routes every token's Halstead entry and every comment through the
-    // range tracker.
-    void walk(TSNode root);
+    // range tracker. `release_passed`: the walk is the tree's last use and
+    // frees what it has left (walk_subtree).
+    void walk(TSNode root, bool release_passed = false);
     // Finalizes the root and returns the finished space tree.
     zarnu_core::MetricSpace finish();
 
