@@ -28,8 +28,7 @@ antlr_corpus_build "$build" "$here"
 
 . "$here/bench/npm_corpus_lib.sh"
 corpus="$build/kotlin_corpus"
-# Only the Kotlin sources: the packages hold Java files too.
-npm_corpus "$corpus" "*.kt *.kts" react-native@0.88.1 expo-modules-core@58.2.1
+kotlin_npm_corpus "$corpus"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,7 @@
 
 #include "languages/python/node_kinds.hpp"
 #include "languages/python/walker.hpp"
+#include "languages/tree_sitter/parser.hpp"
 
 namespace zarnu_python {
 
@@ -14,9 +15,7 @@ namespace {
 zarnu_core::MetricSpace walk(const zarnu_tree_sitter::parser::TreeSitterParser& parsed,
                              const zarnu_core::LineIndex& line_index) {
     walker::Visitor visitor(parsed.text(), line_index);
-    // After the walk the tree is read again only for its syntax errors; a
-    // tree without any can go as the walk passes it.
-    visitor.walk(parsed.root(), !ts_node_has_error(parsed.root()));
+    visitor.walk(parsed.root(), zarnu_tree_sitter::parser::walk_may_free(parsed));
     return visitor.finish();
 }
 

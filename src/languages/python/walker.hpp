@@ -89,7 +89,7 @@ public:
     // and routes every token's Halstead entry and every comment through the
     // range tracker. `release_passed`: the walk is the tree's last use and
     // frees what it has left (walk_subtree).
-    void walk(TSNode root, bool release_passed = false);
+    void walk(TSNode root, bool release_passed);
     // Finalizes the root and returns the finished space tree.
     zarnu_core::MetricSpace finish();
 

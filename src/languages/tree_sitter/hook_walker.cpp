@@ -56,11 +56,7 @@ Walker::Walker(const zarnu_core::LineIndex& line_index, std::string_view source)
 zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& line_index,
                                     const WalkerHooks& hooks) {
     Walker walker(line_index, parsed.text());
-    // After the walk the tree is read again only for its syntax errors; a
-    // tree without any can go as the walk passes it (large files are read
-    // once instead of twice). Hooks read the node entered and its children,
-    // never a node already left.
-    return walker.walk(parsed.root(), hooks, !ts_node_has_error(parsed.root()));
+    return walker.walk(parsed.root(), hooks, parser::walk_may_free(parsed));
 }
 
 HookContext Walker::context() const { return HookContext{line_index_, source_.text(), *spaces_}; }

@@ -122,4 +122,9 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<za
 // otherwise the result of `walk_for_errors` from the root.
 std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
 
+// Whether the analysis walk may free the tree as it passes (walk_subtree's
+// `release_passed`): after it, only `syntax_diagnostics` reads the tree, and
+// of a tree without errors only its root.
+inline bool walk_may_free(const TreeSitterParser& parsed) { return !ts_node_has_error(parsed.root()); }
+
 }  // namespace zarnu_tree_sitter::parser

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "languages/tree_sitter/analyzer.hpp"
+#include "languages/tree_sitter/parser.hpp"
 #include "languages/typescript/syntax.hpp"
 #include "languages/typescript/walker.hpp"
 
@@ -44,10 +45,7 @@ std::optional<std::string_view> extension_of(std::string_view path) {
 zarnu_core::MetricSpace walk(const zarnu_tree_sitter::parser::TreeSitterParser& parsed,
                              const zarnu_core::LineIndex& line_index) {
     walker::Visitor visitor(parsed.text(), line_index, symbols(ts_tree_language(parsed.tree())));
-    // After the walk the tree is read again only for its syntax errors; a
-    // tree without any can go as the walk passes it (large files are read
-    // once instead of twice).
-    visitor.walk(parsed.root(), !ts_node_has_error(parsed.root()));
+    visitor.walk(parsed.root(), zarnu_tree_sitter::parser::walk_may_free(parsed));
     return visitor.finish();
 }
 

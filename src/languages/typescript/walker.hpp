@@ -85,7 +85,7 @@ public:
     // Walks the tree below and including `root` (the program); only the root
     // is open afterwards. `release_passed`: the walk is the tree's last use
     // but for its root, and frees the subtrees it has left.
-    void walk(TSNode root, bool release_passed = false);
+    void walk(TSNode root, bool release_passed);
     // Finalizes the root and returns the finished space tree.
     zarnu_core::MetricSpace finish();
 
