@@ -80,6 +80,31 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
                    0,
                    visible};
     array_push(&walk->levels, level);
+    /* After the parse the tree is out of cache, and each node's first read
+     * stalls the walk, which then spends more time waiting than working:
+     * ask for the children's data now (it may span two cache lines), ahead
+     * of the steps that read it. */
+    const Subtree *children = level.children;
+    const uint32_t count = level.child_count < 16 ? level.child_count : 16;
+    for (uint32_t i = 0; i < count; i++) {
+        if (!children[i].data.is_inline) {
+            __builtin_prefetch(children[i].ptr);
+            __builtin_prefetch((const char *)children[i].ptr + 64);
+        }
+    }
+}
+
+/* Asks for the data of the children of the level's child at `index`, whose
+ * own data was asked for when the level opened: a few siblings ahead of the
+ * walk, so that it has arrived and the children's arrives in turn. */
+static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
+    if (index >= level->child_count || level->children[index].data.is_inline) return;
+    const Subtree sibling = level->children[index];
+    const uint32_t count = sibling.ptr->child_count < 8 ? sibling.ptr->child_count : 8;
+    const Subtree *grandchildren = ts_subtree_children(sibling);
+    for (uint32_t i = 0; i < count; i++) {
+        if (!grandchildren[i].data.is_inline) __builtin_prefetch(grandchildren[i].ptr);
+    }
 }
 
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
@@ -112,6 +137,7 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
          * padding, which the first child shares with its parent. */
         const uint32_t index = level->child_index++;
         const Subtree *child = &level->children[index];
+        prefetch_grandchildren(level, index + 2);
         Length position = level->position;
         if (index > 0) position = length_add(position, ts_subtree_padding(*child));
         level->position = length_add(position, ts_subtree_size(*child));
@@ -153,4 +179,16 @@ void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk) {
     if (walk->levels.size == 0) return;
     Level *level = &walk->levels.contents[walk->levels.size - 1];
     level->child_index = level->child_count;
+}
+
+ZarnuNodeFacts zarnu_node_facts(TSNode node) {
+    const Subtree subtree = *(const Subtree *)node.id;
+    const TSLanguage *language = node.tree->language;
+    const TSSymbol alias = (TSSymbol)node.context[3];
+    const TSSymbol symbol = alias ? alias : ts_subtree_symbol(subtree);
+    const TSSymbol public_symbol = ts_language_public_symbol(language, symbol);
+    const uint32_t child_count = ts_subtree_child_count(subtree) > 0 ? subtree.ptr->visible_child_count : 0;
+    return (ZarnuNodeFacts){public_symbol,
+                            alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree),
+                            ts_subtree_missing(subtree), public_symbol == ts_builtin_sym_error, child_count};
 }

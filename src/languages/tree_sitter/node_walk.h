@@ -44,6 +44,18 @@ void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes);
  * the node's LEAVE. */
 void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk);
 
+/* What a walker asks of most nodes, read in one call: the values of
+ * ts_node_symbol, ts_node_is_named, ts_node_is_missing, ts_node_is_error
+ * and ts_node_child_count. */
+typedef struct {
+    TSSymbol symbol;
+    bool named;
+    bool missing;
+    bool error;
+    uint32_t child_count;
+} ZarnuNodeFacts;
+ZarnuNodeFacts zarnu_node_facts(TSNode node);
+
 #ifdef __cplusplus
 }
 #endif

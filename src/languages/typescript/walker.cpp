@@ -125,14 +125,15 @@ void Visitor::walk(TSNode root, bool release_passed) {
 }
 
 Descend Visitor::enter(TSNode node) {
-    const SymbolInfo& info = table_[ts_node_symbol(node)];
+    const ZarnuNodeFacts facts = zarnu_node_facts(node);
+    const SymbolInfo& info = table_[facts.symbol];
     Action action;
     action.kind = info.kind;
     action.node = node;
     // A node the parser inserted, a comment, and JSX text of white space only
     // (which the grammar keeps only where a carriage return is in it) are
     // nothing.
-    if (ts_node_is_missing(node) || info.kind == Kind::Comment ||
+    if (facts.missing || info.kind == Kind::Comment ||
         (info.jsx_text && zarnu_tree_sitter::node_bytes(text_, node).find_first_not_of(" \t\r\n") ==
                               std::string_view::npos)) {
         actions_.push_back(action);
@@ -142,11 +143,11 @@ Descend Visitor::enter(TSNode node) {
     action.type = info.type && !(info.kind == Kind::TypeIdentifier &&
                                  (parent_kind() == Kind::Class || parent_kind() == Kind::TypeAliasDeclaration));
     if (action.type) zarnu_core::sat_inc(type_depth_);
-    if (ts_node_is_named(node) && !ts_node_is_error(node)) {
+    if (facts.named && !facts.error) {
         open_spaces(node, info, action);
         enter_node(node, info, action);
     }
-    const bool leaf = info.atomic || ts_node_child_count(node) == 0;
+    const bool leaf = info.atomic || facts.child_count == 0;
     if (leaf) {
         emit_token(node, info);
     } else if (info.kind == Kind::TemplateString) {

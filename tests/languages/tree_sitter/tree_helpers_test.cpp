@@ -201,9 +201,9 @@ std::vector<Step> trace(Root root) {
 }
 
 TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
-    // Hidden nodes, aliases (field_identifier, type_identifier), extras,
-    // ERROR and MISSING nodes, string interpolation and the fixtures of every
-    // grammar.
+    // Hidden nodes, aliases (field_identifier, type_identifier, keywords as
+    // names), extras, ERROR and MISSING nodes, string interpolation and the
+    // fixtures of every grammar.
     struct Case {
         const TSLanguage* (*grammar)();
         std::string text;
@@ -215,6 +215,8 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {tree_sitter_go, "package p\nfunc (r *T) m(a, b int) { x := a; _ = func() { }; }\n"},
         {tree_sitter_python, "def f(a, *, b=1):\n    return f\"{a!r:>{b}}\" if a else [x for x in b]  # c\n"},
         {tree_sitter_python, "class C(:\n  def\n"},
+        // Keywords used as names: anonymous tokens aliased to a named node.
+        {tree_sitter_python, "print = exec\nmatch = async_\n"},
         {tree_sitter_powershell, "function F($a) { if ($a -gt 1) { $a | % { $_ } } }\nclass K { [int] $p; M() {} }\n"},
         {tree_sitter_rust, "impl<'a> T for S<'a> { fn m(&self) -> u8 { let f = |x| x + 1; vec![r#\"s\"#, 'c'] } }\n"},
         {tree_sitter_rust, "fn f( { match x { 1 => , } }\n"},
@@ -242,7 +244,16 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         for (std::size_t i = 0; i < by_walk.size(); ++i) {
             ASSERT_EQ(by_walk[i].leave, by_cursor[i].leave) << "step " << i;
             if (!by_walk[i].leave) {
-                ASSERT_TRUE(same_node(by_walk[i].node, by_cursor[i].node)) << "step " << i;
+                const TSNode node = by_walk[i].node;
+                ASSERT_TRUE(same_node(node, by_cursor[i].node)) << "step " << i;
+                // What the one-call read gives is what the runtime's own
+                // functions answer, aliases, ERROR and MISSING nodes included.
+                const ZarnuNodeFacts facts = zarnu_node_facts(node);
+                EXPECT_EQ(facts.symbol, ts_node_symbol(node)) << "step " << i;
+                EXPECT_EQ(facts.named, ts_node_is_named(node)) << "step " << i;
+                EXPECT_EQ(facts.missing, ts_node_is_missing(node)) << "step " << i;
+                EXPECT_EQ(facts.error, ts_node_is_error(node)) << "step " << i;
+                EXPECT_EQ(facts.child_count, ts_node_child_count(node)) << "step " << i;
             }
         }
     }
