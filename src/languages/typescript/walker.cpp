@@ -127,18 +127,17 @@ void Visitor::walk(TSNode root, bool release_passed) {
 Descend Visitor::enter(TSNode node) {
     const ZarnuNodeFacts facts = zarnu_node_facts(node);
     const SymbolInfo& info = table_[facts.symbol];
-    Action action;
-    action.kind = info.kind;
-    action.node = node;
     // A node the parser inserted, a comment, and JSX text of white space only
     // (which the grammar keeps only where a carriage return is in it) are
     // nothing.
     if (facts.missing || info.kind == Kind::Comment ||
         (info.jsx_text && zarnu_tree_sitter::node_bytes(text_, node).find_first_not_of(" \t\r\n") ==
                               std::string_view::npos)) {
-        actions_.push_back(action);
+        skipped_ = Skipped::Plain;
         return Descend::SkipChildren;
     }
+    Action action;
+    action.kind = info.kind;
     // A type identifier naming a class or a type alias is a name, not a type.
     action.type = info.type && !(info.kind == Kind::TypeIdentifier &&
                                  (parent_kind() == Kind::Class || parent_kind() == Kind::TypeAliasDeclaration));
@@ -153,11 +152,23 @@ Descend Visitor::enter(TSNode node) {
     } else if (info.kind == Kind::TemplateString) {
         emit_template(node);
     }
+    // Most nodes are leaves: one whose leaving has nothing to close or
+    // restore needs no action on the stack, as no child of it is visited.
+    if (leaf && !action.close && !action.restore) {
+        skipped_ = action.type ? Skipped::Type : Skipped::Plain;
+        return Descend::SkipChildren;
+    }
     actions_.push_back(action);
     return leaf ? Descend::SkipChildren : Descend::Children;
 }
 
 void Visitor::leave() {
+    // A node whose children are skipped is left right after it was entered.
+    if (skipped_ != Skipped::None) {
+        if (skipped_ == Skipped::Type && type_depth_ > 0) --type_depth_;
+        skipped_ = Skipped::None;
+        return;
+    }
     if (actions_.empty()) zarnu_core::invariant_failure("walker stack underflow");
     const Action action = actions_.back();
     actions_.pop_back();

@@ -96,7 +96,6 @@ public:
 private:
     struct Action {
         Kind kind = Kind::Other;
-        TSNode node{};
         bool close = false;          // closes a space on leaving
         bool restore = false;        // restores `saved` on leaving
         bool method = false;         // a class method: counts in the class once closed
@@ -138,6 +137,10 @@ private:
     // Operator keys come from the symbol table, the word table and literals.
     zarnu_metrics::StaticOperatorKeys operators_;
     std::vector<Action> actions_;
+    // The node just entered, whose children are skipped, is left next
+    // without an action of its own; Type: it is a type node.
+    enum class Skipped : std::uint8_t { None, Plain, Type };
+    Skipped skipped_ = Skipped::None;
     // Type nodes the walk is inside: their tokens count nowhere.
     std::uint32_t type_depth_ = 0;
 };
