@@ -63,6 +63,20 @@ void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes) { walk-
 
 uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->levels.capacity; }
 
+/* After the parse the tree is out of cache, and each node's first read
+ * stalls the walk, which then spends more time waiting than working: the
+ * walk asks for the data of the first `most` of `count` subtrees (it may span
+ * two cache lines) ahead of the steps that read it. */
+static inline void prefetch_subtrees(const Subtree *subtrees, uint32_t count, uint32_t most) {
+    if (count > most) count = most;
+    for (uint32_t i = 0; i < count; i++) {
+        if (!subtrees[i].data.is_inline) {
+            __builtin_prefetch(subtrees[i].ptr);
+            __builtin_prefetch((const char *)subtrees[i].ptr + 64);
+        }
+    }
+}
+
 /* `subtree` has children. With release_bytes, a level is freed when left if
  * no level below it on the stack is and its subtree is small enough: the
  * largest such subtrees below the root, never one inside another. */
@@ -80,31 +94,16 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
                    0,
                    visible};
     array_push(&walk->levels, level);
-    /* After the parse the tree is out of cache, and each node's first read
-     * stalls the walk, which then spends more time waiting than working:
-     * ask for the children's data now (it may span two cache lines), ahead
-     * of the steps that read it. */
-    const Subtree *children = level.children;
-    const uint32_t count = level.child_count < 16 ? level.child_count : 16;
-    for (uint32_t i = 0; i < count; i++) {
-        if (!children[i].data.is_inline) {
-            __builtin_prefetch(children[i].ptr);
-            __builtin_prefetch((const char *)children[i].ptr + 64);
-        }
-    }
+    prefetch_subtrees(level.children, level.child_count, 16);
 }
 
-/* Asks for the data of the children of the level's child at `index`, whose
- * own data was asked for when the level opened: a few siblings ahead of the
+/* Asks for the children's data of the level's child at `index`, whose own
+ * data was asked for when the level opened: a few siblings ahead of the
  * walk, so that it has arrived and the children's arrives in turn. */
 static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
     if (index >= level->child_count || level->children[index].data.is_inline) return;
     const Subtree sibling = level->children[index];
-    const uint32_t count = sibling.ptr->child_count < 8 ? sibling.ptr->child_count : 8;
-    const Subtree *grandchildren = ts_subtree_children(sibling);
-    for (uint32_t i = 0; i < count; i++) {
-        if (!grandchildren[i].data.is_inline) __builtin_prefetch(grandchildren[i].ptr);
-    }
+    prefetch_subtrees(ts_subtree_children(sibling), sibling.ptr->child_count, 8);
 }
 
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
