@@ -103,13 +103,11 @@ HalsteadKeys& HalsteadBuilder::numbering() {
 }
 
 void HalsteadBuilder::observe_operator(HalsteadKeyView key) {
-    sat_inc(total_operators);
-    operators.insert(numbering().id(key));
+    observe_operator_number(numbering().id(key));
 }
 
 void HalsteadBuilder::observe_operand(HalsteadKeyView key) {
-    sat_inc(total_operands);
-    operands.insert(numbering().id(key));
+    observe_operand_number(numbering().id(key));
 }
 
 namespace {

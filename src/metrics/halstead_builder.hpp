@@ -60,6 +60,13 @@ private:
     std::vector<std::uint32_t> slots_;  // id + 1 per used slot, 0 free; power-of-two size
 };
 
+// Keys whose distinct counts are worked out after the walk, in the order
+// they were observed: each item is (owner << 32) | key number.
+struct KeyLog {
+    std::vector<std::uint64_t> operators;
+    std::vector<std::uint64_t> operands;
+};
+
 struct HalsteadBuilder {
     using KeySet = U32Set;
 
@@ -70,6 +77,11 @@ struct HalsteadBuilder {
     // The numbering of the keys; shared by the builders of one analysis so
     // that merging unites numbers. Made on the first key when absent.
     std::shared_ptr<HalsteadKeys> keys;
+    // When set, keys join this log under `log_owner` instead of the sets, and
+    // whoever set it counts them (a SpaceRangeTracker's entries, whose nests
+    // would otherwise unite their sets level by level).
+    KeyLog* log = nullptr;
+    std::uint32_t log_owner = 0;
 
     // N1 += 1 and the key joins the operators; its texts are copied only
     // when the analysis had not seen the key yet.
@@ -79,15 +91,29 @@ struct HalsteadBuilder {
     // observe_operator for the key numbered `id` in `keys`, which must be set.
     void observe_operator_number(std::uint32_t id) {
         zarnu_core::sat_inc(total_operators);
-        operators.insert(id);
+        if (log != nullptr) {
+            log->operators.push_back(logged(id));
+        } else {
+            operators.insert(id);
+        }
     }
-    // Set union of the keys, totals added.
+    // The same for an operand.
+    void observe_operand_number(std::uint32_t id) {
+        zarnu_core::sat_inc(total_operands);
+        if (log != nullptr) {
+            log->operands.push_back(logged(id));
+        } else {
+            operands.insert(id);
+        }
+    }
+    // Set union of the keys, totals added. Neither builder may have a log.
     void merge(const HalsteadBuilder& other);
     // The same, free to take the other's storage.
     void merge(HalsteadBuilder&& other);
 
 private:
     HalsteadKeys& numbering();
+    std::uint64_t logged(std::uint32_t id) const noexcept { return (std::uint64_t{log_owner} << 32) | id; }
 };
 
 // The numbers of a walk's operator keys by a small index of the front-end's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/invariant.hpp"
 #include "core/saturate.hpp"
 #include "metrics/state.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 
 // The overlay of an entry whose nest has rolled up into it: its space's own
 // lines with everything routed to it.
-OverlayInputs overlay_inputs(const Entry& entry) {
+OverlayInputs overlay_inputs(const Entry& entry, bool tokens_only) {
     const ClosedLines& own = entry.space_loc;
     const LocStats& routed = entry.token_loc;
     const HalsteadBuilder& h = entry.token_halstead;
@@ -27,7 +28,7 @@ OverlayInputs overlay_inputs(const Entry& entry) {
     const std::uint32_t comment_only = zarnu_core::sat_add(own.comment_only_lines, routed.comment_only_lines);
     in.sloc = own.sloc;
     // The space's own code lines joined the routed ones at its close.
-    in.ploc = zarnu_core::sat_u32(routed.code_lines.size());
+    in.ploc = tokens_only ? own.ploc : zarnu_core::sat_u32(routed.code_lines.size());
     in.lloc = own.lloc;
     in.cloc = zarnu_core::sat_add(comment_only, zarnu_core::sat_add(own.mixed_lines, routed.mixed_lines));
     in.blank = zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), comment_only);
@@ -35,6 +36,100 @@ OverlayInputs overlay_inputs(const Entry& entry) {
     in.cyclomatic = entry.cyclomatic;
     return in;
 }
+
+// Distinct keys per nest from a log of one key family. A key counts once in
+// every entry where it occurs and is taken back once at the lowest entry
+// holding both of two successive occurrences, so the sum over a nest counts
+// each of its keys once. That holds while the log follows a walk: once it
+// leaves a nest it never returns. The lowest common entry of an earlier
+// occurrence and the current one is the nearest entry above the earlier one
+// that is still open, found by union-find over the left entries.
+class NestKeyCounter {
+public:
+    explicit NestKeyCounter(const std::vector<Entry>& entries)
+        : entries_(entries), none_(static_cast<std::uint32_t>(entries.size())) {}
+
+    // Per entry, the distinct keys of its nest; empty when the log does not
+    // follow a walk. `seen` gets every logged key.
+    std::vector<std::int64_t> count(const std::vector<std::uint64_t>& log, std::size_t key_count, U32Set& seen) {
+        const std::size_t n = entries_.size();
+        state_.assign(n, kNotYet);
+        above_.resize(n + 1);
+        for (std::uint32_t i = 0; i <= none_; ++i) above_[i] = i;
+        path_.clear();
+        std::vector<std::int64_t> nest(n, 0);
+        std::vector<std::uint32_t> last(key_count, 0);  // per key: 1 + the entry of its last occurrence
+        std::uint32_t at = none_;
+        for (const std::uint64_t item : log) {
+            const auto entry = static_cast<std::uint32_t>(item >> 32);
+            const auto key = static_cast<std::uint32_t>(item);
+            if (entry != at) {
+                if (entry >= none_ || !move_to(entry)) return {};
+                at = entry;
+            }
+            if (key >= last.size()) last.resize(static_cast<std::size_t>(key) + 1, 0);
+            const std::uint32_t previous = last[key];
+            if (previous == entry + 1) continue;
+            last[key] = entry + 1;
+            ++nest[entry];
+            if (previous == 0) continue;
+            const std::uint32_t common = open_above(previous - 1);
+            if (common != none_) --nest[common];
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            if (entries_[i].parent) nest[*entries_[i].parent] += nest[i];
+        }
+        for (std::uint32_t key = 0; key < last.size(); ++key) {
+            if (last[key] != 0) seen.insert(key);
+        }
+        return nest;
+    }
+
+private:
+    enum State : std::uint8_t { kNotYet, kOpen, kLeft };
+
+    std::uint32_t parent(std::uint32_t entry) const noexcept {
+        const auto& p = entries_[entry].parent;
+        return p ? static_cast<std::uint32_t>(*p) : none_;
+    }
+
+    // Leaves the open entries that do not hold `entry` and opens those
+    // between; false when one of those was left before.
+    bool move_to(std::uint32_t entry) {
+        entering_.clear();
+        std::uint32_t x = entry;
+        for (; x != none_ && state_[x] != kOpen; x = parent(x)) {
+            if (state_[x] == kLeft) return false;
+            entering_.push_back(x);
+        }
+        while (!path_.empty() && path_.back() != x) {
+            state_[path_.back()] = kLeft;
+            above_[path_.back()] = parent(path_.back());
+            path_.pop_back();
+        }
+        for (auto it = entering_.rbegin(); it != entering_.rend(); ++it) {
+            state_[*it] = kOpen;
+            path_.push_back(*it);
+        }
+        return true;
+    }
+
+    // The nearest open entry at or above `entry`, or none_.
+    std::uint32_t open_above(std::uint32_t entry) noexcept {
+        while (above_[entry] != entry) {
+            above_[entry] = above_[above_[entry]];
+            entry = above_[entry];
+        }
+        return entry;
+    }
+
+    const std::vector<Entry>& entries_;
+    std::uint32_t none_;  // the file level, above every entry
+    std::vector<State> state_;
+    std::vector<std::uint32_t> above_;  // an open entry points at itself
+    std::vector<std::uint32_t> path_;   // the open entries, outermost first
+    std::vector<std::uint32_t> entering_;
+};
 
 // Adds the routed code lines and comment counts of `from` to `into`, free to
 // take the storage of `from`.
@@ -104,6 +199,11 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
         entry.parent = innermost_by_scan(start_byte, end_byte);
     }
     entry.token_halstead.keys = keys_;
+    if (keys_) {
+        if (!log_) log_ = std::make_unique<KeyLog>();
+        entry.token_halstead.log = log_.get();
+        entry.token_halstead.log_owner = static_cast<std::uint32_t>(entries_.size());
+    }
     entry.id = id;
     entry.start_byte = start_byte;
     entry.end_byte = end_byte;
@@ -115,8 +215,12 @@ void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc
     const auto found = first_by_id_.find(id);
     if (found == first_by_id_.end()) return;
     Entry& entry = entries_[found->second];
-    entry.space_loc = ClosedLines{loc.sloc(), loc.lloc, loc.comment_only_lines, loc.mixed_lines, loc.span_known};
+    entry.space_loc =
+        ClosedLines{loc.sloc(), loc.ploc(), loc.lloc, loc.comment_only_lines, loc.mixed_lines, loc.span_known};
     entry.cyclomatic = cyclomatic;
+    // A copy per entry of the lines of its nest would cost the depth of the
+    // nest times its size.
+    if (tokens_only_) return;
     if (entry.token_loc.code_lines.empty()) {
         entry.token_loc.code_lines = loc.code_lines;
     } else {
@@ -138,14 +242,17 @@ void SpaceRangeTracker::observe_operand(std::uint32_t start_byte, std::uint32_t 
 
 void SpaceRangeTracker::observe_comment(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t start_line,
                                         std::uint32_t end_line, LocStats& file_level) {
-    const auto at = innermost(start_byte, end_byte);
-    (at ? entries_[*at].token_loc : file_level).observe_comment(start_line, end_line);
+    lines_in(innermost(start_byte, end_byte), file_level).observe_comment(start_line, end_line);
 }
 
 void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
                                           LocStats& file_level) {
-    const auto at = innermost(start_byte, end_byte);
-    (at ? entries_[*at].token_loc : file_level).observe_code_line(line);
+    lines_in(innermost(start_byte, end_byte), file_level).observe_code_line(line);
+}
+
+LocStats& SpaceRangeTracker::lines_in(std::optional<std::size_t> entry, LocStats& file_level) {
+    if (tokens_only_) zarnu_core::invariant_failure("SpaceRangeTracker: a line routed where only tokens are");
+    return entry ? entries_[*entry].token_loc : file_level;
 }
 
 void SpaceRangeTracker::observe_operator_in(std::optional<std::size_t> entry, HalsteadKeyView key,
@@ -160,17 +267,41 @@ void SpaceRangeTracker::observe_operand_in(std::optional<std::size_t> entry, Hal
 
 void SpaceRangeTracker::observe_comment_in(std::optional<std::size_t> entry, std::uint32_t start_line,
                                            std::uint32_t end_line, LocStats& file_level) {
-    (entry ? entries_[*entry].token_loc : file_level).observe_comment(start_line, end_line);
+    lines_in(entry, file_level).observe_comment(start_line, end_line);
 }
 
 void SpaceRangeTracker::observe_code_line_in(std::optional<std::size_t> entry, std::uint32_t line,
                                              LocStats& file_level) {
-    (entry ? entries_[*entry].token_loc : file_level).observe_code_line(line);
+    lines_in(entry, file_level).observe_code_line(line);
 }
 
 void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
                         LocStats& file_loc) {
     std::vector<Entry>& entries = tracker.entries_;
+    // Counted from the log when it follows a walk, else replayed into the
+    // entries' sets for the unions below.
+    std::vector<std::int64_t> nest_operators, nest_operands;
+    if (tracker.log_) {
+        HalsteadBuilder seen;
+        seen.keys = tracker.keys_;
+        NestKeyCounter counter(entries);
+        nest_operators = counter.count(tracker.log_->operators, tracker.keys_->size(), seen.operators);
+        if (!nest_operators.empty()) {
+            nest_operands = counter.count(tracker.log_->operands, tracker.keys_->size(), seen.operands);
+        }
+        for (Entry& entry : entries) entry.token_halstead.log = nullptr;
+        if (!nest_operands.empty()) {
+            file_halstead.merge(std::move(seen));
+        } else {
+            nest_operators.clear();
+            for (const std::uint64_t item : tracker.log_->operators) {
+                entries[item >> 32].token_halstead.operators.insert(static_cast<std::uint32_t>(item));
+            }
+            for (const std::uint64_t item : tracker.log_->operands) {
+                entries[item >> 32].token_halstead.operands.insert(static_cast<std::uint32_t>(item));
+            }
+        }
+    }
     OverlayMap map;
     map.reserve(entries.size());
     // A parent is always registered before the entries inside it, so walking
@@ -179,7 +310,12 @@ void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBu
     // entries that share an id, the last one registered gives the overlay.
     for (std::size_t i = entries.size(); i-- > 0;) {
         Entry& entry = entries[i];
-        map.try_emplace(entry.id, overlay_inputs(entry));
+        OverlayInputs in = overlay_inputs(entry, tracker.tokens_only_);
+        if (!nest_operators.empty()) {
+            in.distinct_operators = static_cast<std::uint64_t>(nest_operators[i]);
+            in.distinct_operands = static_cast<std::uint64_t>(nest_operands[i]);
+        }
+        map.try_emplace(entry.id, in);
         HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
         LocStats& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
         halstead.merge(std::move(entry.token_halstead));

@@ -31,6 +31,7 @@ struct CyclomaticFields {
 // the depth of the nest times its size.
 struct ClosedLines {
     std::uint32_t sloc = 0;
+    std::uint32_t ploc = 0;  // read when lines are not routed
     std::uint32_t lloc = 0;
     std::uint32_t comment_only_lines = 0;
     std::uint32_t mixed_lines = 0;
@@ -65,6 +66,10 @@ class SpaceRangeTracker {
 public:
     // The key numbering that the entries' Halstead builders start from.
     void share_keys(std::shared_ptr<HalsteadKeys> keys) { keys_ = std::move(keys); }
+    // Only Halstead tokens will be routed: a space's code lines are those of
+    // its State at close, and no entry keeps a copy of them. Routing a
+    // comment or a code line is then a fault of the caller.
+    void route_tokens_only() noexcept { tokens_only_ = true; }
     void record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte);
     // Unregistered ids are ignored.
     void record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic);
@@ -104,6 +109,11 @@ private:
                                    HalsteadBuilder& file_halstead, LocStats& file_loc);
     std::vector<Entry> entries_;
     std::shared_ptr<HalsteadKeys> keys_;
+    // The keys routed to entries, once the numbering is shared: counted per
+    // nest at the end instead of in a set per entry.
+    std::unique_ptr<KeyLog> log_;
+    bool tokens_only_ = false;
+    LocStats& lines_in(std::optional<std::size_t> entry, LocStats& file_level);
     std::optional<std::size_t> innermost_by_scan(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     // First entry registered under each id.

@@ -22,7 +22,8 @@ SpaceStack::SpaceStack(zarnu_core::SourceSpan span, std::uint32_t first_row, std
     : keys_(std::make_shared<HalsteadKeys>()), builder_(span), routing_(routing) {
     states_.reserve(8);
     kinds_.reserve(8);
-    if (routing_ == Routing::ByRange) ranges_.share_keys(keys_);
+    if (by_range()) ranges_.share_keys(keys_);
+    if (routing_ == Routing::TokensByRange) ranges_.route_tokens_only();
     State root = State::for_opened_space(SpaceKind::unit());
     root.halstead.keys = keys_;
     root.set_line_span(first_row, last_row, true);
@@ -40,7 +41,7 @@ zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> 
 zarnu_core::SpaceId SpaceStack::open(SpaceKind kind, std::optional<std::string> name, zarnu_core::SourceSpan span,
                                      State state) {
     const zarnu_core::SpaceId id = builder_.open(kind, std::move(name), span);
-    if (routing_ == Routing::ByRange) {
+    if (by_range()) {
         ranges_.record_open(id, span.start_byte, span.end_byte);
         open_ranges_.push_back(ranges_.entries().size() - 1);
     }
@@ -55,7 +56,7 @@ void SpaceStack::close(WmcRule wmc) {
     if (states_.size() < 2) zarnu_core::invariant_failure("SpaceStack: no space to close");
     if (kinds_.back() == Tag::Function) --open_functions_;
     if (!open_ranges_.empty()) open_ranges_.pop_back();
-    close_space(states_, kinds_, builder_, routing_ == Routing::ByRange ? &ranges_ : nullptr, wmc);
+    close_space(states_, kinds_, builder_, by_range() ? &ranges_ : nullptr, wmc);
 }
 
 zarnu_core::MetricSpace SpaceStack::finish() && {
@@ -65,7 +66,7 @@ zarnu_core::MetricSpace SpaceStack::finish() && {
     kinds_.pop_back();
     finalize_state(root);
     zarnu_core::MetricSpace tree = builder_.finish();
-    if (routing_ == Routing::ByRange) finalize_into_tree(std::move(ranges_), tree, root.halstead, root.loc);
+    if (by_range()) finalize_into_tree(std::move(ranges_), tree, root.halstead, root.loc);
     apply_state_to(root, tree.metrics);
     return tree;
 }

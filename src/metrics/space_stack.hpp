@@ -37,8 +37,9 @@ Container member_lane(const zarnu_core::SpaceKind& kind) noexcept;
 class SpaceStack {
 public:
     // Whether tokens, comments and code lines reach the spaces by byte range
-    // after the walk (through `ranges()`), or only through the States.
-    enum class Routing : std::uint8_t { None, ByRange };
+    // after the walk (through `ranges()`), or only through the States; or
+    // only the Halstead tokens by range, the lines through the States.
+    enum class Routing : std::uint8_t { None, ByRange, TokensByRange };
 
     // Opens the root Unit over `span` (the whole file) with a State over
     // rows [first_row, last_row), the end row excluded from its SLOC.
@@ -114,6 +115,7 @@ private:
     Nesting nesting_;
     std::uint32_t open_functions_ = 0;
     Routing routing_;
+    bool by_range() const noexcept { return routing_ != Routing::None; }
 };
 
 }  // namespace zarnu_metrics

@@ -393,6 +393,10 @@ std::vector<Row> make_rows() {
                      false, 0, 0, {{"abc.assignments", 1}, {"loc.lloc", 1}, {"loc.sloc", 1}}},
                     {"callbacks", [] { return repeat("f(function () { ", 10000) + repeat("}); ", 10000) + "\n"; },
                      false, 10000, 10000, {{"abc.branches", 10000}, {"nom.closures", 10000}}},
+                    // Every closure counts the code lines of those inside it.
+                    {"callbacks on their own lines",
+                     [] { return repeat("f(function () {\n", 10000) + "x;\n" + repeat("});\n", 10000); }, false, 10000,
+                     10000, {{"loc.ploc", 10001}, {"nom.closures", 10000}}},
                     {"unclosed parentheses", [] { return "f" + std::string(kDepth, '(') + "\n"; }, true},
                     {"unclosed blocks", [] { return "function f() " + std::string(kDepth, '{') + "\n"; }, true},
                 },

@@ -3,7 +3,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -253,6 +257,121 @@ TEST(FinalizeIntoTree, DeeplyNestedSpaces) {
     }
     EXPECT_EQ(depth, kDepth);
     expect_metrics(space->metrics, {{"halstead.N1", I(1)}, {"halstead.N2", I(0)}, {"loc.ploc", I(1)}, {"loc.sloc", I(1)}});
+}
+
+// Distinct keys per nest, counted by the tracker, against sets of the keys
+// of every entry in the nest: for keys routed in the order of a walk, and for
+// the same keys in a shuffled order.
+TEST(FinalizeIntoTree, DistinctKeysOfEveryNestMatchTheUnionOfItsEntries) {
+    std::mt19937 rng(777);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const bool walk_order = round % 2 == 0;
+        // A random nest of spaces; keys are observed as the walk passes.
+        struct Seen {
+            std::optional<std::size_t> entry;
+            bool operand;
+            std::string key;
+        };
+        // Events of a walk: open (-1), close (-2) or observe seen[n] (n).
+        std::vector<Seen> seen;
+        std::vector<std::optional<std::size_t>> parents;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        std::vector<int> events;
+        std::vector<std::size_t> chain;
+        const auto close_innermost = [&](std::uint32_t at) {
+            ranges[chain.back()].second = at;
+            chain.pop_back();
+            events.push_back(-2);
+        };
+        std::uint32_t pos = 0;
+        for (int step = 0; step < 60; ++step, ++pos) {
+            const unsigned what = rng() % 6;
+            if (what == 0 && chain.size() < 8) {
+                parents.push_back(chain.empty() ? std::nullopt : std::optional<std::size_t>(chain.back()));
+                chain.push_back(ranges.size());
+                ranges.emplace_back(pos, 0);
+                events.push_back(-1);
+            } else if (what == 1 && !chain.empty()) {
+                close_innermost(pos);
+            } else {
+                events.push_back(static_cast<int>(seen.size()));
+                seen.push_back(Seen{chain.empty() ? std::nullopt : std::optional<std::size_t>(chain.back()),
+                                    rng() % 2 == 0, std::string(1, static_cast<char>('a' + rng() % 5))});
+            }
+        }
+        while (!chain.empty()) close_innermost(pos++);
+
+        MetricTreeBuilder b(SourceSpan{0, pos, 1, 1});
+        SpaceRangeTracker t;
+        t.share_keys(std::make_shared<HalsteadKeys>());
+        HalsteadBuilder file;
+        file.keys = std::make_shared<HalsteadKeys>();  // a numbering of its own
+        file.observe_operator(op("file"));
+        const auto observe = [&](const Seen& s) {
+            if (s.operand) {
+                t.observe_operand_in(s.entry, operand(s.key.c_str()), file);
+            } else {
+                t.observe_operator_in(s.entry, op(s.key.c_str()), file);
+            }
+        };
+        std::vector<SpaceId> ids;
+        for (const int event : events) {
+            if (event == -1) {
+                const auto [start, end] = ranges[ids.size()];
+                ids.push_back(b.open(SpaceKind::function(), std::nullopt, SourceSpan{start, end, 1, 1}));
+                t.record_open(ids.back(), start, end);
+            } else if (event == -2) {
+                b.close();
+            } else if (walk_order) {
+                observe(seen[static_cast<std::size_t>(event)]);
+            }
+        }
+        if (!walk_order) {
+            std::shuffle(seen.begin(), seen.end(), rng);
+            for (const Seen& s : seen) observe(s);
+        }
+        MetricSpace root = b.finish();
+        LocStats file_loc;
+        finalize_into_tree(std::move(t), root, file, file_loc);
+
+        std::vector<const MetricSpace*> spaces(parents.size(), nullptr);
+        std::vector<const MetricSpace*> pending{&root};
+        while (!pending.empty()) {
+            const MetricSpace* s = pending.back();
+            pending.pop_back();
+            const auto at = std::find(ids.begin(), ids.end(), s->id);
+            if (at != ids.end()) spaces[static_cast<std::size_t>(at - ids.begin())] = s;
+            for (const MetricSpace& child : s->spaces) pending.push_back(&child);
+        }
+        const auto in_nest = [&](std::optional<std::size_t> entry, std::size_t of) {
+            for (; entry; entry = parents[*entry]) {
+                if (*entry == of) return true;
+            }
+            return false;
+        };
+        for (std::size_t e = 0; e < parents.size(); ++e) {
+            SCOPED_TRACE(e);
+            std::set<std::string> operators, operands;
+            std::int64_t total_operators = 0, total_operands = 0;
+            for (const Seen& s : seen) {
+                if (!in_nest(s.entry, e)) continue;
+                (s.operand ? operands : operators).insert(s.key);
+                ++(s.operand ? total_operands : total_operators);
+            }
+            if (total_operators + total_operands == 0) continue;
+            ASSERT_NE(spaces[e], nullptr);
+            expect_metrics(spaces[e]->metrics, {{"halstead.n1", I(static_cast<std::int64_t>(operators.size()))},
+                                                {"halstead.N1", I(total_operators)},
+                                                {"halstead.n2", I(static_cast<std::int64_t>(operands.size()))},
+                                                {"halstead.N2", I(total_operands)}});
+        }
+        std::set<std::string> operators{"file"}, operands;
+        for (const Seen& s : seen) (s.operand ? operands : operators).insert(s.key);
+        EXPECT_EQ(file.operators.size(), operators.size());
+        EXPECT_EQ(file.operands.size(), operands.size());
+        EXPECT_EQ(file.total_operators + file.total_operands, seen.size() + 1);
+    }
 }
 
 }  // namespace

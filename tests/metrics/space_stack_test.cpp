@@ -149,6 +149,60 @@ TEST(SpaceStack, OpenRangeFollowsTheOpenSpaces) {
     expect_metrics(tree.metrics, {{"halstead.N1", I(3)}, {"halstead.n1", I(3)}});
 }
 
+// Routing only the tokens gives the tree that routing everything gives when
+// no line or comment is routed, without a copy of the nest's lines per space:
+// those copies grew with the depth of the nest times its size.
+TEST(SpaceStack, TokensOnlyRoutingKeepsTheLinesOfTheStates) {
+    const auto walk = [](SpaceStack::Routing routing, bool& copies) {
+        SpaceStack spaces = file_stack(routing);
+        // A function on rows 1-6 with a closure on rows 2-4 holding one on row 3.
+        spaces.open(SpaceKind::function(), std::nullopt, SourceSpan{10, 90, 2, 7}, 1, 6);
+        spaces.top().loc.observe_code_line(1);
+        spaces.open(SpaceKind::closure(), std::nullopt, SourceSpan{20, 60, 3, 5}, 2, 4);
+        spaces.top().loc.observe_code_line(2);
+        spaces.ranges().observe_operand_in(spaces.open_range(), operand("a"), spaces.root().halstead);
+        spaces.open(SpaceKind::closure(), std::nullopt, SourceSpan{30, 40, 4, 4}, 3, 3);
+        spaces.top().loc.observe_code_line(3);
+        spaces.ranges().observe_operand_in(spaces.open_range(), operand("a"), spaces.root().halstead);
+        spaces.close();
+        spaces.top().loc.observe_code_line(4);
+        spaces.close();
+        spaces.top().loc.observe_code_line(6);
+        spaces.ranges().observe_operator_in(spaces.open_range(), op("+"), spaces.root().halstead);
+        spaces.close();
+        copies = false;
+        for (const Entry& entry : spaces.ranges().entries()) copies = copies || !entry.token_loc.code_lines.empty();
+        return std::move(spaces).finish();
+    };
+    bool copied = false;
+    bool copied_tokens_only = true;
+    const MetricSpace all = walk(SpaceStack::Routing::ByRange, copied);
+    const MetricSpace tokens = walk(SpaceStack::Routing::TokensByRange, copied_tokens_only);
+    EXPECT_TRUE(copied);
+    EXPECT_FALSE(copied_tokens_only);
+    EXPECT_EQ(tokens.metrics, all.metrics);
+    ASSERT_EQ(tokens.spaces.size(), 1u);
+    const MetricSpace* a = &all.spaces[0];
+    const MetricSpace* t = &tokens.spaces[0];
+    for (std::uint32_t ploc : {5u, 3u, 1u}) {
+        SCOPED_TRACE(ploc);
+        EXPECT_EQ(t->metrics, a->metrics);
+        expect_metrics(t->metrics, {{"loc.ploc", I(ploc)}, {"halstead.n2", I(1)}});
+        if (t->spaces.empty()) break;
+        a = &a->spaces.at(0);
+        t = &t->spaces.at(0);
+    }
+}
+
+TEST(SpaceStackDeathTest, TokensOnlyRoutingRefusesLines) {
+    EXPECT_EXIT(
+        {
+            SpaceStack spaces = file_stack(SpaceStack::Routing::TokensByRange);
+            spaces.ranges().observe_code_line(0, 1, 0, spaces.root().loc);
+        },
+        ::testing::ExitedWithCode(101), "only tokens");
+}
+
 TEST(SpaceStackDeathTest, StopsOnUnbalancedUse) {
     EXPECT_EXIT(file_stack().close(), ::testing::ExitedWithCode(101), "no space to close");
     EXPECT_EXIT(

@@ -110,7 +110,7 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, cons
       lines_(lines),
       table_(table),
       spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
-              zarnu_metrics::SpaceStack::Routing::ByRange) {}
+              zarnu_metrics::SpaceStack::Routing::TokensByRange) {}
 
 State& Visitor::top() { return spaces_.top(); }
 
