@@ -89,23 +89,9 @@ struct HalsteadBuilder {
     // N2 += 1 and the key joins the operands.
     void observe_operand(HalsteadKeyView key);
     // observe_operator for the key numbered `id` in `keys`, which must be set.
-    void observe_operator_number(std::uint32_t id) {
-        zarnu_core::sat_inc(total_operators);
-        if (log != nullptr) {
-            log->operators.push_back(logged(id));
-        } else {
-            operators.insert(id);
-        }
-    }
+    void observe_operator_number(std::uint32_t id) { count(total_operators, operators, &KeyLog::operators, id); }
     // The same for an operand.
-    void observe_operand_number(std::uint32_t id) {
-        zarnu_core::sat_inc(total_operands);
-        if (log != nullptr) {
-            log->operands.push_back(logged(id));
-        } else {
-            operands.insert(id);
-        }
-    }
+    void observe_operand_number(std::uint32_t id) { count(total_operands, operands, &KeyLog::operands, id); }
     // Set union of the keys, totals added. Neither builder may have a log.
     void merge(const HalsteadBuilder& other);
     // The same, free to take the other's storage.
@@ -113,7 +99,14 @@ struct HalsteadBuilder {
 
 private:
     HalsteadKeys& numbering();
-    std::uint64_t logged(std::uint32_t id) const noexcept { return (std::uint64_t{log_owner} << 32) | id; }
+    void count(std::uint32_t& total, KeySet& set, std::vector<std::uint64_t> KeyLog::*logged, std::uint32_t id) {
+        zarnu_core::sat_inc(total);
+        if (log != nullptr) {
+            (log->*logged).push_back((std::uint64_t{log_owner} << 32) | id);
+        } else {
+            set.insert(id);
+        }
+    }
 };
 
 // The numbers of a walk's operator keys by a small index of the front-end's
