@@ -27,7 +27,8 @@ OverlayInputs overlay_inputs(const Entry& entry, bool tokens_only) {
     in.total_operands = h.total_operands;
     const std::uint32_t comment_only = zarnu_core::sat_add(own.comment_only_lines, routed.comment_only_lines);
     in.sloc = own.sloc;
-    // The space's own code lines joined the routed ones at its close.
+    // The space's own code lines joined the routed ones at its close, or
+    // nothing was routed.
     in.ploc = tokens_only ? own.ploc : zarnu_core::sat_u32(routed.code_lines.size());
     in.lloc = own.lloc;
     in.cloc = zarnu_core::sat_add(comment_only, zarnu_core::sat_add(own.mixed_lines, routed.mixed_lines));
@@ -275,33 +276,36 @@ void SpaceRangeTracker::observe_code_line_in(std::optional<std::size_t> entry, s
     lines_in(entry, file_level).observe_code_line(line);
 }
 
+SpaceRangeTracker::NestKeys SpaceRangeTracker::count_logged_keys(HalsteadBuilder& file_halstead) {
+    if (!log_) return {};
+    const KeyLog& log = *log_;
+    for (Entry& entry : entries_) entry.token_halstead.log = nullptr;
+    HalsteadBuilder seen;
+    seen.keys = keys_;
+    NestKeyCounter counter(entries_);
+    std::vector<std::int64_t> operators = counter.count(log.operators, keys_->size(), seen.operators);
+    std::vector<std::int64_t> operands;
+    if (!operators.empty()) operands = counter.count(log.operands, keys_->size(), seen.operands);
+    if (!operands.empty()) {
+        file_halstead.merge(std::move(seen));
+        return {std::move(operators), std::move(operands)};
+    }
+    const auto replay = [&](const std::vector<std::uint64_t>& items, HalsteadBuilder::KeySet HalsteadBuilder::*set) {
+        for (const std::uint64_t item : items) {
+            (entries_[item >> 32].token_halstead.*set).insert(static_cast<std::uint32_t>(item));
+        }
+    };
+    replay(log.operators, &HalsteadBuilder::operators);
+    replay(log.operands, &HalsteadBuilder::operands);
+    return {};
+}
+
 void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBuilder& file_halstead,
                         LocStats& file_loc) {
     std::vector<Entry>& entries = tracker.entries_;
-    // Counted from the log when it follows a walk, else replayed into the
-    // entries' sets for the unions below.
-    std::vector<std::int64_t> nest_operators, nest_operands;
-    if (tracker.log_) {
-        HalsteadBuilder seen;
-        seen.keys = tracker.keys_;
-        NestKeyCounter counter(entries);
-        nest_operators = counter.count(tracker.log_->operators, tracker.keys_->size(), seen.operators);
-        if (!nest_operators.empty()) {
-            nest_operands = counter.count(tracker.log_->operands, tracker.keys_->size(), seen.operands);
-        }
-        for (Entry& entry : entries) entry.token_halstead.log = nullptr;
-        if (!nest_operands.empty()) {
-            file_halstead.merge(std::move(seen));
-        } else {
-            nest_operators.clear();
-            for (const std::uint64_t item : tracker.log_->operators) {
-                entries[item >> 32].token_halstead.operators.insert(static_cast<std::uint32_t>(item));
-            }
-            for (const std::uint64_t item : tracker.log_->operands) {
-                entries[item >> 32].token_halstead.operands.insert(static_cast<std::uint32_t>(item));
-            }
-        }
-    }
+    // Distinct keys per nest, counted from the log; empty when the log is
+    // replayed into the entries' sets for the unions below.
+    const auto [nest_operators, nest_operands] = tracker.count_logged_keys(file_halstead);
     OverlayMap map;
     map.reserve(entries.size());
     // A parent is always registered before the entries inside it, so walking

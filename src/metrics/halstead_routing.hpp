@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/space.hpp"
@@ -27,8 +28,8 @@ struct CyclomaticFields {
 };
 
 // The line counts of a closed space that its overlay reads. Its code lines
-// join the entry's routed ones instead: a copy of them per entry would cost
-// the depth of the nest times its size.
+// join the entry's routed ones, unless only tokens are routed: then its
+// count of them stands.
 struct ClosedLines {
     std::uint32_t sloc = 0;
     std::uint32_t ploc = 0;  // read when lines are not routed
@@ -114,6 +115,12 @@ private:
     std::unique_ptr<KeyLog> log_;
     bool tokens_only_ = false;
     LocStats& lines_in(std::optional<std::size_t> entry, LocStats& file_level);
+    // Per entry, the distinct operators and operands of its nest from the
+    // log, every logged key added to `file_halstead`; both empty when there
+    // is no log or it does not follow a walk: then it is replayed into the
+    // entries' sets. The log is detached from the entries either way.
+    using NestKeys = std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>>;
+    NestKeys count_logged_keys(HalsteadBuilder& file_halstead);
     std::optional<std::size_t> innermost_by_scan(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     // First entry registered under each id.
