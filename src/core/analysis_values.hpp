@@ -198,6 +198,9 @@ private:
     std::vector<OwnEntry> own_;          // without a layout
     std::size_t filled_ = 0;             // layout slots written while filling
     std::size_t bulk_start_ = 0;         // sorted own entries before a batch
+    // With a layout, the slot after the last one rewritten: rewrites mostly
+    // come in the layout's order, so it is tried before the key's hash.
+    std::size_t next_slot_ = 0;
     Mode mode_ = Mode::Normal;
 };
 

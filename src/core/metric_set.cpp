@@ -64,6 +64,7 @@ MetricSet& MetricSet::operator=(MetricSet&& other) noexcept {
         own_ = std::move(other.own_);
         filled_ = std::exchange(other.filled_, 0);
         bulk_start_ = std::exchange(other.bulk_start_, 0);
+        next_slot_ = std::exchange(other.next_slot_, 0);
         mode_ = std::exchange(other.mode_, Mode::Normal);
         // A moved-from vector is empty in practice; say so for all that
         // reads the source afterwards.
@@ -129,11 +130,13 @@ void MetricSet::insert_other(std::string_view key, MetricValue value) {
         own_.push_back(OwnEntry{MetricKey(key), bits_of(value), value.is_int()});
         return;
     }
-    const std::size_t found = find(key);
+    const bool next = layout_ && next_slot_ < size() && layout_->key(next_slot_).view() == key;
+    const std::size_t found = next ? next_slot_ : find(key);
     if (found < size()) {
         if (layout_) {
             values_[found] = bits_of(value);
             ints_[found] = value.is_int();
+            next_slot_ = found + 1;
         } else {
             own_[found].bits = bits_of(value);
             own_[found].is_int = value.is_int();

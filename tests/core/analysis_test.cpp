@@ -225,13 +225,16 @@ TEST(MetricSet, LayoutFillGivesWhatPlainInsertsGive) {
         for (const auto& [k, v] : filled) keys.push_back(k.str());
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
         EXPECT_EQ(keys.size(), expected.size());
-        // Later inserts, found or new, keep the set whole.
-        filled.set_int("abc", 11);
-        expected.set_int("abc", 11);
-        filled.set_int("aa", 12);
-        expected.set_int("aa", 12);
-        EXPECT_TRUE(filled == expected);
-        EXPECT_EQ(filled.get("abc")->as_int(), 11);
+        // Later inserts, found or new, in the layout's order and out of it,
+        // keep the set whole.
+        const std::vector<Write> later = {{"abc", 11}, {"aa", 12}, {"loc", 13}, {"abc.x", 14}, {"cyclomatic", 1.5},
+                                          {"abc", 16}, {"abc.x", 17}, {"abc", 18}, {"loc", 19}};
+        for (const Write& w : later) {
+            write(filled, w);
+            write(expected, w);
+            EXPECT_TRUE(filled == expected) << w.first;
+        }
+        EXPECT_EQ(filled.get("abc")->as_int(), 18);
         EXPECT_FALSE(filled.contains("nothing"));
     }
 }
