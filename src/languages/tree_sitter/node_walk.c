@@ -77,6 +77,9 @@ static inline void prefetch_subtrees(const Subtree *subtrees, uint32_t count, ui
     }
 }
 
+/* The children of a level whose data is asked for ahead of the walk. */
+enum { kPrefetchedChildren = 16 };
+
 /* `subtree` has children. With release_bytes, a level is freed when left if
  * no level below it on the stack is and its subtree is small enough: the
  * largest such subtrees below the root, never one inside another. */
@@ -94,7 +97,7 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
                    0,
                    visible};
     array_push(&walk->levels, level);
-    prefetch_subtrees(level.children, level.child_count, 16);
+    prefetch_subtrees(level.children, level.child_count, kPrefetchedChildren);
 }
 
 /* Asks for the children's data of the level's child at `index`, whose own
@@ -137,6 +140,9 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
         const uint32_t index = level->child_index++;
         const Subtree *child = &level->children[index];
         prefetch_grandchildren(level, index + 2);
+        /* The run asked for when the level opened moves along with the walk,
+         * for levels of many children (a file's statements, long lists). */
+        if (index + kPrefetchedChildren < level->child_count) prefetch_subtrees(child + kPrefetchedChildren, 1, 1);
         Length position = level->position;
         if (index > 0) position = length_add(position, ts_subtree_padding(*child));
         level->position = length_add(position, ts_subtree_size(*child));
@@ -191,3 +197,38 @@ ZarnuNodeFacts zarnu_node_facts(TSNode node) {
                             alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree),
                             ts_subtree_missing(subtree), public_symbol == ts_builtin_sym_error, child_count};
 }
+
+TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
+    if (node.id == NULL) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
+    const Subtree subtree = *(const Subtree *)node.id;
+    if (field == 0 || ts_subtree_child_count(subtree) == 0 || subtree.ptr->visible_child_count == 0) {
+        return (TSNode){{0, 0, 0, 0}, NULL, NULL};
+    }
+    const TSLanguage *language = node.tree->language;
+    const TSFieldMapEntry *entry, *end;
+    ts_language_field_map(language, subtree.ptr->production_id, &entry, &end);
+    while (entry != end && entry->field_id < field) entry++;
+    if (entry == end || entry->field_id != field) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
+    /* Inherited fields are searched for inside hidden children: that is left
+     * to the runtime, as is every case past the first entry's child. */
+    if (entry->inherited) return ts_node_child_by_field_id(node, field);
+    const TSSymbol *aliases = ts_language_alias_sequence(language, subtree.ptr->production_id);
+    const Subtree *children = ts_subtree_children(subtree);
+    Length position = {node.context[0], {node.context[1], node.context[2]}};
+    uint32_t structural = 0;
+    for (uint32_t i = 0; i < subtree.ptr->child_count; i++) {
+        const Subtree *child = &children[i];
+        if (i > 0) position = length_add(position, ts_subtree_padding(*child));
+        if (!ts_subtree_extra(*child)) {
+            const uint32_t index = structural++;
+            if (index >= entry->child_index) {
+                const TSSymbol alias = aliases ? aliases[index] : 0;
+                if (!ts_subtree_visible(*child) && alias == 0) break;
+                return (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+            }
+        }
+        position = length_add(position, ts_subtree_size(*child));
+    }
+    return ts_node_child_by_field_id(node, field);
+}
+

@@ -94,7 +94,7 @@ std::uint32_t count_params(TSNode list, const SymbolTable& table) {
         if (kind == Kind::Comment || kind == Kind::RestPattern) return;
         if (kind == Kind::RequiredParameter) {
             // `...rest: T[]` and `this: T` are parameters of the grammar.
-            TSNode pattern = ts_node_child_by_field_id(child, table.pattern);
+            TSNode pattern = zarnu_node_child_by_field(child, table.pattern);
             if (ts_node_is_null(pattern)) pattern = first_named(child, table);
             const Kind inner = ts_node_is_null(pattern) ? Kind::Other : table[ts_node_symbol(pattern)].kind;
             if (inner == Kind::RestPattern || inner == Kind::This) return;

@@ -126,7 +126,7 @@ private:
     bool is_public(TSNode member) const;
     Kind parent_kind() const noexcept;
     Kind kind_of(TSNode node) const noexcept;
-    TSNode field(TSNode node, TSFieldId id) const noexcept { return ts_node_child_by_field_id(node, id); }
+    TSNode field(TSNode node, TSFieldId id) const noexcept { return zarnu_node_child_by_field(node, id); }
     zarnu_metrics::State& top();
 
     std::string_view text_;

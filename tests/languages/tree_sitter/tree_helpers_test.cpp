@@ -14,6 +14,7 @@
 
 extern "C" const TSLanguage* tree_sitter_javascript(void);
 extern "C" const TSLanguage* tree_sitter_tsx(void);
+extern "C" const TSLanguage* tree_sitter_typescript(void);
 
 namespace {
 
@@ -224,14 +225,18 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {tree_sitter_tsx, "let v = <A.B c={d as T}>{`t${e}`}</A.B>; interface I { f(x?: number): void }\n"},
     };
     for (const char* name : {"sample.c", "syntax_error.c", "sample.go", "syntax_error.go", "sample.py", "sample.ps1",
-                             "syntax_error.ps1", "sample.rs", "syntax_error.rs"}) {
+                             "syntax_error.ps1", "sample.rs", "syntax_error.rs", "sample.js", "syntax_error.js",
+                             "sample.jsx", "sample.ts", "syntax_error.ts", "sample.tsx", "syntax_error.tsx"}) {
         const std::string path = std::string(CONFORMANCE_DIR) + "/" + name;
         const std::string ext = path.substr(path.rfind('.'));
         const auto grammar = ext == ".c" ? tree_sitter_c
                              : ext == ".go" ? tree_sitter_go
                              : ext == ".py" ? tree_sitter_python
                              : ext == ".rs" ? tree_sitter_rust
-                                            : tree_sitter_powershell;
+                             : ext == ".js" || ext == ".jsx" ? tree_sitter_javascript
+                             : ext == ".ts" ? tree_sitter_typescript
+                             : ext == ".tsx" ? tree_sitter_tsx
+                                             : tree_sitter_powershell;
         cases.push_back({grammar, zarnu_test::read_file(path)});
     }
     for (const Case& c : cases) {
@@ -254,6 +259,14 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
                 EXPECT_EQ(facts.missing, ts_node_is_missing(node)) << "step " << i;
                 EXPECT_EQ(facts.error, ts_node_is_error(node)) << "step " << i;
                 EXPECT_EQ(facts.child_count, ts_node_child_count(node)) << "step " << i;
+                // Every field of the grammar, found or not: inherited fields,
+                // hidden and aliased children and extras between them.
+                const TSLanguage* language = ts_node_language(node);
+                for (TSFieldId field = 0; field <= ts_language_field_count(language); ++field) {
+                    ASSERT_TRUE(same_node(zarnu_node_child_by_field(node, field),
+                                          ts_node_child_by_field_id(node, field)))
+                        << "step " << i << ", field " << (field == 0 ? "none" : ts_language_field_name_for_id(language, field));
+                }
             }
         }
     }
