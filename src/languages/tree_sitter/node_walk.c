@@ -199,36 +199,46 @@ ZarnuNodeFacts zarnu_node_facts(TSNode node) {
 }
 
 TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
-    if (node.id == NULL) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
-    const Subtree subtree = *(const Subtree *)node.id;
-    if (field == 0 || ts_subtree_child_count(subtree) == 0 || subtree.ptr->visible_child_count == 0) {
-        return (TSNode){{0, 0, 0, 0}, NULL, NULL};
-    }
-    const TSLanguage *language = node.tree->language;
-    const TSFieldMapEntry *entry, *end;
-    ts_language_field_map(language, subtree.ptr->production_id, &entry, &end);
-    while (entry != end && entry->field_id < field) entry++;
-    if (entry == end || entry->field_id != field) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
-    /* Inherited fields are searched for inside hidden children: that is left
-     * to the runtime, as is every case past the first entry's child. */
-    if (entry->inherited) return ts_node_child_by_field_id(node, field);
-    const TSSymbol *aliases = ts_language_alias_sequence(language, subtree.ptr->production_id);
-    const Subtree *children = ts_subtree_children(subtree);
-    Length position = {node.context[0], {node.context[1], node.context[2]}};
-    uint32_t structural = 0;
-    for (uint32_t i = 0; i < subtree.ptr->child_count; i++) {
-        const Subtree *child = &children[i];
-        if (i > 0) position = length_add(position, ts_subtree_padding(*child));
-        if (!ts_subtree_extra(*child)) {
-            const uint32_t index = structural++;
-            if (index >= entry->child_index) {
-                const TSSymbol alias = aliases ? aliases[index] : 0;
-                if (!ts_subtree_visible(*child) && alias == 0) break;
-                return (TSNode){{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+    const TSNode none = {{0, 0, 0, 0}, NULL, NULL};
+    if (field == 0) return none;
+    /* One round per hidden node whose field the node inherits. */
+    for (;;) {
+        if (node.id == NULL) return none;
+        const Subtree subtree = *(const Subtree *)node.id;
+        if (ts_subtree_child_count(subtree) == 0 || subtree.ptr->visible_child_count == 0) return none;
+        const TSLanguage *language = node.tree->language;
+        const TSFieldMapEntry *entry, *end;
+        ts_language_field_map(language, subtree.ptr->production_id, &entry, &end);
+        while (entry != end && entry->field_id < field) entry++;
+        if (entry == end || entry->field_id != field) return none;
+        const bool last_entry = entry + 1 == end || entry[1].field_id != field;
+        const TSSymbol *aliases = ts_language_alias_sequence(language, subtree.ptr->production_id);
+        const Subtree *children = ts_subtree_children(subtree);
+        Length position = {node.context[0], {node.context[1], node.context[2]}};
+        uint32_t structural = 0;
+        const Subtree *child = NULL;
+        TSSymbol alias = 0;
+        for (uint32_t i = 0; i < subtree.ptr->child_count; i++) {
+            if (i > 0) position = length_add(position, ts_subtree_padding(children[i]));
+            if (!ts_subtree_extra(children[i]) && structural++ >= entry->child_index) {
+                child = &children[i];
+                alias = aliases ? aliases[structural - 1] : 0;
+                break;
             }
+            position = length_add(position, ts_subtree_size(children[i]));
         }
-        position = length_add(position, ts_subtree_size(*child));
+        if (child == NULL) return none;
+        const TSNode found = {{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+        if (entry->inherited && last_entry) {
+            node = found;
+            continue;
+        }
+        if (!entry->inherited) {
+            if (ts_subtree_visible(*child) || alias != 0) return found;
+            /* A hidden child stands for its first visible node. */
+            if (ts_subtree_child_count(*child) > 0 && child->ptr->visible_child_count > 0) return ts_node_child(found, 0);
+        }
+        /* The field goes on in a later entry: the runtime searches on. */
+        return ts_node_child_by_field_id(node, field);
     }
-    return ts_node_child_by_field_id(node, field);
 }
-

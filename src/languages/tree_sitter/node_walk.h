@@ -56,9 +56,9 @@ typedef struct {
 } ZarnuNodeFacts;
 ZarnuNodeFacts zarnu_node_facts(TSNode node);
 
-/* The node ts_node_child_by_field_id gives, the field's common case (a
- * visible child the field names directly) read off the children at once;
- * a null node for a null node. */
+/* The node ts_node_child_by_field_id gives, read off the children at once
+ * in the common cases (the field names one child, or a hidden child that
+ * holds it); a null node for a null node. */
 TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field);
 
 #ifdef __cplusplus
