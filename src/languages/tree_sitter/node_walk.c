@@ -80,6 +80,15 @@ static inline void prefetch_subtrees(const Subtree *subtrees, uint32_t count, ui
 /* The children of a level whose data is asked for ahead of the walk. */
 enum { kPrefetchedChildren = 16 };
 
+/* Asks for the children's data of the level's child at `index`, whose own
+ * data was asked for when the level opened (or earlier): ahead of the walk,
+ * so that it has arrived and the children's arrives in turn. */
+static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
+    if (index >= level->child_count || level->children[index].data.is_inline) return;
+    const Subtree sibling = level->children[index];
+    prefetch_subtrees(ts_subtree_children(sibling), sibling.ptr->child_count, 8);
+}
+
 /* `subtree` has children. With release_bytes, a level is freed when left if
  * no level below it on the stack is and its subtree is small enough: the
  * largest such subtrees below the root, never one inside another. */
@@ -98,15 +107,10 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
                    visible};
     array_push(&walk->levels, level);
     prefetch_subtrees(level.children, level.child_count, kPrefetchedChildren);
-}
-
-/* Asks for the children's data of the level's child at `index`, whose own
- * data was asked for when the level opened: a few siblings ahead of the
- * walk, so that it has arrived and the children's arrives in turn. */
-static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
-    if (index >= level->child_count || level->children[index].data.is_inline) return;
-    const Subtree sibling = level->children[index];
-    prefetch_subtrees(ts_subtree_children(sibling), sibling.ptr->child_count, 8);
+    /* The steps ask two siblings ahead, which never covers the first two
+     * children, and the walk goes down into the first one next. */
+    prefetch_grandchildren(&level, 0);
+    prefetch_grandchildren(&level, 1);
 }
 
 ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
