@@ -1,10 +1,10 @@
 // Routing token-pass facts by byte range and overlaying the finished tree.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <optional>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>

@@ -196,10 +196,10 @@ ZarnuNodeFacts zarnu_node_facts(TSNode node) {
     const TSSymbol alias = (TSSymbol)node.context[3];
     const TSSymbol symbol = alias ? alias : ts_subtree_symbol(subtree);
     const TSSymbol public_symbol = ts_language_public_symbol(language, symbol);
-    const uint32_t child_count = ts_subtree_child_count(subtree) > 0 ? subtree.ptr->visible_child_count : 0;
     return (ZarnuNodeFacts){public_symbol,
                             alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree),
-                            ts_subtree_missing(subtree), public_symbol == ts_builtin_sym_error, child_count};
+                            ts_subtree_missing(subtree), public_symbol == ts_builtin_sym_error,
+                            ts_subtree_visible_child_count(subtree)};
 }
 
 TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
@@ -209,7 +209,7 @@ TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
     for (;;) {
         if (node.id == NULL) return none;
         const Subtree subtree = *(const Subtree *)node.id;
-        if (ts_subtree_child_count(subtree) == 0 || subtree.ptr->visible_child_count == 0) return none;
+        if (ts_subtree_visible_child_count(subtree) == 0) return none;
         const TSLanguage *language = node.tree->language;
         const TSFieldMapEntry *entry, *end;
         ts_language_field_map(language, subtree.ptr->production_id, &entry, &end);
@@ -240,7 +240,7 @@ TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
         if (!entry->inherited) {
             if (ts_subtree_visible(*child) || alias != 0) return found;
             /* A hidden child stands for its first visible node. */
-            if (ts_subtree_child_count(*child) > 0 && child->ptr->visible_child_count > 0) return ts_node_child(found, 0);
+            if (ts_subtree_visible_child_count(*child) > 0) return ts_node_child(found, 0);
         }
         /* The field goes on in a later entry: the runtime searches on. */
         return ts_node_child_by_field_id(node, field);

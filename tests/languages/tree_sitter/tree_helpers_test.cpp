@@ -224,20 +224,29 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {tree_sitter_javascript, "const o = { a, b: `x${y}z`, m() { return /r/g.test(this.#p ?? q); } };\n"},
         {tree_sitter_tsx, "let v = <A.B c={d as T}>{`t${e}`}</A.B>; interface I { f(x?: number): void }\n"},
     };
-    for (const char* name : {"sample.c", "syntax_error.c", "sample.go", "syntax_error.go", "sample.py", "sample.ps1",
-                             "syntax_error.ps1", "sample.rs", "syntax_error.rs", "sample.js", "syntax_error.js",
-                             "sample.jsx", "sample.ts", "syntax_error.ts", "sample.tsx", "syntax_error.tsx"}) {
-        const std::string path = std::string(CONFORMANCE_DIR) + "/" + name;
-        const std::string ext = path.substr(path.rfind('.'));
-        const auto grammar = ext == ".c" ? tree_sitter_c
-                             : ext == ".go" ? tree_sitter_go
-                             : ext == ".py" ? tree_sitter_python
-                             : ext == ".rs" ? tree_sitter_rust
-                             : ext == ".js" || ext == ".jsx" ? tree_sitter_javascript
-                             : ext == ".ts" ? tree_sitter_typescript
-                             : ext == ".tsx" ? tree_sitter_tsx
-                                             : tree_sitter_powershell;
-        cases.push_back({grammar, zarnu_test::read_file(path)});
+    const struct {
+        const char* name;
+        const TSLanguage* (*grammar)();
+    } fixtures[] = {
+        {"sample.c", tree_sitter_c},
+        {"syntax_error.c", tree_sitter_c},
+        {"sample.go", tree_sitter_go},
+        {"syntax_error.go", tree_sitter_go},
+        {"sample.py", tree_sitter_python},
+        {"sample.ps1", tree_sitter_powershell},
+        {"syntax_error.ps1", tree_sitter_powershell},
+        {"sample.rs", tree_sitter_rust},
+        {"syntax_error.rs", tree_sitter_rust},
+        {"sample.js", tree_sitter_javascript},
+        {"syntax_error.js", tree_sitter_javascript},
+        {"sample.jsx", tree_sitter_javascript},
+        {"sample.ts", tree_sitter_typescript},
+        {"syntax_error.ts", tree_sitter_typescript},
+        {"sample.tsx", tree_sitter_tsx},
+        {"syntax_error.tsx", tree_sitter_tsx},
+    };
+    for (const auto& fixture : fixtures) {
+        cases.push_back({fixture.grammar, zarnu_test::read_file(std::string(CONFORMANCE_DIR) + "/" + fixture.name)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
