@@ -41,58 +41,83 @@ std::uint64_t text_hash(std::string_view text, std::uint64_t seed) noexcept {
     return mix(h ^ tail, 0x589965cc75374cc3ull);
 }
 
-std::size_t key_hash(std::string_view text, std::optional<std::string_view> detail) noexcept {
+std::uint64_t key_hash(std::string_view text, std::optional<std::string_view> detail) noexcept {
     const std::uint64_t h = text_hash(text, 0);
-    return static_cast<std::size_t>(detail ? text_hash(*detail, h) : h);
+    return detail ? text_hash(*detail, h) : h;
+}
+
+struct RecordSizes {
+    std::uint32_t text;
+    std::uint32_t detail;
+};
+
+RecordSizes record_sizes(const std::string& bytes, std::uint64_t at) noexcept {
+    RecordSizes sizes{};
+    std::memcpy(&sizes, bytes.data() + at, sizeof sizes);
+    return sizes;
 }
 
 }  // namespace
 
 HalsteadOperand HalsteadKeys::key(std::uint32_t id) const {
-    const Entry& e = entries_[id];
-    const std::string_view text(bytes_.data() + e.at, e.text_size);
-    if (e.detail_size == kAbsent) return HalsteadOperand{zarnu_core::CompactString(text), std::nullopt};
-    const std::string_view detail(bytes_.data() + e.at + e.text_size, e.detail_size);
+    const std::uint64_t at = records_[id];
+    const RecordSizes sizes = record_sizes(bytes_, at);
+    const std::string_view text(bytes_.data() + at + sizeof(RecordSizes), sizes.text);
+    if (sizes.detail == kAbsent) return HalsteadOperand{zarnu_core::CompactString(text), std::nullopt};
+    const std::string_view detail(text.data() + sizes.text, sizes.detail);
     return HalsteadOperand{zarnu_core::CompactString(text), zarnu_core::CompactString(detail)};
 }
 
 std::uint32_t HalsteadKeys::find_or_add(std::string_view text, std::optional<std::string_view> detail) {
-    const std::size_t hash = key_hash(text, detail);
-    const std::uint32_t detail_size = detail ? static_cast<std::uint32_t>(detail->size()) : kAbsent;
+    const std::uint64_t hash = key_hash(text, detail);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    // Texts past 4 GiB do not occur: they come from one source file.
+    if (text.size() >= kAbsent || (detail && detail->size() >= kAbsent)) throw std::length_error("Halstead key too long");
+    const RecordSizes sizes{static_cast<std::uint32_t>(text.size()), detail ? static_cast<std::uint32_t>(detail->size()) : kAbsent};
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == 0) break;
-            const Entry& e = entries_[slot - 1];
-            if (e.hash == hash && e.text_size == text.size() && e.detail_size == detail_size &&
-                std::string_view(bytes_.data() + e.at, e.text_size) == text &&
-                (!detail || std::string_view(bytes_.data() + e.at + e.text_size, e.detail_size) == *detail)) {
-                return slot - 1;
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) break;
+            if (slot.tag != tag) continue;
+            const RecordSizes found = record_sizes(bytes_, slot.at);
+            const char* found_text = bytes_.data() + slot.at + sizeof(RecordSizes);
+            if (found.text == sizes.text && found.detail == sizes.detail &&
+                std::string_view(found_text, found.text) == text &&
+                (!detail || std::string_view(found_text + found.text, found.detail) == *detail)) {
+                return slot.id - 1;
             }
         }
     }
-    // Texts past 4 GiB do not occur: they come from one source file.
-    if (text.size() >= kAbsent || (detail && detail->size() >= kAbsent)) throw std::length_error("Halstead key too long");
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    const auto id = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(Entry{bytes_.size(), static_cast<std::uint32_t>(text.size()), detail_size, hash});
+    if ((records_.size() + 1) * 2 > slots_.size()) grow();
+    const auto id = static_cast<std::uint32_t>(records_.size());
+    const std::uint64_t at = bytes_.size();
+    records_.push_back(at);
+    bytes_.append(reinterpret_cast<const char*>(&sizes), sizeof sizes);
     bytes_.append(text);
     if (detail) bytes_.append(*detail);
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = id + 1;
+    while (slots_[i].id != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{tag, id + 1, at};
     return id;
 }
 
 void HalsteadKeys::grow() {
-    std::vector<std::uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2);
     const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t id = 0; id < entries_.size(); ++id) {
-        std::size_t i = entries_[id].hash & mask;
-        while (slots[i] != 0) i = (i + 1) & mask;
-        slots[i] = id + 1;
+    // The hashes are worked out again from the records: over all doublings,
+    // about twice the bytes the table ends with.
+    for (std::uint32_t id = 0; id < records_.size(); ++id) {
+        const std::uint64_t at = records_[id];
+        const RecordSizes sizes = record_sizes(bytes_, at);
+        const char* text = bytes_.data() + at + sizeof(RecordSizes);
+        const std::uint64_t hash =
+            key_hash({text, sizes.text},
+                     sizes.detail == kAbsent ? std::nullopt : std::optional<std::string_view>({text + sizes.text, sizes.detail}));
+        std::size_t i = hash & mask;
+        while (slots[i].id != 0) i = (i + 1) & mask;
+        slots[i] = Slot{static_cast<std::uint32_t>(hash >> 32), id + 1, at};
     }
     slots_.swap(slots);
 }

@@ -43,21 +43,24 @@ public:
     std::uint32_t id(HalsteadKeyView key) { return find_or_add(key.text, key.detail); }
     // The key numbered `id`.
     HalsteadOperand key(std::uint32_t id) const;
-    std::size_t size() const noexcept { return entries_.size(); }
+    std::size_t size() const noexcept { return records_.size(); }
 
 private:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
-    struct Entry {
-        std::size_t at;          // text, then detail, in bytes_
-        std::uint32_t text_size;
-        std::uint32_t detail_size;  // kAbsent: no detail
-        std::size_t hash;
+    // A key is a record in bytes_: its two sizes (kAbsent: no detail), then
+    // text and detail. A slot holds the record's place beside part of the
+    // key's hash, so that a look-up that finds its key reads one slot and
+    // one record, and a slot of another key is mostly passed over unread.
+    struct Slot {
+        std::uint32_t tag = 0;   // the hash's upper half
+        std::uint32_t id = 0;    // id + 1; 0: free
+        std::uint64_t at = 0;    // the record's offset in bytes_
     };
     std::uint32_t find_or_add(std::string_view text, std::optional<std::string_view> detail);
     void grow();
     std::string bytes_;
-    std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_;  // id + 1 per used slot, 0 free; power-of-two size
+    std::vector<std::uint64_t> records_;  // per id, its record's offset
+    std::vector<Slot> slots_;             // power-of-two size
 };
 
 // Keys whose distinct counts are worked out after the walk, in the order
