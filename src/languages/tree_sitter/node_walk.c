@@ -202,6 +202,37 @@ ZarnuNodeFacts zarnu_node_facts(TSNode node) {
                             ts_subtree_visible_child_count(subtree)};
 }
 
+/* ts_node_child(node, 0) of a node with visible children, read off the
+ * children arrays: the first child that is visible or aliased, going down
+ * into a hidden child that holds visible ones where it comes first. */
+static TSNode first_visible_child(TSNode node) {
+    for (;;) {
+        const Subtree subtree = *(const Subtree *)node.id;
+        const TSSymbol *aliases = ts_language_alias_sequence(node.tree->language, subtree.ptr->production_id);
+        const Subtree *children = ts_subtree_children(subtree);
+        Length position = {node.context[0], {node.context[1], node.context[2]}};
+        uint32_t structural = 0;
+        bool descended = false;
+        for (uint32_t i = 0; i < subtree.ptr->child_count && !descended; i++) {
+            const Subtree *child = &children[i];
+            TSSymbol alias = 0;
+            if (!ts_subtree_extra(*child)) {
+                if (aliases) alias = aliases[structural];
+                structural++;
+            }
+            if (i > 0) position = length_add(position, ts_subtree_padding(*child));
+            const TSNode found = {{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+            if (ts_subtree_visible(*child) || alias != 0) return found;
+            if (ts_subtree_visible_child_count(*child) > 0) {
+                node = found;
+                descended = true;
+            }
+            position = length_add(position, ts_subtree_size(*child));
+        }
+        if (!descended) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
+    }
+}
+
 TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
     const TSNode none = {{0, 0, 0, 0}, NULL, NULL};
     if (field == 0) return none;
@@ -240,7 +271,7 @@ TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
         if (!entry->inherited) {
             if (ts_subtree_visible(*child) || alias != 0) return found;
             /* A hidden child stands for its first visible node. */
-            if (ts_subtree_visible_child_count(*child) > 0) return ts_node_child(found, 0);
+            if (ts_subtree_visible_child_count(*child) > 0) return first_visible_child(found);
         }
         /* The field goes on in a later entry: the runtime searches on. */
         return ts_node_child_by_field_id(node, field);
