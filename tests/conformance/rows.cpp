@@ -399,6 +399,13 @@ std::vector<Row> make_rows() {
                      10000, {{"loc.ploc", 10001}, {"nom.closures", 10000}}},
                     {"unclosed parentheses", [] { return "f" + std::string(kDepth, '(') + "\n"; }, true},
                     {"unclosed blocks", [] { return "function f() " + std::string(kDepth, '{') + "\n"; }, true},
+                    // Each member is an operand of its own, met twice: x y a b and
+                    // the members.
+                    {"member chains",
+                     [] { return "x = a" + repeat(".b", kDepth) + ";\ny = a" + repeat(".b", kDepth) + ";\n"; },
+                     false, 0, 0,
+                     {{"halstead.n2", static_cast<std::int64_t>(kDepth) + 4},
+                      {"halstead.N2", 4 * static_cast<std::int64_t>(kDepth) + 4}}},
                 },
             .lines_routed_after_walk = true,
             .code_prefix = "typescript",

@@ -20,6 +20,19 @@ using zarnu_tree_sitter::SpanEnd;
 
 namespace {
 
+// Member expressions up to this many bytes are keyed by their text, longer
+// ones by the number of their chain.
+constexpr std::size_t kTextKeyedMember = 256;
+
+// The links of a chain: each begins with the object or callee before it.
+bool is_chain_link(Kind kind) noexcept {
+    return kind == Kind::MemberExpression || kind == Kind::SubscriptExpression || kind == Kind::CallExpression;
+}
+
+std::string_view number_bytes(const std::uint32_t& number) noexcept {
+    return {reinterpret_cast<const char*>(&number), sizeof number};
+}
+
 bool is_comparison(std::string_view op) noexcept {
     return op == "==" || op == "!=" || op == "===" || op == "!==" || op == "<" || op == "<=" || op == ">" ||
            op == ">=";
@@ -457,10 +470,49 @@ void Visitor::observe_member(TSNode node, Action& action) {
         return;
     }
     const std::string_view source = source_.node_text(node);
-    spaces_.ranges().observe_operand_in(
-        spaces_.open_range(),
-        HalsteadKeyView("MemberExpression", source),
-        spaces_.root().halstead);
+    if (source.size() <= kTextKeyedMember) {
+        spaces_.ranges().observe_operand_in(spaces_.open_range(), HalsteadKeyView("MemberExpression", source),
+                                            spaces_.root().halstead);
+        return;
+    }
+    const std::uint32_t number = chain_number(node);
+    spaces_.ranges().observe_operand_in(spaces_.open_range(),
+                                        HalsteadKeyView("MemberExpression chain", number_bytes(number)),
+                                        spaces_.root().halstead);
+}
+
+// A long link is numbered by the number of its first child (the object or
+// callee: numbered the same way when it is a long link, else by its text)
+// and the text after that child, so equal texts get equal numbers. Keyed by
+// its whole text instead, a chain `a.b.c…` of n links would read and keep
+// every prefix: time and memory growing with n squared. The links below a
+// chain are numbered with it and kept for their turn, which comes next: each
+// is the first child of the one before.
+std::uint32_t Visitor::chain_number(TSNode node) {
+    while (!pending_links_.empty() && pending_links_.back().first != node.id) pending_links_.pop_back();
+    if (!pending_links_.empty()) {
+        const std::uint32_t number = pending_links_.back().second;
+        pending_links_.pop_back();
+        return number;
+    }
+    std::vector<TSNode> links;
+    TSNode base = node;
+    for (;;) {
+        const TSNode first = ts_node_child(base, 0);
+        if (ts_node_is_null(first) || ts_node_start_byte(first) != ts_node_start_byte(base)) break;
+        links.push_back(base);
+        base = first;
+        if (!is_chain_link(kind_of(base)) || source_.node_text(base).size() <= kTextKeyedMember) break;
+    }
+    // A base and a link differ in the size of the first text.
+    std::uint32_t number = chains_.id({std::string_view(), source_.node_text(base)});
+    for (std::size_t i = links.size(); i-- > 0;) {
+        const std::uint32_t first_end = ts_node_end_byte(i + 1 < links.size() ? links[i + 1] : base);
+        const std::string_view rest = source_.slice(first_end, ts_node_end_byte(links[i])).value_or("");
+        number = chains_.id({number_bytes(number), rest});
+        if (i > 0) pending_links_.emplace_back(links[i].id, number);
+    }
+    return number;
 }
 
 void Visitor::emit_token(TSNode node, const SymbolInfo& info) {

@@ -54,13 +54,16 @@
 // Halstead: every token outside a type node (type annotations, type
 // arguments and parameters, interfaces…) counts; member expressions (not
 // private-field accesses, not JSX tag names) are "MemberExpression" operands
-// with the text of the whole expression.
+// with the text of the whole expression. One of more than 256 bytes is keyed
+// by the number of its chain instead (chain_number), which is equal exactly
+// where the texts are.
 #include <tree_sitter/api.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/line_index.hpp"
@@ -118,6 +121,7 @@ private:
     void open_function(TSNode node, zarnu_core::SpaceKind kind, std::optional<std::string> name, TSNode params,
                        Action& action);
     void observe_member(TSNode node, Action& action);
+    std::uint32_t chain_number(TSNode node);
     void observe_class_member(TSNode node, const SymbolInfo& info);
     void emit_token(TSNode node, const SymbolInfo& info);
     void emit_template(TSNode node);
@@ -143,6 +147,11 @@ private:
     Skipped skipped_ = Skipped::None;
     // Type nodes the walk is inside: their tokens count nowhere.
     std::uint32_t type_depth_ = 0;
+    // The numbers of long chains (chain_number), and those of the links below
+    // the last one numbered, in the order the walk enters them (the next one
+    // last).
+    zarnu_metrics::HalsteadKeys chains_;
+    std::vector<std::pair<const void*, std::uint32_t>> pending_links_;
 };
 
 }  // namespace zarnu_typescript::walker

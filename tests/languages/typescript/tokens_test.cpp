@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "languages/typescript/script_analysis.hpp"
@@ -73,6 +74,47 @@ const TokenCase kTokens[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Tokens, ::testing::ValuesIn(kTokens),
                          [](const auto& info) { return std::string(info.param.name); });
+
+std::string repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// Member expressions past a few hundred bytes are keyed apart from the short
+// ones; they must still be one operand exactly where their texts are equal.
+// Every chain here reaches that length.
+TEST(LongMemberChains, AreOperandsByTheirTexts) {
+    const struct {
+        const char* name;
+        std::string code;
+        std::int64_t n2, N2;  // hand-counted
+    } cases[] = {
+        // x y a b and the 200 members a.b … a.b….b, met twice.
+        {"equal_chains", "x = a" + repeat(".b", 200) + ";\ny = a" + repeat(".b", 200) + ";\n", 204, 804},
+        // A space after the first `a` makes all 200 members of the first chain differ.
+        {"space_in_the_first_link", "x = a " + repeat(".b", 200) + ";\ny = a" + repeat(".b", 200) + ";\n", 404, 804},
+        // x y a b c d; 199 members shared, the last two differ.
+        {"different_last_link", "x = a" + repeat(".b", 199) + ".c;\ny = a" + repeat(".b", 199) + ".d;\n", 207,
+         804},
+        // The same with a comment before the last link: 200 shared, 2 apart.
+        {"comment_before_the_last_link", "x = a" + repeat(".b", 200) + "/* c */.b;\ny = a" + repeat(".b", 200) + ".b;\n",
+         206, 808},
+        // x y a b; 100 members shared across the calls between them.
+        {"calls_between_links", "x = a" + repeat(".b()", 100) + ";\ny = a" + repeat(".b()", 100) + ";\n", 104, 404},
+        // x y a b 0; 150 subscripts and the member after them shared.
+        {"subscripts", "x = a" + repeat("[0]", 150) + ".b;\ny = a" + repeat("[0]", 150) + ".b;\n", 156, 608},
+        // x y a b; `?.` and `.` chains share no member.
+        {"optional_chain", "x = a" + repeat("?.b", 100) + ";\ny = a" + repeat(".b", 100) + ";\n", 204, 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for_each_reading(Family::All, c.code, [&](const zarnu_core::LanguageAnalysis& analysis) {
+            EXPECT_EQ(int_metric(analysis.root, "halstead.n2"), c.n2);
+            EXPECT_EQ(int_metric(analysis.root, "halstead.N2"), c.N2);
+        });
+    }
+}
 
 }  // namespace
 }  // namespace zarnu_typescript::testing
