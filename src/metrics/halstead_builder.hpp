@@ -63,11 +63,42 @@ private:
     std::vector<Slot> slots_;             // power-of-two size
 };
 
+// An append-only list of items in blocks of a fixed size: growing it never
+// copies what it holds, as a vector's doubling would (a log holds an item
+// per token of a file).
+class ItemLog {
+public:
+    void push_back(std::uint64_t item) {
+        if (used_ == kBlock) {
+            blocks_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(kBlock));
+            used_ = 0;
+        }
+        blocks_.back()[used_++] = item;
+    }
+    // fn(item) for each item in the order pushed, while it returns true;
+    // false when it stopped.
+    template <typename Fn>
+    bool for_each(Fn&& fn) const {
+        for (std::size_t b = 0; b < blocks_.size(); ++b) {
+            const std::size_t n = b + 1 == blocks_.size() ? used_ : kBlock;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!fn(blocks_[b][i])) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 8192;
+    std::vector<std::unique_ptr<std::uint64_t[]>> blocks_;
+    std::size_t used_ = kBlock;  // items in the last block
+};
+
 // Keys whose distinct counts are worked out after the walk, in the order
 // they were observed: each item is (owner << 32) | key number.
 struct KeyLog {
-    std::vector<std::uint64_t> operators;
-    std::vector<std::uint64_t> operands;
+    ItemLog operators;
+    ItemLog operands;
 };
 
 struct HalsteadBuilder {
@@ -102,7 +133,7 @@ struct HalsteadBuilder {
 
 private:
     HalsteadKeys& numbering();
-    void count(std::uint32_t& total, KeySet& set, std::vector<std::uint64_t> KeyLog::*logged, std::uint32_t id) {
+    void count(std::uint32_t& total, KeySet& set, ItemLog KeyLog::*logged, std::uint32_t id) {
         zarnu_core::sat_inc(total);
         if (log != nullptr) {
             (log->*logged).push_back((std::uint64_t{log_owner} << 32) | id);

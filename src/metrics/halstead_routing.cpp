@@ -52,7 +52,7 @@ public:
 
     // Per entry, the distinct keys of its nest; empty when the log does not
     // follow a walk. `seen` gets every logged key.
-    std::vector<std::int64_t> count(const std::vector<std::uint64_t>& log, std::size_t key_count, U32Set& seen) {
+    std::vector<std::int64_t> count(const ItemLog& log, std::size_t key_count, U32Set& seen) {
         const std::size_t n = entries_.size();
         state_.assign(n, kNotYet);
         above_.resize(n + 1);
@@ -61,22 +61,24 @@ public:
         std::vector<std::int64_t> nest(n, 0);
         std::vector<std::uint32_t> last(key_count, 0);  // per key: 1 + the entry of its last occurrence
         std::uint32_t at = none_;
-        for (const std::uint64_t item : log) {
+        const bool walk_order = log.for_each([&](std::uint64_t item) {
             const auto entry = static_cast<std::uint32_t>(item >> 32);
             const auto key = static_cast<std::uint32_t>(item);
             if (entry != at) {
-                if (entry >= none_ || !move_to(entry)) return {};
+                if (entry >= none_ || !move_to(entry)) return false;
                 at = entry;
             }
             if (key >= last.size()) last.resize(static_cast<std::size_t>(key) + 1, 0);
             const std::uint32_t previous = last[key];
-            if (previous == entry + 1) continue;
+            if (previous == entry + 1) return true;
             last[key] = entry + 1;
             ++nest[entry];
-            if (previous == 0) continue;
+            if (previous == 0) return true;
             const std::uint32_t common = open_above(previous - 1);
             if (common != none_) --nest[common];
-        }
+            return true;
+        });
+        if (!walk_order) return {};
         for (std::size_t i = n; i-- > 0;) {
             if (entries_[i].parent) nest[*entries_[i].parent] += nest[i];
         }
@@ -290,10 +292,11 @@ SpaceRangeTracker::NestKeys SpaceRangeTracker::count_logged_keys(HalsteadBuilder
         file_halstead.merge(std::move(seen));
         return {std::move(operators), std::move(operands)};
     }
-    const auto replay = [&](const std::vector<std::uint64_t>& items, HalsteadBuilder::KeySet HalsteadBuilder::*set) {
-        for (const std::uint64_t item : items) {
+    const auto replay = [&](const ItemLog& items, HalsteadBuilder::KeySet HalsteadBuilder::*set) {
+        items.for_each([&](std::uint64_t item) {
             (entries_[item >> 32].token_halstead.*set).insert(static_cast<std::uint32_t>(item));
-        }
+            return true;
+        });
     };
     replay(log.operators, &HalsteadBuilder::operators);
     replay(log.operands, &HalsteadBuilder::operands);

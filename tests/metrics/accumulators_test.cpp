@@ -242,6 +242,30 @@ TEST(HalsteadBuilder, TotalsSaturate) {
     EXPECT_EQ(a.total_operators, kU32Max);
 }
 
+TEST(ItemLog, GivesBackWhatWasPushedInOrderAcrossBlocks) {
+    // Empty, within the first block, at its end, and over several blocks.
+    for (const std::uint64_t count : {0u, 1u, 8191u, 8192u, 8193u, 20000u}) {
+        SCOPED_TRACE(count);
+        ItemLog log;
+        for (std::uint64_t i = 0; i < count; ++i) log.push_back(i * 3);
+        std::vector<std::uint64_t> seen;
+        EXPECT_TRUE(log.for_each([&](std::uint64_t item) {
+            seen.push_back(item);
+            return true;
+        }));
+        ASSERT_EQ(seen.size(), count);
+        for (std::uint64_t i = 0; i < count; ++i) ASSERT_EQ(seen[i], i * 3);
+        // Stopping at the item past the first block visits nothing after it.
+        std::size_t visited = 0;
+        const bool whole = log.for_each([&](std::uint64_t item) {
+            ++visited;
+            return item != 8192 * 3;
+        });
+        EXPECT_EQ(whole, count <= 8192);
+        EXPECT_EQ(visited, std::min<std::uint64_t>(count, 8193));
+    }
+}
+
 TEST(StaticOperatorKeys, CountsAsTheTextsWouldWhateverTheirAddresses) {
     // Texts that stay put: the same text at two addresses, and more keys than
     // the look-up keeps at once, so that they displace each other.
