@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/generated_source.hpp"
+
 namespace zarnu_conformance {
 
 namespace {
@@ -9,13 +11,7 @@ namespace {
 using zarnu_core::DiagnosticSeverity;
 using zarnu_core::Language;
 using zarnu_core::ParseDiagnostic;
-
-std::string repeat(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
+using zarnu_test::repeat;
 
 // `before`, `depth` opening brackets, `core`, as many closing ones, `after`.
 std::string nested(std::string_view before, std::size_t depth, std::string_view core, std::string_view after,

@@ -2,8 +2,17 @@
 // Source texts made to measure, for tests that need a large input.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zarnu_test {
+
+// `piece`, `times` times over.
+inline std::string repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
 
 // C source of about `bytes` bytes, one small function after the other: a
 // syntax tree of some sixty bytes per byte of text.

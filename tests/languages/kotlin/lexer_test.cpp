@@ -11,6 +11,7 @@
 
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
+#include "support/generated_source.hpp"
 #include "support/lexed.hpp"
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 using zarnu_antlr::SourceCharStream;
 using zarnu_kotlin::KotlinLexer;
 using namespace std::string_literals;
+using zarnu_test::repeat;
 
 // Control characters in token texts, as the cases below write them.
 std::string shown(const std::string& text) {
@@ -315,13 +317,6 @@ TEST(KotlinLexer, NulAndEmptyInput) {
     const Lexed empty = lex("");
     ASSERT_EQ(empty.tokens.size(), 1u);
     EXPECT_EQ(empty.tokens[0]->getType(), antlr4::Token::EOF);
-}
-
-std::string repeat(const std::string& s, std::size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out += s;
-    return out;
 }
 
 // Deep nesting is a deep mode stack, not deep recursion.

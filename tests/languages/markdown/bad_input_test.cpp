@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "support/generated_source.hpp"
 #include "tree_support.hpp"
 
 namespace {
 
 using namespace zarnu_markdown;
-
-std::string repeat(std::string_view piece, std::size_t n) {
-    std::string out;
-    out.reserve(piece.size() * n);
-    for (std::size_t i = 0; i < n; ++i) out.append(piece);
-    return out;
-}
+using zarnu_test::repeat;
 
 std::size_t tree_depth(const Tree& tree) {
     std::size_t deepest = 0;

@@ -11,17 +11,13 @@
 #include "languages/markdown/prose/japanese/jouyou.hpp"
 #include "languages/markdown/prose/japanese/text.hpp"
 #include "languages/markdown/prose/japanese/wording.hpp"
+#include "support/generated_source.hpp"
 
 namespace {
 
 using namespace zarnu_markdown::prose;
 using namespace zarnu_markdown::prose::japanese;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
+using zarnu_test::repeat;
 
 const JtfViolation* violation(const JapaneseReport& r, const std::string& rule) {
     for (const JtfViolation& v : r.style_conformance.violations) {

@@ -9,11 +9,13 @@
 
 #include "languages/typescript/script_analysis.hpp"
 #include "support/analysis.hpp"
+#include "support/generated_source.hpp"
 
 namespace zarnu_typescript::testing {
 namespace {
 
 using zarnu_test::int_metric;
+using zarnu_test::repeat;
 
 struct TokenCase {
     const char* name;
@@ -74,12 +76,6 @@ const TokenCase kTokens[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Tokens, ::testing::ValuesIn(kTokens),
                          [](const auto& info) { return std::string(info.param.name); });
-
-std::string repeat(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
-    return out;
-}
 
 // Member expressions past a few hundred bytes are keyed apart from the short
 // ones; they must still be one operand exactly where their texts are equal.
