@@ -190,15 +190,21 @@ void zarnu_node_walk_skip_children(ZarnuNodeWalk *walk) {
     level->child_index = level->child_count;
 }
 
+/* ts_language_public_symbol without the call into the runtime, asked once
+ * per node. */
+static inline TSSymbol public_symbol(const TSLanguage *language, TSSymbol symbol) {
+    return symbol == ts_builtin_sym_error ? symbol : language->public_symbol_map[symbol];
+}
+
 ZarnuNodeFacts zarnu_node_facts(TSNode node) {
     const Subtree subtree = *(const Subtree *)node.id;
     const TSLanguage *language = node.tree->language;
     const TSSymbol alias = (TSSymbol)node.context[3];
     const TSSymbol symbol = alias ? alias : ts_subtree_symbol(subtree);
-    const TSSymbol public_symbol = ts_language_public_symbol(language, symbol);
-    return (ZarnuNodeFacts){public_symbol,
+    const TSSymbol visible_symbol = public_symbol(language, symbol);
+    return (ZarnuNodeFacts){visible_symbol,
                             alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree),
-                            ts_subtree_missing(subtree), public_symbol == ts_builtin_sym_error,
+                            ts_subtree_missing(subtree), visible_symbol == ts_builtin_sym_error,
                             ts_subtree_visible_child_count(subtree)};
 }
 
