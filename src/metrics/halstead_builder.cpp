@@ -46,25 +46,30 @@ std::uint64_t key_hash(std::string_view text, std::optional<std::string_view> de
     return detail ? text_hash(*detail, h) : h;
 }
 
-struct RecordSizes {
-    std::uint32_t text;
-    std::uint32_t detail;
+// What a record begins with.
+struct RecordHead {
+    std::uint32_t id;
+    std::uint32_t text;    // size
+    std::uint32_t detail;  // size; kAbsent: none
 };
 
-RecordSizes record_sizes(const std::string& bytes, std::uint64_t at) noexcept {
-    RecordSizes sizes{};
-    std::memcpy(&sizes, bytes.data() + at, sizeof sizes);
-    return sizes;
+RecordHead record_head(const std::string& bytes, std::uint64_t at) noexcept {
+    RecordHead head{};
+    std::memcpy(&head, bytes.data() + at, sizeof head);
+    return head;
 }
+
+// Records start at multiples of this, so that a slot's 32 bits reach 16 GiB.
+constexpr std::uint64_t kRecordAlign = 4;
 
 }  // namespace
 
 HalsteadOperand HalsteadKeys::key(std::uint32_t id) const {
     const std::uint64_t at = records_[id];
-    const RecordSizes sizes = record_sizes(bytes_, at);
-    const std::string_view text(bytes_.data() + at + sizeof(RecordSizes), sizes.text);
-    if (sizes.detail == kAbsent) return HalsteadOperand{zarnu_core::CompactString(text), std::nullopt};
-    const std::string_view detail(text.data() + sizes.text, sizes.detail);
+    const RecordHead head = record_head(bytes_, at);
+    const std::string_view text(bytes_.data() + at + sizeof(RecordHead), head.text);
+    if (head.detail == kAbsent) return HalsteadOperand{zarnu_core::CompactString(text), std::nullopt};
+    const std::string_view detail(text.data() + head.text, head.detail);
     return HalsteadOperand{zarnu_core::CompactString(text), zarnu_core::CompactString(detail)};
 }
 
@@ -73,51 +78,57 @@ std::uint32_t HalsteadKeys::find_or_add(std::string_view text, std::optional<std
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     // Texts past 4 GiB do not occur: they come from one source file.
     if (text.size() >= kAbsent || (detail && detail->size() >= kAbsent)) throw std::length_error("Halstead key too long");
-    const RecordSizes sizes{static_cast<std::uint32_t>(text.size()), detail ? static_cast<std::uint32_t>(detail->size()) : kAbsent};
+    const auto text_size = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t detail_size = detail ? static_cast<std::uint32_t>(detail->size()) : kAbsent;
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.id == 0) break;
+            const Slot slot = slots_[i];
+            if (slot.record == 0) break;
             if (slot.tag != tag) continue;
-            const RecordSizes found = record_sizes(bytes_, slot.at);
-            const char* found_text = bytes_.data() + slot.at + sizeof(RecordSizes);
-            if (found.text == sizes.text && found.detail == sizes.detail &&
+            const std::uint64_t at = (slot.record - 1) * kRecordAlign;
+            const RecordHead found = record_head(bytes_, at);
+            const char* found_text = bytes_.data() + at + sizeof(RecordHead);
+            if (found.text == text_size && found.detail == detail_size &&
                 std::string_view(found_text, found.text) == text &&
                 (!detail || std::string_view(found_text + found.text, found.detail) == *detail)) {
-                return slot.id - 1;
+                return found.id;
             }
         }
     }
-    if ((records_.size() + 1) * 2 > slots_.size()) grow();
+    if ((records_.size() + 1) * 4 > slots_.size() * 3) grow();
+    bytes_.resize((bytes_.size() + kRecordAlign - 1) / kRecordAlign * kRecordAlign);
+    const std::uint64_t record = bytes_.size() / kRecordAlign + 1;
+    if (record > 0xFFFFFFFFu) throw std::length_error("Halstead keys too long");
     const auto id = static_cast<std::uint32_t>(records_.size());
-    const std::uint64_t at = bytes_.size();
-    records_.push_back(at);
-    bytes_.append(reinterpret_cast<const char*>(&sizes), sizeof sizes);
+    records_.push_back(bytes_.size());
+    const RecordHead head{id, text_size, detail_size};
+    bytes_.append(reinterpret_cast<const char*>(&head), sizeof head);
     bytes_.append(text);
     if (detail) bytes_.append(*detail);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].id != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{tag, id + 1, at};
+    place(Slot{tag, static_cast<std::uint32_t>(record)}, hash, slots_);
     return id;
+}
+
+void HalsteadKeys::place(Slot slot, std::uint64_t hash, std::vector<Slot>& slots) noexcept {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots[i].record != 0) i = (i + 1) & mask;
+    slots[i] = slot;
 }
 
 void HalsteadKeys::grow() {
     std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2);
-    const std::size_t mask = slots.size() - 1;
     // The hashes are worked out again from the records: over all doublings,
     // about twice the bytes the table ends with.
-    for (std::uint32_t id = 0; id < records_.size(); ++id) {
-        const std::uint64_t at = records_[id];
-        const RecordSizes sizes = record_sizes(bytes_, at);
-        const char* text = bytes_.data() + at + sizeof(RecordSizes);
+    for (const std::uint64_t at : records_) {
+        const RecordHead head = record_head(bytes_, at);
+        const char* text = bytes_.data() + at + sizeof(RecordHead);
         const std::uint64_t hash =
-            key_hash({text, sizes.text},
-                     sizes.detail == kAbsent ? std::nullopt : std::optional<std::string_view>({text + sizes.text, sizes.detail}));
-        std::size_t i = hash & mask;
-        while (slots[i].id != 0) i = (i + 1) & mask;
-        slots[i] = Slot{static_cast<std::uint32_t>(hash >> 32), id + 1, at};
+            key_hash({text, head.text},
+                     head.detail == kAbsent ? std::nullopt : std::optional<std::string_view>({text + head.text, head.detail}));
+        place(Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(at / kRecordAlign + 1)}, hash,
+              slots);
     }
     slots_.swap(slots);
 }

@@ -47,16 +47,17 @@ public:
 
 private:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
-    // A key is a record in bytes_: its two sizes (kAbsent: no detail), then
-    // text and detail. A slot holds the record's place beside part of the
-    // key's hash, so that a look-up that finds its key reads one slot and
-    // one record, and a slot of another key is mostly passed over unread.
+    // A key is a record in bytes_: its number and its two sizes, then text
+    // and detail. A slot holds where the record starts beside part of the
+    // key's hash, so that a look-up that finds its key reads one slot and one
+    // record, and passes over the slots of other keys mostly unread; eight
+    // slots share a cache line, and the table fills to three quarters.
     struct Slot {
-        std::uint32_t tag = 0;   // the hash's upper half
-        std::uint32_t id = 0;    // id + 1; 0: free
-        std::uint64_t at = 0;    // the record's offset in bytes_
+        std::uint32_t tag = 0;     // the hash's upper half
+        std::uint32_t record = 0;  // 1 + the record's offset in bytes_ / 4; 0: free
     };
     std::uint32_t find_or_add(std::string_view text, std::optional<std::string_view> detail);
+    static void place(Slot slot, std::uint64_t hash, std::vector<Slot>& slots) noexcept;
     void grow();
     std::string bytes_;
     std::vector<std::uint64_t> records_;  // per id, its record's offset
