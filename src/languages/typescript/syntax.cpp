@@ -55,6 +55,7 @@ constexpr std::array kNamed = {
     Named{"new_expression", Kind::NewExpression},
     Named{"member_expression", Kind::MemberExpression},
     Named{"subscript_expression", Kind::SubscriptExpression},
+    Named{"non_null_expression", Kind::NonNullExpression},
     Named{"import", Kind::Import},
     Named{"function_declaration", Kind::FunctionDeclaration},
     Named{"generator_function_declaration", Kind::FunctionDeclaration},

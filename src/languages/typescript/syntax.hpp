@@ -69,6 +69,7 @@ enum class Kind : std::uint8_t {
     NewExpression,
     MemberExpression,
     SubscriptExpression,
+    NonNullExpression,  // TypeScript's `a!`
     Import,  // the `import` of `import()` and `import.meta`
     FunctionDeclaration,
     FunctionExpression,

@@ -24,9 +24,11 @@ namespace {
 // ones by the number of their chain.
 constexpr std::size_t kTextKeyedMember = 256;
 
-// The links of a chain: each begins with the object or callee before it.
+// The links of a chain: each begins with the object, callee or expression
+// before it.
 bool is_chain_link(Kind kind) noexcept {
-    return kind == Kind::MemberExpression || kind == Kind::SubscriptExpression || kind == Kind::CallExpression;
+    return kind == Kind::MemberExpression || kind == Kind::SubscriptExpression || kind == Kind::CallExpression ||
+           kind == Kind::NonNullExpression;
 }
 
 std::string_view number_bytes(const std::uint32_t& number) noexcept {

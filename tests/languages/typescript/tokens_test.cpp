@@ -85,6 +85,7 @@ TEST(LongMemberChains, AreOperandsByTheirTexts) {
         const char* name;
         std::string code;
         std::int64_t n2, N2;  // hand-counted
+        Family family = Family::All;
     } cases[] = {
         // x y a b and the 200 members a.b … a.b….b, met twice.
         {"equal_chains", "x = a" + repeat(".b", 200) + ";\ny = a" + repeat(".b", 200) + ";\n", 204, 804},
@@ -102,10 +103,13 @@ TEST(LongMemberChains, AreOperandsByTheirTexts) {
         {"subscripts", "x = a" + repeat("[0]", 150) + ".b;\ny = a" + repeat("[0]", 150) + ".b;\n", 156, 608},
         // x y a b; `?.` and `.` chains share no member.
         {"optional_chain", "x = a" + repeat("?.b", 100) + ";\ny = a" + repeat(".b", 100) + ";\n", 204, 404},
+        // x y a b; 100 members shared across the non-null assertions between them.
+        {"non_null_assertions", "x = a" + repeat("!.b", 100) + ";\ny = a" + repeat("!.b", 100) + ";\n", 104, 404,
+         Family::TypeScript},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for_each_reading(Family::All, c.code, [&](const zarnu_core::LanguageAnalysis& analysis) {
+        for_each_reading(c.family, c.code, [&](const zarnu_core::LanguageAnalysis& analysis) {
             EXPECT_EQ(int_metric(analysis.root, "halstead.n2"), c.n2);
             EXPECT_EQ(int_metric(analysis.root, "halstead.N2"), c.N2);
         });
