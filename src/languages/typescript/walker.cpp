@@ -483,9 +483,10 @@ void Visitor::observe_member(TSNode node, Action& action) {
                                         spaces_.root().halstead);
 }
 
-// A long link is numbered by the number of its first child (the object or
-// callee: numbered the same way when it is a long link, else by its text)
-// and the text after that child, so equal texts get equal numbers. Keyed by
+// A long link is numbered by the number of its first child (the object,
+// callee or asserted expression: numbered the same way when it is a long
+// link, else by its text) and the text after that child, so equal texts get
+// equal numbers. Keyed by
 // its whole text instead, a chain `a.b.c…` of n links would read and keep
 // every prefix: time and memory growing with n squared. The links below a
 // chain are numbered with it and kept for their turn, which comes next: each
