@@ -46,6 +46,9 @@ std::uint64_t key_hash(std::string_view text, std::optional<std::string_view> de
     return detail ? text_hash(*detail, h) : h;
 }
 
+// A record's detail size when the key has no detail; texts are shorter.
+constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
 // What a record begins with.
 struct RecordHead {
     std::uint32_t id;
@@ -53,10 +56,19 @@ struct RecordHead {
     std::uint32_t detail;  // size; kAbsent: none
 };
 
-RecordHead record_head(const std::string& bytes, std::uint64_t at) noexcept {
+// A record read back: the key's number and texts.
+struct Record {
+    std::uint32_t id;
+    std::string_view text;
+    std::optional<std::string_view> detail;
+};
+
+Record read_record(const std::string& bytes, std::uint64_t at) noexcept {
     RecordHead head{};
     std::memcpy(&head, bytes.data() + at, sizeof head);
-    return head;
+    const std::string_view text(bytes.data() + at + sizeof head, head.text);
+    if (head.detail == kAbsent) return Record{head.id, text, std::nullopt};
+    return Record{head.id, text, std::string_view(text.data() + head.text, head.detail)};
 }
 
 // Records start at multiples of this, so that a slot's 32 bits reach 16 GiB.
@@ -65,12 +77,9 @@ constexpr std::uint64_t kRecordAlign = 4;
 }  // namespace
 
 HalsteadOperand HalsteadKeys::key(std::uint32_t id) const {
-    const std::uint64_t at = records_[id];
-    const RecordHead head = record_head(bytes_, at);
-    const std::string_view text(bytes_.data() + at + sizeof(RecordHead), head.text);
-    if (head.detail == kAbsent) return HalsteadOperand{zarnu_core::CompactString(text), std::nullopt};
-    const std::string_view detail(text.data() + head.text, head.detail);
-    return HalsteadOperand{zarnu_core::CompactString(text), zarnu_core::CompactString(detail)};
+    const Record record = read_record(bytes_, records_[id]);
+    if (!record.detail) return HalsteadOperand{zarnu_core::CompactString(record.text), std::nullopt};
+    return HalsteadOperand{zarnu_core::CompactString(record.text), zarnu_core::CompactString(*record.detail)};
 }
 
 std::uint32_t HalsteadKeys::find_or_add(std::string_view text, std::optional<std::string_view> detail) {
@@ -86,14 +95,8 @@ std::uint32_t HalsteadKeys::find_or_add(std::string_view text, std::optional<std
             const Slot slot = slots_[i];
             if (slot.record == 0) break;
             if (slot.tag != tag) continue;
-            const std::uint64_t at = (slot.record - 1) * kRecordAlign;
-            const RecordHead found = record_head(bytes_, at);
-            const char* found_text = bytes_.data() + at + sizeof(RecordHead);
-            if (found.text == text_size && found.detail == detail_size &&
-                std::string_view(found_text, found.text) == text &&
-                (!detail || std::string_view(found_text + found.text, found.detail) == *detail)) {
-                return found.id;
-            }
+            const Record found = read_record(bytes_, (slot.record - 1) * kRecordAlign);
+            if (found.text == text && found.detail == detail) return found.id;
         }
     }
     if ((records_.size() + 1) * 4 > slots_.size() * 3) grow();
@@ -122,11 +125,8 @@ void HalsteadKeys::grow() {
     // The hashes are worked out again from the records: over all doublings,
     // about twice the bytes the table ends with.
     for (const std::uint64_t at : records_) {
-        const RecordHead head = record_head(bytes_, at);
-        const char* text = bytes_.data() + at + sizeof(RecordHead);
-        const std::uint64_t hash =
-            key_hash({text, head.text},
-                     head.detail == kAbsent ? std::nullopt : std::optional<std::string_view>({text + head.text, head.detail}));
+        const Record record = read_record(bytes_, at);
+        const std::uint64_t hash = key_hash(record.text, record.detail);
         place(Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(at / kRecordAlign + 1)}, hash,
               slots);
     }

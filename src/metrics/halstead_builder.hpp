@@ -46,7 +46,6 @@ public:
     std::size_t size() const noexcept { return records_.size(); }
 
 private:
-    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
     // A key is a record in bytes_: its number and its two sizes, then text
     // and detail. A slot holds where the record starts beside part of the
     // key's hash, so that a look-up that finds its key reads one slot and one

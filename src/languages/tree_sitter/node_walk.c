@@ -89,6 +89,38 @@ static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
     prefetch_subtrees(ts_subtree_children(sibling), sibling.ptr->child_count, 8);
 }
 
+/* A level over the children of `subtree`, which has some, starting at
+ * `position`. */
+static inline Level open_level(const TSLanguage *language, const Subtree *subtree, Length position, bool visible) {
+    return (Level){ts_subtree_children(*subtree),
+                   ts_language_alias_sequence(language, subtree->ptr->production_id),
+                   position,
+                   subtree->ptr->child_count,
+                   0,
+                   0,
+                   visible};
+}
+
+/* One step of the cursor's child iterator: the level's next child, where it
+ * starts and its alias (0: none). A child starts after its padding, which
+ * the first child shares with its parent. */
+static inline const Subtree *step_child(Level *level, Length *start, TSSymbol *alias) {
+    const uint32_t index = level->child_index++;
+    const Subtree *child = &level->children[index];
+    *start = level->position;
+    if (index > 0) *start = length_add(*start, ts_subtree_padding(*child));
+    level->position = length_add(*start, ts_subtree_size(*child));
+    *alias = 0;
+    if (!ts_subtree_extra(*child)) {
+        if (level->alias_sequence) *alias = level->alias_sequence[level->structural_child_index];
+        level->structural_child_index++;
+    }
+    return child;
+}
+
+/* The position a node starts at. */
+static inline Length node_start(TSNode node) { return (Length){node.context[0], {node.context[1], node.context[2]}}; }
+
 /* `subtree` has children. With release_bytes, a level is freed when left if
  * no level below it on the stack is and its subtree is small enough: the
  * largest such subtrees below the root, never one inside another. */
@@ -98,13 +130,7 @@ static inline void push_level(ZarnuNodeWalk *walk, const Subtree *subtree, Lengt
         walk->release_level = walk->levels.size;
         walk->release_slot = (Subtree *)subtree;
     }
-    Level level = {ts_subtree_children(*subtree),
-                   ts_language_alias_sequence(walk->tree->language, subtree->ptr->production_id),
-                   position,
-                   subtree->ptr->child_count,
-                   0,
-                   0,
-                   visible};
+    const Level level = open_level(walk->tree->language, subtree, position, visible);
     array_push(&walk->levels, level);
     prefetch_subtrees(level.children, level.child_count, kPrefetchedChildren);
     /* The steps ask two siblings ahead, which never covers the first two
@@ -139,26 +165,17 @@ ZarnuWalkEvent zarnu_node_walk_next(ZarnuNodeWalk *walk, TSNode *node) {
             if (level->visible) return ZARNU_WALK_LEAVE;
             continue;
         }
-        /* One step of the cursor's child iterator: a child starts after its
-         * padding, which the first child shares with its parent. */
-        const uint32_t index = level->child_index++;
-        const Subtree *child = &level->children[index];
+        const uint32_t index = level->child_index;
         prefetch_grandchildren(level, index + 2);
         /* The run asked for when the level opened moves along with the walk,
          * for levels of many children (a file's statements, long lists). */
-        if (index + kPrefetchedChildren < level->child_count) prefetch_subtrees(child + kPrefetchedChildren, 1, 1);
-        Length position = level->position;
-        if (index > 0) position = length_add(position, ts_subtree_padding(*child));
-        level->position = length_add(position, ts_subtree_size(*child));
-        bool visible = ts_subtree_visible(*child);
-        TSSymbol alias = 0;
-        if (!ts_subtree_extra(*child)) {
-            if (level->alias_sequence) {
-                alias = level->alias_sequence[level->structural_child_index];
-                visible |= alias != 0;
-            }
-            level->structural_child_index++;
+        if (index + kPrefetchedChildren < level->child_count) {
+            prefetch_subtrees(&level->children[index + kPrefetchedChildren], 1, 1);
         }
+        Length position;
+        TSSymbol alias;
+        const Subtree *child = step_child(level, &position, &alias);
+        bool visible = ts_subtree_visible(*child) || alias != 0;
         uint32_t count = ts_subtree_child_count(*child);
         /* A hidden node with one child that leads to visible nodes is passed
          * through without a level: the child starts where it starts. */
@@ -213,27 +230,18 @@ ZarnuNodeFacts zarnu_node_facts(TSNode node) {
  * into a hidden child that holds visible ones where it comes first. */
 static TSNode first_visible_child(TSNode node) {
     for (;;) {
-        const Subtree subtree = *(const Subtree *)node.id;
-        const TSSymbol *aliases = ts_language_alias_sequence(node.tree->language, subtree.ptr->production_id);
-        const Subtree *children = ts_subtree_children(subtree);
-        Length position = {node.context[0], {node.context[1], node.context[2]}};
-        uint32_t structural = 0;
+        Level level = open_level(node.tree->language, (const Subtree *)node.id, node_start(node), false);
         bool descended = false;
-        for (uint32_t i = 0; i < subtree.ptr->child_count && !descended; i++) {
-            const Subtree *child = &children[i];
-            TSSymbol alias = 0;
-            if (!ts_subtree_extra(*child)) {
-                if (aliases) alias = aliases[structural];
-                structural++;
-            }
-            if (i > 0) position = length_add(position, ts_subtree_padding(*child));
-            const TSNode found = {{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+        while (level.child_index < level.child_count && !descended) {
+            Length start;
+            TSSymbol alias;
+            const Subtree *child = step_child(&level, &start, &alias);
+            const TSNode found = {{start.bytes, start.extent.row, start.extent.column, alias}, child, node.tree};
             if (ts_subtree_visible(*child) || alias != 0) return found;
             if (ts_subtree_visible_child_count(*child) > 0) {
                 node = found;
                 descended = true;
             }
-            position = length_add(position, ts_subtree_size(*child));
         }
         if (!descended) return (TSNode){{0, 0, 0, 0}, NULL, NULL};
     }
@@ -253,23 +261,17 @@ TSNode zarnu_node_child_by_field(TSNode node, TSFieldId field) {
         while (entry != end && entry->field_id < field) entry++;
         if (entry == end || entry->field_id != field) return none;
         const bool last_entry = entry + 1 == end || entry[1].field_id != field;
-        const TSSymbol *aliases = ts_language_alias_sequence(language, subtree.ptr->production_id);
-        const Subtree *children = ts_subtree_children(subtree);
-        Length position = {node.context[0], {node.context[1], node.context[2]}};
-        uint32_t structural = 0;
+        Level level = open_level(language, (const Subtree *)node.id, node_start(node), false);
         const Subtree *child = NULL;
-        TSSymbol alias = 0;
-        for (uint32_t i = 0; i < subtree.ptr->child_count; i++) {
-            if (i > 0) position = length_add(position, ts_subtree_padding(children[i]));
-            if (!ts_subtree_extra(children[i]) && structural++ >= entry->child_index) {
-                child = &children[i];
-                alias = aliases ? aliases[structural - 1] : 0;
-                break;
-            }
-            position = length_add(position, ts_subtree_size(children[i]));
+        Length start;
+        TSSymbol alias;
+        while (child == NULL && level.child_index < level.child_count) {
+            const uint32_t structural = level.structural_child_index;
+            const Subtree *candidate = step_child(&level, &start, &alias);
+            if (!ts_subtree_extra(*candidate) && structural >= entry->child_index) child = candidate;
         }
         if (child == NULL) return none;
-        const TSNode found = {{position.bytes, position.extent.row, position.extent.column, alias}, child, node.tree};
+        const TSNode found = {{start.bytes, start.extent.row, start.extent.column, alias}, child, node.tree};
         if (entry->inherited && last_entry) {
             node = found;
             continue;
