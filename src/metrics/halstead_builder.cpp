@@ -82,8 +82,10 @@ HalsteadOperand HalsteadKeys::key(std::uint32_t id) const {
     return HalsteadOperand{zarnu_core::CompactString(record.text), zarnu_core::CompactString(*record.detail)};
 }
 
-std::uint32_t HalsteadKeys::find_or_add(std::string_view text, std::optional<std::string_view> detail) {
-    const std::uint64_t hash = key_hash(text, detail);
+std::uint64_t HalsteadKeys::hash(HalsteadKeyView key) noexcept { return key_hash(key.text, key.detail); }
+
+std::uint32_t HalsteadKeys::find_or_add(std::uint64_t hash, std::string_view text,
+                                        std::optional<std::string_view> detail) {
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
     // Texts past 4 GiB do not occur: they come from one source file.
     if (text.size() >= kAbsent || (detail && detail->size() >= kAbsent)) throw std::length_error("Halstead key too long");
@@ -144,6 +146,10 @@ void HalsteadBuilder::observe_operator(HalsteadKeyView key) {
 
 void HalsteadBuilder::observe_operand(HalsteadKeyView key) {
     observe_operand_number(numbering().id(key));
+}
+
+void HalsteadBuilder::observe_operand(HalsteadKeyView key, std::uint64_t known_hash) {
+    observe_operand_number(numbering().id(key, known_hash));
 }
 
 namespace {

@@ -40,7 +40,17 @@ struct HalsteadKeyView {
 class HalsteadKeys {
 public:
     // The key's number; a new key gets the next one.
-    std::uint32_t id(HalsteadKeyView key) { return find_or_add(key.text, key.detail); }
+    std::uint32_t id(HalsteadKeyView key) { return find_or_add(hash(key), key.text, key.detail); }
+    // The same for a key whose hash() is known.
+    std::uint32_t id(HalsteadKeyView key, std::uint64_t known_hash) {
+        return find_or_add(known_hash, key.text, key.detail);
+    }
+    static std::uint64_t hash(HalsteadKeyView key) noexcept;
+    // Asks for the slot that a look-up of a key of this hash reads first, so
+    // that it arrives while other work goes on.
+    void prefetch(std::uint64_t known_hash) const noexcept {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[known_hash & (slots_.size() - 1)]);
+    }
     // The key numbered `id`.
     HalsteadOperand key(std::uint32_t id) const;
     std::size_t size() const noexcept { return records_.size(); }
@@ -55,7 +65,7 @@ private:
         std::uint32_t tag = 0;     // the hash's upper half
         std::uint32_t record = 0;  // 1 + the record's offset in bytes_ / 4; 0: free
     };
-    std::uint32_t find_or_add(std::string_view text, std::optional<std::string_view> detail);
+    std::uint32_t find_or_add(std::uint64_t hash, std::string_view text, std::optional<std::string_view> detail);
     static void place(Slot slot, std::uint64_t hash, std::vector<Slot>& slots) noexcept;
     void grow();
     std::string bytes_;
@@ -122,6 +132,8 @@ struct HalsteadBuilder {
     void observe_operator(HalsteadKeyView key);
     // N2 += 1 and the key joins the operands.
     void observe_operand(HalsteadKeyView key);
+    // The same for a key whose HalsteadKeys::hash is known.
+    void observe_operand(HalsteadKeyView key, std::uint64_t known_hash);
     // observe_operator for the key numbered `id` in `keys`, which must be set.
     void observe_operator_number(std::uint32_t id) { count(total_operators, operators, &KeyLog::operators, id); }
     // The same for an operand.

@@ -125,7 +125,8 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, cons
       lines_(lines),
       table_(table),
       spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
-              zarnu_metrics::SpaceStack::Routing::TokensByRange) {}
+              zarnu_metrics::SpaceStack::Routing::TokensByRange),
+      tokens_(spaces_, operators_) {}
 
 State& Visitor::top() { return spaces_.top(); }
 
@@ -190,6 +191,7 @@ void Visitor::leave() {
     if (action.type && type_depth_ > 0) --type_depth_;
     if (action.restore) spaces_.restore(action.saved);
     if (action.close) {
+        tokens_.flush();
         spaces_.close();
         // A method counts in its class once its own space is closed.
         if (action.method && spaces_.top_kind() == SpaceKind::class_()) {
@@ -416,6 +418,7 @@ void Visitor::open_function(TSNode node, SpaceKind kind, std::optional<std::stri
 }
 
 void Visitor::open_space(SpaceKind kind, std::uint32_t start, std::uint32_t end, std::optional<std::string> name) {
+    tokens_.flush();
     const zarnu_core::SourceSpan span = byte_span(lines_, start, end, SpanEnd::EndOffset);
     spaces_.open(std::move(kind), std::move(name), span, span.start_line - 1, span.end_line - 1);
 }
@@ -473,11 +476,13 @@ void Visitor::observe_member(TSNode node, Action& action) {
     }
     const std::string_view source = source_.node_text(node);
     if (source.size() <= kTextKeyedMember) {
-        spaces_.ranges().observe_operand_in(spaces_.open_range(), HalsteadKeyView("MemberExpression", source),
-                                            spaces_.root().halstead);
+        tokens_.observe_operand(HalsteadKeyView("MemberExpression", source));
         return;
     }
+    // The chain's key is a local's bytes, counted at once, after the queued
+    // tokens.
     const std::uint32_t number = chain_number(node);
+    tokens_.flush();
     spaces_.ranges().observe_operand_in(spaces_.open_range(),
                                         HalsteadKeyView("MemberExpression chain", number_bytes(number)),
                                         spaces_.root().halstead);
@@ -556,16 +561,16 @@ void Visitor::emit_template(TSNode node) {
 }
 
 void Visitor::route(std::uint32_t start, std::uint32_t end, TokenClass token, std::string_view key) {
-    State& file = spaces_.root();
-    zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     if (token == TokenClass::Operator) {
-        operators_.observe(ranges.halstead_in(spaces_.open_range(), file.halstead), key);
+        tokens_.observe_operator(key);
     } else if (token == TokenClass::Operand) {
-        const std::string_view source = source_.slice(start, end).value_or("");
-        ranges.observe_operand_in(spaces_.open_range(), HalsteadKeyView(key, source), file.halstead);
+        tokens_.observe_operand(HalsteadKeyView(key, source_.slice(start, end).value_or("")));
     }
 }
 
-zarnu_core::MetricSpace Visitor::finish() { return std::move(spaces_).finish(); }
+zarnu_core::MetricSpace Visitor::finish() {
+    tokens_.flush();
+    return std::move(spaces_).finish();
+}
 
 }  // namespace zarnu_typescript::walker

@@ -73,6 +73,7 @@
 #include "metrics/halstead_builder.hpp"
 #include "metrics/space_stack.hpp"
 #include "metrics/state.hpp"
+#include "metrics/token_queue.hpp"
 
 namespace zarnu_typescript::walker {
 
@@ -140,6 +141,9 @@ private:
     zarnu_metrics::SpaceStack spaces_;
     // Operator keys come from the symbol table, the word table and literals.
     zarnu_metrics::StaticOperatorKeys operators_;
+    // Every token's texts stay where they are for the whole walk, so they
+    // are counted in batches.
+    zarnu_metrics::TokenQueue tokens_;
     std::vector<Action> actions_;
     // The node just entered, whose children are skipped, is left next
     // without an action of its own; Type: it is a type node.
