@@ -63,11 +63,16 @@ void zarnu_node_walk_release_passed(ZarnuNodeWalk *walk, uint32_t bytes) { walk-
 
 uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->levels.capacity; }
 
+/* The prefetch helpers are always inlined: GCC takes a function whose only
+ * effect is a prefetch for one without effects, and drops every call to it
+ * that it has not inlined first, so the walk's own steps asked for nothing. */
+#define ZARNU_PREFETCH_HELPER static inline __attribute__((always_inline))
+
 /* After the parse the tree is out of cache, and each node's first read
  * stalls the walk, which then spends more time waiting than working: the
  * walk asks for the data of the first `most` of `count` subtrees (it may span
  * two cache lines) ahead of the steps that read it. */
-static inline void prefetch_subtrees(const Subtree *subtrees, uint32_t count, uint32_t most) {
+ZARNU_PREFETCH_HELPER void prefetch_subtrees(const Subtree *subtrees, uint32_t count, uint32_t most) {
     if (count > most) count = most;
     for (uint32_t i = 0; i < count; i++) {
         if (!subtrees[i].data.is_inline) {
@@ -83,7 +88,7 @@ enum { kPrefetchedChildren = 16 };
 /* Asks for the children's data of the level's child at `index`, whose own
  * data was asked for when the level opened (or earlier): ahead of the walk,
  * so that it has arrived and the children's arrives in turn. */
-static inline void prefetch_grandchildren(const Level *level, uint32_t index) {
+ZARNU_PREFETCH_HELPER void prefetch_grandchildren(const Level *level, uint32_t index) {
     if (index >= level->child_count || level->children[index].data.is_inline) return;
     const Subtree sibling = level->children[index];
     prefetch_subtrees(ts_subtree_children(sibling), sibling.ptr->child_count, 8);
