@@ -47,8 +47,10 @@ public:
     }
     static std::uint64_t hash(HalsteadKeyView key) noexcept;
     // Asks for the slot that a look-up of a key of this hash reads first, so
-    // that it arrives while other work goes on.
-    void prefetch(std::uint64_t known_hash) const noexcept {
+    // that it arrives while other work goes on. Always inlined: GCC takes a
+    // function whose only effect is a prefetch for one without effects and
+    // drops the calls it has not inlined first.
+    [[gnu::always_inline]] void prefetch(std::uint64_t known_hash) const noexcept {
         if (!slots_.empty()) __builtin_prefetch(&slots_[known_hash & (slots_.size() - 1)]);
     }
     // The key numbered `id`.
