@@ -65,7 +65,7 @@ uint32_t zarnu_node_walk_capacity(const ZarnuNodeWalk *walk) { return walk->leve
 
 /* The prefetch helpers are always inlined: GCC takes a function whose only
  * effect is a prefetch for one without effects, and drops every call to it
- * that it has not inlined first, so the walk's own steps asked for nothing. */
+ * that it has not inlined first. */
 #define ZARNU_PREFETCH_HELPER static inline __attribute__((always_inline))
 
 /* After the parse the tree is out of cache, and each node's first read
