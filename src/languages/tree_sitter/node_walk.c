@@ -218,16 +218,17 @@ static inline TSSymbol public_symbol(const TSLanguage *language, TSSymbol symbol
     return symbol == ts_builtin_sym_error ? symbol : language->public_symbol_map[symbol];
 }
 
-ZarnuNodeFacts zarnu_node_facts(TSNode node) {
+void zarnu_node_facts(TSNode node, ZarnuNodeFacts *facts) {
     const Subtree subtree = *(const Subtree *)node.id;
     const TSLanguage *language = node.tree->language;
     const TSSymbol alias = (TSSymbol)node.context[3];
     const TSSymbol symbol = alias ? alias : ts_subtree_symbol(subtree);
     const TSSymbol visible_symbol = public_symbol(language, symbol);
-    return (ZarnuNodeFacts){visible_symbol,
-                            alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree),
-                            ts_subtree_missing(subtree), visible_symbol == ts_builtin_sym_error,
-                            ts_subtree_visible_child_count(subtree)};
+    facts->symbol = visible_symbol;
+    facts->named = alias ? ts_language_symbol_metadata(language, alias).named : ts_subtree_named(subtree);
+    facts->missing = ts_subtree_missing(subtree);
+    facts->error = visible_symbol == ts_builtin_sym_error;
+    facts->child_count = ts_subtree_visible_child_count(subtree);
 }
 
 /* ts_node_child(node, 0) of a node with visible children, read off the

@@ -54,7 +54,9 @@ typedef struct {
     bool error;
     uint32_t child_count;
 } ZarnuNodeFacts;
-ZarnuNodeFacts zarnu_node_facts(TSNode node);
+/* Filled in place: GCC builds a returned struct of this shape byte by byte
+ * on the stack and reads it back whole, a read that waits for the stores. */
+void zarnu_node_facts(TSNode node, ZarnuNodeFacts *facts);
 
 /* The node ts_node_child_by_field_id gives, read off the children at once
  * in the common cases (the field names one child, or a hidden child that

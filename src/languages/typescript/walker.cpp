@@ -141,7 +141,8 @@ void Visitor::walk(TSNode root, bool release_passed) {
 }
 
 Descend Visitor::enter(TSNode node) {
-    const ZarnuNodeFacts facts = zarnu_node_facts(node);
+    ZarnuNodeFacts facts;
+    zarnu_node_facts(node, &facts);
     const SymbolInfo& info = table_[facts.symbol];
     // A node the parser inserted, a comment, and JSX text of white space only
     // (which the grammar keeps only where a carriage return is in it) are

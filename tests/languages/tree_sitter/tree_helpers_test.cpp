@@ -262,7 +262,8 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
                 ASSERT_TRUE(same_node(node, by_cursor[i].node)) << "step " << i;
                 // What the one-call read gives is what the runtime's own
                 // functions answer, aliases, ERROR and MISSING nodes included.
-                const ZarnuNodeFacts facts = zarnu_node_facts(node);
+                ZarnuNodeFacts facts;
+                zarnu_node_facts(node, &facts);
                 EXPECT_EQ(facts.symbol, ts_node_symbol(node)) << "step " << i;
                 EXPECT_EQ(facts.named, ts_node_is_named(node)) << "step " << i;
                 EXPECT_EQ(facts.missing, ts_node_is_missing(node)) << "step " << i;
