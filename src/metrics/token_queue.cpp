@@ -2,12 +2,6 @@
 
 namespace zarnu_metrics {
 
-void TokenQueue::observe_operand(HalsteadKeyView key) {
-    const std::uint64_t hash = HalsteadKeys::hash(key);
-    if (const auto& keys = spaces_.root().halstead.keys) keys->prefetch(hash);
-    push(Token{spaces_.open_range(), key.text, key.detail, true, hash});
-}
-
 void TokenQueue::flush() {
     HalsteadBuilder& file = spaces_.root().halstead;
     SpaceRangeTracker& ranges = spaces_.ranges();

@@ -28,10 +28,24 @@ public:
 
     // An operator whose text stays where it is until the queue is flushed.
     void observe_operator(std::string_view key) {
-        push(Token{spaces_.open_range(), key, std::nullopt, false, 0});
+        Token& token = next();
+        token.text = key;
+        token.detail.reset();
+        token.operand = false;
+        token.hash = 0;
+        pushed();
     }
     // An operand whose texts stay where they are until the queue is flushed.
-    void observe_operand(HalsteadKeyView key);
+    void observe_operand(const HalsteadKeyView& key) {
+        const std::uint64_t hash = HalsteadKeys::hash(key);
+        if (const auto& keys = spaces_.root().halstead.keys) keys->prefetch(hash);
+        Token& token = next();
+        token.text = key.text;
+        token.detail = key.detail;
+        token.operand = true;
+        token.hash = hash;
+        pushed();
+    }
     // Counts the queued tokens, in the order they came.
     void flush();
 
@@ -46,9 +60,16 @@ private:
     // Long enough for a slot to arrive before it is read.
     static constexpr std::size_t kBatch = 32;
 
-    void push(const Token& token) {
-        tokens_[size_++] = token;
-        if (size_ == kBatch) flush();
+    // A token is written field by field into its slot. Built apart and
+    // copied in, it was read back in wider pieces than it had been written
+    // in, and each such read waited for the writes to finish.
+    Token& next() noexcept {
+        Token& token = tokens_[size_];
+        token.range = spaces_.open_range();
+        return token;
+    }
+    void pushed() {
+        if (++size_ == kBatch) flush();
     }
 
     SpaceStack& spaces_;
