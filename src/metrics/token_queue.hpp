@@ -27,24 +27,12 @@ public:
     TokenQueue(SpaceStack& spaces, StaticOperatorKeys& operators) noexcept : spaces_(spaces), operators_(operators) {}
 
     // An operator whose text stays where it is until the queue is flushed.
-    void observe_operator(std::string_view key) {
-        Token& token = next();
-        token.text = key;
-        token.detail.reset();
-        token.operand = false;
-        token.hash = 0;
-        pushed();
-    }
+    void observe_operator(std::string_view key) { push(key, std::nullopt, false, 0); }
     // An operand whose texts stay where they are until the queue is flushed.
     void observe_operand(const HalsteadKeyView& key) {
         const std::uint64_t hash = HalsteadKeys::hash(key);
         if (const auto& keys = spaces_.root().halstead.keys) keys->prefetch(hash);
-        Token& token = next();
-        token.text = key.text;
-        token.detail = key.detail;
-        token.operand = true;
-        token.hash = hash;
-        pushed();
+        push(key.text, key.detail, true, hash);
     }
     // Counts the queued tokens, in the order they came.
     void flush();
@@ -60,15 +48,16 @@ private:
     // Long enough for a slot to arrive before it is read.
     static constexpr std::size_t kBatch = 32;
 
-    // A token is written field by field into its slot. Built apart and
-    // copied in, it was read back in wider pieces than it had been written
-    // in, and each such read waited for the writes to finish.
-    Token& next() noexcept {
+    // Writes the token field by field into its slot: a token built apart
+    // and copied in is read back in wider pieces than it was written in, and
+    // each such read waits for the writes to finish.
+    void push(std::string_view text, std::optional<std::string_view> detail, bool operand, std::uint64_t hash) {
         Token& token = tokens_[size_];
         token.range = spaces_.open_range();
-        return token;
-    }
-    void pushed() {
+        token.text = text;
+        token.detail = detail;
+        token.operand = operand;
+        token.hash = hash;
         if (++size_ == kBatch) flush();
     }
 
