@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "atn/ATNState.h"
+#include "atn/RuleStartState.h"
 #include "atn/RuleTransition.h"
 #include "atn/Transition.h"
 
@@ -125,6 +126,159 @@ std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vec
     return fewest == kUnreachable ? 0 : fewest;
 }
 
+namespace {
+
+// What a transition matches, for pairing brackets within a rule.
+enum class Match { kEpsilon, kCall, kOpen, kClose, kOther, kMixed };
+
+Match match_of(const Transition* t, const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
+               std::size_t max_type) {
+    if (t->getSerializationType() == Transition::RULE) return Match::kCall;
+    if (t->isEpsilon()) return Match::kEpsilon;
+    bool opens = false, closes = false, other = t->matches(antlr4::Token::EOF, 1, max_type);
+    for (std::size_t type = 1; type <= max_type; ++type) {
+        if (!t->matches(type, 1, max_type)) continue;
+        if (contains(open, type)) {
+            opens = true;
+        } else if (contains(close, type)) {
+            closes = true;
+        } else {
+            other = true;
+        }
+    }
+    if (opens + closes + other > 1) return Match::kMixed;
+    return opens ? Match::kOpen : closes ? Match::kClose : Match::kOther;
+}
+
+// Deeper nesting within one rule than this is taken as a loop that opens
+// brackets without closing them.
+constexpr std::size_t kMaxRuleBrackets = 8;
+
+// Walks rule paths from `from` at bracket depth `depth` (within the rule,
+// calls passed over whole), calling `called(rule)` for each call and
+// `closed(target)` for a closing bracket at depth 0, which ends its path;
+// false when a path ends the rule at another depth than `rule_end_depth`,
+// closes below depth 0 or nests too deep, or meets a transition that
+// matches brackets among other tokens.
+template <class Called, class Closed>
+bool walk_rule(const antlr4::atn::ATN& atn, const std::vector<std::vector<Match>>& matches, ATNState* from,
+               std::size_t depth, std::size_t rule_end_depth, const Called& called, const Closed& closed) {
+    std::vector<char> seen(atn.states.size() * (kMaxRuleBrackets + 1));
+    std::vector<std::pair<ATNState*, std::size_t>> todo{{from, depth}};
+    while (!todo.empty()) {
+        const auto [at, d] = todo.back();
+        todo.pop_back();
+        char& was = seen[at->stateNumber * (kMaxRuleBrackets + 1) + d];
+        if (was) continue;
+        was = 1;
+        if (at->getStateType() == ATNState::RULE_STOP) {
+            if (d != rule_end_depth) return false;
+            continue;
+        }
+        for (std::size_t i = 0; i < at->transitions.size(); ++i) {
+            const Transition* t = at->transitions[i];
+            switch (matches[at->stateNumber][i]) {
+                case Match::kMixed: return false;
+                case Match::kCall:
+                    called(t->target->ruleIndex);
+                    todo.emplace_back(static_cast<const antlr4::atn::RuleTransition*>(t)->followState, d);
+                    break;
+                case Match::kOpen:
+                    if (d == kMaxRuleBrackets) return false;
+                    todo.emplace_back(t->target, d + 1);
+                    break;
+                case Match::kClose:
+                    if (d == 0) {
+                        if (!closed(t->target)) return false;
+                    } else {
+                        todo.emplace_back(t->target, d - 1);
+                    }
+                    break;
+                case Match::kEpsilon:
+                case Match::kOther: todo.emplace_back(t->target, d); break;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr4::atn::ATN& atn,
+                                                                         const std::vector<std::size_t>& open,
+                                                                         const std::vector<std::size_t>& close) {
+    std::vector<std::vector<Match>> matches(atn.states.size());
+    for (ATNState* s : atn.states) {
+        if (s == nullptr || s->getStateType() == ATNState::RULE_STOP) continue;
+        for (const Transition* t : s->transitions) {
+            matches[s->stateNumber].push_back(match_of(t, open, close, atn.maxTokenType));
+        }
+    }
+    // A rule is balanced when every path through it closes what it opens
+    // and nothing more, and so is every rule it calls.
+    const std::size_t rules = atn.ruleToStartState.size();
+    std::vector<char> balanced(rules, 1);
+    std::vector<std::vector<std::size_t>> callers(rules);
+    for (std::size_t r = 0; r < rules; ++r) {
+        const bool own = walk_rule(
+            atn, matches, atn.ruleToStartState[r], 0, 0, [&](std::size_t callee) { callers[callee].push_back(r); },
+            [](ATNState*) { return false; });
+        balanced[r] = own;
+    }
+    std::vector<std::size_t> todo;
+    for (std::size_t r = 0; r < rules; ++r) {
+        if (!balanced[r]) todo.push_back(r);
+    }
+    while (!todo.empty()) {
+        const std::size_t r = todo.back();
+        todo.pop_back();
+        for (const std::size_t caller : callers[r]) {
+            if (balanced[caller]) {
+                balanced[caller] = 0;
+                todo.push_back(caller);
+            }
+        }
+    }
+
+    std::vector<std::vector<ATNState*>> ends(atn.states.size());
+    for (ATNState* s : atn.states) {
+        if (s == nullptr || s->transitions.size() != 1 || matches[s->stateNumber].empty() ||
+            matches[s->stateNumber][0] != Match::kOpen) {
+            continue;
+        }
+        std::vector<ATNState*> found;
+        bool callees_balanced = true;
+        // A path that reaches the rule's end inside the brackets fails the
+        // walk (the end depth asked for is never reached there).
+        const bool ok = walk_rule(
+            atn, matches, s->transitions[0]->target, 0, kMaxRuleBrackets + 1,
+            [&](std::size_t callee) { callees_balanced = callees_balanced && balanced[callee]; },
+            [&](ATNState* after) {
+                if (std::find(found.begin(), found.end(), after) == found.end()) found.push_back(after);
+                return true;
+            });
+        if (ok && callees_balanced && !found.empty()) ends[s->stateNumber] = std::move(found);
+    }
+    return ends;
+}
+
+std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
+    std::vector<std::ptrdiff_t> match(tokens.size(), -1);
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        const std::size_t type = t->getType();
+        if (contains(brackets.open, type)) {
+            open.push_back(i);
+        } else if (!open.empty() && contains(brackets.close, type)) {
+            match[open.back()] = static_cast<std::ptrdiff_t>(i);
+            open.pop_back();
+        }
+    }
+    return match;
+}
+
 std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
     std::size_t depth = 0;
     std::size_t deepest = 0;
@@ -151,6 +305,7 @@ std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets) {
 Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close) {
     Brackets b;
     b.rules_per_level = fewest_rules_per_bracket(atn, open, close);
+    b.region_ends = bracket_region_ends(atn, open, close);
     b.open = std::move(open);
     b.close = std::move(close);
     return b;

@@ -2,8 +2,10 @@
 // Bracket nesting as a cheap bound on rule nesting. Deep brackets make the
 // parser nest rules and look ahead over every open bracket, which costs far
 // more than the rule-depth limit that finally stops it; one pass over the
-// tokens finds such input before prediction runs.
+// tokens finds such input before prediction runs. The same pairs mark the
+// stretches a look-ahead may pass over whole (CountingSimulator).
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "Token.h"
@@ -17,6 +19,12 @@ struct Brackets {
     std::vector<std::size_t> open;
     std::vector<std::size_t> close;
     std::size_t rules_per_level = 0;
+    // By ATN state number, for a state whose one transition matches only
+    // opening brackets: the states right after each closing bracket of the
+    // same rule that can match it. Empty where a path may leave the rule
+    // inside the brackets, or pass a rule that may leave a bracket open or
+    // close one it did not open.
+    std::vector<std::vector<antlr4::atn::ATNState*>> region_ends;
 };
 
 // The fewest rule invocations a parse of `atn` can have open between matching
@@ -29,14 +37,27 @@ struct Brackets {
 std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
                                      const std::vector<std::size_t>& close);
 
+// The ends of bracketed stretches within each rule of `atn` (see
+// Brackets::region_ends). Brackets of any kind pair up, as they do among
+// the tokens of a file (see matching_brackets).
+std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr4::atn::ATN& atn,
+                                                                         const std::vector<std::size_t>& open,
+                                                                         const std::vector<std::size_t>& close);
+
 // The bracket tokens `open` and `close` of the grammar of `atn`, with the
-// fewest rule levels per bracket level read from it.
+// fewest rule levels per bracket level and the bracketed stretches read from
+// it.
 Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close);
 
 // The deepest nesting of `brackets` among `tokens` on the default channel: an
 // opening bracket one level deeper, a closing one a level out (never below
 // the top level).
 std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
+
+// For each token of `tokens` (by index) that opens a bracket on the default
+// channel, the index of the one that closes it; -1 for every other token
+// and for an opening bracket never closed.
+std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
 
 // The rule nesting a parse that follows the grammar needs for `depth` levels
 // of brackets: one rule around the outermost, `rules_per_level` more for each

@@ -45,6 +45,9 @@ struct ParseLimits {
     // token in both attempts, where context-free prediction reads far ahead
     // before it conflicts.
     std::vector<std::size_t> full_context_from_start;
+    // Let the context-free attempt's predictions pass over bracketed
+    // stretches whole (CountingSimulator::region_end).
+    bool jump_brackets = false;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(const std::vector<antlr4::Token*>&)> check_tokens;

@@ -652,6 +652,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
     // With costs, a context-free step was counted where the cache was
     // looked up.
     if (full_ctx || costs_ == nullptr) ++steps_;
+    const std::ptrdiff_t jump = region_end(*previous, t);
     if (!spend(previous->size())) return nullptr;
     // The runtime's step. Stacks from a cached DFA state may predate the
     // shared copies (the tables are emptied now and then), so they are
@@ -669,7 +670,13 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
             antlr4::atn::ATNState* target = getReachableTarget(trans, t);
             if (target == nullptr) continue;
             if (context == nullptr) context = shared(c->context);
-            intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context), &mergeCache);
+            if (jump < 0) {
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context), &mergeCache);
+                continue;
+            }
+            for (antlr4::atn::ATNState* end : brackets_->region_ends[c->state->stateNumber]) {
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context), &mergeCache);
+            }
         }
     }
     std::unique_ptr<antlr4::atn::ATNConfigSet> reach;
@@ -700,7 +707,48 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
         for (const auto& c : skipped_stop_states) reach->add(c, &mergeCache);
     }
     if (reach->isEmpty()) return nullptr;
+    if (jump >= 0) {
+        // The caller's next step reads the token after the closing bracket.
+        _input->seek(static_cast<std::size_t>(jump));
+        jumped_ = !full_ctx;
+    }
     return reach;
+}
+
+std::ptrdiff_t CountingSimulator::matching_close() const {
+    if (!context_free_) return -1;
+    const std::size_t at = _input->index();
+    return at < matches_.size() ? matches_[at] : -1;
+}
+
+std::ptrdiff_t CountingSimulator::region_end(const antlr4::atn::ATNConfigSet& configs, std::size_t t) {
+    const std::ptrdiff_t close = matching_close();
+    if (close < 0) return -1;
+    // The alternatives and places of the configurations that enter.
+    auto& entries = region_entries_;
+    entries.clear();
+    for (const auto& c : configs.configs) {
+        if (c->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) continue;
+        for (antlr4::atn::Transition* trans : c->state->transitions) {
+            if (getReachableTarget(trans, t) == nullptr) continue;
+            if (brackets_->region_ends[c->state->stateNumber].empty()) return -1;
+            entries.emplace_back(c->alt, c->state->stateNumber);
+        }
+    }
+    if (entries.empty()) return -1;
+    // Each alternative enters at least where the next lower one does.
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    for (auto group = entries.begin(); group != entries.end();) {
+        const auto next = std::find_if(group, entries.end(), [&](const auto& e) { return e.first != group->first; });
+        if (next != entries.end()) {
+            const auto after = std::find_if(next, entries.end(), [&](const auto& e) { return e.first != next->first; });
+            const auto place = [](const auto& a, const auto& b) { return a.second < b.second; };
+            if (!std::includes(next, after, group, next, place)) return -1;
+        }
+        group = next;
+    }
+    return close;
 }
 
 antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState(antlr4::atn::ATNConfigSet* configs,
@@ -823,23 +871,37 @@ void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antl
 }
 
 antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
-    const auto it = previous->edges.find(t);
-    if (costs_ == nullptr) return it == previous->edges.end() ? nullptr : it->second;
     // Every context-free look-ahead token passes here once, cached or not.
-    ++steps_;
+    if (costs_ != nullptr) ++steps_;
+    // A jump over brackets from this state, when the token opens a pair,
+    // is cached under its own key, as its target depends on the state and
+    // the token alone; where a jump is to be made, no step onto the token
+    // is taken, cached or not, so that the work is the same with any cache.
+    std::size_t key = t;
+    const std::ptrdiff_t close = matching_close();
+    if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+        key = jump_key(t);
+    }
+    const auto it = previous->edges.find(key);
     if (it == previous->edges.end()) return nullptr;
-    const std::uint64_t* closures = costs_->step(previous, t);
-    // Past the limit the computed step would have found nothing.
-    if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return ERROR.get();
+    if (costs_ != nullptr) {
+        const std::uint64_t* closures = costs_->step(previous, key);
+        // Past the limit the computed step would have found nothing.
+        if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return ERROR.get();
+    }
+    if (key != t) _input->seek(static_cast<std::size_t>(close));
     return it->second;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
                                                              std::size_t t) {
     const std::uint64_t before = closure_steps_;
+    jumped_ = false;
     antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
+    const std::size_t key = jumped_ ? jump_key(t) : t;
+    jumped_ = false;
     if (costs_ != nullptr && budget_.stop_reason.empty()) {
-        costs_->record_step(previous, t, closure_steps_ - before);
+        costs_->record_step(previous, key, closure_steps_ - before);
     }
     return target;
 }
@@ -849,7 +911,8 @@ antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antl
     if (to == nullptr) return nullptr;
     to = addDFAState(dfa, to);  // an equal state already cached, if any
     if (from == nullptr || t > static_cast<ssize_t>(atn.maxTokenType)) return to;
-    from->edges[t] = to;
+    // A jump over brackets is kept apart from the step onto the token.
+    from->edges[jumped_ ? jump_key(static_cast<std::size_t>(t)) : static_cast<std::size_t>(t)] = to;
     return to;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Parser.h"
@@ -16,6 +17,7 @@
 #include "atn/RuleTransition.h"
 #include "atn/SemanticContext.h"
 #include "languages/antlr/address_table.hpp"
+#include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -128,6 +130,15 @@ public:
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
 
+    // Lets context-free predictions pass over bracketed stretches whole (see
+    // region_end): `brackets` of the grammar, with their region ends, which
+    // must outlive the simulator, and the matching closing bracket of each
+    // token (matching_brackets).
+    void set_bracket_regions(const Brackets* brackets, std::vector<std::ptrdiff_t> matches) {
+        brackets_ = brackets;
+        matches_ = std::move(matches);
+    }
+
     // The runtime's merge of two stacks (PredictionContext::merge and its
     // helpers, with the same merge cache), over shared stacks: what it
     // builds is shared as it is built, two stacks compare by address, and
@@ -178,6 +189,29 @@ protected:
 private:
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                    antlr4::ParserRuleContext* outer_context);
+    // Where the look-ahead may jump to, instead of stepping onto the next
+    // token: the index of the bracket that closes it, when the next token
+    // opens a bracket, the parse is in its context-free attempt, every
+    // configuration of `configs` that matches the token waits at the start
+    // of a bracketed stretch of its rule (Brackets::region_ends), and each
+    // alternative enters at every place where a lower one does; else -1.
+    // The step then moves those configurations to the ends of their
+    // stretches, as if each matched what lies between. They include the
+    // real step's, so every alternative that can still complete the parse
+    // stays, and where the look-ahead stops the choice is the lowest one
+    // left. When the attempt then parses the file without error, each
+    // choice it made could complete the parse and no lower one could, which
+    // is the choice full-context prediction makes; a wrong guess meets a
+    // syntax error, and the parse runs again with full context. Where a
+    // lower alternative enters somewhere of its own (a class body against
+    // an enum's, a block against a lambda), what lies between often
+    // decides, and a guess would often be wrong, so there is no jump. The
+    // DFA keeps a jump apart from the step onto the token, under jump_key.
+    std::ptrdiff_t region_end(const antlr4::atn::ATNConfigSet& configs, std::size_t t);
+    // The index of the bracket that closes the next token, when that opens
+    // one and the parse is in its context-free attempt; else -1.
+    std::ptrdiff_t matching_close() const;
+    std::size_t jump_key(std::size_t t) const { return atn.maxTokenType + 1 + t; }
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
     // Charges a cached step as its computation spent: `configs` at once,
@@ -201,6 +235,10 @@ private:
     std::uint64_t closure_steps_ = 0;  // over the simulator's life
     int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
+    const Brackets* brackets_ = nullptr;
+    std::vector<std::ptrdiff_t> matches_;  // empty: no jumps
+    bool jumped_ = false;  // the context-free step being computed jumped a stretch
+    std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
     // One object per stack: the runtime compares stacks structurally, which

@@ -72,9 +72,9 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 // before the parse, and so are ifs nested in if bodies without braces
 // (check_braceless_ifs); a look-ahead that climbs past the depth limit stops
 // the prediction. At 600 rule levels 26 nested lambdas, 32 parentheses and
-// an else-if chain of 28 branches (about two seconds) parse; the rule depth
-// of the sample corpus (bench/kotlin_corpus.sh) reaches 233. Its
-// predictions need up to 1,260,000 work and 17,500 per token, each step
+// an else-if chain of 29 branches (about half a second) parse; the rule
+// depth of the sample corpus (bench/kotlin_corpus.sh) reaches 233. Its
+// predictions need up to 430,000 work and 17,500 per token, each step
 // counted as computed (see below), and an else-if chain about 6,000 per
 // token; all of its 1,000 files parse within three quarters of the limits,
 // 150,000 + 12,000 per token.
@@ -83,7 +83,7 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 // there is charged what computing it cost (charge_cached_steps): a file's
 // work, and whether it passes the limits, are then the same after any
 // earlier files on the thread as from an empty cache, so top-offenders
-// answers alike with any job count. The warm cache saves about a quarter
+// answers alike with any job count. The warm cache saves about four fifths
 // of the parse time of the sample corpus. Its states hold about nine
 // kilobytes each (their configurations), so the cache is emptied before a
 // parse once it holds 5,000 of them: about 45 MB a thread. A larger cache
@@ -96,6 +96,12 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 // parts (253) and the branches of an if (465: an if before an else). The end
 // of a property declaration (166: a local property followed by another
 // statement) is among those predicted with full context from the start.
+//
+// The first attempt's look-ahead passes over bracketed stretches whole
+// where it can (jump_brackets): a statement's prediction would otherwise
+// read through every lambda, call and block it holds, and the predictions
+// inside them again, so the work grew with the nesting; with the jumps the
+// sample corpus parses about seven times as fast.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 600;
@@ -116,14 +122,16 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // at once. The choice is the one full-context prediction makes anyway.
     limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 532, 539};
     limits.check_tokens = check_braceless_ifs;
+    limits.jump_brackets = true;
     return limits;
 }();
 
 using Bundle = zarnu_antlr::ParseBundle<KotlinLexer, KotlinParser>;
 
 // Parentheses, brackets, braces and the "${" of a string template, which a
-// "}" closes, and the fewest rule levels between nested ones, read from the
-// grammar: one, from a parenthesized user type inside another, as in
+// "}" closes, with the stretches between them that the first attempt's
+// look-ahead may pass over, and the fewest rule levels between nested ones,
+// read from the grammar: one, from a parenthesized user type inside another, as in
 // ((A)) & B. Most nesting costs far more: about seventeen levels per
 // parenthesized expression, from expression down to primaryExpression.
 const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {

@@ -239,27 +239,44 @@ TEST(WriteSorted, ByPositionLexerFirstThenRecordedOrder) {
               "line 10:0 parse d\n");
 }
 
-// Bracket depth over a token list: closing brackets with nothing open do not
-// count, tokens off the default channel do not either.
-TEST(BracketDepth, DeepestNestingAndTheRulesItNeeds) {
-    constexpr int kOpen = 10, kClose = 11, kOther = 12;
-    const zarnu_antlr::Brackets brackets{{kOpen}, {kClose}, 3};
+// Bracket depth and matching over a token list: closing brackets with
+// nothing open do not count, tokens off the default channel do not either,
+// and brackets of any kind pair up, as the grammar's rules close what they
+// open.
+TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
+    constexpr int kOpen = 10, kClose = 11, kOther = 12, kOpenSquare = 13, kCloseSquare = 14;
+    const zarnu_antlr::Brackets brackets{{kOpen, kOpenSquare}, {kClose, kCloseSquare}, 3, {}};
     struct Case {
-        std::string shape;  // ( ) x, h for a hidden "("
+        std::string shape;  // ( ) [ ] x, h for a hidden "("
         std::size_t depth;
+        std::vector<std::ptrdiff_t> matches;
     };
-    const Case cases[] = {{"", 0}, {"x", 0}, {"(x)", 1}, {"(()(()))", 3}, {")))((", 2}, {"(((", 3}, {"(hhh)", 1}};
+    const Case cases[] = {
+        {"", 0, {}},
+        {"x", 0, {-1}},
+        {"(x)", 1, {2, -1, -1}},
+        {"(()(()))", 3, {7, 2, -1, 6, 5, -1, -1, -1}},
+        {")))((", 2, {-1, -1, -1, -1, -1}},
+        {"(((", 3, {-1, -1, -1}},
+        {"(hhh)", 1, {4, -1, -1, -1, -1}},
+        {"[(])", 2, {3, 2, -1, -1}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         std::vector<std::unique_ptr<antlr4::CommonToken>> owned;
         std::vector<antlr4::Token*> tokens;
         for (const char ch : c.shape) {
-            owned.push_back(std::make_unique<antlr4::CommonToken>(ch == ')' ? kClose : ch == 'x' ? kOther : kOpen,
-                                                                  std::string(1, ch)));
+            const int type = ch == ')'   ? kClose
+                             : ch == ']' ? kCloseSquare
+                             : ch == '[' ? kOpenSquare
+                             : ch == 'x' ? kOther
+                                         : kOpen;
+            owned.push_back(std::make_unique<antlr4::CommonToken>(type, std::string(1, ch)));
             if (ch == 'h') owned.back()->setChannel(antlr4::Token::HIDDEN_CHANNEL);
             tokens.push_back(owned.back().get());
         }
         EXPECT_EQ(zarnu_antlr::deepest_bracket(tokens, brackets), c.depth);
+        EXPECT_EQ(zarnu_antlr::matching_brackets(tokens, brackets), c.matches);
     }
     // One rule around the outermost bracket, three more per level inside.
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(0, brackets), 0u);

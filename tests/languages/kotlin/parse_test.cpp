@@ -490,16 +490,67 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
         const std::string parsed = parse_text(c.text, false, limits);
         EXPECT_EQ(parsed, parse_text(c.text, false, reference));
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
-        // Without the stack, one prediction reads far ahead: it costs
-        // several times as much, most of the limit's fixed part; with it,
-        // far less.
+        // Without the stack, one prediction reads far ahead (passing over
+        // bracketed stretches whole, but not over the class body's top
+        // level): it costs several times as much, most of the limit's fixed
+        // part; with it, far less.
         zarnu_antlr::ParseBudget with_stack, without;
         parse_text(c.text, false, limits, &with_stack);
         parse_text(c.text, false, unlimited_tails, &without);
         EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 3);
-        EXPECT_GT(without.largest_prediction, 4 * with_stack.largest_prediction);
+        EXPECT_GT(without.largest_prediction, 2 * with_stack.largest_prediction);
         EXPECT_GT(without.largest_prediction, limits.work_absolute / 2);
     }
+}
+
+// The context-free attempt's look-ahead passes over a bracketed stretch
+// whole where every configuration that enters it enters the same rule at
+// the same place: what lies between changes none of them. The trees are the
+// full-context parse's, also where the stretch could be read two ways (a
+// block or a lambda, a class body or an enum's) and is not passed over, and
+// where what follows the closing bracket decides; a statement that reads
+// ahead through a long lambda costs a fraction of the work.
+TEST(KotlinParse, LookAheadPassesOverBrackets) {
+    std::string long_lambda = "fun f() {\n  view.post {\n";
+    for (int i = 0; i < 100; ++i) long_lambda += "    a" + std::to_string(i) + "(b, c[0]) { d }\n";
+    long_lambda += "  }\n  g()\n}\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool script;
+    };
+    const Case cases[] = {
+        {"a statement that reads ahead through a lambda", long_lambda, false},
+        {"an assignment after a lambda", "fun f() {\n  a.b { c() }.d = 1\n  a.b(c)[0] += 2\n}\n", false},
+        {"a lambda continued on the next line", "fun f() {\n  a { b }\n    .c { d -> d }\n  e(f)\n}\n", false},
+        {"an if whose body is a lambda", "fun f() {\n  if (a) { x -> x } else { b() }\n}\n", false},
+        {"an enum's body", "enum class E(val v: Int) {\n  A(1), B(2);\n  fun f() = g { h }\n}\n", false},
+        {"a string template", "val s = \"a${b(c) { d }}e\"\nval t = s\n", true},
+        {"errors inside brackets", "fun f() {\n  a.b { c( }.d = 1\n}\n", false},
+    };
+    zarnu_antlr::ParseLimits full_context = zarnu_kotlin::kotlin_parse_limits();
+    full_context.sll_first = false;
+    zarnu_antlr::ParseLimits step_by_step = zarnu_kotlin::kotlin_parse_limits();
+    step_by_step.jump_brackets = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseBudget jumping, stepping;
+        const std::string parsed = parse_text(c.text, c.script, zarnu_kotlin::kotlin_parse_limits(), &jumping);
+        EXPECT_EQ(parsed, parse_text(c.text, c.script, full_context));
+        EXPECT_EQ(parsed, parse_text(c.text, c.script, step_by_step, &stepping));
+        // Only the file with errors needs the second attempt, where the
+        // first one, jumping, may get further before it fails.
+        const bool errors = std::string(c.name) == "errors inside brackets";
+        EXPECT_EQ(jumping.full_context_stage, errors);
+        EXPECT_EQ(stepping.full_context_stage, errors);
+        if (!errors) {
+            EXPECT_LE(jumping.prediction_work, stepping.prediction_work);
+        }
+    }
+    zarnu_antlr::ParseBudget jumping, stepping;
+    parse_text(long_lambda, false, zarnu_kotlin::kotlin_parse_limits(), &jumping);
+    parse_text(long_lambda, false, step_by_step, &stepping);
+    EXPECT_LT(10 * jumping.largest_prediction, stepping.largest_prediction);
 }
 
 // Bracket nesting deeper than the rule-depth limit can hold stops the parse
@@ -521,10 +572,12 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
     // Without the work limit, which a cached prediction spends less of: the
     // rule depth alone decides. Parenthesized types reach the limit near
     // 100 levels, the others within a few; each is also tried just past the
-    // limit, where the bracket check stops it.
+    // limit, where the bracket check stops it. Both parses look ahead
+    // token by token (the unchecked one has no brackets to jump).
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     limits.max_rule_depth = 100;
     limits.work_absolute = UINT64_MAX / 2;
+    limits.jump_brackets = false;
     const std::vector<std::size_t> depths = {1, 2, 3, 5, 60, 93, 94, 95, 101};
     for (const Shape& shape : shapes) {
         for (const std::size_t n : depths) {

@@ -10,6 +10,9 @@
 
 #include "CommonTokenStream.h"
 #include "KotlinParser.h"
+#include "atn/ATNState.h"
+#include "atn/Transition.h"
+#include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "support/serialized_atn.hpp"
@@ -224,6 +227,76 @@ TEST(KotlinParserAtn, FirstSetSizes) {
         const auto first = atn.nextTokens(atn.ruleToStartState[rule]);
         EXPECT_EQ(first.size(), size) << p.parser.getRuleNames()[rule];
         EXPECT_FALSE(first.contains(antlr4::Token::EPSILON)) << p.parser.getRuleNames()[rule];
+    }
+}
+
+// Where a look-ahead may pass over a bracketed stretch whole: each rule's
+// opening bracket leads to the states right after its own closing bracket.
+// Read as brackets, every rule closes what it opens; once the "${" of a
+// string template is not taken as one, the template's rule closes a "}" it
+// never opened, and no stretch that may reach a template can be passed over.
+TEST(KotlinParserAtn, BracketedStretchesEndInTheirRule) {
+    EmptyParser p;
+    const antlr4::atn::ATN& atn = p.parser.getATN();
+    const std::vector<std::size_t> open = {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL,
+                                           KotlinParser::LineStrExprStart, KotlinParser::MultiLineStrExprStart};
+    const std::vector<std::size_t> close = {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL};
+    const auto ends = zarnu_antlr::bracket_region_ends(atn, open, close);
+    ASSERT_EQ(ends.size(), atn.states.size());
+    // The state of `rule` whose one transition matches `token`, or null.
+    const auto opening = [&](std::size_t rule, std::size_t token) -> antlr4::atn::ATNState* {
+        for (antlr4::atn::ATNState* s : atn.states) {
+            if (s != nullptr && s->ruleIndex == rule && s->transitions.size() == 1 &&
+                s->transitions[0]->matches(token, 1, atn.maxTokenType)) {
+                return s;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        std::size_t rule, open, close;
+    };
+    const Case cases[] = {
+        {KotlinParser::RuleLambdaLiteral, KotlinParser::LCURL, KotlinParser::RCURL},
+        {KotlinParser::RuleBlock, KotlinParser::LCURL, KotlinParser::RCURL},
+        {KotlinParser::RuleClassBody, KotlinParser::LCURL, KotlinParser::RCURL},
+        {KotlinParser::RuleValueArguments, KotlinParser::LPAREN, KotlinParser::RPAREN},
+        {KotlinParser::RuleIndexingSuffix, KotlinParser::LSQUARE, KotlinParser::RSQUARE},
+        {KotlinParser::RuleLineStringExpression, KotlinParser::LineStrExprStart, KotlinParser::RCURL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(p.parser.getRuleNames()[c.rule]);
+        antlr4::atn::ATNState* start = opening(c.rule, c.open);
+        ASSERT_NE(start, nullptr);
+        // One closing bracket ends each of these rules' stretches: the end is
+        // what follows it, with the rule's stop state one step on.
+        ASSERT_EQ(ends[start->stateNumber].size(), 1u);
+        const antlr4::atn::ATNState* end = ends[start->stateNumber][0];
+        EXPECT_EQ(end->ruleIndex, c.rule);
+        bool after_close = false;
+        for (antlr4::atn::ATNState* s : atn.states) {
+            if (s == nullptr || s->ruleIndex != c.rule) continue;
+            for (const antlr4::atn::Transition* t : s->transitions) {
+                if (t->target == end && t->matches(c.close, 1, atn.maxTokenType)) after_close = true;
+            }
+        }
+        EXPECT_TRUE(after_close);
+    }
+    // Only states whose one transition opens a bracket have ends.
+    for (const antlr4::atn::ATNState* s : atn.states) {
+        if (s == nullptr || ends[s->stateNumber].empty()) continue;
+        ASSERT_EQ(s->transitions.size(), 1u) << s->stateNumber;
+        bool opens = false;
+        for (const std::size_t t : open) opens = opens || s->transitions[0]->matches(t, 1, atn.maxTokenType);
+        EXPECT_TRUE(opens) << s->stateNumber;
+    }
+
+    const auto without_templates = zarnu_antlr::bracket_region_ends(
+        atn, {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL}, close);
+    for (const Case& c : cases) {
+        antlr4::atn::ATNState* start = opening(c.rule, c.open);
+        if (c.open == KotlinParser::LineStrExprStart) continue;
+        EXPECT_TRUE(without_templates[start->stateNumber].empty()) << p.parser.getRuleNames()[c.rule];
     }
 }
 
