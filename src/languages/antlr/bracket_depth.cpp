@@ -22,47 +22,82 @@ bool contains(const std::vector<std::size_t>& types, std::size_t type) {
     return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-// One transition as the walk sees it.
+// What a transition matches, as far as brackets go.
+enum class Match {
+    kEpsilon,
+    kCall,
+    kOpen,        // opening brackets only
+    kClose,       // closing brackets only
+    kOther,       // no bracket (EOF counts as other)
+    kOpenAmong,   // an opening bracket among other tokens
+    kCloseAmong,  // a closing bracket, no opening one, among other tokens
+};
+
+Match match_of(const Transition* t, const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
+               std::size_t max_type) {
+    if (t->getSerializationType() == Transition::RULE) return Match::kCall;
+    if (t->isEpsilon()) return Match::kEpsilon;
+    bool opens = false, closes = false, other = t->matches(antlr4::Token::EOF, 1, max_type);
+    for (std::size_t type = 1; type <= max_type; ++type) {
+        if (!t->matches(type, 1, max_type)) continue;
+        if (contains(open, type)) {
+            opens = true;
+        } else if (contains(close, type)) {
+            closes = true;
+        } else {
+            other = true;
+        }
+    }
+    if (opens) return closes || other ? Match::kOpenAmong : Match::kOpen;
+    if (closes) return other ? Match::kCloseAmong : Match::kClose;
+    return Match::kOther;
+}
+
+// Match of every transition, by state number and transition index; none
+// for rule stop states, whose edges lead back to every caller and are never
+// walked (a call is passed over whole instead).
+using Matches = std::vector<std::vector<Match>>;
+
+Matches transition_matches(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
+                           const std::vector<std::size_t>& close) {
+    Matches matches(atn.states.size());
+    for (ATNState* s : atn.states) {
+        if (s == nullptr || s->getStateType() == ATNState::RULE_STOP) continue;
+        for (const Transition* t : s->transitions) {
+            matches[s->stateNumber].push_back(match_of(t, open, close, atn.maxTokenType));
+        }
+    }
+    return matches;
+}
+
+// One transition as the walk for the rule levels between brackets sees it:
+// any transition that may match an opening bracket opens one, one that
+// matches only closing brackets ends the path, any other goes on.
 struct Step {
     enum Kind { kPass, kCall, kOpen, kClose } kind = kPass;
     const ATNState* target = nullptr;
     const ATNState* follow = nullptr;  // after a call
 };
 
-Step classify(const Transition* t, const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
-              std::size_t max_type) {
+Step step_of(const Transition* t, Match match) {
     Step step;
     step.target = t->target;
-    if (t->getSerializationType() == Transition::RULE) {
-        step.kind = Step::kCall;
-        step.follow = static_cast<const antlr4::atn::RuleTransition*>(t)->followState;
-        return step;
+    switch (match) {
+        case Match::kCall:
+            step.kind = Step::kCall;
+            step.follow = static_cast<const antlr4::atn::RuleTransition*>(t)->followState;
+            break;
+        case Match::kOpen:
+        case Match::kOpenAmong: step.kind = Step::kOpen; break;
+        case Match::kClose: step.kind = Step::kClose; break;
+        default: break;
     }
-    if (t->isEpsilon()) return step;
-    bool other = false;
-    for (std::size_t type = 1; type <= max_type; ++type) {
-        if (!t->matches(type, 1, max_type)) continue;
-        if (contains(open, type)) {
-            step.kind = Step::kOpen;
-            return step;
-        }
-        if (!contains(close, type)) other = true;
-    }
-    // A transition that matches only closing brackets ends the path; one
-    // that may match something else goes on.
-    if (!other && !t->matches(antlr4::Token::EOF, 1, max_type)) step.kind = Step::kClose;
     return step;
 }
 
 std::size_t after_call(std::size_t cost) { return cost == kUnreachable ? cost : cost + 1; }
 
-}  // namespace
-
-std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
-                                     const std::vector<std::size_t>& close) {
-    // A rule's stop state leads back to every caller; the walk never takes
-    // those edges (it passes over a call instead), so stop states have no
-    // steps.
+std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const Matches& matches) {
     std::vector<std::vector<Step>> steps(atn.states.size());
     std::vector<char> stop(atn.states.size());
     for (ATNState* s : atn.states) {
@@ -71,8 +106,8 @@ std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vec
             stop[s->stateNumber] = 1;
             continue;
         }
-        for (const Transition* t : s->transitions) {
-            steps[s->stateNumber].push_back(classify(t, open, close, atn.maxTokenType));
+        for (std::size_t i = 0; i < s->transitions.size(); ++i) {
+            steps[s->stateNumber].push_back(step_of(s->transitions[i], matches[s->stateNumber][i]));
         }
     }
 
@@ -126,30 +161,6 @@ std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vec
     return fewest == kUnreachable ? 0 : fewest;
 }
 
-namespace {
-
-// What a transition matches, for pairing brackets within a rule.
-enum class Match { kEpsilon, kCall, kOpen, kClose, kOther, kMixed };
-
-Match match_of(const Transition* t, const std::vector<std::size_t>& open, const std::vector<std::size_t>& close,
-               std::size_t max_type) {
-    if (t->getSerializationType() == Transition::RULE) return Match::kCall;
-    if (t->isEpsilon()) return Match::kEpsilon;
-    bool opens = false, closes = false, other = t->matches(antlr4::Token::EOF, 1, max_type);
-    for (std::size_t type = 1; type <= max_type; ++type) {
-        if (!t->matches(type, 1, max_type)) continue;
-        if (contains(open, type)) {
-            opens = true;
-        } else if (contains(close, type)) {
-            closes = true;
-        } else {
-            other = true;
-        }
-    }
-    if (opens + closes + other > 1) return Match::kMixed;
-    return opens ? Match::kOpen : closes ? Match::kClose : Match::kOther;
-}
-
 // Deeper nesting within one rule than this is taken as a loop that opens
 // brackets without closing them.
 constexpr std::size_t kMaxRuleBrackets = 8;
@@ -161,7 +172,7 @@ constexpr std::size_t kMaxRuleBrackets = 8;
 // closes below depth 0 or nests too deep, or meets a transition that
 // matches brackets among other tokens.
 template <class Called, class Closed>
-bool walk_rule(const antlr4::atn::ATN& atn, const std::vector<std::vector<Match>>& matches, ATNState* from,
+bool walk_rule(const antlr4::atn::ATN& atn, const Matches& matches, ATNState* from,
                std::size_t depth, std::size_t rule_end_depth, const Called& called, const Closed& closed) {
     std::vector<char> seen(atn.states.size() * (kMaxRuleBrackets + 1));
     std::vector<std::pair<ATNState*, std::size_t>> todo{{from, depth}};
@@ -178,7 +189,8 @@ bool walk_rule(const antlr4::atn::ATN& atn, const std::vector<std::vector<Match>
         for (std::size_t i = 0; i < at->transitions.size(); ++i) {
             const Transition* t = at->transitions[i];
             switch (matches[at->stateNumber][i]) {
-                case Match::kMixed: return false;
+                case Match::kOpenAmong:
+                case Match::kCloseAmong: return false;
                 case Match::kCall:
                     called(t->target->ruleIndex);
                     todo.emplace_back(static_cast<const antlr4::atn::RuleTransition*>(t)->followState, d);
@@ -202,18 +214,7 @@ bool walk_rule(const antlr4::atn::ATN& atn, const std::vector<std::vector<Match>
     return true;
 }
 
-}  // namespace
-
-std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr4::atn::ATN& atn,
-                                                                         const std::vector<std::size_t>& open,
-                                                                         const std::vector<std::size_t>& close) {
-    std::vector<std::vector<Match>> matches(atn.states.size());
-    for (ATNState* s : atn.states) {
-        if (s == nullptr || s->getStateType() == ATNState::RULE_STOP) continue;
-        for (const Transition* t : s->transitions) {
-            matches[s->stateNumber].push_back(match_of(t, open, close, atn.maxTokenType));
-        }
-    }
+std::vector<std::vector<ATNState*>> bracket_region_ends(const antlr4::atn::ATN& atn, const Matches& matches) {
     // A rule is balanced when every path through it closes what it opens
     // and nothing more, and so is every rule it calls.
     const std::size_t rules = atn.ruleToStartState.size();
@@ -262,6 +263,19 @@ std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr
     return ends;
 }
 
+}  // namespace
+
+std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
+                                     const std::vector<std::size_t>& close) {
+    return fewest_rules_per_bracket(atn, transition_matches(atn, open, close));
+}
+
+std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr4::atn::ATN& atn,
+                                                                         const std::vector<std::size_t>& open,
+                                                                         const std::vector<std::size_t>& close) {
+    return bracket_region_ends(atn, transition_matches(atn, open, close));
+}
+
 std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
     std::vector<std::ptrdiff_t> match(tokens.size(), -1);
     std::vector<std::size_t> open;
@@ -304,8 +318,9 @@ std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets) {
 
 Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close) {
     Brackets b;
-    b.rules_per_level = fewest_rules_per_bracket(atn, open, close);
-    b.region_ends = bracket_region_ends(atn, open, close);
+    const Matches matches = transition_matches(atn, open, close);
+    b.rules_per_level = fewest_rules_per_bracket(atn, matches);
+    b.region_ends = bracket_region_ends(atn, matches);
     b.open = std::move(open);
     b.close = std::move(close);
     return b;

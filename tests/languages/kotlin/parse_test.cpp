@@ -546,11 +546,10 @@ TEST(KotlinParse, LookAheadPassesOverBrackets) {
         if (!errors) {
             EXPECT_LE(jumping.prediction_work, stepping.prediction_work);
         }
+        if (c.text == long_lambda) {
+            EXPECT_LT(10 * jumping.largest_prediction, stepping.largest_prediction);
+        }
     }
-    zarnu_antlr::ParseBudget jumping, stepping;
-    parse_text(long_lambda, false, zarnu_kotlin::kotlin_parse_limits(), &jumping);
-    parse_text(long_lambda, false, step_by_step, &stepping);
-    EXPECT_LT(10 * jumping.largest_prediction, stepping.largest_prediction);
 }
 
 // Bracket nesting deeper than the rule-depth limit can hold stops the parse
