@@ -22,6 +22,19 @@ fs::path normal_absolute(const fs::path& path) {
     return out;
 }
 
+// `path` made absolute with every symbolic link it passes through resolved
+// (as far as it exists), so that containment compares real locations; the
+// lexical form when that fails.
+fs::path real_absolute(const fs::path& path) {
+    fs::path out = normal_absolute(path);
+    if (out.empty()) return out;
+    std::error_code ec;
+    fs::path real = fs::weakly_canonical(out, ec);
+    if (ec || real.empty()) return out;
+    if (!real.has_filename() && real.has_relative_path()) real = real.parent_path();
+    return real;
+}
+
 // The nearest directory from `start` upwards that holds a ".git" entry.
 fs::path work_tree_top(const fs::path& start) {
     std::error_code ec;
@@ -48,13 +61,13 @@ bool inside(const fs::path& path, const fs::path& root) {
 BaseDirectory BaseDirectory::for_document(std::string_view document_path) {
     const fs::path document(document_path);
     fs::path base = document_path.empty() || !document.has_relative_path() ? fs::path(".") : document.parent_path();
-    fs::path absolute = normal_absolute(base);
+    fs::path absolute = real_absolute(base);
     fs::path top = absolute.empty() ? fs::path() : work_tree_top(absolute);
     return BaseDirectory(std::move(base), top.empty() ? absolute : top);
 }
 
 BaseDirectory::BaseDirectory(fs::path base, fs::path root)
-    : base_(std::move(base)), absolute_base_(normal_absolute(base_)), root_(normal_absolute(root)) {}
+    : base_(std::move(base)), absolute_base_(real_absolute(base_)), root_(real_absolute(root)) {}
 
 bool BaseDirectory::exists(std::string_view relative) {
     if (relative.empty() || relative.size() > kLongestPath || relative.find('\0') != std::string_view::npos) {
@@ -67,9 +80,12 @@ bool BaseDirectory::exists(std::string_view relative) {
     if (!inside(joined, root_)) return false;
     auto [it, fresh] = answers_.try_emplace(joined.native(), false);
     if (fresh) {
+        // Found only when the entry's real location, every link on the way
+        // followed, is inside the root too: a committed link to "/etc" must
+        // not tell what exists on the machine.
         std::error_code ec;
-        const fs::file_status status = fs::status(joined, ec);
-        it->second = !ec && fs::exists(status);
+        const fs::path real = fs::canonical(joined, ec);
+        it->second = !ec && inside(real, root_);
     }
     return it->second;
 }

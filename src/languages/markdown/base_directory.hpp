@@ -5,8 +5,9 @@
 // ask the file system, following symbolic links. They stay inside a root:
 // the top of the git work tree that holds the document, else the base
 // itself. A target that leaves the root ("../" past it, an absolute path) is
-// not found, without any file-system call, so a document cannot probe the
-// machine. Answers are remembered per normalised path, so a target named many
+// not found, without any file-system call, and neither is one whose real
+// location (symbolic links resolved) lies outside the root, so a document
+// cannot probe the machine. Answers are remembered per normalised path, so a target named many
 // times costs one call.
 #include <filesystem>
 #include <string>
@@ -29,12 +30,14 @@ public:
 
     // The base as given ("" for a bare file name).
     const std::filesystem::path& base() const noexcept { return base_; }
-    // Normalised and absolute; empty when the working directory is unknown.
+    // Absolute, normalised, symbolic links resolved; empty when the working
+    // directory is unknown.
     const std::filesystem::path& root() const noexcept { return root_; }
 
     // Whether `relative` (no fragment or query any more) names an existing
-    // entry inside the root. An absolute path, a path that leaves the root, an
-    // empty one or one holding a NUL byte is not found.
+    // entry inside the root, also after resolving symbolic links. An absolute
+    // path, a path that leaves the root, an empty one or one holding a NUL
+    // byte is not found.
     bool exists(std::string_view relative);
 
 private:

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "languages/markdown/analyzer.hpp"
+#include "languages/markdown/links.hpp"
 #include "languages/markdown/section_balance.hpp"
 #include "record_print.hpp"
 #include "temp_tree.hpp"
@@ -121,6 +122,58 @@ TEST(Grounding, BadTargetsAreUnresolvedWithoutHarm) {
     EXPECT_FALSE(grounding::repo_resolves(base, std::string(5000, 'a') + "/" + std::string(5000, 'b')));
     EXPECT_FALSE(grounding::repo_resolves(base, std::string("READ\0ME.md", 10)));
     EXPECT_TRUE(grounding::repo_resolves(base, "README.md"));
+}
+
+TEST(Grounding, SymbolicLinksOutOfTheTreeFindNothing) {
+    zarnu_test::TempTree t;
+    t.file("outside/secret.md");
+    t.file("repo/.git/HEAD");
+    t.file("repo/docs/in.md");
+    t.file("repo/src/lib.md");
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink("../../outside", t.path("repo/docs/out_rel_dir"));
+    fs::create_directory_symlink(t.path("outside"), t.path("repo/docs/out_abs_dir"));
+    fs::create_symlink("../../outside/secret.md", t.path("repo/docs/out_rel_file.md"));
+    fs::create_symlink(t.path("outside/secret.md"), t.path("repo/docs/out_abs_file.md"));
+    fs::create_symlink("out_rel_file.md", t.path("repo/docs/chain.md"));
+    fs::create_directory_symlink("../src", t.path("repo/docs/in_dir"));
+    fs::create_symlink("in.md", t.path("repo/docs/in_file.md"));
+    fs::create_symlink(t.path("repo/src/lib.md"), t.path("repo/docs/in_abs_file.md"));
+    fs::create_directory_symlink("repo", t.path("alias"));
+    struct Case {
+        std::string target;
+        bool found;
+    };
+    const Case cases[] = {
+        // Out of the tree: nothing is found, existing or not.
+        {"out_rel_dir/secret.md", false},
+        {"out_rel_dir/missing.md", false},
+        {"out_rel_dir/", false},
+        {"out_abs_dir/secret.md", false},
+        {"out_rel_file.md", false},
+        {"out_abs_file.md", false},
+        {"chain.md", false},
+        // Links that stay inside the tree still lead somewhere.
+        {"in_dir/lib.md", true},
+        {"in_dir/", true},
+        {"in_file.md", true},
+        {"in_abs_file.md", true},
+        {"in.md", true},
+    };
+    // The document named through its real folder and through a link to the
+    // repository: the same answers.
+    for (const char* document : {"repo/docs/page.md", "alias/docs/page.md"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(document) + ": " + c.target);
+            BaseDirectory base = BaseDirectory::for_document(t.path(document).string());
+            EXPECT_EQ(grounding::repo_resolves(base, c.target), c.found);
+            EXPECT_EQ(token_counts("See " + c.target + " now.\n", base).resolved_paths, c.found ? 1u : 0u);
+            const std::string link = "[a](" + c.target + ")\n";
+            const links::LinkAnalysis a = links::analyze_links(parse(link, analyzer::parse_options()), link, base);
+            ASSERT_EQ(a.records.size(), 1u);
+            EXPECT_EQ(a.records[0].resolved, c.found);
+        }
+    }
 }
 
 TEST(Grounding, UnsearchableFoldersAreUnresolved) {
