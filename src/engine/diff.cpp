@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/concurrent_files.hpp"
+#include "engine/log.hpp"
 
 namespace zarnu_engine::diff {
 
@@ -49,6 +50,9 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     DiffRun run;
     run.ci = ci::detect_github_actions();
     const std::optional<ci::CiContext>& ctx = run.ci;
+    if (ctx) {
+        for (const std::string& refused : ctx->refused) log::warn(kDiffTarget, "{}", refused);
+    }
 
     auto opened = zarnu_git::open_repo();
     if (!opened.ok()) return make_err(std::move(opened).error());

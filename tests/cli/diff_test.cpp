@@ -298,6 +298,51 @@ TEST_F(DiffInActions, AMissingOrMalformedPayloadLeavesItsItemsOut) {
     EXPECT_EQ(missing.err.substr(missing.err.find(']') + 2), "Could not resolve ref 'origin/main'.\n");
 }
 
+TEST_F(DiffInActions, UnsafePayloadPathsAreSkippedWithAWarning) {
+    repo_.write("a.c", c_function(2));
+    repo_.commit("change");
+    struct Case {
+        const char* json_path;  // as written in the payload
+        const char* warning;
+    };
+    const Case cases[] = {
+        {R"("/etc/passwd.md")", R"("/etc/passwd.md": absolute path)"},
+        {R"("docs/../../x.c")", R"("docs/../../x.c": ".." in path)"},
+        {R"("a\u0000.md")", R"("a\0.md": control character in path)"},
+        {R"("a\u001b[2Jb.c")", R"("a\u{1b}[2Jb.c": control character in path)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json_path);
+        const std::string payload =
+            R"({"before": ")" + base_ + R"(", "commits": [{"modified": [)" + c.json_path + R"(, "a.c"]}]})";
+        RunResult r = run("push", payload, {"ZARNU_LOG=warn"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.find(']') + 2), std::string("Skipping push payload path ") + c.warning + "\n");
+        EXPECT_EQ(row_paths(r.out), std::vector<std::string>{"a.c"});
+    }
+}
+
+TEST_F(DiffInActions, OnlyAnOwnerSlashNameRepositoryMakesLinks) {
+    repo_.write("doc.md", "# Doc\n\nOne line.\n");
+    repo_.commit("doc");
+    repo_.write("doc.md", "# Doc\n\nOne line.\n\n## More\n\nAnother line here.\n");
+    repo_.commit("more");
+    const std::string payload = R"({"commits": [{"modified": ["doc.md"]}]})";
+    RunResult good = run("push", payload, {"GITHUB_REPOSITORY=o/r", "GITHUB_SHA=HEAD"});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_THAT(good.out, HasSubstr("[doc.md](https://github.com/o/r/blob/HEAD/doc.md)"));
+    for (const char* hostile : {"o/r) [evil](http://x", "o/r/../../x", "<b>o</b>/r", "o/r\n| x |"}) {
+        SCOPED_TRACE(hostile);
+        RunResult r = run("push", payload, {std::string("GITHUB_REPOSITORY=") + hostile, "GITHUB_SHA=HEAD", "ZARNU_LOG=warn"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("| `doc.md` |"));
+        EXPECT_THAT(r.out, Not(HasSubstr("](https://github.com/o")));
+        EXPECT_THAT(r.out, Not(HasSubstr("evil")));
+        EXPECT_THAT(r.out, Not(HasSubstr("<b>")));
+        EXPECT_THAT(r.err, HasSubstr("is not owner/name; the comment has no repository links\n"));
+    }
+}
+
 TEST(DiffCommand, UnreadableSidesAreLeftOut) {
     ScratchRepo repo;
     repo.init();

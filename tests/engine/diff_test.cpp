@@ -63,7 +63,8 @@ TEST(DiffOptions, FailOnItemsAreTrimmedAndLowerCasedInAsciiOnly) {
 // --------------------------------------------------------------- CI context
 
 std::vector<ChangedFile> push_files(const char* payload) {
-    return ci::extract_push_changed_files(nlohmann::json::parse(payload)).value_or(std::vector<ChangedFile>{});
+    std::vector<std::string> refused;
+    return ci::extract_push_changed_files(nlohmann::json::parse(payload), refused).value_or(std::vector<ChangedFile>{});
 }
 
 TEST(CiContext, PushCommitsFoldIntoOneStatusPerPath) {
@@ -86,7 +87,66 @@ TEST(CiContext, PushCommitsFoldIntoOneStatusPerPath) {
         {R"([1])", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(push_files(c.payload), c.files) << c.payload;
-    EXPECT_FALSE(ci::extract_push_changed_files(nlohmann::json::parse(R"({"commits": [{"removed": []}]})")));
+    std::vector<std::string> refused;
+    EXPECT_FALSE(ci::extract_push_changed_files(nlohmann::json::parse(R"({"commits": [{"removed": []}]})"), refused));
+    EXPECT_TRUE(refused.empty());
+}
+
+TEST(CiContext, UnsafePayloadPathsAreLeftOutWithOneMessageEach) {
+    struct Case {
+        std::string path;
+        const char* message;  // empty for a path that is kept
+    };
+    const Case cases[] = {
+        {"/etc/passwd.md", R"(Skipping push payload path "/etc/passwd.md": absolute path)"},
+        {"a/../b.md", R"(Skipping push payload path "a/../b.md": ".." in path)"},
+        {"../b.md", R"(Skipping push payload path "../b.md": ".." in path)"},
+        {"a/..", R"(Skipping push payload path "a/..": ".." in path)"},
+        {std::string("a\0b.md", 6), R"(Skipping push payload path "a\0b.md": control character in path)"},
+        {"a\x1b[31mb.md", R"(Skipping push payload path "a\u{1b}[31mb.md": control character in path)"},
+        {"a\nb.md", R"(Skipping push payload path "a\nb.md": control character in path)"},
+        {"a\x7f.md", R"(Skipping push payload path "a\u{7f}.md": control character in path)"},
+        {"", R"(Skipping push payload path "": empty path)"},
+        {"a..b/..c.md", ""},
+        {"./a.md", ""},
+        {"docs/x.md", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // Named twice, in two lists: one message.
+        nlohmann::json payload = {{"commits", {{{"added", {c.path}}}, {{"modified", {c.path, "k.c"}}}}}};
+        std::vector<std::string> refused;
+        auto files = ci::extract_push_changed_files(payload, refused);
+        ASSERT_TRUE(files);
+        const bool kept = *c.message == '\0';
+        EXPECT_EQ(files->size(), kept ? 2u : 1u);
+        EXPECT_EQ(refused, kept ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+}
+
+TEST(CiContext, RepositoryNamesAreOwnerSlashName) {
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"o/r", true},
+        {"my-org/my_repo.js", true},
+        {"Org9/.github", true},
+        {"o/r) [evil](http://x", false},
+        {"o/r/x", false},
+        {"o/", false},
+        {"/r", false},
+        {"o", false},
+        {"o/..", false},
+        {"o/.", false},
+        {"o_x/r", false},
+        {"o/r#x", false},
+        {"o/r<b>", false},
+        {"o/r\xc3\xa9", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ci::is_repository_name(c.text), c.valid) << c.text;
 }
 
 // Sets the GitHub variables for one test and clears them afterwards.
@@ -145,6 +205,9 @@ TEST_F(CiEnvironment, BaseBranchFromTheVariableThenThePayload) {
         {"push", nullptr, R"({"pull_request": {"base": {"ref": "main"}}})", std::nullopt},
         {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": "main"}}} {})", std::nullopt},
         {"pull_request", nullptr, "{\"pull_request\": {\"base\": {\"ref\": \"m\xff\"}}}", std::nullopt},
+        // A control character (NUL included) would cut or garble the name.
+        {"pull_request", nullptr, R"({"pull_request": {"base": {"ref": "ma\u0000in"}}})", std::nullopt},
+        {"pull_request", "dev\x1b[0m", R"({"pull_request": {"base": {"ref": "main"}}})", std::nullopt},
     };
     for (const Case& c : cases) {
         ::setenv("GITHUB_EVENT_NAME", c.event, 1);
@@ -170,6 +233,15 @@ TEST_F(CiEnvironment, APushCarriesItsFilesAndItsBeforeCommit) {
     ASSERT_TRUE(ctx->push_changed_files);
     EXPECT_EQ(*ctx->push_changed_files,
               (std::vector<ChangedFile>{{"a.c", ChangeStatus::Modified}, {"b.c", ChangeStatus::Modified}}));
+
+    // A "before" that is no commit id is not handed to git.
+    for (const char* before : {"HEAD~3", "0123\\u0000", "abc", "main"}) {
+        payload(std::string(R"({"before": ")") + before + R"(", "commits": [{"modified": ["a.c"]}]})");
+        ctx = ci::detect_github_actions();
+        ASSERT_TRUE(ctx);
+        EXPECT_FALSE(ctx->before) << before;
+        EXPECT_THAT(ctx->refused, testing::ElementsAre(HasSubstr("not a commit id"))) << before;
+    }
 
     // Unreadable payloads: absent, a folder, a FIFO without a writer (which
     // must not block).
