@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Time of `zarnu diff` on a large C change, against the analysis of the same
-# files by `top-offenders` with one consumer thread, and the git share.
+# Time of `zarnu diff` on a large change, against the analysis of the same
+# files by `top-offenders` on as many threads, and the git share.
 #
-# A scratch repository gets the C headers of TREE (default /usr/include) in
-# one commit and, in a second, an edit to every tenth of them. `zarnu diff`
-# analyses each changed file twice (both revisions) on one thread, so its
-# time should be near twice the one-consumer `top-offenders` run over the
-# changed files; the rest is git access, measured on its own by
-# diff_git_access (the command's reads without the analyses).
+# A scratch repository gets the files of TREE (default /usr/include) that
+# zarnu analyses in one commit and, in a second, an edit to EDITS of them
+# spread evenly over the sorted list. `zarnu diff` analyses each changed file
+# twice (both revisions) on all the CPUs it may use, so its time should be
+# near twice the `top-offenders` run over the changed files with as many
+# consumers; the rest is git access, measured on its own by diff_git_access
+# (the command's reads without the analyses).
 #
 # Usage: bench/diff.sh [TREE]
-#   RUNS=n   runs per measurement; the fastest counts (default 3)
+#   RUNS=n    runs per measurement; the fastest counts (default 3)
+#   EDITS=n   files edited (default 150)
+#   CPUS=list run every command pinned to these CPUs (taskset -c), so that
+#             two builds compare on the same share of a busy machine
+#   REF=exe   also time this other zarnu build's diff, and check that both
+#             print the same bytes
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 runs="${RUNS:-3}"
+edits="${EDITS:-150}"
 tree="${1:-/usr/include}"
+pin=()
+[[ -n "${CPUS:-}" ]] && pin=(taskset -c "$CPUS")
 build="$here/build/bench"
 
 build_log="$(mktemp)"
@@ -36,26 +45,37 @@ mkdir -p "$repo"
 export GIT_CONFIG_NOSYSTEM=1 HOME="$scratch" GIT_AUTHOR_NAME=bench GIT_AUTHOR_EMAIL=bench@example.invalid \
     GIT_COMMITTER_NAME=bench GIT_COMMITTER_EMAIL=bench@example.invalid GITHUB_ACTIONS=
 
-(cd "$tree" && find . -name '*.h' -type f -print0 | xargs -0 cp --parents -t "$repo")
+exts='c|h|go|ps1|py|rs|js|jsx|ts|tsx|php|rb|sql|java|kt|kts|md'
+(cd "$tree" && find . -type f -regextype posix-extended -regex ".*\.($exts)" -size -512k -print0 |
+    xargs -0 cp --parents -t "$repo")
 git -C "$repo" init -q -b main
 git -C "$repo" add -A
 git -C "$repo" commit -q -m base
-mapfile -d '' headers < <(cd "$repo" && find . -name '*.h' -type f -print0 | sort -z)
+mapfile -d '' files < <(cd "$repo" && find . -type f -not -path './.git/*' -print0 | sort -z)
+((edits > ${#files[@]})) && edits=${#files[@]}
 edited=()
-for ((i = 0; i < ${#headers[@]}; i += 10)); do
-    f="${headers[$i]#./}"
-    printf '\nstatic int zarnu_bench_edit_%d(int a) { if (a > 0) return 1; return 0; }\n' "$i" >>"$repo/$f"
+for ((k = 0; k < edits; ++k)); do
+    i=$((k * ${#files[@]} / edits))
+    f="${files[$i]#./}"
+    # A comment (or a paragraph) in the file's own syntax.
+    case "$f" in
+        *.py | *.rb | *.ps1) line="# zarnu bench edit $i" ;;
+        *.sql) line="-- zarnu bench edit $i" ;;
+        *.md) line="Edited for the benchmark, $i." ;;
+        *) line="// zarnu bench edit $i" ;;
+    esac
+    printf '\n%s\n' "$line" >>"$repo/$f"
     edited+=("$f")
 done
 git -C "$repo" commit -q -a -m edit
-echo "repository: ${#headers[@]} headers from $tree, ${#edited[@]} edited"
+echo "repository: ${#files[@]} files from $tree, ${#edited[@]} edited"
 
 # Best wall time of RUNS runs of a command, in seconds.
 best_time() {
     local best="" start took
     for ((r = 0; r < runs; ++r)); do
         start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true  # headers with syntax errors end with status 1
+        "${pin[@]}" "$@" >/dev/null 2>&1 || true  # files with syntax errors end with status 1
         took=$(($(date +%s%N) - start))
         if [[ -z "$best" ]] || ((took < best)); then best=$took; fi
     done
@@ -64,14 +84,27 @@ best_time() {
 ratio() { awk -v a="$1" -v b="$2" -v scale="$3" 'BEGIN { printf "%.2f", scale * a / b }'; }
 
 cd "$repo"
+cpus=$("${pin[@]}" nproc)
 t_diff=$(best_time "$zarnu" diff --from HEAD~1 --to HEAD)
-t_top=$(best_time "$zarnu" top-offenders --num-jobs 2 -M cyclomatic --max-results 1 "${edited[@]}")
-git_line=$("$git_access" HEAD~1 HEAD "$runs")
+# top-offenders' producer thread counts among its jobs.
+t_top=$(best_time "$zarnu" top-offenders --num-jobs $((cpus + 1)) -M cyclomatic --max-results 1 "${edited[@]}")
+git_line=$("${pin[@]}" "$git_access" HEAD~1 HEAD "$runs")
 t_git=${git_line%% *}
 rows=$("$zarnu" diff --from HEAD~1 --to HEAD 2>/dev/null | grep -c '^| [^F-]' || true)
 
+echo "CPUs:                               ${cpus}"
 echo "zarnu diff:                         ${t_diff} s (${rows} rows)"
-echo "top-offenders, one consumer:        ${t_top} s"
+echo "top-offenders, ${cpus} consumers:        ${t_top} s"
 echo "git access alone:                   ${git_line}"
 echo "diff / top-offenders:               $(ratio "$t_diff" "$t_top" 1) (two sides: near 2)"
 echo "git share of diff:                  $(ratio "$t_git" "$t_diff" 100) %"
+if [[ -n "${REF:-}" ]]; then
+    t_ref=$(best_time "$REF" diff --from HEAD~1 --to HEAD)
+    echo "REF diff:                           ${t_ref} s"
+    echo "diff / REF diff:                    $(ratio "$t_diff" "$t_ref" 1)"
+    if cmp -s <("$zarnu" diff --from HEAD~1 --to HEAD 2>/dev/null) <("$REF" diff --from HEAD~1 --to HEAD 2>/dev/null); then
+        echo "outputs:                            identical"
+    else
+        echo "outputs:                            DIFFERENT"
+    fi
+fi

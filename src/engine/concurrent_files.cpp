@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -206,6 +207,48 @@ void order_largest_first(std::vector<std::string>& paths) {
     }
     std::stable_sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) { return a.size > b.size; });
     for (std::size_t i = 0; i < sized.size(); ++i) paths[i] = std::move(sized[i].path);
+}
+
+std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std::size_t> jobs,
+                                            const std::function<void(std::size_t)>& work) {
+    using concurrent_detail::Worker;
+    if (count == 0) return std::nullopt;
+    std::size_t threads = jobs ? *jobs : std::thread::hardware_concurrency();
+    threads = std::clamp<std::size_t>(threads, 1, count);
+
+    auto [sender, receiver] = make_channel<std::optional<std::size_t>>();
+    for (std::size_t i = 0; i < count; ++i) sender.send(i);
+    // Takes items until an empty one or the end; a call that throws is
+    // noted and the next item taken.
+    std::atomic<bool> threw{false};
+    const auto drain = [&work, &threw](Receiver<std::optional<std::size_t>>& rx) {
+        while (auto item = rx.recv()) {
+            if (!item->has_value()) break;
+            try {
+                work(**item);
+            } catch (...) {
+                threw = true;
+            }
+        }
+    };
+    std::vector<Worker> consumers;
+    consumers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+        consumers.emplace_back();
+        auto refused = concurrent_detail::start(consumers.back(), "Consumer " + std::to_string(i),
+                                                [rx = receiver, &drain]() mutable { drain(rx); });
+        if (refused) {
+            consumers.pop_back();
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < consumers.size(); ++i) sender.send(std::nullopt);
+    sender.reset();
+    // Nothing started: the calling thread does the work.
+    if (consumers.empty()) drain(receiver);
+    for (Worker& c : consumers) c.thread.join();
+    if (threw) return ConcurrentErrors::receiver(std::string(kConsumerPanicked));
+    return std::nullopt;
 }
 
 namespace concurrent_detail {

@@ -160,6 +160,15 @@ std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
 
 }  // namespace concurrent_detail
 
+// Runs `work(i)` for every index below `count` on a pool of consumer threads
+// fed in index order over a channel: `jobs` threads (the machine's
+// parallelism when absent), never more than `count`. Each call stores its
+// own result by index, so the results keep their order whatever the number
+// of threads. When no thread can be started the calls run on the calling
+// thread. Fails when a call throws; the other calls still run.
+std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std::size_t> jobs,
+                                            const std::function<void(std::size_t)>& work);
+
 template <typename Cfg>
 zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(FilesData data, std::shared_ptr<Cfg> cfg) {
     using concurrent_detail::Worker;

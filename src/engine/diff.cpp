@@ -2,6 +2,8 @@
 // changed files, selection and comparison, in that order.
 #include "engine/diff.hpp"
 
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include "engine/concurrent_files.hpp"
@@ -92,15 +94,20 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     if (!selected.ok()) return make_err(std::move(selected).error());
     Selection& selection = selected.value();
 
+    // The analyses run on several threads; the repository handle is used by
+    // one at a time.
+    std::mutex repo_mutex;
     SideReader read = [&](Side side, std::string_view path) {
+        std::lock_guard lock(repo_mutex);
         return zarnu_git::read_blob(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path);
     };
-    Comparison compared = compare_source_files(selection.source, chosen, registry, read, run.analyzer_failed);
+    Comparison compared =
+        compare_source_files(selection.source, chosen, registry, read, run.analyzer_failed, opts.jobs);
     keep_and_order_rows(compared.rows, opts.show_unchanged);
     run.columns = std::move(compared.columns);
     run.rows = std::move(compared.rows);
     run.documents = compare_markdown_files(selection.markdown, read, zarnu_git::work_directory(repo),
-                                           run.analyzer_failed);
+                                           run.analyzer_failed, opts.jobs);
     return run;
 }
 

@@ -87,6 +87,14 @@ using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::st
 // `failed`.
 std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed);
 
+// Calls `side_work(i, side, failed)` for both sides of files 0 to `count` - 1
+// on a pool of `jobs` threads (the machine's parallelism when absent). The
+// log records of each call are written after all calls, in file then side
+// order, as one thread would have written them; a call that sets its flag
+// or throws sets `failed`.
+void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
+                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed);
+
 struct Comparison {
     std::vector<MetricSelector> columns;
     std::vector<FileDiff> rows;  // every analysed file, unfiltered
@@ -96,9 +104,12 @@ struct Comparison {
 // (from `--metrics`) every file uses them and they are the columns;
 // otherwise each file uses its language's defaults and the columns collect
 // names in order of first appearance. A file without an analyzer gets no row.
+// The sides are analysed on `jobs` threads (see for_each_side); the result
+// does not depend on their number.
 Comparison compare_source_files(const std::vector<SourceChange>& files,
                                 const std::optional<std::vector<MetricSelector>>& chosen,
-                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed);
+                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed,
+                                std::optional<std::size_t> jobs = std::nullopt);
 
 // Unless `show_unchanged`, drops the rows in which no delta is non-zero (NaN
 // counts as a change); then orders by function count (the first
@@ -108,10 +119,10 @@ void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 // Analyses each Markdown file at both revisions. Link targets and path
 // mentions are looked up in `work_tree` (the repository's top directory),
 // whatever the working directory; without one, from the document's own
-// directory.
+// directory. Sides are analysed on `jobs` threads, as for source files.
 std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
                                                 const SideReader& read, const std::optional<std::string>& work_tree,
-                                                bool& analyzer_failed);
+                                                bool& analyzer_failed, std::optional<std::size_t> jobs = std::nullopt);
 
 // The `--fail-on` gates over the documents: "dmi-drop:{path}",
 // "new-broken-link:{path}" and "filler-high:{path}" per crossing, grouped by

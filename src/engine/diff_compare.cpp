@@ -7,6 +7,7 @@
 
 #include "core/saturate.hpp"
 #include "core/utf8.hpp"
+#include "engine/concurrent_files.hpp"
 #include "engine/diff.hpp"
 #include "engine/log.hpp"
 #include "core/path_order.hpp"
@@ -27,13 +28,22 @@ bool is_failing(zarnu_core::DiagnosticSeverity severity) {
     return severity == zarnu_core::DiagnosticSeverity::Error || severity == zarnu_core::DiagnosticSeverity::Fatal;
 }
 
-MetricDiff compare_metric(const MetricSelector& selector, const zarnu_core::MetricSpace* baseline,
-                          const zarnu_core::MetricSpace* current, const FileDiff& row) {
+// The selected metrics of one side's root space, in selector order.
+using SideValues = std::vector<double>;
+
+SideValues read_selected(const zarnu_core::MetricSpace& root, const std::vector<MetricSelector>& selectors) {
+    SideValues values;
+    values.reserve(selectors.size());
+    for (const MetricSelector& s : selectors) values.push_back(metric_selector::read_metric(root.metrics, s.name));
+    return values;
+}
+
+MetricDiff compare_metric(const MetricSelector& selector, double baseline, double current, const FileDiff& row) {
     MetricDiff d;
     d.name = selector.name;
     d.label = selector.label;
-    d.current = current ? metric_selector::read_metric(current->metrics, selector.name) : 0.0;
-    d.baseline = baseline ? metric_selector::read_metric(baseline->metrics, selector.name) : 0.0;
+    d.current = current;
+    d.baseline = baseline;
     d.delta = d.current - d.baseline;
     d.higher_is_better = selector.higher_is_better;
     d.is_new = row.is_new;
@@ -109,9 +119,42 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
     return std::move(analysis.value().root);
 }
 
+void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
+                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed) {
+    struct Held {
+        std::string records;
+        bool failed = false;
+    };
+    std::vector<Held> held(count * 2);
+    auto error = run_indexed(held.size(), jobs, [&](std::size_t k) {
+        log::HeldRecords hold;
+        Held& out = held[k];
+        const Side side = k % 2 == 0 ? Side::Baseline : Side::Current;
+        try {
+            side_work(k / 2, side, out.failed);
+        } catch (const std::exception& e) {
+            log::error(kDiffTarget, "analysis of a {} side failed: {}", side_word(side), e.what());
+            out.failed = true;
+        } catch (...) {
+            log::error(kDiffTarget, "analysis of a {} side failed", side_word(side));
+            out.failed = true;
+        }
+        out.records = hold.take();
+    });
+    for (const Held& h : held) {
+        log::write_held(h.records);
+        failed = failed || h.failed;
+    }
+    if (error) {
+        log::error(kDiffTarget, "{}", error->to_string());
+        failed = true;
+    }
+}
+
 Comparison compare_source_files(const std::vector<SourceChange>& files,
                                 const std::optional<std::vector<MetricSelector>>& chosen,
-                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed) {
+                                const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed,
+                                std::optional<std::size_t> jobs) {
     Comparison out;
     const bool fixed = chosen.has_value();
     std::vector<MetricSelector> code_defaults, sql_defaults;
@@ -124,38 +167,47 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
     // No profile: contributions off, then 4 and 0.
     const zarnu_core::AnalysisOptions options{};
 
-    for (const SourceChange& change : files) {
+    const auto selectors_for = [&](const SourceChange& change) -> const std::vector<MetricSelector>& {
+        return fixed ? *chosen : (change.language == zarnu_core::Language::Sql ? sql_defaults : code_defaults);
+    };
+
+    // Both sides of every file, analysed on the pool down to the selected
+    // values; a file without an analyzer is not read.
+    std::vector<std::array<std::optional<SideValues>, 2>> sides(files.size());
+    for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
+        const SourceChange& change = files[i];
+        if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) return;
+        if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) return;
         std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = registry.analyzer_for(change.language);
-        if (!analyzer) continue;
-        const std::vector<MetricSelector>& selectors =
-            fixed ? *chosen : (change.language == zarnu_core::Language::Sql ? sql_defaults : code_defaults);
+        if (!analyzer) return;
+        std::optional<std::string> bytes = read_side(read, side, change.file.path, failed);
+        if (!bytes) return;
+        std::optional<zarnu_core::MetricSpace> root =
+            analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed);
+        if (root) sides[i][static_cast<int>(side)] = read_selected(*root, selectors_for(change));
+    }, analyzer_failed);
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const SourceChange& change = files[i];
+        if (!registry.analyzer_for(change.language)) continue;
+        const std::vector<MetricSelector>& selectors = selectors_for(change);
         if (!fixed) {
             for (const MetricSelector& s : selectors) {
                 auto known = [&](const MetricSelector& c) { return c.name == s.name; };
                 if (std::none_of(out.columns.begin(), out.columns.end(), known)) out.columns.push_back(s);
             }
         }
-
-        const std::string& path = change.file.path;
-        std::optional<zarnu_core::MetricSpace> sides[2];
-        for (Side side : {Side::Baseline, Side::Current}) {
-            if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) continue;
-            if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) continue;
-            std::optional<std::string> bytes = read_side(read, side, path, analyzer_failed);
-            if (!bytes) continue;
-            sides[static_cast<int>(side)] =
-                analyze_blob(std::move(*bytes), side, path, *analyzer, options, analyzer_failed);
-        }
-        const auto& baseline = sides[static_cast<int>(Side::Baseline)];
-        const auto& current = sides[static_cast<int>(Side::Current)];
+        const auto& baseline = sides[i][static_cast<int>(Side::Baseline)];
+        const auto& current = sides[i][static_cast<int>(Side::Current)];
 
         FileDiff row;
-        row.path = path;
+        row.path = change.file.path;
         row.is_new = change.file.status == zarnu_git::ChangeStatus::Added && !baseline;
         row.is_deleted = change.file.status == zarnu_git::ChangeStatus::Deleted;
         row.metrics.reserve(selectors.size());
-        for (const MetricSelector& s : selectors) {
-            row.metrics.push_back(compare_metric(s, baseline ? &*baseline : nullptr, current ? &*current : nullptr, row));
+        for (std::size_t m = 0; m < selectors.size(); ++m) {
+            row.metrics.push_back(
+                compare_metric(selectors[m], baseline ? (*baseline)[m] : 0.0, current ? (*current)[m] : 0.0, row));
         }
         out.rows.push_back(std::move(row));
     }

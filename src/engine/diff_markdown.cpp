@@ -53,25 +53,25 @@ bool has_new_broken_link(const DocDiffFile& doc) {
 
 std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
                                                 const SideReader& read, const std::optional<std::string>& work_tree,
-                                                bool& analyzer_failed) {
-    std::vector<DocDiffFile> documents;
-    documents.reserve(files.size());
-    for (const zarnu_git::ChangedFile& file : files) {
+                                                bool& analyzer_failed, std::optional<std::size_t> jobs) {
+    std::vector<DocDiffFile> documents(files.size());
+    for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
+        const zarnu_git::ChangedFile& file = files[i];
+        if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
+        if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) return;
+        std::optional<std::string> bytes = read_side(read, side, file.path, failed);
+        if (!bytes) return;
+        const std::string text = zarnu_core::utf8::to_lossy(*bytes);
+        // Each side its own lookups: the two may run at once.
         zarnu_markdown::BaseDirectory base = base_directory(file.path, work_tree);
-        DocDiffFile doc;
-        doc.path = file.path;
-        for (Side side : {Side::Baseline, Side::Current}) {
-            if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) continue;
-            if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) continue;
-            std::optional<std::string> bytes = read_side(read, side, file.path, analyzer_failed);
-            if (!bytes) continue;
-            const std::string text = zarnu_core::utf8::to_lossy(*bytes);
-            (side == Side::Baseline ? doc.baseline : doc.current) =
-                zarnu_markdown::analyzer::analyze_markdown(file.path, text, base);
-        }
-        doc.is_new = file.status == zarnu_git::ChangeStatus::Added && !doc.baseline;
-        doc.is_deleted = file.status == zarnu_git::ChangeStatus::Deleted;
-        documents.push_back(std::move(doc));
+        (side == Side::Baseline ? documents[i].baseline : documents[i].current) =
+            zarnu_markdown::analyzer::analyze_markdown(file.path, text, base);
+    }, analyzer_failed);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        DocDiffFile& doc = documents[i];
+        doc.path = files[i].path;
+        doc.is_new = files[i].status == zarnu_git::ChangeStatus::Added && !doc.baseline;
+        doc.is_deleted = files[i].status == zarnu_git::ChangeStatus::Deleted;
     }
     return documents;
 }

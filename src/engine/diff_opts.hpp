@@ -1,5 +1,6 @@
 #pragma once
 // The options of `zarnu diff`, as the command line fills them.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct DiffOpts {
     bool show_unchanged = false;
     bool ignore_generated = true;
     std::vector<FailOn> fail_on;
+    // Threads that analyse the changed files; the machine's parallelism when
+    // absent. Not on the command line: the output never depends on it.
+    std::optional<std::size_t> jobs;
 };
 
 // One `--fail-on` item: White_Space trimmed, ASCII letters lower-cased, then

@@ -23,6 +23,8 @@ struct Config {
 std::mutex g_mutex;
 Config g_config;  // guarded by g_mutex
 std::atomic<bool> g_error_logged{false};
+// The text of the innermost HeldRecords of this thread, if any.
+thread_local std::string* t_held = nullptr;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -168,8 +170,22 @@ void write(Level level, std::string_view target, std::string_view message) {
         line = fmt::format("[{} {} {}] {}\n", std::string_view(stamp.data(), stamp_len), level_name(level), target,
                            message);
     }
+    if (t_held != nullptr) {
+        t_held->append(line);
+        return;
+    }
     // One write per record so that records of different threads never mix.
     std::fwrite(line.data(), 1, line.size(), g_config.sink);
+    std::fflush(g_config.sink);
+}
+
+HeldRecords::HeldRecords() noexcept : previous_(t_held) { t_held = &text_; }
+HeldRecords::~HeldRecords() { t_held = previous_; }
+
+void write_held(std::string_view records) {
+    if (records.empty()) return;
+    std::lock_guard lock(g_mutex);
+    std::fwrite(records.data(), 1, records.size(), g_config.sink);
     std::fflush(g_config.sink);
 }
 

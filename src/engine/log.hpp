@@ -45,6 +45,26 @@ void configure(Filter filter, Style style, std::FILE* sink = stderr);
 void init_from_env();
 
 bool enabled(Level level, std::string_view target);
+
+// While one lives, the records its thread lets through the filter are kept
+// instead of written, so that work spread over threads can write its records
+// afterwards in a fixed order. Holders nest; the innermost one keeps.
+class HeldRecords {
+public:
+    HeldRecords() noexcept;
+    ~HeldRecords();
+    HeldRecords(const HeldRecords&) = delete;
+    HeldRecords& operator=(const HeldRecords&) = delete;
+    // The records kept so far, as they would have been written.
+    std::string take() noexcept { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::string* previous_;
+};
+
+// Writes records kept earlier, as they are.
+void write_held(std::string_view records);
 // Writes one record if the filter lets it through.
 void write(Level level, std::string_view target, std::string_view message);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "log_capture.hpp"
 
@@ -370,6 +372,43 @@ TEST_F(WalkTree, AbnormalEndsOfThreadsBecomeErrors) {
     remove_too_deep(root_ / "t/sub");
     ASSERT_FALSE(walked.ok());
     EXPECT_EQ(walked.error().kind(), ConcurrentErrors::Kind::Sender);
+}
+
+TEST(RunIndexed, EveryIndexRunsOnceOnAtMostTheThreadsAsked) {
+    struct Case {
+        std::size_t count;
+        std::optional<std::size_t> jobs;
+        std::size_t most_threads;
+    };
+    const Case cases[] = {{0, std::nullopt, 0}, {1, 8, 1}, {5, 8, 5}, {200, 3, 3}, {7, 0, 1}, {64, std::nullopt, 64}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " items");
+        std::mutex mutex;
+        std::vector<int> runs(c.count, 0);
+        std::set<std::thread::id> threads;
+        auto error = zarnu_engine::run_indexed(c.count, c.jobs, [&](std::size_t i) {
+            std::lock_guard lock(mutex);
+            ++runs.at(i);
+            threads.insert(std::this_thread::get_id());
+        });
+        EXPECT_FALSE(error);
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<long>(c.count));
+        EXPECT_LE(threads.size(), c.most_threads);
+        EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    }
+}
+
+TEST(RunIndexed, AThrowingCallIsAnErrorAndTheOthersStillRun) {
+    for (std::size_t jobs : {1u, 4u}) {
+        std::atomic<int> runs{0};
+        auto error = zarnu_engine::run_indexed(20, jobs, [&](std::size_t i) {
+            ++runs;
+            if (i % 7 == 3) throw std::runtime_error("boom");
+        });
+        ASSERT_TRUE(error) << jobs;
+        EXPECT_EQ(error->to_string(), "receiver error: A thread used to process a file panicked");
+        EXPECT_EQ(runs.load(), 20) << jobs;
+    }
 }
 
 TEST(ConcurrentFiles, ErrorDisplayForms) {

@@ -12,11 +12,16 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <new>
+#include <sstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/json.hpp"
 #include "engine/concurrent_files.hpp"
+#include "engine/detection.hpp"
 #include "fake_analyzer.hpp"
 #include "log_capture.hpp"
 
@@ -357,12 +362,15 @@ zarnu_engine::AnalyzerRegistry scripted_registry() {
 
 // Blob texts by side and path; an absent entry is not found, "!" a broken
 // repository.
+// Safe to read from several threads.
 struct Blobs {
     std::map<std::pair<Side, std::string>, std::string> texts;
     std::vector<std::pair<Side, std::string>> asked;
+    std::mutex mutex;
 
     diff::SideReader reader() {
         return [this](Side side, std::string_view path) -> zarnu_git::GitResult<std::string> {
+            std::lock_guard lock(mutex);
             asked.emplace_back(side, std::string(path));
             auto it = texts.find({side, std::string(path)});
             if (it == texts.end()) return zarnu_core::make_err(GitError::blob_not_found(path, "REV"));
@@ -385,7 +393,8 @@ TEST(DiffComparison, SidesFollowTheChangeStatus) {
         {{"code.rs", ChangeStatus::Modified}, Language::Rust},  // no analyzer: no row
     };
     bool failed = false;
-    auto compared = diff::compare_source_files(files, std::nullopt, scripted_registry(), blobs.reader(), failed);
+    // One thread: the reads in file then side order.
+    auto compared = diff::compare_source_files(files, std::nullopt, scripted_registry(), blobs.reader(), failed, 1);
     EXPECT_FALSE(failed);
     EXPECT_EQ(blobs.asked, (std::vector<std::pair<Side, std::string>>{
                                {Side::Current, "new.py"}, {Side::Baseline, "old.c"},
@@ -572,6 +581,73 @@ TEST(DiffDocuments, RelativeLinksResolveInTheWorkTreeWhateverTheWorkingDirectory
     for (const auto& link : docs[0].current->link_records) got.emplace_back(link.destination, link.resolved.value_or(false));
     EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
                        {"present.md", true}, {"missing.md", false}, {"../docs/present.md", true}}));
+}
+
+// Everything a comparison hands on, as text: rows, columns, documents, the
+// failure flag and the log records without their time stamps.
+std::string comparison_text(std::size_t jobs, Blobs& blobs, const std::vector<diff::SourceChange>& sources,
+                            const std::vector<ChangedFile>& documents) {
+    zarnu_test::LogCapture log;
+    bool failed = false;
+    const diff::Comparison compared = diff::compare_source_files(
+        sources, std::nullopt, zarnu_engine::AnalyzerRegistry::default_set(), blobs.reader(), failed, jobs);
+    const auto docs = diff::compare_markdown_files(documents, blobs.reader(), std::nullopt, failed, jobs);
+    std::string out = failed ? "failed\n" : "ok\n";
+    for (const auto& c : compared.columns) out += c.name + " " + c.label + "\n";
+    for (const FileDiff& row : compared.rows) {
+        out += row.path + (row.is_new ? " new" : "") + (row.is_deleted ? " deleted" : "") + "\n";
+        for (const MetricDiff& d : row.metrics) out += fmt::format("  {} {} {} {}\n", d.name, d.baseline, d.current, d.delta);
+    }
+    for (const auto& d : docs) {
+        out += d.path + "\n" + zarnu_core::json::to_string(zarnu_markdown::to_json(d.baseline)) + "\n" +
+               zarnu_core::json::to_string(zarnu_markdown::to_json(d.current)) + "\n";
+    }
+    std::istringstream records(log.text());
+    for (std::string line; std::getline(records, line);) out += line.substr(line.find(' ')) + "\n";
+    return out;
+}
+
+TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
+    // Every sample of the front-ends turned into its broken form, so that the
+    // sides log warnings and errors; a few files change status or vanish.
+    Blobs blobs;
+    std::vector<diff::SourceChange> sources;
+    std::vector<ChangedFile> documents;
+    const std::filesystem::path dir(ZARNU_CONFORMANCE_FIXTURES);
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().stem() == "sample") samples.push_back(entry.path());
+    }
+    std::sort(samples.begin(), samples.end());
+    auto text_of = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const auto& sample : samples) {
+        const std::string ext = sample.extension().string();
+        const std::filesystem::path broken = dir / ("syntax_error" + ext);
+        const std::string edited = sample.stem().string() + ext, added = "added" + ext, gone = "gone" + ext;
+        blobs.texts[{Side::Baseline, edited}] = text_of(sample);
+        blobs.texts[{Side::Current, edited}] = text_of(std::filesystem::exists(broken) ? broken : dir / "broken.md");
+        blobs.texts[{Side::Current, added}] = text_of(sample);
+        blobs.texts[{Side::Baseline, gone}] = text_of(sample);
+        const std::vector<ChangedFile> changes = {{edited, ChangeStatus::Modified},
+                                                  {added, ChangeStatus::Added},
+                                                  {gone, ChangeStatus::Modified}};  // absent at the head
+        for (const ChangedFile& change : changes) {
+            if (ext == ".md") {
+                documents.push_back(change);
+            } else if (auto language = zarnu_engine::detection::detect_language(change.path)) {
+                sources.push_back({change, *language});
+            }
+        }
+    }
+    ASSERT_GE(sources.size(), 30u);
+    ASSERT_EQ(documents.size(), 3u);
+    const std::string one = comparison_text(1, blobs, sources, documents);
+    EXPECT_THAT(one, HasSubstr("ERROR zarnu_engine::diff] sample.py (current): python.syntax_error"));
+    EXPECT_THAT(one, HasSubstr("WARN  zarnu_engine::diff] Skipping current for gone.md: Could not find"));
+    for (std::size_t jobs : {2u, 8u}) EXPECT_EQ(comparison_text(jobs, blobs, sources, documents), one) << jobs;
 }
 
 zarnu_markdown::MarkdownMetrics doc_record(double dmi, double risk = 0.1,
