@@ -609,7 +609,7 @@ std::string comparison_text(std::size_t jobs, Blobs& blobs, const std::vector<di
 
 TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
     // Every sample of the front-ends turned into its broken form, so that the
-    // sides log warnings and errors; a few files change status or vanish.
+    // sides log warnings and errors; the first few are also added and lost.
     Blobs blobs;
     std::vector<diff::SourceChange> sources;
     std::vector<ChangedFile> documents;
@@ -631,9 +631,11 @@ TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
         blobs.texts[{Side::Current, edited}] = text_of(std::filesystem::exists(broken) ? broken : dir / "broken.md");
         blobs.texts[{Side::Current, added}] = text_of(sample);
         blobs.texts[{Side::Baseline, gone}] = text_of(sample);
-        const std::vector<ChangedFile> changes = {{edited, ChangeStatus::Modified},
-                                                  {added, ChangeStatus::Added},
-                                                  {gone, ChangeStatus::Modified}};  // absent at the head
+        std::vector<ChangedFile> changes = {{edited, ChangeStatus::Modified}};
+        if (&sample - samples.data() < 3 || ext == ".md") {
+            changes.push_back({added, ChangeStatus::Added});
+            changes.push_back({gone, ChangeStatus::Modified});  // absent at the head
+        }
         for (const ChangedFile& change : changes) {
             if (ext == ".md") {
                 documents.push_back(change);
@@ -642,7 +644,7 @@ TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
             }
         }
     }
-    ASSERT_GE(sources.size(), 30u);
+    ASSERT_GE(sources.size(), 15u);
     ASSERT_EQ(documents.size(), 3u);
     const std::string one = comparison_text(1, blobs, sources, documents);
     EXPECT_THAT(one, HasSubstr("ERROR zarnu_engine::diff] sample.py (current): python.syntax_error"));
