@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -209,11 +210,26 @@ void order_largest_first(std::vector<std::string>& paths) {
     for (std::size_t i = 0; i < sized.size(); ++i) paths[i] = std::move(sized[i].path);
 }
 
+namespace {
+
+// The CPUs this process may run on (a pinned run gets fewer than the
+// machine has), else the machine's count.
+std::size_t usable_cpus() noexcept {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    }
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std::size_t> jobs,
                                             const std::function<void(std::size_t)>& work) {
     using concurrent_detail::Worker;
     if (count == 0) return std::nullopt;
-    std::size_t threads = jobs ? *jobs : std::thread::hardware_concurrency();
+    std::size_t threads = jobs ? *jobs : usable_cpus();
     threads = std::clamp<std::size_t>(threads, 1, count);
 
     auto [sender, receiver] = make_channel<std::optional<std::size_t>>();

@@ -161,8 +161,8 @@ std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
 }  // namespace concurrent_detail
 
 // Runs `work(i)` for every index below `count` on a pool of consumer threads
-// fed in index order over a channel: `jobs` threads (the machine's
-// parallelism when absent), never more than `count`. Each call stores its
+// fed in index order over a channel: `jobs` threads (when absent, as many as
+// the CPUs the process may run on), never more than `count`. Each call stores its
 // own result by index, so the results keep their order whatever the number
 // of threads. When no thread can be started the calls run on the calling
 // thread. Fails when a call throws; the other calls still run.

@@ -30,7 +30,7 @@ struct DiffOpts {
     bool show_unchanged = false;
     bool ignore_generated = true;
     std::vector<FailOn> fail_on;
-    // Threads that analyse the changed files; the machine's parallelism when
+    // Threads that analyse the changed files; one per usable CPU when
     // absent. Not on the command line: the output never depends on it.
     std::optional<std::size_t> jobs;
 };
