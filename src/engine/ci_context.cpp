@@ -200,8 +200,8 @@ std::optional<CiContext> detect_github_actions() {
             ctx.push_changed_files = extract_push_changed_files(*payload, ctx.refused);
             ctx.before = string_at(*payload, "before");
             if (ctx.before && !is_commit_id(*ctx.before)) {
-                ctx.refused.push_back(
-                    fmt::format("Ignoring push payload \"before\" {}: not a commit id", zarnu_core::debug_path(*ctx.before)));
+                ctx.refused.push_back(fmt::format("Ignoring push payload \"before\" {}: not a commit id",
+                                                  zarnu_core::debug_path(*ctx.before)));
                 ctx.before.reset();
             }
         }
