@@ -57,6 +57,7 @@ ParseOutcome Parser::run() {
         if (!is_trivia(tokens_[i].kind)) code_.push_back(i);
     }
     match_brackets();
+    mark_line_starts();
     tree_.reserve(code_.size() * 2 + 16);
     limit_ = static_cast<std::uint32_t>(code_.size());
     // Deeply nested text recurses up to the nesting limit, which takes
@@ -85,6 +86,7 @@ void Parser::unparsable_rest() {
 void Parser::match_brackets() {
     match_.assign(code_.size(), kNone);
     std::vector<std::uint32_t> open_at;
+    std::size_t squares = 0;  // open "["
     std::size_t nesting_words = 0;
     for (std::uint32_t i = 0; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
@@ -94,10 +96,15 @@ void Parser::match_brackets() {
         }
         if (k == TokenKind::LParen) {
             open_at.push_back(i);
-            deep_ = deep_ || open_at.size() > kShallow;
+            deep_ = deep_ || open_at.size() + squares > kShallow;
         } else if (k == TokenKind::RParen && !open_at.empty()) {
             match_[open_at.back()] = i;
             open_at.pop_back();
+        } else if (k == TokenKind::LSquare) {
+            ++squares;
+            deep_ = deep_ || open_at.size() + squares > kShallow;
+        } else if (k == TokenKind::RSquare && squares > 0) {
+            --squares;
         }
     }
     deep_ = deep_ || nesting_words > kShallow;
@@ -111,23 +118,74 @@ void Parser::match_brackets() {
 // ---- file and statements --------------------------------------------
 void Parser::file() {
     const std::size_t mark = pending_.size();
+    std::uint32_t end = 0;
+    bool end_block = false;
     while (pos_ < code_.size() && !failed_) {
         if (is(TokenKind::Semicolon)) {
             take(K::StatementTerminator);
             continue;
         }
-        if (batch_separator()) continue;
-        const std::uint32_t end = statement_end(pos_);
+        if (batch_separator() || client_input()) continue;
+        // A statement that starts at a line break of the one before (where
+        // the terminator is optional) ends where that one ended, unless it
+        // opens a body of its own.
+        const bool block = procedural_start(pos_);
+        if (pos_ >= end || block || end_block) end = statement_end(pos_);
+        end_block = block;
         if (failed_) break;
         limit_ = end;
+        const Split split = begin_split(!procedural_definition(pos_));
         statement();
         unparsable_rest();
+        split_ = split;
         limit_ = static_cast<std::uint32_t>(code_.size());
     }
     flush_trivia(static_cast<std::uint32_t>(tokens_.size()));
     const SegmentId root = close(K::File, mark);
     tree_.set_range(root, 0, static_cast<std::uint32_t>(text_.size()));  // the file, white space included
     tree_.set_root(root);
+}
+
+// Where the terminator is optional, the code tokens that may start a
+// statement: a statement word first on its line.
+void Parser::mark_line_starts() {
+    if (!config_.optional_terminator) return;
+    static constexpr std::string_view kStarts[] = {
+        "ALTER", "BEGIN", "BREAK", "BULK", "CLOSE", "COMMIT", "CONTINUE", "CREATE", "DBCC", "DEALLOCATE", "DECLARE",
+        "DELETE", "DENY", "DROP", "EXEC", "EXECUTE", "GOTO", "GRANT", "IF", "INSERT", "MERGE", "OPEN", "PRINT",
+        "RAISERROR", "RETURN", "REVOKE", "ROLLBACK", "SAVE", "SELECT", "SET", "THROW", "TRUNCATE", "UPDATE", "USE",
+        "WAITFOR", "WHILE", "WITH",
+    };
+    line_start_.assign(code_.size(), 0);
+    bool first = true;  // the next code token is the first of its line
+    std::uint32_t c = 0;
+    for (std::uint32_t t = 0; t < tokens_.size(); ++t) {
+        const TokenKind k = tokens_[t].kind;
+        if (k == TokenKind::Newline) {
+            first = true;
+            continue;
+        }
+        if (is_trivia(k)) continue;
+        if (first && k == TokenKind::Word) {
+            std::array<char, 24> buf;
+            std::string_view up;
+            if (upper_word(text_.substr(tokens_[t].start, tokens_[t].end - tokens_[t].start), buf, up) &&
+                std::binary_search(std::begin(kStarts), std::end(kStarts), up)) {
+                // WITH opens a statement only as WITH name AS / WITH name (…), not as a table hint.
+                const bool hint = up == "WITH" && !(c + 2 < code_.size() && tokens_[code_[c + 1]].kind == TokenKind::Word &&
+                                                    (word_at(c + 2, "AS") || tokens_[code_[c + 2]].kind == TokenKind::LParen));
+                line_start_[c] = hint ? 0 : 1;
+            }
+        }
+        first = false;
+        ++c;
+    }
+}
+
+// CREATE or ALTER of a function, procedure or trigger: its body runs to the
+// end of the batch.
+bool Parser::procedural_definition(std::uint32_t i) const {
+    return procedural_start(i) && !word_at(i, "BEGIN") && !word_at(i, "DECLARE");
 }
 
 // Whether the code token at code index i stands alone on its line
@@ -201,6 +259,24 @@ bool Parser::meta_command(std::uint32_t i) const {
     return config_.meta_commands && t.kind == TokenKind::Unlexable && text_[t.start] == '\\';
 }
 
+// Input for the client, not SQL: a client command up to the end of its
+// line, or the data rows of a COPY, as one segment.
+bool Parser::client_input() {
+    if (is(TokenKind::CopyData)) {
+        take(K::CopyData);
+        return true;
+    }
+    if (!meta_command(pos_)) return false;
+    flush_trivia(code_[pos_]);
+    const std::uint32_t start = tokens_[code_[pos_]].start;
+    std::uint32_t t = code_[pos_];
+    while (t + 1 < tokens_.size() && tokens_[t + 1].kind != TokenKind::Newline) ++t;
+    pending_.push_back(tree_.add_token(K::MetaCommand, start, tokens_[t].end));
+    emitted_ = t + 1;
+    while (pos_ < code_.size() && code_[pos_] <= t) ++pos_;
+    return true;
+}
+
 bool Parser::transaction_begin(std::uint32_t i) const {
     const std::uint32_t n = i + 1;
     if (n >= code_.size()) return true;
@@ -214,13 +290,6 @@ bool Parser::transaction_begin(std::uint32_t i) const {
 // The code index where the statement starting at `from` ends (exclusive;
 // its terminator is not part of it). Fails past the nesting limit.
 std::uint32_t Parser::statement_end(std::uint32_t from) {
-    if (meta_command(from)) {
-        std::uint32_t line_end = code_[from];
-        while (line_end < tokens_.size() && tokens_[line_end].kind != TokenKind::Newline) ++line_end;
-        std::uint32_t i = from + 1;
-        while (i < code_.size() && code_[i] < line_end) ++i;
-        return i;
-    }
     const bool block = procedural_start(from);
     const bool package = block && dialect_ == SqlDialectKind::Oracle;
     std::size_t parens = 0;
@@ -235,7 +304,7 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             }
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
-        } else if (i > from && (is_go(i) || is_slash_line(i))) {
+        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
@@ -313,6 +382,8 @@ bool Parser::statement_body() {
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
         "PREPARE", "PRINT", "PUT", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
+        // T-SQL
+        "BREAK", "BULK", "CONTINUE", "DBCC", "GOTO", "RAISERROR", "THROW", "WAITFOR",
     };
     for (std::string_view w : kOthers) {
         if (word(w)) return loose_statement(K::OtherStatement);

@@ -261,7 +261,7 @@ bool Parser::explain() {
         keyword();
     }
     if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { loose(); });
-    if (!at_end() && !statement_body()) unparsable_rest();
+    if (has() && !failed_ && !statement_body()) unparsable_rest();  // also on the next line
     close(K::ExplainStatement, mark);
     return true;
 }

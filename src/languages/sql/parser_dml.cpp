@@ -150,6 +150,13 @@ bool Parser::update() {
     return true;
 }
 
+// MySQL's PARTITION (p, …) after a target table.
+void Parser::partition_list() {
+    if (!word("PARTITION") || !is(TokenKind::LParen, 1)) return;
+    keyword();
+    bracketed([this] { name_list(K::NakedIdentifier); });
+}
+
 bool Parser::delete_() {
     const std::size_t mark = open();
     keyword();
@@ -158,8 +165,18 @@ bool Parser::delete_() {
     opt("FROM");
     opt("ONLY");
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
-        reference(K::TableReference);
+        // MySQL deletes from several tables at once (DELETE t1, t2.* FROM …).
+        while (true) {
+            reference(K::TableReference);
+            if (is(TokenKind::Dot) && op("*", 1)) {
+                take(K::Dot);
+                take(K::Star);
+            }
+            if (!is(TokenKind::Comma) || !(name(1) || is(TokenKind::Parameter, 1))) break;
+            take(K::Comma);
+        }
         if (!word("USING") && !word("FROM") && !word("WHERE") && !word("OUTPUT")) alias();
+        partition_list();
     }
     if (word("OUTPUT")) output_clause();
     if (word("USING") || word("FROM")) from_clause();

@@ -55,7 +55,7 @@ void Parser::name_part() {
 bool Parser::dotted_function(std::uint32_t k) const {
     std::uint32_t j = k;
     while (has(j) && (is(TokenKind::Word, j) || is(TokenKind::QuotedIdentifier, j))) {
-        if (is(TokenKind::LParen, j + 1)) return true;
+        if (is(TokenKind::LParen, j + 1)) return !outer_join_marker(j + 1);
         if (!is(TokenKind::Dot, j + 1)) return false;
         j += 2;
     }
@@ -116,11 +116,7 @@ void Parser::function_arguments(bool cast) {
     while (!at_end()) {
         if (word("DISTINCT") || word("ALL")) keyword();
         if (is(TokenKind::Operator) && text() == "*") {
-            const std::size_t w = open();
-            const std::size_t id = open();
-            take(K::Star);
-            close(K::WildcardIdentifier, id);
-            close(K::WildcardExpression, w);
+            take(K::Star);  // count(*): an argument, not the wildcard of a select list
         } else if (!expression()) {
             if (at_end()) break;
             if (is(TokenKind::LParen)) {
@@ -164,6 +160,9 @@ void Parser::function_arguments(bool cast) {
 void Parser::data_type() {
     if (at_end() || !(is(TokenKind::Word) || is(TokenKind::QuotedIdentifier))) return;
     const std::size_t mark = open();
+    // Only these types take parameters in angle brackets; after any other a
+    // "<" compares.
+    const bool angled = any_word(0, "ARRAY", "STRUCT", "MAP", "RANGE");
     take(K::DataTypeIdentifier);
     while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
         take(K::Dot);
@@ -182,7 +181,7 @@ void Parser::data_type() {
         if (is(TokenKind::Number)) take(K::NumericLiteral);
         if (is(TokenKind::RSquare)) take(K::EndSquareBracket);
     }
-    if (op("<")) {  // ARRAY<INT64>, STRUCT<a INT64>
+    if (angled && op("<")) {  // ARRAY<INT64>, STRUCT<a INT64>
         std::size_t angles = 0;
         while (!at_end()) {
             if (op("<")) ++angles;
@@ -190,6 +189,8 @@ void Parser::data_type() {
             if (op(">>")) angles = angles >= 2 ? angles - 2 : 0;
             if (is(TokenKind::Operator)) {
                 take(K::Symbol);  // angle brackets, not comparisons
+            } else if (is(TokenKind::Word) && !is(TokenKind::Word, 1) && !is(TokenKind::QuotedIdentifier, 1)) {
+                take(K::DataTypeIdentifier);  // a type; a field name is followed by its type
             } else {
                 take_leaf();
             }
@@ -229,6 +230,16 @@ bool Parser::expression(bool frame) {
         if (want_operand) {
             if (is(TokenKind::Operator) && (text() == "-" || text() == "+" || text() == "~" || text() == "!")) {
                 take(K::Symbol);
+                ++items;
+                continue;
+            }
+            // Operators of their own: the lexer splits a run it does not
+            // know (a @@ b, a <<< b) into pieces, which stay one operator's
+            // parts; and prefix operators such as @ x or |/ x.
+            const bool piece = items > 0 && tok().start == tokens_[code_[pos_ - 1]].end;
+            if (is(TokenKind::Operator) && text() != "*" &&
+                (piece || (!is_comparison(text()) && text() != "=>" && text() != ":="))) {
+                take(piece ? K::BinaryOperator : K::Symbol);
                 ++items;
                 continue;
             }
@@ -330,6 +341,12 @@ bool Parser::expression(bool frame) {
                 continue;
             }
         }
+        if (is(TokenKind::Parameter) && text() == "?") {  // jsonb ? 'key': an operator here
+            take(K::BinaryOperator);
+            ++items;
+            want_operand = true;
+            continue;
+        }
         if (is(TokenKind::Cast)) {  // after a postfix-less operand: handled in postfix
             postfix();
             continue;
@@ -361,17 +378,21 @@ void Parser::postfix() {
             } else {
                 name_part();
             }
+        } else if (outer_join_marker(0)) {  // Oracle's b.id(+)
+            take(K::StartBracket);
+            take(K::Symbol);
+            take(K::EndBracket);
         } else if (is(TokenKind::LSquare)) {
-            const std::size_t mark = open();
-            take(K::StartSquareBracket);
-            while (!at_end() && !is(TokenKind::RSquare)) {
-                if (!expression()) {
-                    if (is(TokenKind::RSquare) || at_end()) break;
-                    take_leaf();
-                }
-            }
-            if (is(TokenKind::RSquare)) take(K::EndSquareBracket);
-            close(K::ArrayAccessor, mark);
+            square_bracketed(
+                [this] {
+                    while (!at_end() && !is(TokenKind::RSquare)) {
+                        if (!expression()) {
+                            if (is(TokenKind::RSquare) || at_end()) break;
+                            take_leaf();
+                        }
+                    }
+                },
+                K::ArrayAccessor);
         } else {
             return;
         }
@@ -415,14 +436,9 @@ bool Parser::operand() {
                 return true;
             }
             return false;
-        case TokenKind::LSquare: {  // an array literal
-            const std::size_t mark = open();
-            take(K::StartSquareBracket);
-            expression_list();
-            if (is(TokenKind::RSquare)) take(K::EndSquareBracket);
-            close(K::Bracketed, mark);
+        case TokenKind::LSquare:  // an array literal
+            square_bracketed([this] { expression_list(); }, K::Bracketed);
             return true;
-        }
         case TokenKind::Word: break;
         default: return false;
     }
@@ -462,6 +478,12 @@ bool Parser::operand() {
         take(K::QuotedLiteral);
         return true;
     }
+    if (const std::uint32_t n = typed_literal_type(); n > 0) {  // int2 '2', timestamp with time zone '…'
+        take(K::DataTypeIdentifier);
+        for (std::uint32_t i = 1; i < n; ++i) keyword();
+        take(K::QuotedLiteral);
+        return true;
+    }
     if ((word("ARRAY") || word("STRUCT")) && op("<", 1)) {  // ARRAY<INT64>[1, 2]
         data_type();
         if (is(TokenKind::LSquare) || is(TokenKind::LParen)) operand();
@@ -479,6 +501,32 @@ bool Parser::operand() {
     }
     column_or_wildcard();
     return true;
+}
+
+// The number of words of a type name that a string follows here (a typed
+// literal such as point '(1,2)'), or 0. Where a string after an expression
+// may be its alias, only the multi-word names count.
+std::uint32_t Parser::typed_literal_type() const {
+    static constexpr std::string_view kTypes[] = {
+    "BIGINT", "BIT", "BOOL", "BOOLEAN", "BOX", "BPCHAR", "BYTEA", "CHAR", "CHARACTER", "CIDR", "CIRCLE", "CUBE",
+    "DATERANGE", "DECIMAL", "FLOAT", "FLOAT4", "FLOAT8", "HSTORE", "INET", "INT", "INT2", "INT4", "INT4MULTIRANGE",
+    "INT4RANGE", "INT8", "INT8MULTIRANGE", "INT8RANGE", "INTEGER", "JSON", "JSONB", "JSONPATH", "LINE", "LQUERY",
+    "LSEG", "LTREE", "MACADDR", "MACADDR8", "MONEY", "NAME", "NUMERIC", "NUMMULTIRANGE", "NUMRANGE", "OID", "PATH",
+    "PG_LSN", "POINT", "POLYGON", "REAL", "REGCLASS", "REGCONFIG", "REGPROC", "REGPROCEDURE", "REGTYPE", "SEG",
+    "SMALLINT", "TEXT", "TID", "TIMETZ", "TSMULTIRANGE", "TSQUERY", "TSRANGE", "TSTZMULTIRANGE", "TSTZRANGE",
+    "TSVECTOR", "TXID_SNAPSHOT", "UUID", "VARBIT", "VARCHAR", "XID", "XML",
+    };
+    std::uint32_t n = 0;
+    if (any_word(0, "TIMESTAMP", "TIME") && any_word(1, "WITH", "WITHOUT") && word("TIME", 2) && word("ZONE", 3)) {
+        n = 4;
+    } else if ((word("DOUBLE") && word("PRECISION", 1)) || (any_word(0, "CHARACTER", "BIT") && word("VARYING", 1))) {
+        n = 2;
+    } else if (config_.typed_literals && is(TokenKind::Word)) {
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (upper_word(text(), buf, up) && std::binary_search(std::begin(kTypes), std::end(kTypes), up)) n = 1;
+    }
+    return n > 0 && is(TokenKind::String, n) ? n : 0;
 }
 
 // a, t.a, s.t.a, or t.* as a wildcard.

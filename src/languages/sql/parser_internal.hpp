@@ -61,7 +61,10 @@ private:
     bool is_slash_line(std::uint32_t i) const;
     bool batch_separator();
     bool procedural_start(std::uint32_t i) const;
+    bool procedural_definition(std::uint32_t i) const;
+    void mark_line_starts();
     bool meta_command(std::uint32_t i) const;
+    bool client_input();
     bool transaction_begin(std::uint32_t i) const;
     std::uint32_t statement_end(std::uint32_t from);
     void statement();
@@ -113,6 +116,7 @@ private:
     bool expression(bool frame = false);
     void postfix();
     bool operand();
+    std::uint32_t typed_literal_type() const;
     void column_or_wildcard();
     void case_expression();
 
@@ -124,6 +128,7 @@ private:
     void top_clause();
     void modification_tail();
     bool update();
+    void partition_list();
     bool delete_();
     bool merge();
     bool truncate();
@@ -145,7 +150,14 @@ private:
     std::uint32_t body_statement_end() const;
 
     // ---- tokens ----------------------------------------------------------
-    bool at_end() const { return pos_ >= limit_ || failed_; }
+    bool at_end() const { return pos_ >= limit_ || failed_ || line_break(0); }
+    // Where the terminator is optional: whether the token k ahead starts a
+    // new statement (a statement word first on its line, outside the
+    // brackets the statement opened, not its own first token).
+    bool line_break(std::uint32_t k) const {
+        return split_.on && pos_ + k != split_.from && brackets_ == split_.brackets && pos_ + k < line_start_.size() &&
+               line_start_[pos_ + k];
+    }
     const Token& tok(std::uint32_t k = 0) const { return tokens_[code_[pos_ + k]]; }
     bool has(std::uint32_t k = 0) const { return pos_ + k < limit_; }
     TokenKind kind(std::uint32_t k = 0) const { return has(k) ? tok(k).kind : TokenKind::Whitespace; }
@@ -169,8 +181,29 @@ private:
         std::string_view up;
         return upper_word(text(k), buf, up) && is_reserved_upper(up);
     }
+    // "(+)", the outer-join marker after a column where the dialect has it.
+    bool outer_join_marker(std::uint32_t k) const {
+        return config_.outer_join_marker && is(TokenKind::LParen, k) && op("+", k + 1) && is(TokenKind::RParen, k + 2);
+    }
     // A plain name: a word that is not reserved, or a quoted identifier.
-    bool name(std::uint32_t k = 0) const { return (is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k); }
+    bool name(std::uint32_t k = 0) const {
+        return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) && !line_break(k);
+    }
+
+    // Statement splitting at line breaks: on, from the statement's first
+    // token, at its bracket depth.
+    struct Split {
+        bool on = false;
+        std::uint32_t from = 0;
+        std::size_t brackets = 0;
+    };
+    // Starts splitting for a statement that begins here (when the dialect
+    // splits and `allowed`); returns the state to restore after it.
+    Split begin_split(bool allowed) {
+        const Split saved = split_;
+        split_ = {allowed && config_.optional_terminator, pos_, brackets_};
+        return saved;
+    }
 
     // ---- building --------------------------------------------------------
     // Comments before the current token go to the open node; white space is
@@ -249,6 +282,9 @@ private:
     }
 
     // ---- nesting ----------------------------------------------------------
+    // The one depth guard: every construct that nests (brackets of both
+    // kinds, CASE, sub-statements, procedural bodies) holds a Level while it
+    // parses its inside, and past kMaxNesting levels the parse fails.
     struct Level {
         explicit Level(Parser& p) : p_(p) {
             if (++p_.depth_ > kMaxNesting) p_.failed_ = true;
@@ -267,10 +303,23 @@ private:
         take(K::StartBracket);
         const std::uint32_t saved = limit_;
         limit_ = close_at;
+        ++brackets_;
         if (!failed_) inner();
         unparsable_rest();
+        --brackets_;
         limit_ = saved;
         if (!failed_ && is(TokenKind::RParen)) take(K::EndBracket);
+        return close(k, mark);
+    }
+    // "[", what `inner` takes and "]", inside a node of kind `k`: one level
+    // deeper, like a bracket.
+    template <class Inner>
+    SegmentId square_bracketed(Inner inner, SegmentKind k) {
+        Level level(*this);
+        const std::size_t mark = open();
+        take(K::StartSquareBracket);
+        if (!failed_) inner();
+        if (!failed_ && is(TokenKind::RSquare)) take(K::EndSquareBracket);
         return close(k, mark);
     }
 
@@ -294,6 +343,9 @@ private:
     std::uint32_t limit_ = 0;
     std::uint32_t emitted_ = 0;
     std::size_t depth_ = 0;
+    std::size_t brackets_ = 0;           // open brackets
+    std::vector<std::uint8_t> line_start_;  // by code index: may start a statement (mark_line_starts)
+    Split split_;
     bool failed_ = false;
     bool deep_ = false;
     static constexpr std::size_t kShallow = 64;

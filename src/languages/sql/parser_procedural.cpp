@@ -22,6 +22,7 @@ void Parser::procedural_body() {
     if (failed_) return;
     const std::size_t mark = open();
     keyword();
+    const Split outer = begin_split(false);  // the body runs to its END
     while (!at_end()) {
         if (word("END") && !any_word(1, "IF", "LOOP", "WHILE", "REPEAT", "FOR", "CASE")) {
             keyword();
@@ -39,8 +40,10 @@ void Parser::procedural_body() {
             word("MERGE") || word("TRUNCATE") || word("CREATE") || word("DROP") || word("ALTER")) {
             const std::uint32_t saved = limit_;
             limit_ = body_statement_end();
+            const Split body = begin_split(true);
             statement();
             unparsable_rest();
+            split_ = body;
             limit_ = saved;
             continue;
         }
@@ -50,6 +53,7 @@ void Parser::procedural_body() {
             take_leaf_as_keyword();
         }
     }
+    split_ = outer;
     close(K::ProceduralBody, mark);
 }
 

@@ -100,8 +100,8 @@ bool Parser::with_compound() {
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
     }
-    // The statement that uses them.
-    if (!at_end()) {
+    // The statement that uses them (also when it starts a line).
+    if (!failed_) {
         if (word("SELECT") || word("VALUES") || is(TokenKind::LParen)) {
             query();
         } else if (word("INSERT")) {
@@ -311,6 +311,7 @@ void Parser::join_clause() {
     const std::size_t mark = open();
     while (!word("JOIN") && !word("APPLY") && !word("STRAIGHT_JOIN") && !at_end()) keyword();
     if (!at_end()) keyword();
+    opt("LATERAL");  // a keyword of the join, which makes it a lateral one
     from_element();
     if (word("ON")) {
         expression_clause(K::JoinOnCondition, 1);

@@ -57,8 +57,32 @@ TEST(SqlStatements, SplitAtTerminatorsBatchesAndBodies) {
         {D::Postgres, "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql; SELECT 2",
          {"procedural 1-1", "select 1-1"}},
         {D::Tsql, "BEGIN TRAN; UPDATE t SET a=1; COMMIT", {"transaction_control 1-1", "update 1-1", "transaction_control 1-1"}},
-        // Client commands run to the end of their line and place nothing.
+        // Client commands run to the end of their line and place nothing, nor do COPY data rows.
         {D::Postgres, "\\set x 1\nSELECT :x;\n\\d t", {"select 2-2"}},
+        {D::Postgres, "SELECT 1 AS x \\gset\nCOPY t (a) FROM stdin;\nit's\t1\nSELECT;\n\\.\nSELECT 2;",
+         {"select 1-1", "unknown 2-2", "select 6-6"}},
+        {D::Mysql, "SELECT 1\\G\nSELECT 2;", {"select 1-1", "select 2-2"}},
+    });
+}
+
+// Where the terminator is optional, a statement word first on a line starts
+// a statement, unless the statement before expects it there or it stands
+// inside brackets.
+TEST(SqlStatements, TsqlStatementsEndWithoutTerminator) {
+    expect_statements({
+        {D::Tsql, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-1", "delete 2-2"}},
+        {D::Tsql, "INSERT INTO t (a)\nSELECT a FROM u\nUPDATE t\nSET a = 1\nWHERE b = 2", {"insert 1-2", "update 3-5"}},
+        {D::Tsql, "WITH x AS (SELECT 1 AS a)\nSELECT a FROM x\nSELECT 1\nUNION ALL\nSELECT 2",
+         {"with_select 1-2", "set_operation 3-5"}},
+        {D::Tsql, "SELECT * FROM t WHERE a IN (\nSELECT a FROM u)\nDELETE FROM t WHERE a = 1", {"select 1-2", "delete 3-3"}},
+        {D::Tsql, "IF @x = 1\nBEGIN\n  UPDATE t SET a = 1\n  DELETE FROM t\nEND\nSELECT 1",
+         {"unknown 1-1", "update 2-5", "select 6-6"}},
+        {D::Tsql, "SET NOCOUNT ON\nEXEC p\nRAISERROR('x', 16, 1)\nSELECT a FROM t\nWITH (NOLOCK)",
+         {"unknown 1-1", "unknown 2-2", "unknown 3-3", "select 4-5"}},
+        // A procedure still runs to the end of its batch.
+        {D::Tsql, "CREATE PROCEDURE p AS\nSET NOCOUNT ON\nSELECT 1\nGO\nSELECT 2", {"procedural 1-3", "select 5-5"}},
+        // Elsewhere the terminator ends a statement.
+        {D::Ansi, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-2"}},
     });
 }
 
