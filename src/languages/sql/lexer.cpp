@@ -179,6 +179,9 @@ private:
     unsigned char at(std::size_t i) const { return i < t_.size() ? static_cast<unsigned char>(t_[i]) : 0; }
     bool has(std::size_t i) const { return i < t_.size(); }
 
+    // U+00A0 separates words like a blank.
+    bool no_break_space(std::size_t i) const { return at(i) == 0xC2 && at(i + 1) == 0xA0; }
+
     void to_line_end(std::size_t& i) const {
         while (has(i) && t_[i] != '\n') ++i;
         if (i > 0 && t_[i - 1] == '\r' && has(i)) --i;  // the CR belongs to the line end
@@ -273,7 +276,7 @@ private:
             }
             return TokenKind::Whitespace;
         }
-        if (ch == 0xC2 && n1 == 0xA0) {  // a no-break space
+        if (no_break_space(i)) {
             i += 2;
             return TokenKind::Whitespace;
         }
@@ -334,7 +337,7 @@ private:
         if (is_word_start(ch) || (ch == '#' && c_.hash_identifiers && (is_word_start(n1) || n1 == '#'))) {
             // String prefixes: N'…', E'…' (backslash escapes), B'…', X'…', R'…'.
             std::size_t j = i;
-            while (has(j) && is_word_char(at(j))) ++j;
+            while (has(j) && is_word_char(at(j)) && !no_break_space(j)) ++j;
             if (ch == '#') {
                 ++j;
                 while (has(j) && (is_word_char(at(j)) || t_[j] == '#')) ++j;

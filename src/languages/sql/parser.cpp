@@ -367,6 +367,18 @@ bool Parser::statement_body() {
         return loose_statement(K::OtherStatement);
     }
     if (word("EXPLAIN")) return explain();
+    if (word("EXPORT") && word("DATA", 1)) return export_data();
+    if (word("ASSERT")) {  // BigQuery: ASSERT condition [AS 'message']
+        const std::size_t mark = open();
+        keyword();
+        expression();
+        if (word("AS") && is(TokenKind::String, 1)) {
+            keyword();
+            take(K::QuotedLiteral);
+        }
+        close(K::OtherStatement, mark);
+        return true;
+    }
     if (word("SET")) return loose_statement(K::SetStatement);
     if (word("USE")) {
         const std::size_t mark = open();
@@ -384,6 +396,8 @@ bool Parser::statement_body() {
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
         "BREAK", "BULK", "CONTINUE", "DBCC", "GOTO", "RAISERROR", "THROW", "WAITFOR",
+        // MySQL
+        "RESIGNAL", "SIGNAL",
     };
     for (std::string_view w : kOthers) {
         if (word(w)) return loose_statement(K::OtherStatement);

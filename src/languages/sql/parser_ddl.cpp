@@ -252,6 +252,23 @@ bool Parser::drop() {
     return true;
 }
 
+// BigQuery: EXPORT DATA [WITH CONNECTION c] OPTIONS (…) AS query.
+bool Parser::export_data() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    while (!at_end() && !word("AS")) {
+        if (is(TokenKind::LParen)) {
+            bracketed([this] { loose(); });
+        } else {
+            take_leaf_as_keyword();
+        }
+    }
+    if (opt("AS") && (starts_query() || is(TokenKind::LParen))) query();
+    close(K::OtherStatement, mark);
+    return true;
+}
+
 bool Parser::explain() {
     Level level(*this);
     const std::size_t mark = open();

@@ -91,6 +91,13 @@ void Parser::function() {
             if (word("WHERE")) expression_clause(K::WhereClause, 1);
         });
     }
+    if (word("KEEP") && is(TokenKind::LParen, 1)) {  // Oracle: KEEP (DENSE_RANK FIRST ORDER BY …)
+        keyword();
+        bracketed([this] {
+            while (any_word(0, "DENSE_RANK", "FIRST", "LAST")) keyword();
+            if (word("ORDER") && word("BY", 1)) order_by_clause();
+        });
+    }
     if ((word("IGNORE") || word("RESPECT")) && word("NULLS", 1)) {
         keyword();
         keyword();
@@ -432,6 +439,7 @@ bool Parser::operand() {
                 const std::size_t id = open();
                 take(K::Star);
                 close(K::WildcardIdentifier, id);
+                wildcard_modifiers();
                 close(K::WildcardExpression, w);
                 return true;
             }
@@ -543,10 +551,38 @@ void Parser::column_or_wildcard() {
         }
         take(K::Star);
         close(K::WildcardIdentifier, id);
+        wildcard_modifiers();
         close(K::WildcardExpression, w);
         return;
     }
     reference(K::ColumnReference);
+}
+
+// After a star: * EXCEPT (a), * REPLACE (x AS a), * EXCLUDE a, * RENAME a AS b.
+void Parser::wildcard_modifiers() {
+    const auto items = [this] {
+        while (!at_end() && expression()) {
+            alias();
+            if (!is(TokenKind::Comma)) break;
+            take(K::Comma);
+        }
+    };
+    while (!at_end()) {
+        if ((word("EXCEPT") || word("REPLACE")) && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed(items);
+        } else if ((word("EXCLUDE") || word("RENAME")) && (is(TokenKind::LParen, 1) || name(1))) {
+            keyword();
+            if (is(TokenKind::LParen)) {
+                bracketed(items);
+            } else {
+                reference(K::ColumnReference);
+                alias();
+            }
+        } else {
+            return;
+        }
+    }
 }
 
 void Parser::case_expression() {

@@ -91,6 +91,10 @@ private:
     bool from_expression();
     bool from_element();
     void join_clause();
+    bool index_hint() const;
+    void element_suffixes();
+    bool nested_join_next() const;
+    void into_clause();
     void group_by_clause();
     void grouping_list();
     bool grouping_item();
@@ -118,6 +122,7 @@ private:
     bool operand();
     std::uint32_t typed_literal_type() const;
     void column_or_wildcard();
+    void wildcard_modifiers();
     void case_expression();
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
@@ -143,6 +148,7 @@ private:
     bool alter();
     bool drop();
     bool explain();
+    bool export_data();
 
     // parser_procedural.cpp: procedural bodies
     bool block_statement();

@@ -47,7 +47,9 @@ void Parser::procedural_body() {
             limit_ = saved;
             continue;
         }
-        if (is(TokenKind::LParen)) {
+        if (is(TokenKind::LParen) && starts_query(1)) {  // FOR r IN (SELECT …) LOOP
+            bracketed([this] { query(); });
+        } else if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {
             take_leaf_as_keyword();

@@ -124,19 +124,37 @@ bool Parser::clause_start() const {
            word("INTO") || word("CONNECT") || word("UNION");
 }
 
+// INTO a new table, MySQL's INTO OUTFILE 'f' … / DUMPFILE 'f', or INTO
+// variables.
+void Parser::into_clause() {
+    const std::size_t into = open();
+    keyword();
+    if (any_word(0, "OUTFILE", "DUMPFILE")) {
+        keyword();
+        while (is(TokenKind::String) ||
+               any_word(0, "CHARACTER", "SET", "FIELDS", "COLUMNS", "LINES", "TERMINATED", "ENCLOSED", "OPTIONALLY",
+                        "ESCAPED", "STARTING", "BY")) {
+            take_leaf_as_keyword();
+        }
+        close(K::IntoClause, into);
+        return;
+    }
+    opt("TEMPORARY");
+    opt("TEMP");
+    opt("UNLOGGED");
+    opt("TABLE");
+    if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
+    while (is(TokenKind::Comma) && is(TokenKind::Parameter, 1)) {  // INTO @a, @b
+        take(K::Comma);
+        take(K::Parameter);
+    }
+    close(K::IntoClause, into);
+}
+
 void Parser::select_statement() {
     const std::size_t mark = open();
     select_clause();
-    if (word("INTO")) {
-        const std::size_t into = open();
-        keyword();
-        opt("TEMPORARY");
-        opt("TEMP");
-        opt("UNLOGGED");
-        opt("TABLE");
-        if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
-        close(K::IntoClause, into);
-    }
+    if (word("INTO")) into_clause();
     if (word("FROM")) from_clause();
     if (word("WHERE")) expression_clause(K::WhereClause, 1);
     if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
@@ -153,6 +171,7 @@ void Parser::select_statement() {
     if (word("WINDOW")) window_clause();
     if (word("QUALIFY")) expression_clause(K::QualifyClause, 1);
     order_by_and_limit();
+    if (word("INTO") && (any_word(1, "OUTFILE", "DUMPFILE") || is(TokenKind::Parameter, 1))) into_clause();  // MySQL: at the end
     close(K::SelectStatement, mark);
 }
 
@@ -298,7 +317,9 @@ bool Parser::from_element() {
         if (name() && !word("AS")) take_leaf();
         if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
     }
-    if (!join_start()) alias(true);
+    element_suffixes();
+    if (!join_start() && !index_hint()) alias(true);
+    element_suffixes();
     if (word("WITH") && is(TokenKind::LParen, 1)) {
         keyword();
         bracketed([this] { loose(); });
@@ -307,12 +328,69 @@ bool Parser::from_element() {
     return true;
 }
 
+bool Parser::index_hint() const { return any_word(0, "USE", "FORCE", "IGNORE") && any_word(1, "INDEX", "KEY"); }
+
+// What may follow a FROM element before or after its alias: WITH ORDINALITY,
+// WITH OFFSET [AS name], MySQL's index hints.
+void Parser::element_suffixes() {
+    while (!at_end()) {
+        if (word("WITH") && any_word(1, "ORDINALITY", "OFFSET")) {
+            const bool offset = word("OFFSET", 1);
+            keyword();
+            keyword();
+            if (offset) alias();
+        } else if (index_hint()) {
+            keyword();
+            keyword();
+            if (word("FOR")) {
+                keyword();
+                keyword();
+                opt("BY");
+            }
+            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::NakedIdentifier); });
+        } else {
+            return;
+        }
+    }
+}
+
+// Whether the joins that start here are nested in the join before them (a
+// JOIN b JOIN c ON … ON …): more ON conditions follow than they need.
+bool Parser::nested_join_next() const {
+    std::size_t needed = 0;
+    std::size_t ons = 0;
+    std::size_t parens = 0;
+    for (std::uint32_t k = 0; has(k); ++k) {
+        if (is(TokenKind::LParen, k)) {
+            ++parens;
+        } else if (is(TokenKind::RParen, k)) {
+            if (parens == 0) break;
+            --parens;
+        } else if (parens > 0 || !is(TokenKind::Word, k)) {
+            if (is(TokenKind::Semicolon, k) && parens == 0) break;
+        } else if (word("JOIN", k)) {
+            needed += !(k > 0 && (word("CROSS", k - 1) || word("NATURAL", k - 1)));
+        } else if (word("ON", k)) {
+            ++ons;
+        } else if (word("USING", k)) {
+            if (needed > 0) --needed;
+        } else if (any_word(k, "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW",
+                            "QUALIFY", "SET", "RETURNING")) {
+            break;
+        }
+    }
+    return ons > needed;
+}
+
 void Parser::join_clause() {
     const std::size_t mark = open();
     while (!word("JOIN") && !word("APPLY") && !word("STRAIGHT_JOIN") && !at_end()) keyword();
     if (!at_end()) keyword();
     opt("LATERAL");  // a keyword of the join, which makes it a lateral one
     from_element();
+    if (join_start() && nested_join_next()) {
+        while (!at_end() && join_start()) join_clause();
+    }
     if (word("ON")) {
         expression_clause(K::JoinOnCondition, 1);
     } else if (word("USING") && is(TokenKind::LParen, 1)) {

@@ -86,6 +86,53 @@ TEST(SqlStatements, TsqlStatementsEndWithoutTerminator) {
     });
 }
 
+// Constructs of one dialect or another: each parses whole, and its tables
+// reach the facts.
+TEST(SqlStatements, DialectConstructsKeepTheirReadsAndWrites) {
+    struct Construct {
+        D dialect;
+        std::string text;
+        std::vector<std::string> kinds;
+        std::uint32_t reads;
+        std::uint32_t writes;
+    };
+    const std::vector<Construct> constructs = {
+        {D::Mysql, "SELECT a INTO OUTFILE '/tmp/x' FIELDS TERMINATED BY ',' FROM t;", {"select"}, 1, 0},
+        {D::Mysql, "SELECT * FROM t INTO DUMPFILE '/tmp/x'; SELECT a, b INTO @x, @y FROM u;", {"select", "select"}, 2, 0},
+        {D::Mysql, "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; RESIGNAL;", {"unknown", "unknown"}, 0, 0},
+        {D::Mysql, "SELECT * FROM t FORCE INDEX (i) JOIN u USE INDEX FOR JOIN (j) ON t.a = u.a;", {"select"}, 2, 0},
+        {D::Mysql, "CREATE PROCEDURE p() BEGIN l: LOOP DELETE FROM t; LEAVE l; END LOOP l; REPEAT UPDATE u SET a = 1; "
+                   "UNTIL x END REPEAT; END;",
+         {"procedural"}, 0, 0},
+        {D::Mysql, "# note; SELECT 1\nSELECT 'it\\'s' FROM t;", {"select"}, 1, 0},
+        {D::Snowflake, "SELECT * REPLACE ('x' AS a) FROM t; SELECT * EXCLUDE (a, b) FROM t; SELECT u.* EXCLUDE a FROM u;",
+         {"select", "select", "select"}, 2, 0},
+        {D::Bigquery, "SELECT * EXCEPT (a) FROM t; SELECT x, off FROM UNNEST([1, 2]) AS x WITH OFFSET AS off;",
+         {"select", "select"}, 1, 0},
+        {D::Bigquery, "EXPORT DATA OPTIONS (uri = 'gs://b/*.csv', format = 'CSV') AS SELECT * FROM t;", {"select"}, 1, 0},
+        {D::Bigquery, "ASSERT (SELECT COUNT(*) FROM t) > 0 AS 'no rows';", {"unknown"}, 1, 0},
+        {D::Oracle, "BEGIN FOR r IN (SELECT a FROM t) LOOP UPDATE u SET b = r.a; END LOOP; p(1); pkg.p(2); END;",
+         {"update"}, 1, 1},
+        {D::Oracle, "SELECT MAX(a) KEEP (DENSE_RANK FIRST ORDER BY b) FROM t, u WHERE t.id = u.id(+);", {"select"}, 2, 0},
+        {D::Postgres, "\\set x 1\nCOPY t (a) FROM stdin;\n1\n\\.\nSELECT * FROM u \\gset", {"unknown", "select"}, 1, 0},
+        {D::Postgres, "SELECT\xC2\xA0" "a FROM t CROSS JOIN unnest(b) WITH ORDINALITY AS z(v, n);", {"select"}, 1, 0},
+        {D::Tsql, "SELECT * FROM a JOIN b JOIN c ON b.id = c.id ON a.id = b.id", {"select"}, 3, 0},
+    };
+    for (const auto& c : constructs) {
+        SCOPED_TRACE(std::string(zarnu_sql::dialect_label(c.dialect)) + ": " + c.text);
+        auto outcome = zarnu_sql::parse_sql(c.text, c.dialect);
+        ASSERT_TRUE(outcome.tree);
+        const zarnu_core::LineIndex lines(c.text);
+        const auto facts = zarnu_sql::facts::extract(*outcome.tree, lines, false);
+        std::vector<std::string> kinds;
+        for (const auto& s : facts.statements) kinds.emplace_back(zarnu_sql::statement_kind_label(s.kind));
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(facts.unparsable_segment_count, 0u);
+        EXPECT_EQ(facts.object_read_count, c.reads);
+        EXPECT_EQ(facts.object_write_count, c.writes);
+    }
+}
+
 TEST(SqlStatements, ClassificationTakesTheFirstMatchingRule) {
     expect_statements({
         {D::Ansi, "INSERT INTO t SELECT * FROM u; SELECT 1", {"insert 1-1", "select 1-1"}},
