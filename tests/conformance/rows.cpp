@@ -358,6 +358,8 @@ std::vector<Row> make_rows() {
                  [] { return "-- sqlfluff:dialect:tsql\n" + repeat("BEGIN ", kDepth) + "SELECT 1" + repeat(" END", kDepth); },
                  true},
                 {"subqueries", [] { return "SELECT " + repeat("(SELECT ", kDepth) + "1" + repeat(")", kDepth) + "\n"; }, true},
+                // A chain of joins stays flat: its look-ahead for nested joins is bounded.
+                {"joins", [] { return "SELECT * FROM a" + repeat(" JOIN b", kDepth / 10) + ";\n"; }, false, 1},
                 {"unterminated string", [] { return "SELECT 1;\nSELECT '" + repeat("a;", kDepth) + "\n"; }, false, 1, {},
                  {{"sql.dialect.is_ansi", 1}}},
                 {"unterminated comment", [] { return "SELECT 1; /* " + repeat("SELECT 1;", kDepth); }, false, 1},

@@ -91,7 +91,7 @@ void Parser::match_brackets() {
     for (std::uint32_t i = 0; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
         if (k == TokenKind::Word && (word_at(i, "CASE") || word_at(i, "WITH") || word_at(i, "EXPLAIN") ||
-                                     word_at(i, "BEGIN"))) {
+                                     word_at(i, "BEGIN") || word_at(i, "JOIN"))) {
             ++nesting_words;
         }
         if (k == TokenKind::LParen) {

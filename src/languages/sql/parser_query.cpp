@@ -355,12 +355,15 @@ void Parser::element_suffixes() {
 }
 
 // Whether the joins that start here are nested in the join before them (a
-// JOIN b JOIN c ON … ON …): more ON conditions follow than they need.
+// JOIN b JOIN c ON … ON …): more ON conditions follow than they need. The
+// look-ahead is bounded (in tokens, and by joins still waiting for their
+// condition), so that a long chain of joins costs linear time.
 bool Parser::nested_join_next() const {
+    constexpr std::uint32_t kReach = 512;  // tokens
     std::size_t needed = 0;
     std::size_t ons = 0;
     std::size_t parens = 0;
-    for (std::uint32_t k = 0; has(k); ++k) {
+    for (std::uint32_t k = 0; has(k) && k < kReach; ++k) {
         if (is(TokenKind::LParen, k)) {
             ++parens;
         } else if (is(TokenKind::RParen, k)) {
@@ -370,6 +373,7 @@ bool Parser::nested_join_next() const {
             if (is(TokenKind::Semicolon, k) && parens == 0) break;
         } else if (word("JOIN", k)) {
             needed += !(k > 0 && (word("CROSS", k - 1) || word("NATURAL", k - 1)));
+            if (needed > ons + 4) return false;
         } else if (word("ON", k)) {
             ++ons;
         } else if (word("USING", k)) {
@@ -389,6 +393,7 @@ void Parser::join_clause() {
     opt("LATERAL");  // a keyword of the join, which makes it a lateral one
     from_element();
     if (join_start() && nested_join_next()) {
+        Level level(*this);
         while (!at_end() && join_start()) join_clause();
     }
     if (word("ON")) {
