@@ -30,6 +30,7 @@ ParseDiagnostic syntax_error(std::string code, std::string message) {
 // without a row.
 std::vector<Row> make_rows() {
     constexpr std::size_t kDepth = kNestingDepth;
+    static const std::string kPostgres = "-- sqlfluff:dialect:postgres\n";
     std::vector<Row> rows;
 
     rows.push_back(Row{
@@ -345,6 +346,20 @@ std::vector<Row> make_rows() {
                 {"parentheses", [] { return nested("SELECT ", kDepth, "1", ";\n"); }, true},
                 {"unclosed parentheses", [] { return "SELECT " + std::string(kDepth, '(') + "\n"; }, true},
                 {"CASE expressions", [] { return "SELECT " + repeat("CASE WHEN a THEN ", kDepth) + "1\n"; }, true},
+                // Square brackets quote names in T-SQL, which their markers choose: these rows name PostgreSQL.
+                {"square brackets", [] { return nested(kPostgres + "SELECT ", kDepth, "1", ";\n", '[', ']'); }, true},
+                {"unclosed square brackets", [] { return kPostgres + "SELECT " + std::string(kDepth, '[') + "\n"; }, true},
+                {"ARRAY literals",
+                 [] { return kPostgres + "SELECT " + repeat("ARRAY[", kDepth) + "1" + repeat("]", kDepth) + "\n"; }, true},
+                {"subscripts", [] { return kPostgres + "SELECT " + repeat("a[", kDepth) + "1" + repeat("]", kDepth) + "\n"; },
+                 true},
+                {"curly braces", [] { return nested("SELECT ", kDepth, "1", ";\n", '{', '}'); }, false, 1},
+                {"BEGIN bodies",
+                 [] { return "-- sqlfluff:dialect:tsql\n" + repeat("BEGIN ", kDepth) + "SELECT 1" + repeat(" END", kDepth); },
+                 true},
+                {"subqueries", [] { return "SELECT " + repeat("(SELECT ", kDepth) + "1" + repeat(")", kDepth) + "\n"; }, true},
+                // A chain of joins stays flat: its look-ahead for nested joins is bounded.
+                {"joins", [] { return "SELECT * FROM a" + repeat(" JOIN b", kDepth / 10) + ";\n"; }, false, 1},
                 {"unterminated string", [] { return "SELECT 1;\nSELECT '" + repeat("a;", kDepth) + "\n"; }, false, 1, {},
                  {{"sql.dialect.is_ansi", 1}}},
                 {"unterminated comment", [] { return "SELECT 1; /* " + repeat("SELECT 1;", kDepth); }, false, 1},

@@ -16,6 +16,8 @@ DialectConfig make_config(SqlDialectKind kind) {
     DialectConfig c;
     switch (kind) {
         case SqlDialectKind::Ansi:
+            c.meta_commands = true;  // scripts for psql and the like
+            break;
         case SqlDialectKind::Databricks:
         case SqlDialectKind::Duckdb:
         case SqlDialectKind::Greenplum:
@@ -26,7 +28,7 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Bigquery:
             c.hash_comments = c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
-            c.triple_quoted_strings = c.at_variables = c.procedural_blocks = true;
+            c.triple_quoted_strings = c.at_variables = c.procedural_blocks = c.meta_commands = true;
             break;
         case SqlDialectKind::Clickhouse:
             c.backtick_identifiers = c.backslash_escapes = true;
@@ -36,10 +38,10 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Mysql:
             c.hash_comments = c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
-            c.at_variables = c.procedural_blocks = true;
+            c.at_variables = c.procedural_blocks = c.meta_commands = true;
             break;
         case SqlDialectKind::Oracle:
-            c.colon_parameters = c.slash_terminator = c.procedural_blocks = true;
+            c.colon_parameters = c.slash_terminator = c.procedural_blocks = c.outer_join_marker = true;
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
@@ -61,9 +63,13 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Tsql:
             c.nested_block_comments = c.bracket_identifiers = c.at_variables = c.go_batches = true;
-            c.hash_identifiers = c.procedural_blocks = true;
+            c.hash_identifiers = c.procedural_blocks = c.optional_terminator = true;
             break;
     }
+    // A string after an expression is its alias in these; elsewhere a type
+    // name before a string makes a typed literal.
+    c.typed_literals = kind != SqlDialectKind::Mysql && kind != SqlDialectKind::Tsql && kind != SqlDialectKind::Sqlite &&
+                       kind != SqlDialectKind::Sparksql;
     return c;
 }
 
@@ -96,13 +102,85 @@ public:
             const TokenKind kind = next(i);
             if (i == start) ++i;  // every rule consumes a byte; this keeps it so
             out.push_back({kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i)});
+            if (c_.meta_commands && copy_rows(kind, start, i) && i < t_.size()) {
+                const std::size_t rows = i;
+                i = end_of_rows(i);
+                out.push_back({TokenKind::CopyData, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(i)});
+            }
         }
         return out;
     }
 
 private:
+    // Follows the statements for COPY … FROM stdin: true at the line feed
+    // after its ";", where its data rows begin.
+    bool copy_rows(TokenKind kind, std::size_t start, std::size_t end) {
+        if (kind == TokenKind::Whitespace || kind == TokenKind::InlineComment || kind == TokenKind::BlockComment) {
+            return false;
+        }
+        if (kind == TokenKind::Newline) {
+            if (client_line_) {
+                client_line_ = false;
+                statement_start_ = true;
+            }
+            if (copy_ != Copy::Terminated) return false;
+            copy_ = Copy::None;
+            statement_start_ = true;
+            return true;
+        }
+        if (client_line_) return false;  // the rest of a client command's line
+        switch (kind) {
+            case TokenKind::Semicolon:
+                copy_ = copy_ == Copy::FromStdin ? Copy::Terminated : Copy::None;
+                statement_start_ = true;
+                return false;
+            case TokenKind::Word: {
+                const std::string_view w = t_.substr(start, end - start);
+                if (statement_start_) {
+                    copy_ = zarnu_core::equals_ignoring_ascii_case(w, "COPY") ? Copy::Copy : Copy::None;
+                } else if (copy_ == Copy::From && zarnu_core::equals_ignoring_ascii_case(w, "STDIN")) {
+                    copy_ = Copy::FromStdin;
+                } else if (copy_ == Copy::Copy && zarnu_core::equals_ignoring_ascii_case(w, "FROM")) {
+                    copy_ = Copy::From;
+                } else if (copy_ == Copy::From) {
+                    copy_ = Copy::Copy;
+                }
+                statement_start_ = false;
+                return false;
+            }
+            case TokenKind::Unlexable:  // a client command ends the statement
+                if (t_[start] == '\\') {
+                    copy_ = Copy::None;
+                    client_line_ = true;
+                    return false;
+                }
+                [[fallthrough]];
+            default:
+                if (copy_ == Copy::From) copy_ = Copy::Copy;
+                if (copy_ == Copy::Terminated) copy_ = Copy::None;
+                statement_start_ = false;
+                return false;
+        }
+    }
+    // The end of the data rows from i: the end of the line "\." that ends
+    // them, or of the text.
+    std::size_t end_of_rows(std::size_t i) const {
+        while (i < t_.size()) {
+            std::size_t line_end = t_.find('\n', i);
+            if (line_end == std::string_view::npos) line_end = t_.size();
+            std::string_view line = t_.substr(i, line_end - i);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (line == "\\.") return i + line.size();
+            i = line_end + 1;
+        }
+        return t_.size();
+    }
+
     unsigned char at(std::size_t i) const { return i < t_.size() ? static_cast<unsigned char>(t_[i]) : 0; }
     bool has(std::size_t i) const { return i < t_.size(); }
+
+    // U+00A0 separates words like a blank.
+    bool no_break_space(std::size_t i) const { return at(i) == 0xC2 && at(i + 1) == 0xA0; }
 
     void to_line_end(std::size_t& i) const {
         while (has(i) && t_[i] != '\n') ++i;
@@ -198,7 +276,7 @@ private:
             }
             return TokenKind::Whitespace;
         }
-        if (ch == 0xC2 && n1 == 0xA0) {  // a no-break space
+        if (no_break_space(i)) {
             i += 2;
             return TokenKind::Whitespace;
         }
@@ -259,7 +337,7 @@ private:
         if (is_word_start(ch) || (ch == '#' && c_.hash_identifiers && (is_word_start(n1) || n1 == '#'))) {
             // String prefixes: N'…', E'…' (backslash escapes), B'…', X'…', R'…'.
             std::size_t j = i;
-            while (has(j) && is_word_char(at(j))) ++j;
+            while (has(j) && is_word_char(at(j)) && !no_break_space(j)) ++j;
             if (ch == '#') {
                 ++j;
                 while (has(j) && (is_word_char(at(j)) || t_[j] == '#')) ++j;
@@ -326,6 +404,10 @@ private:
 
     std::string_view t_;
     const DialectConfig& c_;
+    enum class Copy : std::uint8_t { None, Copy, From, FromStdin, Terminated };
+    Copy copy_ = Copy::None;
+    bool statement_start_ = true;
+    bool client_line_ = false;  // after a "\" up to the line end
 };
 
 }  // namespace

@@ -28,7 +28,11 @@ struct DialectConfig {
     bool slash_terminator = false;       // a line "/" ends a block
     bool hash_identifiers = false;       // #temp
     bool procedural_blocks = false;      // BEGIN … END bodies hold statements
-    bool meta_commands = false;          // a line "\set …" is a client command
+    bool meta_commands = false;          // "\set …" up to the line end is a client command;
+                                         // COPY … FROM stdin; is followed by data rows
+    bool outer_join_marker = false;      // b.id(+)
+    bool typed_literals = false;         // int2 '2': a type name before a string (no alias)
+    bool optional_terminator = false;    // a statement word first on a line starts a statement
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;
@@ -53,6 +57,7 @@ enum class TokenKind : std::uint8_t {
     Semicolon,
     Cast,       // ::
     Unlexable,  // a control byte or a lone byte no rule takes
+    CopyData,   // the rows after COPY … FROM stdin; up to a line "\."
 };
 
 struct Token {

@@ -42,6 +42,8 @@ namespace zarnu_sql {
     X(BlockComment, "block_comment")                                                             \
     X(Comment, "comment")                                                                        \
     X(Unlexable, "unlexable")                                                                    \
+    X(MetaCommand, "meta_command")                                                               \
+    X(CopyData, "copy_data")                                                                     \
     /* nodes */                                                                                  \
     X(File, "file")                                                                              \
     X(Statement, "statement")                                                                    \
@@ -140,9 +142,11 @@ std::string_view kind_name(SegmentKind kind) noexcept;
 inline bool is_comment(SegmentKind kind) noexcept {
     return kind == SegmentKind::InlineComment || kind == SegmentKind::BlockComment || kind == SegmentKind::Comment;
 }
-// Kinds that carry no SQL (here only the comments, since white space is not
-// kept).
-inline bool is_non_code(SegmentKind kind) noexcept { return is_comment(kind); }
+// Kinds that carry no SQL: the comments (white space is not kept), client
+// commands such as psql's \set lines, and the data rows of COPY … FROM stdin.
+inline bool is_non_code(SegmentKind kind) noexcept {
+    return is_comment(kind) || kind == SegmentKind::MetaCommand || kind == SegmentKind::CopyData;
+}
 
 using SegmentId = std::uint32_t;
 

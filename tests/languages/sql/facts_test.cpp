@@ -16,8 +16,10 @@ namespace {
 using zarnu_sql::SqlFileFacts;
 using Field = std::uint32_t SqlFileFacts::*;
 
-SqlFileFacts facts_of(const std::string& text, bool change_risk = true) {
-    auto outcome = zarnu_sql::parse_sql(text, zarnu_sql::SqlDialectKind::Postgres);
+using D = zarnu_sql::SqlDialectKind;
+
+SqlFileFacts facts_of(const std::string& text, bool change_risk = true, D dialect = D::Postgres) {
+    auto outcome = zarnu_sql::parse_sql(text, dialect);
     if (!outcome.tree) {
         ADD_FAILURE() << "no tree for " << text;
         return {};
@@ -36,11 +38,12 @@ struct Expect {
 struct Case {
     std::string text;
     std::vector<Expect> expect;
+    D dialect = D::Postgres;
 };
 
 void check(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        const SqlFileFacts facts = facts_of(c.text);
+        const SqlFileFacts facts = facts_of(c.text, true, c.dialect);
         for (const Expect& e : c.expect) EXPECT_EQ(facts.*(e.field), e.value) << e.name << " of: " << c.text;
     }
 }
@@ -60,6 +63,33 @@ TEST(SqlFacts, Joins) {
         {"SELECT * FROM a JOIN b USING (id)", {F(join_missing_condition_count, 0), F(join_non_equi_count, 0)}},
         {"SELECT * FROM a RIGHT JOIN b ON a.i = b.i FULL JOIN c ON c.i = b.i",
          {F(join_count, 2), F(join_right_count, 1), F(join_full_count, 1)}},
+    });
+}
+
+// Facts that real SQL of several dialects got wrong.
+TEST(SqlFacts, DialectConstructsGiveTheirFacts) {
+    check({
+        // The star of count(*) is no wildcard of a select list.
+        {"SELECT count(*) FROM t;", {F(select_star_count, 0), F(select_outer_star_count, 0), F(function_call_count, 1)}},
+        // LATERAL after JOIN makes the join a lateral one.
+        {"SELECT * FROM a CROSS JOIN LATERAL (SELECT 1) s; SELECT * FROM a LEFT JOIN LATERAL f(a.x) s ON true;",
+         {F(join_lateral_count, 2), F(join_cross_count, 1), F(join_left_count, 1), F(join_missing_condition_count, 0)}},
+        // T-SQL statements need no terminator: the DELETE is not lost.
+        {"INSERT INTO t VALUES (1)\nDELETE FROM t",
+         {F(dml_insert_count, 1), F(dml_delete_count, 1), F(dml_delete_without_where_count, 1), F(unparsable_segment_count, 0)},
+         D::Tsql},
+        // MySQL deletes from several tables, and from a table's partitions, with a WHERE.
+        {"DELETE t1, t2 FROM t1 INNER JOIN t2 WHERE t1.id = t2.id; DELETE FROM a PARTITION (p) WHERE x = 1;",
+         {F(dml_delete_count, 2), F(dml_delete_without_where_count, 0), F(unparsable_segment_count, 0)},
+         D::Mysql},
+        // Oracle's b.id(+) is a column reference, not a call.
+        {"SELECT * FROM a, b WHERE a.id = b.id(+)",
+         {F(function_call_count, 0), F(multi_table_column_reference_count, 2), F(unparsable_segment_count, 0)},
+         D::Oracle},
+        // Type names are operators: SELECT ARRAY < INT64 > [ ] and the operands 1, 2.
+        {"SELECT ARRAY<INT64>[1, 2]",
+         {F(halstead_distinct_operators, 7), F(halstead_distinct_operands, 2), F(halstead_total_operands, 2)},
+         D::Bigquery},
     });
 }
 

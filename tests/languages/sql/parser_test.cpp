@@ -31,7 +31,7 @@ zarnu_sql::SegmentTree parse(std::string_view text, D dialect) {
 std::string tokens(const std::string& text, D dialect) {
     static const char* names[] = {"ws", "nl", "inline_comment", "block_comment", "word", "quoted_identifier",
                                   "string", "number", "parameter", "operator", "comma", "dot", "(", ")", "[", "]",
-                                  ";", "::", "unlexable"};
+                                  ";", "::", "unlexable", "copy_data"};
     std::string out;
     for (const auto& t : zarnu_sql::lex(text, zarnu_sql::dialect_config(dialect))) {
         if (t.kind == zarnu_sql::TokenKind::Whitespace || t.kind == zarnu_sql::TokenKind::Newline) continue;
@@ -77,6 +77,9 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         {D::Ansi, "/* abc", "block_comment</* abc>"},
         {D::Postgres, "$x$ abc", "string<$x$ abc>"},
         {D::Tsql, "[abc", "quoted_identifier<[abc>"},
+        // The data rows after COPY … FROM stdin, up to the line "\.", are one token.
+        {D::Postgres, "COPY t FROM stdin;\nit's\t1\n\\.\nx", "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<it's\t1\n\\.> word<x>"},
+        {D::Postgres, "COPY t FROM 'f'; x", "word<COPY> word<t> word<FROM> string<'f'> ;<;> word<x>"},
         // Control bytes stand alone.
         {D::Ansi, std::string("a\x01\x7f", 3), "word<a> unlexable<\x01> unlexable<\x7f>"},
     };
@@ -179,8 +182,7 @@ TEST(SqlParser, QueryClausesHaveTheirSegments) {
          "naked_identifier:a) end_bracket:)) comma:, bracketed(start_bracket:( end_bracket:)) end_bracket:))))"},
         {D::Ansi, "SELECT a FROM t GROUP BY a HAVING count(*) > 1", SegmentKind::HavingClause,
          "having_clause(keyword:HAVING expression(function(function_name(function_name_identifier:count) bracketed("
-         "start_bracket:( wildcard_expression(wildcard_identifier(star:*)) end_bracket:))) comparison_operator:> "
-         "numeric_literal:1))"},
+         "start_bracket:( star:* end_bracket:))) comparison_operator:> numeric_literal:1))"},
         {D::Ansi, "SELECT x FROM (SELECT 1 AS x) AS d", SegmentKind::FromExpressionElement,
          "from_expression_element(table_expression(bracketed(start_bracket:( select_statement(select_clause("
          "keyword:SELECT select_clause_element(numeric_literal:1 alias_expression(keyword:AS naked_identifier:x)))) "
@@ -243,8 +245,31 @@ TEST(SqlParser, ExpressionsAreFlatWithOperatorsBesideTheirOperands) {
          "comma:, numeric_literal:2 end_bracket:)) binary_operator:AND column_reference(naked_identifier:b) "
          "keyword:IS null_literal:NULL))"},
         {D::Bigquery, "SELECT ARRAY<INT64>[1]", SegmentKind::SelectClauseElement,
-         "select_clause_element(expression(data_type(data_type_identifier:ARRAY symbol:< naked_identifier:INT64 "
+         "select_clause_element(expression(data_type(data_type_identifier:ARRAY symbol:< data_type_identifier:INT64 "
          "symbol:>) bracketed(start_square_bracket:[ numeric_literal:1 end_square_bracket:])))"},
+        // A field name is followed by its type; after a type without angle brackets "<" compares.
+        {D::Bigquery, "SELECT CAST(x AS STRUCT<a INT64>)", SegmentKind::DataType,
+         "data_type(data_type_identifier:STRUCT symbol:< naked_identifier:a data_type_identifier:INT64 symbol:>)"},
+        {D::Postgres, "SELECT a::date < b", SegmentKind::Expression,
+         "expression(cast_expression(column_reference(naked_identifier:a) casting_operator::: "
+         "data_type(data_type_identifier:date)) comparison_operator:< column_reference(naked_identifier:b))"},
+        // Oracle's outer-join marker follows a column; it calls nothing.
+        {D::Oracle, "SELECT 1 FROM a, b WHERE a.id = b.id(+)", SegmentKind::WhereClause,
+         "where_clause(keyword:WHERE expression(column_reference(naked_identifier:a dot:. naked_identifier:id) "
+         "comparison_operator:= column_reference(naked_identifier:b dot:. naked_identifier:id) start_bracket:( "
+         "symbol:+ end_bracket:)))"},
+        // Operators the lexer does not know stay operators, in pieces; a type name before a string is a typed literal.
+        {D::Postgres, "SELECT a <<< 0 AND b @@ 'x' AND c ? 'k' AND @ d", SegmentKind::Expression,
+         "expression(column_reference(naked_identifier:a) binary_operator:<< binary_operator:< numeric_literal:0 "
+         "binary_operator:AND column_reference(naked_identifier:b) binary_operator:@ binary_operator:@ "
+         "quoted_literal:'x' binary_operator:AND column_reference(naked_identifier:c) binary_operator:? "
+         "quoted_literal:'k' binary_operator:AND symbol:@ column_reference(naked_identifier:d))"},
+        {D::Postgres, "SELECT point '(1,2)', timestamp with time zone 'now'", SegmentKind::SelectClause,
+         "select_clause(keyword:SELECT select_clause_element(expression(data_type_identifier:point "
+         "quoted_literal:'(1,2)')) comma:, select_clause_element(expression(data_type_identifier:timestamp "
+         "keyword:with keyword:time keyword:zone quoted_literal:'now')))"},
+        {D::Tsql, "SELECT name 'alias' FROM t", SegmentKind::SelectClauseElement,
+         "select_clause_element(column_reference(naked_identifier:name))"},
         {D::Sparksql, "SELECT /*+ BROADCAST(t) */ a", SegmentKind::SelectClause,
          "select_clause(keyword:SELECT block_comment:/*+ BROADCAST(t) */ select_clause_element(column_reference("
          "naked_identifier:a)))"},
@@ -340,7 +365,9 @@ TEST(SqlParser, TextNoRulePlacesIsUnparsable) {
         {D::Ansi, "FOO bar; SELECT 1", "FOO bar"},
         {D::Ansi, "SELECT 1 FROM t WHERE a = 1 ) x", ") x"},
         {D::Ansi, "SELECT (1 2) FROM t", "2"},
-        {D::Postgres, "\\set x 1\nSELECT :x;\n\\d t", "\\set x 1|\\d t"},
+        {D::Postgres, "\\set x 1\nSELECT :x;\n\\d t", ""},
+        // A client command ends the statement before it; COPY data rows are no SQL, quotes and all.
+        {D::Postgres, "SELECT 1 AS x \\gset\nCOPY t (a) FROM stdin;\nit's\t1\n\\.\nSELECT 2;", ""},
         {D::Ansi, std::string("SELECT 1 \x01\x02", 11), std::string("\x01\x02", 2)},
         {D::Ansi, "SELECT 1", ""},
     };
@@ -379,6 +406,12 @@ TEST(SqlParser, NestingPastTheLimitIsAnErrorNamingIt) {
         {"1,000 CASE expressions", "SELECT " + nested(1000, "CASE WHEN a THEN ", "1", " END"), false},
         {"1,001 EXPLAINs", nested(1001, "EXPLAIN ", "SELECT 1", ""), true},
         {"100,000 unclosed brackets", "SELECT " + std::string(100000, '('), true},
+        // Square brackets, ARRAY literals and subscripts go through the same limit.
+        {"1,000 array literals", "SELECT " + nested(1000, "[", "1", "]"), false},
+        {"1,001 array literals", "SELECT " + nested(1001, "[", "1", "]"), true},
+        {"100,000 unclosed square brackets", "SELECT " + std::string(100000, '['), true},
+        {"100,000 ARRAY literals", "SELECT " + nested(100000, "ARRAY[", "1", "]"), true},
+        {"100,000 subscripts", "SELECT " + nested(100000, "a[", "1", "]"), true},
         {"100,000 brackets in a later statement", "SELECT 1; SELECT " + nested(100000, "(", "1", ")"), true},
     };
     for (const auto& c : cases) {

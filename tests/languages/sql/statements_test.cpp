@@ -57,9 +57,80 @@ TEST(SqlStatements, SplitAtTerminatorsBatchesAndBodies) {
         {D::Postgres, "CREATE FUNCTION f() RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql; SELECT 2",
          {"procedural 1-1", "select 1-1"}},
         {D::Tsql, "BEGIN TRAN; UPDATE t SET a=1; COMMIT", {"transaction_control 1-1", "update 1-1", "transaction_control 1-1"}},
-        // Client commands run to the end of their line and place nothing.
+        // Client commands run to the end of their line and place nothing, nor do COPY data rows.
         {D::Postgres, "\\set x 1\nSELECT :x;\n\\d t", {"select 2-2"}},
+        {D::Postgres, "SELECT 1 AS x \\gset\nCOPY t (a) FROM stdin;\nit's\t1\nSELECT;\n\\.\nSELECT 2;",
+         {"select 1-1", "unknown 2-2", "select 6-6"}},
+        {D::Mysql, "SELECT 1\\G\nSELECT 2;", {"select 1-1", "select 2-2"}},
     });
+}
+
+// Where the terminator is optional, a statement word first on a line starts
+// a statement, unless the statement before expects it there or it stands
+// inside brackets.
+TEST(SqlStatements, TsqlStatementsEndWithoutTerminator) {
+    expect_statements({
+        {D::Tsql, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-1", "delete 2-2"}},
+        {D::Tsql, "INSERT INTO t (a)\nSELECT a FROM u\nUPDATE t\nSET a = 1\nWHERE b = 2", {"insert 1-2", "update 3-5"}},
+        {D::Tsql, "WITH x AS (SELECT 1 AS a)\nSELECT a FROM x\nSELECT 1\nUNION ALL\nSELECT 2",
+         {"with_select 1-2", "set_operation 3-5"}},
+        {D::Tsql, "SELECT * FROM t WHERE a IN (\nSELECT a FROM u)\nDELETE FROM t WHERE a = 1", {"select 1-2", "delete 3-3"}},
+        {D::Tsql, "IF @x = 1\nBEGIN\n  UPDATE t SET a = 1\n  DELETE FROM t\nEND\nSELECT 1",
+         {"unknown 1-1", "update 2-5", "select 6-6"}},
+        {D::Tsql, "SET NOCOUNT ON\nEXEC p\nRAISERROR('x', 16, 1)\nSELECT a FROM t\nWITH (NOLOCK)",
+         {"unknown 1-1", "unknown 2-2", "unknown 3-3", "select 4-5"}},
+        // A procedure still runs to the end of its batch.
+        {D::Tsql, "CREATE PROCEDURE p AS\nSET NOCOUNT ON\nSELECT 1\nGO\nSELECT 2", {"procedural 1-3", "select 5-5"}},
+        // Elsewhere the terminator ends a statement.
+        {D::Ansi, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-2"}},
+    });
+}
+
+// Constructs of one dialect or another: each parses whole, and its tables
+// reach the facts.
+TEST(SqlStatements, DialectConstructsKeepTheirReadsAndWrites) {
+    struct Construct {
+        D dialect;
+        std::string text;
+        std::vector<std::string> kinds;
+        std::uint32_t reads;
+        std::uint32_t writes;
+    };
+    const std::vector<Construct> constructs = {
+        {D::Mysql, "SELECT a INTO OUTFILE '/tmp/x' FIELDS TERMINATED BY ',' FROM t;", {"select"}, 1, 0},
+        {D::Mysql, "SELECT * FROM t INTO DUMPFILE '/tmp/x'; SELECT a, b INTO @x, @y FROM u;", {"select", "select"}, 2, 0},
+        {D::Mysql, "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'x'; RESIGNAL;", {"unknown", "unknown"}, 0, 0},
+        {D::Mysql, "SELECT * FROM t FORCE INDEX (i) JOIN u USE INDEX FOR JOIN (j) ON t.a = u.a;", {"select"}, 2, 0},
+        {D::Mysql, "CREATE PROCEDURE p() BEGIN l: LOOP DELETE FROM t; LEAVE l; END LOOP l; REPEAT UPDATE u SET a = 1; "
+                   "UNTIL x END REPEAT; END;",
+         {"procedural"}, 0, 0},
+        {D::Mysql, "# note; SELECT 1\nSELECT 'it\\'s' FROM t;", {"select"}, 1, 0},
+        {D::Snowflake, "SELECT * REPLACE ('x' AS a) FROM t; SELECT * EXCLUDE (a, b) FROM t; SELECT u.* EXCLUDE a FROM u;",
+         {"select", "select", "select"}, 2, 0},
+        {D::Bigquery, "SELECT * EXCEPT (a) FROM t; SELECT x, off FROM UNNEST([1, 2]) AS x WITH OFFSET AS off;",
+         {"select", "select"}, 1, 0},
+        {D::Bigquery, "EXPORT DATA OPTIONS (uri = 'gs://b/*.csv', format = 'CSV') AS SELECT * FROM t;", {"select"}, 1, 0},
+        {D::Bigquery, "ASSERT (SELECT COUNT(*) FROM t) > 0 AS 'no rows';", {"unknown"}, 1, 0},
+        {D::Oracle, "BEGIN FOR r IN (SELECT a FROM t) LOOP UPDATE u SET b = r.a; END LOOP; p(1); pkg.p(2); END;",
+         {"update"}, 1, 1},
+        {D::Oracle, "SELECT MAX(a) KEEP (DENSE_RANK FIRST ORDER BY b) FROM t, u WHERE t.id = u.id(+);", {"select"}, 2, 0},
+        {D::Postgres, "\\set x 1\nCOPY t (a) FROM stdin;\n1\n\\.\nSELECT * FROM u \\gset", {"unknown", "select"}, 1, 0},
+        {D::Postgres, "SELECT\xC2\xA0" "a FROM t CROSS JOIN unnest(b) WITH ORDINALITY AS z(v, n);", {"select"}, 1, 0},
+        {D::Tsql, "SELECT * FROM a JOIN b JOIN c ON b.id = c.id ON a.id = b.id", {"select"}, 3, 0},
+    };
+    for (const auto& c : constructs) {
+        SCOPED_TRACE(std::string(zarnu_sql::dialect_label(c.dialect)) + ": " + c.text);
+        auto outcome = zarnu_sql::parse_sql(c.text, c.dialect);
+        ASSERT_TRUE(outcome.tree);
+        const zarnu_core::LineIndex lines(c.text);
+        const auto facts = zarnu_sql::facts::extract(*outcome.tree, lines, false);
+        std::vector<std::string> kinds;
+        for (const auto& s : facts.statements) kinds.emplace_back(zarnu_sql::statement_kind_label(s.kind));
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(facts.unparsable_segment_count, 0u);
+        EXPECT_EQ(facts.object_read_count, c.reads);
+        EXPECT_EQ(facts.object_write_count, c.writes);
+    }
 }
 
 TEST(SqlStatements, ClassificationTakesTheFirstMatchingRule) {

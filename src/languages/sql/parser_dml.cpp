@@ -1,0 +1,256 @@
+#include "languages/sql/parser_internal.hpp"
+
+namespace zarnu_sql::parsing {
+
+// ---- data modification ----------------------------------------------
+bool Parser::insert() {
+    const std::size_t mark = open();
+    keyword();
+    while (any_word(0, "OR", "REPLACE", "IGNORE", "ABORT", "FAIL", "ROLLBACK", "OVERWRITE", "LOW_PRIORITY",
+                    "DELAYED", "HIGH_PRIORITY", "ALL", "FIRST")) {
+        keyword();
+    }
+    opt("INTO");
+    opt("TABLE");
+    if (!at_end() && (name() || is(TokenKind::Parameter))) {
+        reference(K::TableReference);
+        if (word("AS") && name(1)) alias();
+    }
+    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { name_list(K::ColumnReference); });
+    if (word("OUTPUT")) output_clause();
+    if (word("OVERRIDING")) {
+        while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
+    }
+    if (word("DEFAULT") && word("VALUES", 1)) {
+        keyword();
+        keyword();
+    } else if (word("VALUES") || word("VALUE")) {
+        values_clause();
+    } else if (word("SET")) {
+        set_clause_list();
+    } else if (starts_query() || is(TokenKind::LParen)) {
+        query();
+    }
+    if (word("ON") && word("CONFLICT", 1)) {
+        keyword();
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+        if (word("ON") && word("CONSTRAINT", 1)) {
+            keyword();
+            keyword();
+            reference(K::ObjectReference);
+        }
+        if (word("WHERE")) expression_clause(K::WhereClause, 1);
+        if (opt("DO")) {
+            if (!opt("NOTHING") && opt("UPDATE")) {
+                set_clause_list();
+                if (word("WHERE")) expression_clause(K::WhereClause, 1);
+            }
+        }
+    } else if (word("ON") && word("DUPLICATE", 1)) {
+        keyword();
+        keyword();
+        opt("KEY");
+        if (opt("UPDATE")) set_clause_list(false);
+    }
+    returning();
+    close(K::InsertStatement, mark);
+    return true;
+}
+
+void Parser::output_clause() {
+    const std::size_t mark = open();
+    keyword();
+    select_items();
+    if (word("INTO")) {
+        keyword();
+        if (name() || is(TokenKind::Parameter)) reference(K::TableReference);
+        if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+    }
+    close(K::ReturningClause, mark);
+}
+
+void Parser::returning() {
+    if (!word("RETURNING") && !word("OUTPUT")) return;
+    if (word("OUTPUT")) {
+        output_clause();
+        return;
+    }
+    const std::size_t mark = open();
+    keyword();
+    select_items();
+    if (word("INTO")) {
+        keyword();
+        while (!at_end() && (name() || is(TokenKind::Parameter) || is(TokenKind::Comma))) take_leaf();
+    }
+    close(K::ReturningClause, mark);
+}
+
+void Parser::set_clause_list(bool with_keyword) {
+    const std::size_t mark = open();
+    if (with_keyword) keyword();
+    while (!at_end()) {
+        const std::size_t s = open();
+        if (is(TokenKind::LParen)) {
+            bracketed([this] { name_list(K::ColumnReference); });
+        } else if (name() || is(TokenKind::Parameter)) {
+            reference(K::ColumnReference);
+        } else {
+            pending_.resize(s);
+            break;
+        }
+        if (op("=") || op("+=") || op("-=") || op(":=")) {
+            take(K::Symbol);
+            expression();
+        }
+        close(K::SetClause, s);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    close(K::SetClauseList, mark);
+}
+
+// T-SQL's TOP (n) of UPDATE, DELETE and MERGE.
+void Parser::top_clause() {
+    if (word("TOP") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { expression(); });
+    }
+}
+
+// WHERE (or WHERE CURRENT OF a cursor), ORDER BY, LIMIT and RETURNING
+// of UPDATE and DELETE.
+void Parser::modification_tail() {
+    if (word("WHERE")) {
+        if (word("CURRENT", 1) && word("OF", 2)) {
+            loose();
+        } else {
+            expression_clause(K::WhereClause, 1);
+        }
+    }
+    order_by_and_limit();
+    returning();
+}
+
+bool Parser::update() {
+    const std::size_t mark = open();
+    keyword();
+    while (any_word(0, "LOW_PRIORITY", "IGNORE", "ONLY")) keyword();
+    top_clause();
+    if (!at_end() && (name() || is(TokenKind::Parameter))) {
+        reference(K::TableReference);
+        if (!word("SET") && !word("OUTPUT")) alias();
+    }
+    while (!at_end() && join_start()) join_clause();
+    if (word("SET")) set_clause_list();
+    if (word("OUTPUT")) output_clause();
+    if (word("FROM")) from_clause();
+    modification_tail();
+    close(K::UpdateStatement, mark);
+    return true;
+}
+
+// MySQL's PARTITION (p, …) after a target table.
+void Parser::partition_list() {
+    if (!word("PARTITION") || !is(TokenKind::LParen, 1)) return;
+    keyword();
+    bracketed([this] { name_list(K::NakedIdentifier); });
+}
+
+bool Parser::delete_() {
+    const std::size_t mark = open();
+    keyword();
+    while (any_word(0, "LOW_PRIORITY", "QUICK", "IGNORE")) keyword();
+    top_clause();
+    opt("FROM");
+    opt("ONLY");
+    if (!at_end() && (name() || is(TokenKind::Parameter))) {
+        // MySQL deletes from several tables at once (DELETE t1, t2.* FROM …).
+        while (true) {
+            reference(K::TableReference);
+            if (is(TokenKind::Dot) && op("*", 1)) {
+                take(K::Dot);
+                take(K::Star);
+            }
+            if (!is(TokenKind::Comma) || !(name(1) || is(TokenKind::Parameter, 1))) break;
+            take(K::Comma);
+        }
+        if (!word("USING") && !word("FROM") && !word("WHERE") && !word("OUTPUT")) alias();
+        partition_list();
+    }
+    if (word("OUTPUT")) output_clause();
+    if (word("USING") || word("FROM")) from_clause();
+    modification_tail();
+    close(K::DeleteStatement, mark);
+    return true;
+}
+
+bool Parser::merge() {
+    const std::size_t mark = open();
+    keyword();
+    top_clause();
+    opt("INTO");
+    if (!at_end() && name()) {
+        reference(K::TableReference);
+        if (!word("USING")) alias();
+    }
+    if (word("USING")) {
+        keyword();
+        from_element();
+    }
+    if (word("ON")) expression_clause(K::JoinOnCondition, 1);
+    while (!at_end() && word("WHEN")) {
+        const std::size_t m = open();
+        keyword();
+        opt("NOT");
+        opt("MATCHED");
+        if (word("BY")) {
+            keyword();
+            if (!at_end() && is(TokenKind::Word)) keyword();
+        }
+        if (word("AND")) {
+            keyword();
+            expression();
+        }
+        opt("THEN");
+        if (word("UPDATE")) {
+            keyword();
+            if (word("SET")) set_clause_list();
+            if (word("WHERE")) expression_clause(K::WhereClause, 1);
+        } else if (word("DELETE")) {
+            keyword();
+        } else if (word("INSERT")) {
+            keyword();
+            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+            if (word("VALUES")) values_clause();
+            if (word("DEFAULT") && word("VALUES", 1)) {
+                keyword();
+                keyword();
+            }
+        } else if (word("DO") && word("NOTHING", 1)) {
+            keyword();
+            keyword();
+        }
+        close(K::MergeMatch, m);
+    }
+    if (word("OUTPUT")) output_clause();
+    close(K::MergeStatement, mark);
+    return true;
+}
+
+bool Parser::truncate() {
+    const std::size_t mark = open();
+    keyword();
+    opt("TABLE");
+    opt("ONLY");
+    while (!at_end() && name()) {
+        reference(K::TableReference);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    loose();
+    close(K::TruncateStatement, mark);
+    return true;
+}
+
+}  // namespace zarnu_sql::parsing

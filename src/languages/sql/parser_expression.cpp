@@ -1,0 +1,611 @@
+#include "languages/sql/parser_internal.hpp"
+
+namespace zarnu_sql::parsing {
+
+// ---- expressions ------------------------------------------------------
+void Parser::expression_list() {
+    while (!at_end()) {
+        if (!expression()) break;
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+void Parser::name_list(SegmentKind k) {
+    while (!at_end() && (name() || is(TokenKind::Word))) {
+        if (k == K::ColumnReference) {
+            reference(K::ColumnReference);
+        } else {
+            take(leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier : K::NakedIdentifier);
+        }
+        while (word("ASC") || word("DESC")) keyword();
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+// A dotted name: identifiers and dots, as one reference node.
+void Parser::reference(SegmentKind k) {
+    const std::size_t mark = open();
+    name_part();
+    while (is(TokenKind::Dot) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1))) {
+        take(K::Dot);
+        name_part();
+    }
+    // T-SQL's a..b skips the schema.
+    while (is(TokenKind::Dot) && is(TokenKind::Dot, 1) && (is(TokenKind::Word, 2) || is(TokenKind::QuotedIdentifier, 2))) {
+        take(K::Dot);
+        take(K::Dot);
+        name_part();
+    }
+    close(k, mark);
+}
+
+void Parser::name_part() {
+    if (is(TokenKind::QuotedIdentifier)) {
+        take(K::QuotedIdentifier);
+    } else if (is(TokenKind::Parameter)) {
+        take(K::Parameter);
+    } else {
+        take(K::NakedIdentifier);
+    }
+}
+
+// Whether name(.name)* ( follows at k.
+bool Parser::dotted_function(std::uint32_t k) const {
+    std::uint32_t j = k;
+    while (has(j) && (is(TokenKind::Word, j) || is(TokenKind::QuotedIdentifier, j))) {
+        if (is(TokenKind::LParen, j + 1)) return !outer_join_marker(j + 1);
+        if (!is(TokenKind::Dot, j + 1)) return false;
+        j += 2;
+    }
+    return false;
+}
+
+void Parser::function_name() {
+    const std::size_t mark = open();
+    while (has(1) && is(TokenKind::Dot, 1)) {
+        name_part();
+        take(K::Dot);
+    }
+    take(K::FunctionNameIdentifier);
+    close(K::FunctionName, mark);
+}
+
+// name(args) with its trailing WITHIN GROUP, FILTER and OVER.
+void Parser::function() {
+    const std::size_t mark = open();
+    const bool cast = word("CAST") || word("TRY_CAST") || word("SAFE_CAST") || word("CONVERT");
+    function_name();
+    if (is(TokenKind::LParen)) bracketed([this, cast] { function_arguments(cast); });
+    if (word("WITHIN") && word("GROUP", 1) && is(TokenKind::LParen, 2)) {
+        keyword();
+        keyword();
+        bracketed([this] {
+            if (word("ORDER") && word("BY", 1)) order_by_clause();
+        });
+    }
+    if (word("FILTER") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] {
+            if (word("WHERE")) expression_clause(K::WhereClause, 1);
+        });
+    }
+    if (word("KEEP") && is(TokenKind::LParen, 1)) {  // Oracle: KEEP (DENSE_RANK FIRST ORDER BY …)
+        keyword();
+        bracketed([this] {
+            while (any_word(0, "DENSE_RANK", "FIRST", "LAST")) keyword();
+            if (word("ORDER") && word("BY", 1)) order_by_clause();
+        });
+    }
+    if ((word("IGNORE") || word("RESPECT")) && word("NULLS", 1)) {
+        keyword();
+        keyword();
+    }
+    if (word("OVER")) {
+        const std::size_t over = open();
+        keyword();
+        if (is(TokenKind::LParen)) {
+            bracketed([this] { window_definition(); });
+        } else if (name()) {
+            take(K::NakedIdentifier);
+        }
+        close(K::OverClause, over);
+    }
+    close(K::Function, mark);
+}
+
+void Parser::function_arguments(bool cast) {
+    if (starts_query()) {
+        query();
+        return;
+    }
+    while (!at_end()) {
+        if (word("DISTINCT") || word("ALL")) keyword();
+        if (is(TokenKind::Operator) && text() == "*") {
+            take(K::Star);  // count(*): an argument, not the wildcard of a select list
+        } else if (!expression()) {
+            if (at_end()) break;
+            if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else {
+                take_leaf_as_keyword();
+            }
+            continue;
+        }
+        if (word("AS") && cast) {
+            keyword();
+            data_type();
+        } else if (word("ORDER") && word("BY", 1)) {
+            order_by_clause();
+        } else if (word("USING") && cast) {
+            keyword();
+            take_leaf();
+        }
+        while (!at_end() && is(TokenKind::Word) && !name() && !word("CASE") && !word("NOT") && !word("EXISTS")) {
+            // FROM, FOR, IN, SEPARATOR, IGNORE NULLS …
+            if (word("ORDER") && word("BY", 1)) {
+                order_by_clause();
+                continue;
+            }
+            keyword();
+        }
+        if (is(TokenKind::Comma)) {
+            take(K::Comma);
+        } else if (!at_end() && !is(TokenKind::Word) && !starts_operand()) {
+            // Argument syntax of its own (SUBSTRING(x FROM 1 FOR 2), named
+            // arguments, options): taken as it stands.
+            if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else {
+                take_leaf();
+            }
+        }
+    }
+}
+
+void Parser::data_type() {
+    if (at_end() || !(is(TokenKind::Word) || is(TokenKind::QuotedIdentifier))) return;
+    const std::size_t mark = open();
+    // Only these types take parameters in angle brackets; after any other a
+    // "<" compares.
+    const bool angled = any_word(0, "ARRAY", "STRUCT", "MAP", "RANGE");
+    take(K::DataTypeIdentifier);
+    while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
+        take(K::Dot);
+        take(K::DataTypeIdentifier);
+    }
+    // DOUBLE PRECISION, CHARACTER VARYING, TIMESTAMP WITH TIME ZONE …
+    while (any_word(0, "PRECISION", "VARYING", "UNSIGNED", "SIGNED", "ZONE", "LOCAL")) take(K::Keyword);
+    if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    if ((word("WITH") || word("WITHOUT")) && word("TIME", 1) && word("ZONE", 2)) {
+        keyword();
+        keyword();
+        keyword();
+    }
+    while (is(TokenKind::LSquare)) {
+        take(K::StartSquareBracket);
+        if (is(TokenKind::Number)) take(K::NumericLiteral);
+        if (is(TokenKind::RSquare)) take(K::EndSquareBracket);
+    }
+    if (angled && op("<")) {  // ARRAY<INT64>, STRUCT<a INT64>
+        std::size_t angles = 0;
+        while (!at_end()) {
+            if (op("<")) ++angles;
+            if (op(">")) --angles;
+            if (op(">>")) angles = angles >= 2 ? angles - 2 : 0;
+            if (is(TokenKind::Operator)) {
+                take(K::Symbol);  // angle brackets, not comparisons
+            } else if (is(TokenKind::Word) && !is(TokenKind::Word, 1) && !is(TokenKind::QuotedIdentifier, 1)) {
+                take(K::DataTypeIdentifier);  // a type; a field name is followed by its type
+            } else {
+                take_leaf();
+            }
+            if (angles == 0) break;
+        }
+    }
+    close(K::DataType, mark);
+}
+
+bool Parser::starts_operand(std::uint32_t k) const {
+    switch (kind(k)) {
+        case TokenKind::Number:
+        case TokenKind::String:
+        case TokenKind::Parameter:
+        case TokenKind::QuotedIdentifier:
+        case TokenKind::LParen:
+            return true;
+        case TokenKind::Word:
+            return !reserved(k) || word("CASE", k) || word("NOT", k) || word("EXISTS", k);
+        case TokenKind::Operator:
+            return text(k) == "-" || text(k) == "+" || text(k) == "~" || text(k) == "*";
+        default:
+            return false;
+    }
+}
+
+// A flat expression: operands and operators as siblings, wrapped in an
+// Expression node when there is more than one. False when no operand
+// starts here. `frame` stops at the words of a window frame.
+bool Parser::expression(bool frame) {
+    if (at_end()) return false;
+    const std::size_t mark = open();
+    bool want_operand = true;
+    bool between = false;
+    std::size_t items = 0;
+    while (!at_end()) {
+        if (want_operand) {
+            if (is(TokenKind::Operator) && (text() == "-" || text() == "+" || text() == "~" || text() == "!")) {
+                take(K::Symbol);
+                ++items;
+                continue;
+            }
+            // Operators of their own: the lexer splits a run it does not
+            // know (a @@ b, a <<< b) into pieces, which stay one operator's
+            // parts; and prefix operators such as @ x or |/ x.
+            const bool piece = items > 0 && tok().start == tokens_[code_[pos_ - 1]].end;
+            if (is(TokenKind::Operator) && text() != "*" &&
+                (piece || (!is_comparison(text()) && text() != "=>" && text() != ":="))) {
+                take(piece ? K::BinaryOperator : K::Symbol);
+                ++items;
+                continue;
+            }
+            if (word("NOT") || word("PRIOR")) {
+                keyword();
+                ++items;
+                continue;
+            }
+            if (frame && any_word(0, "PRECEDING", "FOLLOWING", "AND")) break;
+            if (!operand()) break;
+            ++items;
+            postfix();
+            want_operand = false;
+            continue;
+        }
+        // An operator, or the end of the expression.
+        if (is(TokenKind::Operator)) {
+            const std::string_view o = text();
+            if (is_comparison(o)) {
+                take(K::ComparisonOperator);
+            } else if (o == "*" && !starts_operand(1) && !is(TokenKind::LParen, 1)) {
+                break;
+            } else {
+                take(K::BinaryOperator);
+            }
+            ++items;
+            want_operand = true;
+            continue;
+        }
+        if (is(TokenKind::Word)) {
+            if (word("AND") || word("OR")) {
+                if (between || frame) {
+                    if (frame) break;
+                    keyword();
+                    between = false;
+                } else {
+                    take(K::BinaryOperator);
+                }
+                ++items;
+                want_operand = true;
+                continue;
+            }
+            if (word("XOR") || word("DIV") || word("MOD")) {
+                take(K::BinaryOperator);
+                ++items;
+                want_operand = true;
+                continue;
+            }
+            if (word("NOT") && any_word(1, "IN", "LIKE", "ILIKE", "BETWEEN", "SIMILAR", "REGEXP", "RLIKE", "GLOB")) {
+                keyword();
+                ++items;
+                continue;
+            }
+            if (word("IS")) {
+                keyword();
+                opt("NOT");
+                if (word("DISTINCT") && word("FROM", 1)) {
+                    keyword();
+                    keyword();
+                    want_operand = true;
+                } else if (word("NULL")) {
+                    take(K::NullLiteral);
+                } else if (word("TRUE") || word("FALSE")) {
+                    take(K::BooleanLiteral);
+                } else if (word("UNKNOWN") || word("JSON") || word("DOCUMENT")) {
+                    keyword();
+                } else {
+                    want_operand = true;
+                }
+                items += 2;
+                continue;
+            }
+            if (word("ISNULL") || word("NOTNULL")) {
+                keyword();
+                ++items;
+                continue;
+            }
+            if (word("IN") || word("LIKE") || word("ILIKE") || word("BETWEEN") || word("REGEXP") || word("RLIKE") ||
+                word("GLOB") || word("MATCH") || word("ESCAPE") || word("OVERLAPS") ||
+                (word("SIMILAR") && word("TO", 1)) || (word("AT") && word("TIME", 1))) {
+                between = between || word("BETWEEN");
+                const bool similar = word("SIMILAR");
+                const bool at_time = word("AT");
+                keyword();
+                if (similar) keyword();
+                if (at_time) {
+                    keyword();
+                    opt("ZONE");
+                }
+                if ((word("ANY") || word("ALL") || word("SOME")) && is(TokenKind::LParen, 1)) keyword();
+                ++items;
+                want_operand = true;
+                continue;
+            }
+            if (word("COLLATE")) {
+                keyword();
+                if (!at_end()) take_leaf();
+                items += 2;
+                continue;
+            }
+        }
+        if (is(TokenKind::Parameter) && text() == "?") {  // jsonb ? 'key': an operator here
+            take(K::BinaryOperator);
+            ++items;
+            want_operand = true;
+            continue;
+        }
+        if (is(TokenKind::Cast)) {  // after a postfix-less operand: handled in postfix
+            postfix();
+            continue;
+        }
+        break;
+    }
+    if (items == 0) {
+        pending_.resize(mark);
+        return false;
+    }
+    if (pending_.size() - mark > 1) close(K::Expression, mark);
+    return true;
+}
+
+// :: type, [index], and the like, after an operand.
+void Parser::postfix() {
+    while (!at_end()) {
+        if (is(TokenKind::Cast)) {
+            // The operand before is the last segment pushed.
+            const std::size_t mark = pending_.size() - 1;
+            take(K::CastingOperator);
+            data_type();
+            close(K::CastExpression, mark);
+        } else if (is(TokenKind::Dot) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1) || op("*", 1))) {
+            // (composite).field
+            take(K::Dot);
+            if (is(TokenKind::Operator)) {
+                take(K::Star);
+            } else {
+                name_part();
+            }
+        } else if (outer_join_marker(0)) {  // Oracle's b.id(+)
+            take(K::StartBracket);
+            take(K::Symbol);
+            take(K::EndBracket);
+        } else if (is(TokenKind::LSquare)) {
+            square_bracketed(
+                [this] {
+                    while (!at_end() && !is(TokenKind::RSquare)) {
+                        if (!expression()) {
+                            if (is(TokenKind::RSquare) || at_end()) break;
+                            take_leaf();
+                        }
+                    }
+                },
+                K::ArrayAccessor);
+        } else {
+            return;
+        }
+    }
+}
+
+bool Parser::operand() {
+    switch (kind()) {
+        case TokenKind::Number: take(K::NumericLiteral); return true;
+        case TokenKind::String: take(K::QuotedLiteral); return true;
+        case TokenKind::Parameter:
+            if (is(TokenKind::Dot, 1)) {
+                reference(K::ColumnReference);
+            } else {
+                take(K::Parameter);
+            }
+            return true;
+        case TokenKind::LParen:
+            if (starts_query(1)) {
+                bracketed([this] { query(); });
+            } else {
+                bracketed([this] {
+                    expression_list();
+                });
+            }
+            return true;
+        case TokenKind::QuotedIdentifier:
+            if (dotted_function(0)) {
+                function();
+            } else {
+                column_or_wildcard();
+            }
+            return true;
+        case TokenKind::Operator:
+            if (text() == "*") {
+                const std::size_t w = open();
+                const std::size_t id = open();
+                take(K::Star);
+                close(K::WildcardIdentifier, id);
+                wildcard_modifiers();
+                close(K::WildcardExpression, w);
+                return true;
+            }
+            return false;
+        case TokenKind::LSquare:  // an array literal
+            square_bracketed([this] { expression_list(); }, K::Bracketed);
+            return true;
+        case TokenKind::Word: break;
+        default: return false;
+    }
+    if (word("NULL")) {
+        take(K::NullLiteral);
+        return true;
+    }
+    if (word("TRUE") || word("FALSE")) {
+        take(K::BooleanLiteral);
+        return true;
+    }
+    if (word("CASE")) {
+        case_expression();
+        return true;
+    }
+    if (word("EXISTS") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { query(); });
+        return true;
+    }
+    if ((word("ANY") || word("ALL") || word("SOME")) && is(TokenKind::LParen, 1)) {
+        keyword();
+        operand();
+        return true;
+    }
+    if (word("INTERVAL") && (is(TokenKind::String, 1) || is(TokenKind::Number, 1))) {
+        keyword();
+        take_leaf();
+        while (any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
+                        "SECOND", "SECONDS", "TO", "WEEK", "WEEKS")) {
+            keyword();
+        }
+        return true;
+    }
+    if (any_word(0, "DATE", "TIME", "TIMESTAMP", "TIMESTAMPTZ", "DATETIME") && is(TokenKind::String, 1)) {
+        keyword();
+        take(K::QuotedLiteral);
+        return true;
+    }
+    if (const std::uint32_t n = typed_literal_type(); n > 0) {  // int2 '2', timestamp with time zone '…'
+        take(K::DataTypeIdentifier);
+        for (std::uint32_t i = 1; i < n; ++i) keyword();
+        take(K::QuotedLiteral);
+        return true;
+    }
+    if ((word("ARRAY") || word("STRUCT")) && op("<", 1)) {  // ARRAY<INT64>[1, 2]
+        data_type();
+        if (is(TokenKind::LSquare) || is(TokenKind::LParen)) operand();
+        return true;
+    }
+    if (word("ARRAY") && (is(TokenKind::LSquare, 1) || is(TokenKind::LParen, 1))) {
+        keyword();
+        operand();
+        return true;
+    }
+    if (reserved()) return false;
+    if (dotted_function(0)) {
+        function();
+        return true;
+    }
+    column_or_wildcard();
+    return true;
+}
+
+// The number of words of a type name that a string follows here (a typed
+// literal such as point '(1,2)'), or 0. Where a string after an expression
+// may be its alias, only the multi-word names count.
+std::uint32_t Parser::typed_literal_type() const {
+    static constexpr std::string_view kTypes[] = {
+    "BIGINT", "BIT", "BOOL", "BOOLEAN", "BOX", "BPCHAR", "BYTEA", "CHAR", "CHARACTER", "CIDR", "CIRCLE", "CUBE",
+    "DATERANGE", "DECIMAL", "FLOAT", "FLOAT4", "FLOAT8", "HSTORE", "INET", "INT", "INT2", "INT4", "INT4MULTIRANGE",
+    "INT4RANGE", "INT8", "INT8MULTIRANGE", "INT8RANGE", "INTEGER", "JSON", "JSONB", "JSONPATH", "LINE", "LQUERY",
+    "LSEG", "LTREE", "MACADDR", "MACADDR8", "MONEY", "NAME", "NUMERIC", "NUMMULTIRANGE", "NUMRANGE", "OID", "PATH",
+    "PG_LSN", "POINT", "POLYGON", "REAL", "REGCLASS", "REGCONFIG", "REGPROC", "REGPROCEDURE", "REGTYPE", "SEG",
+    "SMALLINT", "TEXT", "TID", "TIMETZ", "TSMULTIRANGE", "TSQUERY", "TSRANGE", "TSTZMULTIRANGE", "TSTZRANGE",
+    "TSVECTOR", "TXID_SNAPSHOT", "UUID", "VARBIT", "VARCHAR", "XID", "XML",
+    };
+    std::uint32_t n = 0;
+    if (any_word(0, "TIMESTAMP", "TIME") && any_word(1, "WITH", "WITHOUT") && word("TIME", 2) && word("ZONE", 3)) {
+        n = 4;
+    } else if ((word("DOUBLE") && word("PRECISION", 1)) || (any_word(0, "CHARACTER", "BIT") && word("VARYING", 1))) {
+        n = 2;
+    } else if (config_.typed_literals && is(TokenKind::Word)) {
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (upper_word(text(), buf, up) && std::binary_search(std::begin(kTypes), std::end(kTypes), up)) n = 1;
+    }
+    return n > 0 && is(TokenKind::String, n) ? n : 0;
+}
+
+// a, t.a, s.t.a, or t.* as a wildcard.
+void Parser::column_or_wildcard() {
+    // Find whether the chain ends in ".*".
+    std::uint32_t j = 0;
+    while (is(TokenKind::Dot, j + 1) && (is(TokenKind::Word, j + 2) || is(TokenKind::QuotedIdentifier, j + 2))) j += 2;
+    if (is(TokenKind::Dot, j + 1) && op("*", j + 2)) {
+        const std::size_t w = open();
+        const std::size_t id = open();
+        for (std::uint32_t i = 0; i <= j; i += 2) {
+            name_part();
+            take(K::Dot);
+        }
+        take(K::Star);
+        close(K::WildcardIdentifier, id);
+        wildcard_modifiers();
+        close(K::WildcardExpression, w);
+        return;
+    }
+    reference(K::ColumnReference);
+}
+
+// After a star: * EXCEPT (a), * REPLACE (x AS a), * EXCLUDE a, * RENAME a AS b.
+void Parser::wildcard_modifiers() {
+    const auto items = [this] {
+        while (!at_end() && expression()) {
+            alias();
+            if (!is(TokenKind::Comma)) break;
+            take(K::Comma);
+        }
+    };
+    while (!at_end()) {
+        if ((word("EXCEPT") || word("REPLACE")) && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed(items);
+        } else if ((word("EXCLUDE") || word("RENAME")) && (is(TokenKind::LParen, 1) || name(1))) {
+            keyword();
+            if (is(TokenKind::LParen)) {
+                bracketed(items);
+            } else {
+                reference(K::ColumnReference);
+                alias();
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+void Parser::case_expression() {
+    Level level(*this);
+    if (failed_) return;
+    const std::size_t mark = open();
+    keyword();
+    if (!word("WHEN")) expression();
+    while (!at_end() && word("WHEN")) {
+        const std::size_t w = open();
+        keyword();
+        expression();
+        if (opt("THEN")) expression();
+        close(K::WhenClause, w);
+    }
+    if (word("ELSE")) {
+        const std::size_t e = open();
+        keyword();
+        expression();
+        close(K::ElseClause, e);
+    }
+    if (word("END")) keyword();
+    close(K::CaseExpression, mark);
+}
+
+}  // namespace zarnu_sql::parsing

@@ -1,0 +1,361 @@
+#pragma once
+// The SQL parser's shared parts: the token cursor, the tree building and the
+// nesting guard. Its grammar lives in one file per statement family:
+// parser.cpp (the driver and statement splitting), parser_query.cpp,
+// parser_expression.cpp, parser_dml.cpp, parser_ddl.cpp and
+// parser_procedural.cpp.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ascii.hpp"
+#include "languages/sql/lexer.hpp"
+#include "languages/sql/parser.hpp"
+
+namespace zarnu_sql::parsing {
+
+using K = SegmentKind;
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Upper-cases a short word into `buf`; false when it is too long to be a
+// keyword.
+inline bool upper_word(std::string_view w, std::array<char, 24>& buf, std::string_view& out) {
+    if (w.size() >= buf.size()) return false;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const char c = w[i];
+        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    out = std::string_view(buf.data(), w.size());
+    return true;
+}
+
+// Whether an upper-cased word is reserved: it ends an expression or a name
+// list and never stands as a bare alias.
+bool is_reserved_upper(std::string_view upper);
+// Whether an upper-cased word reads as a keyword.
+bool is_keyword_upper(std::string_view upper);
+
+inline bool is_comparison(std::string_view op) {
+    return op == "=" || op == "==" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" ||
+           op == ">=" || op == "<=>";
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, SqlDialectKind dialect)
+        : text_(text), dialect_(dialect), config_(dialect_config(dialect)), tree_(text) {}
+
+    ParseOutcome run();
+
+private:
+    // parser.cpp: the driver, statement splitting and loose statements
+    void unparsable_rest();
+    void match_brackets();
+    void file();
+    bool alone_on_line(std::uint32_t i, std::uint32_t extra_after = 0) const;
+    bool is_go(std::uint32_t i) const;
+    bool is_slash_line(std::uint32_t i) const;
+    bool batch_separator();
+    bool procedural_start(std::uint32_t i) const;
+    bool procedural_definition(std::uint32_t i) const;
+    void mark_line_starts();
+    bool meta_command(std::uint32_t i) const;
+    bool client_input();
+    bool transaction_begin(std::uint32_t i) const;
+    std::uint32_t statement_end(std::uint32_t from);
+    void statement();
+    bool statement_body();
+    bool loose_statement(SegmentKind k);
+    void loose();
+
+    // parser_query.cpp: queries, FROM and joins, and the other clauses
+    bool set_operator_next() const;
+    void query();
+    bool query_term();
+    bool starts_query(std::uint32_t k = 0) const;
+    void values_clause();
+    bool with_compound();
+    bool clause_start() const;
+    void select_statement();
+    void order_by_and_limit();
+    void select_clause();
+    bool alias(bool column_list = false);
+    void expression_clause(SegmentKind k, int keywords);
+    void from_clause();
+    void from_expressions();
+    bool join_start() const;
+    bool from_expression();
+    bool from_element();
+    void join_clause();
+    bool index_hint() const;
+    void element_suffixes();
+    bool nested_join_next() const;
+    void into_clause();
+    void group_by_clause();
+    void grouping_list();
+    bool grouping_item();
+    void order_by_clause();
+    void order_items();
+    void take_leaf_as_keyword();
+    void limit_clause();
+    void window_clause();
+    void window_definition();
+    void select_items();
+
+    // parser_expression.cpp: expressions, names, functions and data types
+    void expression_list();
+    void name_list(SegmentKind k);
+    void reference(SegmentKind k);
+    void name_part();
+    bool dotted_function(std::uint32_t k) const;
+    void function_name();
+    void function();
+    void function_arguments(bool cast);
+    void data_type();
+    bool starts_operand(std::uint32_t k = 0) const;
+    bool expression(bool frame = false);
+    void postfix();
+    bool operand();
+    std::uint32_t typed_literal_type() const;
+    void column_or_wildcard();
+    void wildcard_modifiers();
+    void case_expression();
+
+    // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
+    bool insert();
+    void output_clause();
+    void returning();
+    void set_clause_list(bool with_keyword = true);
+    void top_clause();
+    void modification_tail();
+    bool update();
+    void partition_list();
+    bool delete_();
+    bool merge();
+    bool truncate();
+
+    // parser_ddl.cpp: CREATE, ALTER, DROP and EXPLAIN
+    void create_modifiers();
+    void if_not_exists();
+    bool create();
+    void table_definitions();
+    void table_options();
+    void loose_tail();
+    bool alter();
+    bool drop();
+    bool explain();
+    bool export_data();
+
+    // parser_procedural.cpp: procedural bodies
+    bool block_statement();
+    void procedural_body();
+    std::uint32_t body_statement_end() const;
+
+    // ---- tokens ----------------------------------------------------------
+    bool at_end() const { return pos_ >= limit_ || failed_ || line_break(0); }
+    // Where the terminator is optional: whether the token k ahead starts a
+    // new statement (a statement word first on its line, outside the
+    // brackets the statement opened, not its own first token).
+    bool line_break(std::uint32_t k) const {
+        return split_.on && pos_ + k != split_.from && brackets_ == split_.brackets && pos_ + k < line_start_.size() &&
+               line_start_[pos_ + k];
+    }
+    const Token& tok(std::uint32_t k = 0) const { return tokens_[code_[pos_ + k]]; }
+    bool has(std::uint32_t k = 0) const { return pos_ + k < limit_; }
+    TokenKind kind(std::uint32_t k = 0) const { return has(k) ? tok(k).kind : TokenKind::Whitespace; }
+    std::string_view text(std::uint32_t k = 0) const {
+        if (!has(k)) return {};
+        const Token& t = tok(k);
+        return text_.substr(t.start, t.end - t.start);
+    }
+    bool is(TokenKind k, std::uint32_t at = 0) const { return has(at) && tok(at).kind == k; }
+    bool op(std::string_view s, std::uint32_t k = 0) const { return is(TokenKind::Operator, k) && text(k) == s; }
+    bool word(std::string_view upper, std::uint32_t k = 0) const {
+        return is(TokenKind::Word, k) && zarnu_core::equals_ignoring_ascii_case(text(k), upper);
+    }
+    template <class... W>
+    bool any_word(std::uint32_t k, W... words) const {
+        return (word(words, k) || ...);
+    }
+    bool reserved(std::uint32_t k = 0) const {
+        if (!is(TokenKind::Word, k)) return false;
+        std::array<char, 24> buf;
+        std::string_view up;
+        return upper_word(text(k), buf, up) && is_reserved_upper(up);
+    }
+    // "(+)", the outer-join marker after a column where the dialect has it.
+    bool outer_join_marker(std::uint32_t k) const {
+        return config_.outer_join_marker && is(TokenKind::LParen, k) && op("+", k + 1) && is(TokenKind::RParen, k + 2);
+    }
+    // A plain name: a word that is not reserved, or a quoted identifier.
+    bool name(std::uint32_t k = 0) const {
+        return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) && !line_break(k);
+    }
+
+    // Statement splitting at line breaks: on, from the statement's first
+    // token, at its bracket depth.
+    struct Split {
+        bool on = false;
+        std::uint32_t from = 0;
+        std::size_t brackets = 0;
+    };
+    // Starts splitting for a statement that begins here (when the dialect
+    // splits and `allowed`); returns the state to restore after it.
+    Split begin_split(bool allowed) {
+        const Split saved = split_;
+        split_ = {allowed && config_.optional_terminator, pos_, brackets_};
+        return saved;
+    }
+
+    // ---- building --------------------------------------------------------
+    // Comments before the current token go to the open node; white space is
+    // not kept.
+    void flush_trivia(std::uint32_t upto) {
+        for (; emitted_ < upto; ++emitted_) {
+            const Token& t = tokens_[emitted_];
+            if (t.kind == TokenKind::InlineComment || t.kind == TokenKind::BlockComment) {
+                pending_.push_back(tree_.add_token(
+                    t.kind == TokenKind::InlineComment ? K::InlineComment : K::BlockComment, t.start, t.end));
+            }
+        }
+    }
+    void flush_before_current() { flush_trivia(pos_ < code_.size() ? code_[pos_] : static_cast<std::uint32_t>(tokens_.size())); }
+
+    SegmentId take(SegmentKind k) {
+        flush_trivia(code_[pos_]);
+        const Token& t = tok();
+        const SegmentId id = tree_.add_token(k, t.start, t.end);
+        pending_.push_back(id);
+        emitted_ = code_[pos_] + 1;
+        ++pos_;
+        return id;
+    }
+    SegmentKind leaf_kind(std::uint32_t k = 0) const {
+        switch (kind(k)) {
+            case TokenKind::Word: {
+                std::array<char, 24> buf;
+                std::string_view up;
+                if (upper_word(text(k), buf, up)) {
+                    if (up == "NULL") return K::NullLiteral;
+                    if (up == "TRUE" || up == "FALSE") return K::BooleanLiteral;
+                    if (is_keyword_upper(up)) return K::Keyword;
+                }
+                return K::NakedIdentifier;
+            }
+            case TokenKind::QuotedIdentifier: return K::QuotedIdentifier;
+            case TokenKind::String: return K::QuotedLiteral;
+            case TokenKind::Number: return K::NumericLiteral;
+            case TokenKind::Parameter: return K::Parameter;
+            case TokenKind::Operator:
+                if (is_comparison(text(k))) return K::ComparisonOperator;
+                if (text(k) == "*") return K::Star;
+                return K::Symbol;
+            case TokenKind::Comma: return K::Comma;
+            case TokenKind::Dot: return K::Dot;
+            case TokenKind::LParen: return K::StartBracket;
+            case TokenKind::RParen: return K::EndBracket;
+            case TokenKind::LSquare: return K::StartSquareBracket;
+            case TokenKind::RSquare: return K::EndSquareBracket;
+            case TokenKind::Semicolon: return K::StatementTerminator;
+            case TokenKind::Cast: return K::CastingOperator;
+            default: return K::Unlexable;
+        }
+    }
+    SegmentId take_leaf() { return take(leaf_kind()); }
+    SegmentId keyword() { return take(K::Keyword); }
+    // Takes the keyword when it is next.
+    bool opt(std::string_view upper) {
+        if (!word(upper)) return false;
+        keyword();
+        return true;
+    }
+
+    std::size_t open() {
+        flush_before_current();
+        return pending_.size();
+    }
+    SegmentId close(SegmentKind k, std::size_t mark) {
+        const std::uint32_t at = has() ? tok().start : (pos_ > 0 ? tokens_[code_[pos_ - 1]].end : 0);
+        const SegmentId id =
+            tree_.add_node(k, std::span<const SegmentId>(pending_.data() + mark, pending_.size() - mark), at);
+        pending_.resize(mark);
+        pending_.push_back(id);
+        return id;
+    }
+
+    // ---- nesting ----------------------------------------------------------
+    // The one depth guard: every construct that nests (brackets of both
+    // kinds, CASE, sub-statements, procedural bodies) holds a Level while it
+    // parses its inside, and past kMaxNesting levels the parse fails.
+    struct Level {
+        explicit Level(Parser& p) : p_(p) {
+            if (++p_.depth_ > kMaxNesting) p_.failed_ = true;
+        }
+        ~Level() { --p_.depth_; }
+        Parser& p_;
+    };
+
+    // Runs `inner` on the tokens of the bracket that starts here, inside a
+    // Bracketed node; what it leaves is unparsable.
+    template <class Inner>
+    SegmentId bracketed(Inner inner, SegmentKind k = K::Bracketed) {
+        Level level(*this);
+        const std::size_t mark = open();
+        const std::uint32_t close_at = std::min(match_[pos_], limit_);
+        take(K::StartBracket);
+        const std::uint32_t saved = limit_;
+        limit_ = close_at;
+        ++brackets_;
+        if (!failed_) inner();
+        unparsable_rest();
+        --brackets_;
+        limit_ = saved;
+        if (!failed_ && is(TokenKind::RParen)) take(K::EndBracket);
+        return close(k, mark);
+    }
+    // "[", what `inner` takes and "]", inside a node of kind `k`: one level
+    // deeper, like a bracket.
+    template <class Inner>
+    SegmentId square_bracketed(Inner inner, SegmentKind k) {
+        Level level(*this);
+        const std::size_t mark = open();
+        take(K::StartSquareBracket);
+        if (!failed_) inner();
+        if (!failed_ && is(TokenKind::RSquare)) take(K::EndSquareBracket);
+        return close(k, mark);
+    }
+
+    bool word_at(std::uint32_t i, std::string_view upper) const {
+        if (i >= code_.size()) return false;
+        const Token& t = tokens_[code_[i]];
+        return t.kind == TokenKind::Word &&
+               zarnu_core::equals_ignoring_ascii_case(text_.substr(t.start, t.end - t.start), upper);
+    }
+
+    std::string_view text_;
+    SqlDialectKind dialect_;
+    const DialectConfig& config_;
+    std::vector<Token> tokens_;
+    std::vector<std::uint32_t> code_;
+    std::vector<std::uint32_t> match_;
+    std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
+    SegmentTree tree_;
+    std::vector<SegmentId> pending_;
+    std::uint32_t pos_ = 0;
+    std::uint32_t limit_ = 0;
+    std::uint32_t emitted_ = 0;
+    std::size_t depth_ = 0;
+    std::size_t brackets_ = 0;           // open brackets
+    std::vector<std::uint8_t> line_start_;  // by code index: may start a statement (mark_line_starts)
+    Split split_;
+    bool failed_ = false;
+    bool deep_ = false;
+    static constexpr std::size_t kShallow = 64;
+    static constexpr std::size_t kDeepStack = std::size_t{64} << 20;
+};
+
+}  // namespace zarnu_sql::parsing

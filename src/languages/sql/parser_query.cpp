@@ -1,0 +1,563 @@
+#include "languages/sql/parser_internal.hpp"
+
+namespace zarnu_sql::parsing {
+
+// ---- queries ----------------------------------------------------------
+bool Parser::set_operator_next() const {
+    return word("UNION") || word("INTERSECT") || word("EXCEPT") || (word("MINUS") && !is(TokenKind::Operator, 1));
+}
+
+// A query: query terms joined by set operators.
+void Parser::query() {
+    if (failed_) return;
+    const std::size_t mark = open();
+    query_term();
+    bool set = false;
+    while (!at_end() && set_operator_next()) {
+        set = true;
+        const std::size_t op_mark = open();
+        keyword();
+        if (word("ALL") || word("DISTINCT")) keyword();
+        if (word("BY") && word("NAME", 1)) {
+            keyword();
+            keyword();
+        }
+        close(K::SetOperator, op_mark);
+        if (!query_term()) break;
+    }
+    if (set) {
+        order_by_and_limit();
+        close(K::SetExpression, mark);
+    }
+}
+
+bool Parser::query_term() {
+    if (word("SELECT")) {
+        select_statement();
+        return true;
+    }
+    if (word("VALUES")) {
+        values_clause();
+        return true;
+    }
+    if (word("WITH")) return with_compound();
+    if (is(TokenKind::LParen)) {
+        bracketed([this] { query(); });
+        return true;
+    }
+    return false;
+}
+
+bool Parser::starts_query(std::uint32_t k) const {
+    if (word("SELECT", k) || word("WITH", k) || word("VALUES", k)) return true;
+    // (((SELECT …: the first token after the run of "(" decides.
+    if (!is(TokenKind::LParen, k)) return false;
+    const std::uint32_t j = after_parens_[pos_ + k];
+    return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH"));
+}
+
+void Parser::values_clause() {
+    const std::size_t mark = open();
+    keyword();
+    while (!at_end()) {
+        if (is(TokenKind::LParen)) {
+            bracketed([this] { expression_list(); });
+        } else if (word("ROW") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { expression_list(); });
+        } else if (!expression()) {
+            break;
+        }
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    close(K::ValuesClause, mark);
+}
+
+bool Parser::with_compound() {
+    Level level(*this);
+    if (failed_) return false;
+    const std::size_t mark = open();
+    keyword();
+    opt("RECURSIVE");
+    while (!at_end() && name()) {
+        const std::size_t cte = open();
+        take(leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier : K::NakedIdentifier);
+        if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+        if (!opt("AS")) {
+            close(K::CommonTableExpression, cte);
+            break;
+        }
+        if (word("NOT") && word("MATERIALIZED", 1)) {
+            keyword();
+            keyword();
+        }
+        opt("MATERIALIZED");
+        if (is(TokenKind::LParen)) bracketed([this] {
+                if (!statement_body()) unparsable_rest();
+            });
+        close(K::CommonTableExpression, cte);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    // The statement that uses them (also when it starts a line).
+    if (!failed_) {
+        if (word("SELECT") || word("VALUES") || is(TokenKind::LParen)) {
+            query();
+        } else if (word("INSERT")) {
+            insert();
+        } else if (word("UPDATE")) {
+            update();
+        } else if (word("DELETE")) {
+            delete_();
+        } else if (word("MERGE")) {
+            merge();
+        }
+    }
+    close(K::WithCompoundStatement, mark);
+    return true;
+}
+
+bool Parser::clause_start() const {
+    return word("FROM") || word("WHERE") || word("GROUP") || word("HAVING") || word("ORDER") || word("LIMIT") ||
+           word("QUALIFY") || word("WINDOW") || set_operator_next() || word("OFFSET") || word("FETCH") ||
+           word("INTO") || word("CONNECT") || word("UNION");
+}
+
+// INTO a new table, MySQL's INTO OUTFILE 'f' … / DUMPFILE 'f', or INTO
+// variables.
+void Parser::into_clause() {
+    const std::size_t into = open();
+    keyword();
+    if (any_word(0, "OUTFILE", "DUMPFILE")) {
+        keyword();
+        while (is(TokenKind::String) ||
+               any_word(0, "CHARACTER", "SET", "FIELDS", "COLUMNS", "LINES", "TERMINATED", "ENCLOSED", "OPTIONALLY",
+                        "ESCAPED", "STARTING", "BY")) {
+            take_leaf_as_keyword();
+        }
+        close(K::IntoClause, into);
+        return;
+    }
+    opt("TEMPORARY");
+    opt("TEMP");
+    opt("UNLOGGED");
+    opt("TABLE");
+    if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
+    while (is(TokenKind::Comma) && is(TokenKind::Parameter, 1)) {  // INTO @a, @b
+        take(K::Comma);
+        take(K::Parameter);
+    }
+    close(K::IntoClause, into);
+}
+
+void Parser::select_statement() {
+    const std::size_t mark = open();
+    select_clause();
+    if (word("INTO")) into_clause();
+    if (word("FROM")) from_clause();
+    if (word("WHERE")) expression_clause(K::WhereClause, 1);
+    if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
+    if (word("CONNECT") && word("BY", 1)) {
+        const std::size_t c = open();
+        keyword();
+        keyword();
+        opt("NOCYCLE");
+        expression();
+        close(K::Expression, c);
+    }
+    if (word("GROUP") && word("BY", 1)) group_by_clause();
+    if (word("HAVING")) expression_clause(K::HavingClause, 1);
+    if (word("WINDOW")) window_clause();
+    if (word("QUALIFY")) expression_clause(K::QualifyClause, 1);
+    order_by_and_limit();
+    if (word("INTO") && (any_word(1, "OUTFILE", "DUMPFILE") || is(TokenKind::Parameter, 1))) into_clause();  // MySQL: at the end
+    close(K::SelectStatement, mark);
+}
+
+void Parser::order_by_and_limit() {
+    if (word("ORDER") && word("BY", 1)) order_by_clause();
+    if (word("LIMIT") || word("OFFSET") || word("FETCH")) limit_clause();
+    if (word("FOR") && any_word(1, "UPDATE", "SHARE", "NO", "KEY", "READ", "XML", "JSON", "BROWSE")) {
+        const std::size_t m = open();
+        while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next()) {
+            take_leaf();
+        }
+        close(K::Expression, m);
+    }
+}
+
+void Parser::select_clause() {
+    const std::size_t mark = open();
+    keyword();
+    if (word("DISTINCT") || word("ALL") || word("TOP") || word("AS") || word("STRAIGHT_JOIN") ||
+        word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY")) {
+        const std::size_t mod = open();
+        while (word("DISTINCT") || word("ALL") || word("TOP") || word("STRAIGHT_JOIN") ||
+               word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY") || (word("AS") && any_word(1, "STRUCT", "VALUE"))) {
+            const bool top = word("TOP");
+            const bool distinct = word("DISTINCT");
+            keyword();
+            if (word("STRUCT") || word("VALUE")) keyword();
+            if (distinct && word("ON") && is(TokenKind::LParen, 1)) {
+                keyword();
+                bracketed([this] { expression_list(); });
+            }
+            if (top) {
+                if (is(TokenKind::LParen)) {
+                    bracketed([this] { expression(); });
+                } else if (is(TokenKind::Number) || is(TokenKind::Parameter)) {
+                    take_leaf();
+                }
+                opt("PERCENT");
+                if (word("WITH") && word("TIES", 1)) {
+                    keyword();
+                    keyword();
+                }
+            }
+        }
+        close(K::SelectClauseModifier, mod);
+    }
+    select_items();
+    close(K::SelectClause, mark);
+}
+
+// [AS] name, with an optional column list.
+bool Parser::alias(bool column_list) {
+    const bool as = word("AS") && (name(1) || is(TokenKind::String, 1));
+    if (!as && !name()) return false;
+    if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
+    const std::size_t mark = open();
+    if (as) keyword();
+    take(is(TokenKind::String) ? K::QuotedLiteral : leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier
+                                                                                    : K::NakedIdentifier);
+    if (column_list && is(TokenKind::LParen)) bracketed([this] {
+            name_list(K::NakedIdentifier);
+            loose();  // column types of a record-returning function
+        });
+    close(K::AliasExpression, mark);
+    return true;
+}
+
+void Parser::expression_clause(SegmentKind k, int keywords) {
+    const std::size_t mark = open();
+    for (int i = 0; i < keywords; ++i) keyword();
+    expression();
+    close(k, mark);
+}
+
+// ---- FROM and joins ----------------------------------------------------
+void Parser::from_clause() {
+    const std::size_t mark = open();
+    keyword();
+    from_expressions();
+    close(K::FromClause, mark);
+}
+
+void Parser::from_expressions() {
+    while (!at_end()) {
+        if (!from_expression()) break;
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+bool Parser::join_start() const {
+    std::uint32_t k = 0;
+    if (word("NATURAL", k)) ++k;
+    if (any_word(k, "INNER", "CROSS", "LEFT", "RIGHT", "FULL", "OUTER", "SEMI", "ANTI", "ASOF", "POSITIONAL",
+                 "GLOBAL", "ANY")) {
+        ++k;
+        if (word("OUTER", k) || word("SEMI", k) || word("ANTI", k)) ++k;
+    }
+    if (word("JOIN", k) || word("STRAIGHT_JOIN", k)) return true;
+    return k > 0 && word("APPLY", k);
+}
+
+bool Parser::from_expression() {
+    const std::size_t mark = open();
+    if (!from_element()) {
+        pending_.resize(mark);
+        return false;
+    }
+    while (!at_end() && join_start()) join_clause();
+    close(K::FromExpression, mark);
+    return true;
+}
+
+bool Parser::from_element() {
+    std::uint32_t k = 0;
+    while (word("LATERAL", k) || word("ONLY", k)) ++k;
+    if (!(is(TokenKind::LParen, k) || name(k) || is(TokenKind::Parameter, k))) return false;
+    const std::size_t mark = open();
+    opt("LATERAL");
+    opt("ONLY");
+    const std::size_t table = open();
+    if (is(TokenKind::LParen)) {
+        if (starts_query(1)) {
+            bracketed([this] { query(); });
+        } else {
+            bracketed([this] { from_expressions(); });
+        }
+    } else if ((name() || word("UNNEST") || word("TABLE")) && is(TokenKind::LParen, 1)) {
+        function();
+    } else if (name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
+        function();
+    } else if (name() || is(TokenKind::Parameter)) {
+        reference(K::TableReference);
+    } else {
+        unparsable_rest();
+    }
+    close(K::TableExpression, table);
+    if (word("FOR") && word("SYSTEM_TIME", 1)) {
+        while (!at_end() && !name() && !is(TokenKind::Comma)) take_leaf();
+    }
+    if (word("TABLESAMPLE")) {
+        keyword();
+        if (name() && !word("AS")) take_leaf();
+        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    }
+    element_suffixes();
+    if (!join_start() && !index_hint()) alias(true);
+    element_suffixes();
+    if (word("WITH") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
+    close(K::FromExpressionElement, mark);
+    return true;
+}
+
+bool Parser::index_hint() const { return any_word(0, "USE", "FORCE", "IGNORE") && any_word(1, "INDEX", "KEY"); }
+
+// What may follow a FROM element before or after its alias: WITH ORDINALITY,
+// WITH OFFSET [AS name], MySQL's index hints.
+void Parser::element_suffixes() {
+    while (!at_end()) {
+        if (word("WITH") && any_word(1, "ORDINALITY", "OFFSET")) {
+            const bool offset = word("OFFSET", 1);
+            keyword();
+            keyword();
+            if (offset) alias();
+        } else if (index_hint()) {
+            keyword();
+            keyword();
+            if (word("FOR")) {
+                keyword();
+                keyword();
+                opt("BY");
+            }
+            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::NakedIdentifier); });
+        } else {
+            return;
+        }
+    }
+}
+
+// Whether the joins that start here are nested in the join before them (a
+// JOIN b JOIN c ON … ON …): more ON conditions follow than they need. The
+// look-ahead is bounded (in tokens, and by joins still waiting for their
+// condition), so that a long chain of joins costs linear time.
+bool Parser::nested_join_next() const {
+    constexpr std::uint32_t kReach = 512;  // tokens
+    std::size_t needed = 0;
+    std::size_t ons = 0;
+    std::size_t parens = 0;
+    for (std::uint32_t k = 0; has(k) && k < kReach; ++k) {
+        if (is(TokenKind::LParen, k)) {
+            ++parens;
+        } else if (is(TokenKind::RParen, k)) {
+            if (parens == 0) break;
+            --parens;
+        } else if (parens > 0 || !is(TokenKind::Word, k)) {
+            if (is(TokenKind::Semicolon, k) && parens == 0) break;
+        } else if (word("JOIN", k)) {
+            needed += !(k > 0 && (word("CROSS", k - 1) || word("NATURAL", k - 1)));
+            if (needed > ons + 4) return false;
+        } else if (word("ON", k)) {
+            ++ons;
+        } else if (word("USING", k)) {
+            if (needed > 0) --needed;
+        } else if (any_word(k, "WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "EXCEPT", "INTERSECT", "WINDOW",
+                            "QUALIFY", "SET", "RETURNING")) {
+            break;
+        }
+    }
+    return ons > needed;
+}
+
+void Parser::join_clause() {
+    const std::size_t mark = open();
+    while (!word("JOIN") && !word("APPLY") && !word("STRAIGHT_JOIN") && !at_end()) keyword();
+    if (!at_end()) keyword();
+    opt("LATERAL");  // a keyword of the join, which makes it a lateral one
+    from_element();
+    if (join_start() && nested_join_next()) {
+        Level level(*this);
+        while (!at_end() && join_start()) join_clause();
+    }
+    if (word("ON")) {
+        expression_clause(K::JoinOnCondition, 1);
+    } else if (word("USING") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { name_list(K::NakedIdentifier); });
+    }
+    close(K::JoinClause, mark);
+}
+
+// ---- other clauses --------------------------------------------------
+void Parser::group_by_clause() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    opt("ALL");
+    while (!at_end()) {
+        if (word("GROUPING") && word("SETS", 1)) {
+            const std::size_t g = open();
+            keyword();
+            keyword();
+            if (is(TokenKind::LParen)) bracketed([this] { grouping_list(); });
+            close(K::GroupingSetsClause, g);
+        } else if (!grouping_item()) {
+            break;
+        }
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    if (word("WITH") && any_word(1, "ROLLUP", "CUBE")) {
+        keyword();
+        keyword();
+    }
+    close(K::GroupByClause, mark);
+}
+
+// Inside GROUPING SETS ( … ): rollups, cubes and expressions.
+void Parser::grouping_list() {
+    while (!at_end() && grouping_item()) {
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+// CUBE ( … ), ROLLUP ( … ) or an expression.
+bool Parser::grouping_item() {
+    if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
+        const std::size_t c = open();
+        function_name();
+        bracketed([this] { expression_list(); });
+        close(K::CubeRollupClause, c);
+        return true;
+    }
+    return expression();
+}
+
+void Parser::order_by_clause() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    order_items();
+    close(K::OrderByClause, mark);
+}
+
+void Parser::order_items() {
+    while (!at_end()) {
+        if (!expression()) break;
+        while (word("ASC") || word("DESC") || word("NULLS") || word("FIRST") || word("LAST") ||
+               word("COLLATE") || (word("USING") && is(TokenKind::Operator, 1))) {
+            if (word("USING")) keyword();
+            take_leaf_as_keyword();
+        }
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+void Parser::take_leaf_as_keyword() {
+    if (is(TokenKind::Word)) {
+        keyword();
+    } else {
+        take_leaf();
+    }
+}
+
+void Parser::limit_clause() {
+    const std::size_t mark = open();
+    while (!at_end() && (word("LIMIT") || word("OFFSET") || word("FETCH"))) {
+        const bool fetch = word("FETCH");
+        keyword();
+        if (fetch) {
+            while (any_word(0, "FIRST", "NEXT")) keyword();
+        }
+        if (!word("ALL") && !any_word(0, "ROW", "ROWS")) expression();
+        if (word("ALL")) keyword();
+        if (is(TokenKind::Comma)) {
+            take(K::Comma);
+            expression();
+        }
+        while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) keyword();
+    }
+    close(K::LimitClause, mark);
+}
+
+void Parser::window_clause() {
+    const std::size_t mark = open();
+    keyword();
+    while (!at_end() && name()) {
+        const std::size_t w = open();
+        take(K::NakedIdentifier);
+        opt("AS");
+        if (is(TokenKind::LParen)) bracketed([this] { window_definition(); });
+        close(K::NamedWindow, w);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    close(K::Expression, mark);
+}
+
+void Parser::window_definition() {
+    const std::size_t mark = open();
+    if (name() && !word("PARTITION") && !word("ORDER") && !word("ROWS") && !word("RANGE") && !word("GROUPS")) {
+        take(K::NakedIdentifier);
+    }
+    if (word("PARTITION") && word("BY", 1)) {
+        const std::size_t p = open();
+        keyword();
+        keyword();
+        expression_list();
+        close(K::PartitionByClause, p);
+    }
+    if (word("ORDER") && word("BY", 1)) order_by_clause();
+    if (word("ROWS") || word("RANGE") || word("GROUPS")) {
+        const std::size_t f = open();
+        while (!at_end()) {
+            if (is(TokenKind::Word)) {
+                if (any_word(0, "UNBOUNDED", "PRECEDING", "FOLLOWING", "CURRENT", "ROW", "ROWS", "RANGE", "GROUPS",
+                             "BETWEEN", "AND", "EXCLUDE", "NO", "OTHERS", "TIES", "GROUP")) {
+                    keyword();
+                    continue;
+                }
+            }
+            if (!expression(true)) break;
+        }
+        close(K::FrameClause, f);
+    }
+    close(K::WindowDefinition, mark);
+}
+
+// Select-list items with their aliases, up to a clause word.
+void Parser::select_items() {
+    while (!at_end()) {
+        if (clause_start() && !word("OFFSET") && !word("FETCH")) break;
+        const std::size_t element = open();
+        if (!expression()) {
+            pending_.resize(element);
+            break;
+        }
+        alias();
+        close(K::SelectClauseElement, element);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
+}  // namespace zarnu_sql::parsing
