@@ -5,6 +5,7 @@
 
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
+#include "core/memory_budget.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
@@ -53,9 +54,21 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;
+    // The parse's memory budget, as the tree-sitter parses have: lexing
+    // here, parsing on the helper thread, together.
+    const std::size_t memory_limit = limits.memory_budget != 0 ? limits.memory_budget
+                                                               : zarnu_core::memory::default_parse_budget();
+    const MemoryWatch lexing(memory_limit);
     // Every token first: the lexer runs here, and the count is known.
+    auto* lexer_simulator = dynamic_cast<ThreadLexerSimulator*>(lexer.getInterpreter<antlr4::atn::ATNSimulator>());
+    struct Unwatch {
+        ThreadLexerSimulator* simulator;
+        ~Unwatch() { simulator->set_memory(nullptr); }
+    } unwatch{lexer_simulator};
     try {
+        lexer_simulator->set_memory(&lexing);
         tokens.fill();
+        lexing.check();
     } catch (const std::bad_alloc&) {
         // Not a reason of the file's: the caller reports running out of
         // memory. What the lexer half cached goes too.
@@ -123,7 +136,14 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         return true;
     };
 
+    const std::int64_t lexed = lexing.used();
     const std::function<void()> task = [&] {
+        const MemoryWatch parsing(memory_limit, lexed);
+        parser.set_memory(&parsing);
+        struct Unset {
+            ParserBase& parser;
+            ~Unset() { parser.set_memory(nullptr); }
+        } unset{parser};
         try {
             if (!limits.sll_first || !context_free()) entry();
         } catch (const std::bad_alloc&) {

@@ -18,6 +18,7 @@
 #include "atn/SingletonPredictionContext.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "core/memory_budget.hpp"
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
@@ -26,7 +27,19 @@ std::string rule_depth_reason(std::size_t max_rule_depth) {
     return "rules nest deeper than " + std::to_string(max_rule_depth);
 }
 
+MemoryWatch::MemoryWatch(std::size_t limit, std::int64_t already) noexcept
+    : limit_(static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max()))),
+      already_(already) {
+    if (const auto held = zarnu_core::memory::thread_holdings()) start_ = *held;
+}
+
+std::int64_t MemoryWatch::used() const noexcept {
+    const auto held = zarnu_core::memory::thread_holdings();
+    return already_ + (held ? *held - start_ : 0);
+}
+
 void ParserBase::check_entry() {
+    if (memory_ != nullptr) memory_->check();
     if (!budget_.stop_reason.empty()) throw ParseStopped(budget_.stop_reason);
     if (depth_ >= budget_.max_rule_depth) {
         budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
@@ -1069,6 +1082,7 @@ antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antl
 
 std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
     steps_ = 0;
+    if (memory_ != nullptr && ++tokens_ % 1024 == 0) memory_->check();
     return antlr4::atn::LexerATNSimulator::match(input, mode);
 }
 

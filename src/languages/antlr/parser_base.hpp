@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,30 @@ public:
     explicit ParseStopped(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+// What one parse may take of memory, counted on the threads it runs on (the
+// lexer's and the parser's) by the allocator's per-thread totals: past the
+// limit `check` throws std::bad_alloc, as an allocation the system refuses
+// does, so that a file too large for its budget ends as out of memory
+// before it exhausts the process. Where the allocator keeps no totals
+// nothing is counted.
+class MemoryWatch {
+public:
+    // Counts from what the calling thread holds now, with `already` taken
+    // on other threads.
+    explicit MemoryWatch(std::size_t limit, std::int64_t already = 0) noexcept;
+    // What the parse took so far (on this thread since the start, and
+    // `already`).
+    std::int64_t used() const noexcept;
+    void check() const {
+        if (used() > limit_) throw std::bad_alloc();
+    }
+
+private:
+    std::int64_t limit_;
+    std::int64_t already_;
+    std::int64_t start_ = 0;
+};
+
 // The base class of our generated parsers (the grammar's superClass option).
 // It counts rule nesting and ends the parse at the budget's limits, so that
 // deep input fails with a reason instead of running out of stack, and
@@ -89,10 +114,14 @@ public:
     // The runtime's consume, building the smaller Leaf for a matched token.
     antlr4::Token* consume() override;
 
+    // Checked at every rule entry while set; not owned.
+    void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
+
 private:
     void check_entry();
 
     ParseBudget budget_;
+    const MemoryWatch* memory_ = nullptr;
     std::size_t depth_ = 0;
 };
 
@@ -459,6 +488,8 @@ public:
     const LexerWorkLimit& work_limit() const noexcept { return limit_; }
     const LexerReachFilter* reach_filter() const noexcept { return filter_; }
     const LexerWork& work() const noexcept { return spent_; }
+    // Checked every so many tokens while set; not owned.
+    void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
@@ -478,6 +509,8 @@ private:
     const LexerReachFilter* filter_;
     LexerWork spent_;
     std::size_t steps_ = 0;  // characters the current token examined
+    const MemoryWatch* memory_ = nullptr;
+    std::size_t tokens_ = 0;
 };
 
 }  // namespace zarnu_antlr
