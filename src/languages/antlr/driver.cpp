@@ -54,10 +54,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;
-    // The parse's memory budget, as the tree-sitter parses have: lexing
-    // here, parsing on the helper thread, together.
-    const std::size_t memory_limit = limits.memory_budget != 0 ? limits.memory_budget
-                                                               : zarnu_core::memory::default_parse_budget();
+    // The parse's memory budget, as the tree-sitter parses have (half of
+    // the machine's memory or of the address-space or data limit): lexing
+    // here and parsing on the helper thread together, past which the file
+    // ends as out of memory.
+    const std::size_t memory_limit = zarnu_core::memory::default_parse_budget();
     const MemoryWatch lexing(memory_limit);
     // Every token first: the lexer runs here, and the count is known.
     auto* lexer_simulator = dynamic_cast<ThreadLexerSimulator*>(lexer.getInterpreter<antlr4::atn::ATNSimulator>());

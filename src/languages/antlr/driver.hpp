@@ -53,10 +53,6 @@ struct ParseLimits {
     // (CountingSimulator::set_token_runs). Off: every token is a step (for
     // comparing the two).
     bool pass_runs = true;
-    // Memory the parse may take, lexing included, past which it ends as out
-    // of memory (std::bad_alloc); 0: the default budget, half of the
-    // machine's memory or of the address-space or data limit.
-    std::size_t memory_budget = 0;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(const std::vector<antlr4::Token*>&)> check_tokens;
