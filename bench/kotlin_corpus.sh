@@ -67,6 +67,19 @@ inputs = {
     "else_if_in_lambda": b"fun f() { run {\n" + b" else ".join([b"if (a) {\n b\n}"] * 20) + b" else { c }\n} }\n",
     "control_chars": b"val a = 1\n" + b"\x01\x02\x03" * 1000 + b"\n",
 }
+# Runs of blank and of comment-only lines between two statements, at the top
+# level, in a class body, a function body and a lambda: each of 1,000 lines
+# should take at most 0.2 s, and 2,000 at most 2.2 times as long.
+runs = {
+    "top": (b"val a = 1\n", b"val b = 2\n"),
+    "class": (b"class A {\n    val a = 1\n", b"    val b = 2\n}\n"),
+    "function": (b"fun f() {\n    val a = 1\n", b"    val b = 2\n}\n"),
+    "lambda": (b"val x = run {\n    val a = 1\n", b"    a\n}\n"),
+}
+for place, (before, after) in runs.items():
+    for kind, line in (("blank", b"\n"), ("comment", b"    // a comment line\n")):
+        for n in (1000, 2000):
+            inputs[f"run_{place}_{kind}_{n}"] = before + line * n + after
 for name, text in inputs.items():
     open(f"{d}/{name}.kt", "wb").write(text)
 # A script whose last statement has no separator.
@@ -83,6 +96,14 @@ for command in tokens parse; do
         /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" $command "$work/$f.kt" >"$work/out.txt" 2>&1 || true
         printf '%-20s %s  %s\n' "$f" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
     done
+done
+echo "== runs of blank and comment lines, parsed: time for 1,000 and 2,000 lines, and their ratio"
+for f in "$work"/run_*_1000.kt; do
+    name=$(basename "$f" _1000.kt)
+    t1=$( { /usr/bin/time -f "%e" "$tool" parse "$f" >"$work/out.txt" 2>&1; } 2>&1 | tail -n 1)
+    t2=$( { /usr/bin/time -f "%e" "$tool" parse "$work/${name}_2000.kt" >/dev/null 2>&1; } 2>&1 | tail -n 1)
+    printf '%-22s %5s s %5s s ratio %s  %s\n' "$name" "$t1" "$t2" \
+        "$(awk -v a="$t1" -v b="$t2" 'BEGIN { printf "%.2f", a > 0 ? b / a : 0 }')" "$(tail -n 1 "$work/out.txt")"
 done
 /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" "$tool" parse "$work/no_final_newline.kts" >"$work/out.txt" 2>&1 || true
 printf '%-18s %s  %s\n' no_final_newline "$(tail -n 1 "$work/time.txt")" "$(head -n 1 "$work/out.txt" | cut -c1-100)"
@@ -106,5 +127,12 @@ echo "== analysis against parse, $files clean files, $((bytes / 1000)) KB, one t
 awk -v p="$parse_s" -v a="$full_s" -v m="$full_kib" -v f="$fail" 'BEGIN {
     printf "parse only %.2f s, analysis %.2f s (peak %d MB, %d failures): analysis / parse = %.3f (target at most 1.1)\n",
         p, a, m / 1024, f, a / p }'
+# The large generated file under an address-space limit of 3 GB: the parse
+# passes its memory budget (half of that) and the file ends as out of memory,
+# with status 1.
+echo "== large_${large_mb}mb.kt under prlimit --as=3G: status, time, peak memory, last line"
+/usr/bin/time -f "%e s %M KB" -o "$work/time.txt" prlimit --as=3221225472 "$zarnu" metrics "$work/large_${large_mb}mb.kt" \
+    >/dev/null 2>"$work/out.txt" && status=0 || status=$?
+printf 'status %s  %s  %s\n' "$status" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
 echo "== top-offenders over the corpus, 1 job against 8"
 antlr_top_offenders_identity "$zarnu" "$corpus" "$work" 100000

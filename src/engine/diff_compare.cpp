@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/parser_console.hpp"
 #include "core/saturate.hpp"
 #include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
@@ -93,6 +94,10 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
         return std::nullopt;
     }
     std::optional<zarnu_core::AnalysisResult> result;
+    // Among many files a parser's report line must name its file and side.
+    const zarnu_core::ParserConsole console([path, word](std::string_view line) {
+        log::warn(kParserReportTarget, "{} ({}): {}", path, word, line);
+    });
     try {
         zarnu_core::SourceFile source{std::string(path), std::move(bytes)};
         result.emplace(analyzer.analyze(source, options));

@@ -104,3 +104,11 @@ void trace(std::string_view target, fmt::format_string<A...> format, A&&... args
 }
 
 }  // namespace zarnu_engine::log
+
+namespace zarnu_engine {
+
+// The target of the ANTLR parsers' report lines ("line 3:0 missing '}' at
+// '<EOF>'") where a command that measures many files logs them.
+inline constexpr std::string_view kParserReportTarget = "zarnu_languages::antlr";
+
+}  // namespace zarnu_engine

@@ -9,6 +9,7 @@
 
 #include "core/analyzer.hpp"
 #include "core/invariant.hpp"
+#include "core/parser_console.hpp"
 #include "core/source.hpp"
 #include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
@@ -55,6 +56,9 @@ std::optional<FileOffender> measure_file(const std::string& path, zarnu_core::La
 
     zarnu_core::SourceFile source(path, std::move(text).value());
     zarnu_core::AnalysisOptions options;  // collect_contributions off, then 4 and 0
+    // Among many files a parser's report line must name its file.
+    const zarnu_core::ParserConsole console(
+        [&path](std::string_view line) { log::warn(kParserReportTarget, "{}: {}", path, line); });
     zarnu_core::AnalysisResult analysis = analyzer->analyze(source, options);
     if (!analysis.ok()) return std::nullopt;
 

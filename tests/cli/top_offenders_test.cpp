@@ -258,6 +258,36 @@ TEST_F(TopOffendersCommand, MissingPathWarnsAndGoesOn) {
     EXPECT_EQ(r.out, base.out);
 }
 
+// The Java and Kotlin parsers' report lines of files with syntax errors are
+// warning records that name their file: nothing on standard error with the
+// log off, one record per line with warnings on.
+TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
+    const fs::path broken = work_ / "broken";
+    fs::create_directories(broken);
+    std::ofstream(broken / "A.java") << "class A {\n  int x = 1;\n";
+    std::ofstream(broken / "b.kt") << "class B {\n  val x = 1\n";
+    const std::vector<std::string> args = {"-M", "cyclomatic", "-j", "2", "broken"};
+    const auto off = run_top(args, work_, "off");
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err, "");
+    const auto warn = run_top(args, work_, "warn");
+    EXPECT_EQ(warn.status, 0);
+    EXPECT_EQ(warn.out, off.out);
+    // Each file's lines in their order (the Kotlin file is parsed as a
+    // script too, which reports more).
+    std::vector<std::string> java, kotlin;
+    std::istringstream in(warn.err);
+    for (std::string line; std::getline(in, line);) {
+        const std::string record = line.substr(line.find(' ') + 1);
+        ASSERT_THAT(record, StartsWith("WARN  zarnu_languages::antlr] broken/")) << warn.err;
+        (record.find("A.java: ") != std::string::npos ? java : kotlin).push_back(record);
+    }
+    EXPECT_EQ(java, (std::vector<std::string>{
+                        "WARN  zarnu_languages::antlr] broken/A.java: line 3:0 missing '}' at '<EOF>'"}));
+    ASSERT_EQ(kotlin.size(), 4u) << warn.err;
+    EXPECT_EQ(kotlin[0], "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'");
+}
+
 TEST_F(TopOffendersCommand, DotFromInsideTheTree) {
     auto named = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
     auto dot = run_top({"-M", "cyclomatic", "--max-results", "100", "."}, work_ / "tree");

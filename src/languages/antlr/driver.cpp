@@ -5,6 +5,7 @@
 
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
+#include "core/memory_budget.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/antlr/thread_caches.hpp"
@@ -53,9 +54,22 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     DfaCache& parser_cache = cache_for(parser.getATN(), limits);
 
     std::optional<std::string> failure;
+    // The parse's memory budget, as the tree-sitter parses have (half of
+    // the machine's memory or of the address-space or data limit): lexing
+    // here and parsing on the helper thread together, past which the file
+    // ends as out of memory.
+    const std::size_t memory_limit = zarnu_core::memory::default_parse_budget();
+    const MemoryWatch lexing(memory_limit);
     // Every token first: the lexer runs here, and the count is known.
+    auto* lexer_simulator = dynamic_cast<ThreadLexerSimulator*>(lexer.getInterpreter<antlr4::atn::ATNSimulator>());
+    struct Unwatch {
+        ThreadLexerSimulator* simulator;
+        ~Unwatch() { simulator->set_memory(nullptr); }
+    } unwatch{lexer_simulator};
     try {
+        lexer_simulator->set_memory(&lexing);
         tokens.fill();
+        lexing.check();
     } catch (const std::bad_alloc&) {
         // Not a reason of the file's: the caller reports running out of
         // memory. What the lexer half cached goes too.
@@ -89,6 +103,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                                             limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
+    if (limits.pass_runs) simulator->set_token_runs(token_runs(tokens.getTokens()));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {
         simulator->set_bracket_regions(&brackets, matching_brackets(tokens.getTokens(), brackets));
     }
@@ -122,7 +137,14 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         return true;
     };
 
+    const std::int64_t lexed = lexing.used();
     const std::function<void()> task = [&] {
+        const MemoryWatch parsing(memory_limit, lexed);
+        parser.set_memory(&parsing);
+        struct Unset {
+            ParserBase& parser;
+            ~Unset() { parser.set_memory(nullptr); }
+        } unset{parser};
         try {
             if (!limits.sll_first || !context_free()) entry();
         } catch (const std::bad_alloc&) {

@@ -48,6 +48,11 @@ struct ParseLimits {
     // Let the context-free attempt's predictions pass over bracketed
     // stretches whole (CountingSimulator::region_end).
     bool jump_brackets = false;
+    // Let predictions pass over the rest of a run of tokens of one type
+    // (line breaks) where a step leads back to the set it started from
+    // (CountingSimulator::set_token_runs). Off: every token is a step (for
+    // comparing the two).
+    bool pass_runs = true;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(const std::vector<antlr4::Token*>&)> check_tokens;

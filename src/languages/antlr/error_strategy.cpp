@@ -29,6 +29,30 @@ bool outermost(antlr4::Parser* parser) {
     return ctx == nullptr || ctx->parent == nullptr;
 }
 
+// Whether some token that the alternatives of the decision at `state` match
+// directly (not inside a rule they call) may be followed by the end of
+// input: the token the input lacks at its end, which the match that meets
+// the end conjures.
+bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
+    const antlr4::atn::ATN& atn = parser->getATN();
+    std::vector<ATNState*> todo{state};
+    std::vector<ATNState*> seen;
+    while (!todo.empty()) {
+        ATNState* s = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+        seen.push_back(s);
+        for (const antlr4::atn::Transition* t : s->transitions) {
+            if (t->isEpsilon()) {
+                if (t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
+                continue;
+            }
+            if (atn.nextTokens(t->target, parser->getContext()).contains(Token::EOF)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string quoted_token(const antlr4::Token* token) {
@@ -170,6 +194,10 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         expectation_ = std::move(expected);
         return;
     }
+    // At the end of input, where one missing token would let the input end
+    // (the closing brace of a class), the decision goes on to the match of
+    // that token, which conjures it.
+    if (la == Token::EOF && one_token_before_end(parser, state)) return;
     if (outermost(parser) && is_entry_rule(parser->getContext()->getRuleIndex())) throw EntryRuleFailure();
     throw ExpectedMismatch(parser, std::move(expected));
 }

@@ -44,6 +44,9 @@ private:
 //   its expected set, and the next failed match reports that set;
 // - no token is conjured at the end of input in the outermost rule unless
 //   the end of input may follow the match;
+// - at the end of input a decision sync lets the parse go on to the match
+//   of a token the input lacks when the end may follow that token, so that
+//   the match conjures it;
 // - a token conjured by a token-set match becomes an error node, as one
 //   conjured by a single-token match already does;
 // - tokens are quoted as they stand in the input (no escapes) in the

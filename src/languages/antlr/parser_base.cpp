@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
+#include "NoViableAltException.h"
 #include "ParserRuleContext.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/ArrayPredictionContext.h"
@@ -17,6 +18,7 @@
 #include "atn/SingletonPredictionContext.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "core/memory_budget.hpp"
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
@@ -25,7 +27,19 @@ std::string rule_depth_reason(std::size_t max_rule_depth) {
     return "rules nest deeper than " + std::to_string(max_rule_depth);
 }
 
+MemoryWatch::MemoryWatch(std::size_t limit, std::int64_t already) noexcept
+    : limit_(static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max()))),
+      already_(already) {
+    if (const auto held = zarnu_core::memory::thread_holdings()) start_ = *held;
+}
+
+std::int64_t MemoryWatch::used() const noexcept {
+    const auto held = zarnu_core::memory::thread_holdings();
+    return already_ + (held ? *held - start_ : 0);
+}
+
 void ParserBase::check_entry() {
+    if (memory_ != nullptr) memory_->check();
     if (!budget_.stop_reason.empty()) throw ParseStopped(budget_.stop_reason);
     if (depth_ >= budget_.max_rule_depth) {
         budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
@@ -115,6 +129,7 @@ private:
 };
 
 void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
+    run_prediction_.reset();
     context_free_ = context_free;
     full_context_ = full_context;
     setPredictionMode(context_free ? antlr4::atn::PredictionMode::SLL : antlr4::atn::PredictionMode::LL);
@@ -122,6 +137,57 @@ void CountingSimulator::set_context_free(bool context_free, const std::vector<st
 
 std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                               antlr4::ParserRuleContext* outer_context) {
+    insertion_alt_ = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    try {
+        return predict(input, decision, outer_context);
+    } catch (const antlr4::NoViableAltException& e) {
+        const antlr4::Token* offending = e.getOffendingToken();
+        if (context_free_ || insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER || offending == nullptr ||
+            offending->getType() != antlr4::Token::EOF) {
+            throw;
+        }
+        return insertion_alt_;
+    }
+}
+
+std::size_t CountingSimulator::insertion_alt(const antlr4::atn::ATNConfigSet& configs) const {
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (const auto& c : configs.configs) {
+        if (c->alt >= best) continue;
+        for (const antlr4::atn::Transition* t : c->state->transitions) {
+            if (t->isEpsilon() || !may_end_after(t->target, c->context.get())) continue;
+            best = c->alt;
+            break;
+        }
+    }
+    return best == std::numeric_limits<std::size_t>::max() ? antlr4::atn::ATN::INVALID_ALT_NUMBER : best;
+}
+
+bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
+                                      const antlr4::atn::PredictionContext* context) const {
+    std::vector<std::pair<antlr4::atn::ATNState*, const antlr4::atn::PredictionContext*>> todo{{state, context}};
+    std::vector<std::pair<antlr4::atn::ATNState*, const antlr4::atn::PredictionContext*>> seen;
+    while (!todo.empty()) {
+        const auto item = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
+        seen.push_back(item);
+        const auto& [s, ctx] = item;
+        const antlr4::misc::IntervalSet& next = atn.nextTokens(s);
+        if (next.contains(antlr4::Token::EOF)) return true;
+        if (!next.contains(antlr4::Token::EPSILON)) continue;
+        // The rule may end here: on to what follows its call.
+        if (ctx == nullptr || ctx->isEmpty()) return true;
+        for (std::size_t i = 0; i < ctx->size(); ++i) {
+            if (ctx->getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) return true;
+            todo.emplace_back(atn.states[ctx->getReturnState(i)], ctx->getParent(i).get());
+        }
+    }
+    return false;
+}
+
+std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t decision,
+                                       antlr4::ParserRuleContext* outer_context) {
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
@@ -181,11 +247,46 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
         }
     } restore{*this, input, index, marker};
     if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
+    if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
+    passed_from_ = -1;
     auto s0 = computeStartState(dfa.atnStartState, outer_context, true);
     // Only ambiguity reports read this state, and none are listened to.
     antlr4::dfa::DFAState reported;
-    return antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, &reported, s0.get(), input, index,
-                                                                   outer_context);
+    const std::size_t alt = antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, &reported, s0.get(), input,
+                                                                                    index, outer_context);
+    run_prediction_.reset();
+    if (passed_from_ >= 0 && budget_.stop_reason.empty()) {
+        run_prediction_ = RunPrediction{decision, outer_context, index, static_cast<std::size_t>(passed_from_), alt,
+                                        work_, steps_};
+    }
+    return alt;
+}
+
+std::optional<std::size_t> CountingSimulator::repeat_run_prediction(std::size_t decision,
+                                                                    const antlr4::ParserRuleContext* outer_context,
+                                                                    std::size_t index) {
+    if (!run_prediction_) return std::nullopt;
+    RunPrediction& last = *run_prediction_;
+    if (last.decision != decision || last.context != outer_context || index <= last.index ||
+        runs_[last.index] != runs_[index] || next_visible(last.index) != index) {
+        return std::nullopt;
+    }
+    // The earlier prediction passed the rest of the run from a line break
+    // before the last; this one, a token later, meets the same sets a token
+    // later, still within the run, and goes on after it as that one did.
+    last.index = index;
+    last.passed_from = next_visible(last.passed_from);
+    if (last.passed_from >= runs_[index]) run_prediction_.reset();
+    steps_ = last.steps;
+    if (!spend(last.work)) return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    return last.alt;
+}
+
+std::size_t CountingSimulator::next_visible(std::size_t index) const {
+    for (std::size_t i = index + 1;; ++i) {
+        const antlr4::Token* t = _input->get(i);
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL || t->getType() == antlr4::Token::EOF) return i;
+    }
 }
 
 // The runtime's conversion of the rule stack, without recursion, onto
@@ -647,6 +748,28 @@ bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closur
     return spend(std::min(closures, room + 1));
 }
 
+namespace {
+
+// Whether two sets hold the same configurations in the same order, which
+// then lead to the same sets on every further token. Stacks compare by
+// address: those of a step's sets are shared, so equal ones are one.
+bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b) {
+    if (a.configs.size() != b.configs.size()) return false;
+    for (std::size_t i = 0; i < a.configs.size(); ++i) {
+        const antlr4::atn::ATNConfig& x = *a.configs[i];
+        const antlr4::atn::ATNConfig& y = *b.configs[i];
+        if (x.state != y.state || x.alt != y.alt || x.context.get() != y.context.get() ||
+            x.reachesIntoOuterContext != y.reachesIntoOuterContext ||
+            x.isPrecedenceFilterSuppressed() != y.isPrecedenceFilterSuppressed()) {
+            return false;
+        }
+        if (x.semanticContext != y.semanticContext && !(*x.semanticContext == *y.semanticContext)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* previous,
                                                                                std::size_t t, bool full_ctx) {
     // With costs, a context-free step was counted where the cache was
@@ -654,6 +777,10 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
     if (full_ctx || costs_ == nullptr) ++steps_;
     const std::ptrdiff_t jump = region_end(*previous, t);
     if (!spend(previous->size())) return nullptr;
+    // The set that meets the end of input first, should nothing follow.
+    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        insertion_alt_ = insertion_alt(*previous);
+    }
     // The runtime's step. Stacks from a cached DFA state may predate the
     // shared copies (the tables are emptied now and then), so they are
     // shared as they enter; closures push and pop shared stacks.
@@ -711,6 +838,10 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
         // The caller's next step reads the token after the closing bracket.
         _input->seek(static_cast<std::size_t>(jump));
         jumped_ = !full_ctx;
+    } else if (full_ctx && same_configs(*reach, *previous)) {
+        // A context-free step is a DFA state's, found the same by its
+        // caller.
+        pass_run();
     }
     return reach;
 }
@@ -884,12 +1015,19 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     }
     const auto it = previous->edges.find(key);
     if (it == previous->edges.end()) return nullptr;
+    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        insertion_alt_ = insertion_alt(*previous->configs);
+    }
     if (costs_ != nullptr) {
         const std::uint64_t* closures = costs_->step(previous, key);
         // Past the limit the computed step would have found nothing.
         if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return ERROR.get();
     }
-    if (key != t) _input->seek(static_cast<std::size_t>(close));
+    if (key != t) {
+        _input->seek(static_cast<std::size_t>(close));
+    } else if (it->second == previous) {
+        pass_run();
+    }
     return it->second;
 }
 
@@ -903,7 +1041,33 @@ antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& d
     if (costs_ != nullptr && budget_.stop_reason.empty()) {
         costs_->record_step(previous, key, closure_steps_ - before);
     }
+    if (key == t && target == previous) pass_run();
     return target;
+}
+
+void CountingSimulator::pass_run() {
+    const std::size_t at = _input->index();
+    if (at < runs_.size() && runs_[at] > at) {
+        if (passed_from_ < 0) passed_from_ = static_cast<std::ptrdiff_t>(at);
+        _input->seek(runs_[at]);
+    }
+}
+
+std::vector<std::uint32_t> token_runs(const std::vector<antlr4::Token*>& tokens) {
+    std::vector<std::uint32_t> runs(tokens.size());
+    // From the end: each default-channel token takes the run end of the
+    // next one when that has its type.
+    std::size_t next = tokens.size();
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        runs[i] = static_cast<std::uint32_t>(i);
+        const antlr4::Token* t = tokens[i];
+        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        if (next < tokens.size() && t->getType() != antlr4::Token::EOF && tokens[next]->getType() == t->getType()) {
+            runs[i] = runs[next];
+        }
+        next = i;
+    }
+    return runs;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
@@ -918,6 +1082,7 @@ antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antl
 
 std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
     steps_ = 0;
+    if (memory_ != nullptr && ++tokens_ % 1024 == 0) memory_->check();
     return antlr4::atn::LexerATNSimulator::match(input, mode);
 }
 

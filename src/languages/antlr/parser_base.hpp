@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -59,6 +61,30 @@ public:
     explicit ParseStopped(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+// What one parse may take of memory, counted on the threads it runs on (the
+// lexer's and the parser's) by the allocator's per-thread totals: past the
+// limit `check` throws std::bad_alloc, as an allocation the system refuses
+// does, so that a file too large for its budget ends as out of memory
+// before it exhausts the process. Where the allocator keeps no totals
+// nothing is counted.
+class MemoryWatch {
+public:
+    // Counts from what the calling thread holds now, with `already` taken
+    // on other threads.
+    explicit MemoryWatch(std::size_t limit, std::int64_t already = 0) noexcept;
+    // What the parse took so far (on this thread since the start, and
+    // `already`).
+    std::int64_t used() const noexcept;
+    void check() const {
+        if (used() > limit_) throw std::bad_alloc();
+    }
+
+private:
+    std::int64_t limit_;
+    std::int64_t already_;
+    std::int64_t start_ = 0;
+};
+
 // The base class of our generated parsers (the grammar's superClass option).
 // It counts rule nesting and ends the parse at the budget's limits, so that
 // deep input fails with a reason instead of running out of stack, and
@@ -88,10 +114,14 @@ public:
     // The runtime's consume, building the smaller Leaf for a matched token.
     antlr4::Token* consume() override;
 
+    // Checked at every rule entry while set; not owned.
+    void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
+
 private:
     void check_entry();
 
     ParseBudget budget_;
+    const MemoryWatch* memory_ = nullptr;
     std::size_t depth_ = 0;
 };
 
@@ -138,6 +168,11 @@ public:
         brackets_ = brackets;
         matches_ = std::move(matches);
     }
+
+    // Lets every prediction pass over the rest of a run of tokens of one
+    // type at once where a step on the run's token leads back to the set it
+    // started from (see pass_run): `runs` as token_runs gives them.
+    void set_token_runs(std::vector<std::uint32_t> runs) { runs_ = std::move(runs); }
 
     // The runtime's merge of two stacks (PredictionContext::merge and its
     // helpers, with the same merge cache), over shared stacks: what it
@@ -187,8 +222,19 @@ protected:
                                                antlr4::atn::RuleTransition* t) override;
 
 private:
+    std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                    antlr4::ParserRuleContext* outer_context);
+    // The lowest alternative of `configs` (the set the look-ahead had when
+    // the end of input matched nothing) that one missing token would let
+    // the input end after; ATN::INVALID_ALT_NUMBER if none. Where the parse
+    // recovers from errors, a prediction that fails at the end of input
+    // takes it, and the match of that token conjures it.
+    std::size_t insertion_alt(const antlr4::atn::ATNConfigSet& configs) const;
+    // Whether the input may end after a token matched into `state`, with
+    // `context` below it (where a context-free stack ends, the callers are
+    // unknown, and it may).
+    bool may_end_after(antlr4::atn::ATNState* state, const antlr4::atn::PredictionContext* context) const;
     // Where the look-ahead may jump to, instead of stepping onto the next
     // token: the index of the bracket that closes it, when the next token
     // opens a bracket, the parse is in its context-free attempt, every
@@ -212,6 +258,41 @@ private:
     // one and the parse is in its context-free attempt; else -1.
     std::ptrdiff_t matching_close() const;
     std::size_t jump_key(std::size_t t) const { return atn.maxTokenType + 1 + t; }
+    // After a step on the next token that led back to the very set it
+    // started from: moves the input to the last token of the run of tokens
+    // of that type the next token starts. Each of them would lead back to
+    // the same set, and every test of the prediction (an accepting state, a
+    // conflict, a unique alternative) would answer as it did for this one,
+    // so the look-ahead goes on after the run with the same set, the choice
+    // is the same, and a run of line breaks costs one step instead of one
+    // per line break: the decisions at each of them would otherwise read to
+    // its end, quadratic in its length.
+    void pass_run();
+    // A prediction predicted with full context from its first token, made
+    // at a run's token `index`, which passed the rest of the run from the
+    // token `passed_from` (before its last): the same decision, from the
+    // same rule, at the run's next token, follows the same sets a token
+    // later and passes the run from the same set, so it makes the same
+    // choice with the same work, charged again. Without this each line
+    // break of a long run would compute the start state and the first steps
+    // again (a property's end, before a run of blank lines, is predicted so).
+    struct RunPrediction {
+        std::size_t decision;
+        const antlr4::ParserRuleContext* context;
+        std::size_t index;
+        std::size_t passed_from;
+        std::size_t alt;
+        std::uint64_t work;
+        std::uint64_t steps;
+    };
+    std::optional<RunPrediction> run_prediction_;
+    std::ptrdiff_t passed_from_ = -1;  // where the current prediction passed a run, if it did
+    // The choice of the prediction recorded in run_prediction_ where this
+    // one repeats it (see there), with its work spent.
+    std::optional<std::size_t> repeat_run_prediction(std::size_t decision, const antlr4::ParserRuleContext* outer_context,
+                                                     std::size_t index);
+    // The index of the first default-channel token (or the end) after `index`.
+    std::size_t next_visible(std::size_t index) const;
     // Adds to the work; false once the budget is spent.
     bool spend(std::uint64_t work);
     // Charges a cached step as its computation spent: `configs` at once,
@@ -237,7 +318,9 @@ private:
     bool context_free_ = false;
     const Brackets* brackets_ = nullptr;
     std::vector<std::ptrdiff_t> matches_;  // empty: no jumps
+    std::vector<std::uint32_t> runs_;      // empty: no runs passed over
     bool jumped_ = false;  // the context-free step being computed jumped a stretch
+    std::size_t insertion_alt_ = 0;  // of the current prediction's failure at the end of input
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
@@ -349,6 +432,13 @@ private:
     std::size_t decision_ = 0;
 };
 
+// For each token of `tokens` (by index) on the default channel, the index of
+// the last token of the run of default-channel tokens of its type that it
+// starts (tokens of other channels may lie between); its own index where the
+// next default-channel token is of another type. The end of input is never
+// part of a run.
+std::vector<std::uint32_t> token_runs(const std::vector<antlr4::Token*>& tokens);
+
 // The work a lexer may do for one token: the configurations of the DFA
 // state each character after the first leads to, whether the state was
 // cached or had to be computed, so a text costs the same on every thread and
@@ -398,6 +488,8 @@ public:
     const LexerWorkLimit& work_limit() const noexcept { return limit_; }
     const LexerReachFilter* reach_filter() const noexcept { return filter_; }
     const LexerWork& work() const noexcept { return spent_; }
+    // Checked every so many tokens while set; not owned.
+    void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
 
 protected:
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) override;
@@ -417,6 +509,8 @@ private:
     const LexerReachFilter* filter_;
     LexerWork spent_;
     std::size_t steps_ = 0;  // characters the current token examined
+    const MemoryWatch* memory_ = nullptr;
+    std::size_t tokens_ = 0;
 };
 
 }  // namespace zarnu_antlr

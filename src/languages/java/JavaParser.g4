@@ -488,7 +488,7 @@ statement
     | WHILE '(' expression ')' statement
     | DO statement WHILE '(' expression ')' ';'
     | TRY block (catchClause+ finallyBlock? | finallyBlock)
-    | TRY tryResources block catchClause* finallyBlock?
+    | TRY resourceSpecification block catchClause* finallyBlock?
     | SWITCH '(' expression ')' '{' switchBlockStatementGroup* switchLabel* '}'
     | SYNCHRONIZED '(' expression ')' block
     | RETURN expression? ';'
@@ -514,7 +514,7 @@ finallyBlock
     : FINALLY block
     ;
 
-tryResources
+resourceSpecification
     : '(' resources ';'? ')'
     ;
 

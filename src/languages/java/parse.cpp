@@ -1,10 +1,11 @@
 #include "languages/java/parse.hpp"
 
 #include <cstdlib>
-#include <iostream>
+#include <sstream>
 
 #include "CommonTokenStream.h"
 #include "JavaParser.h"
+#include "core/parser_console.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/driver.hpp"
 #include "languages/antlr/error_list.hpp"
@@ -66,7 +67,12 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
 
 const zarnu_antlr::ParseLimits& java_parse_limits() { return kLimits; }
 
-ParseResult JavaAnalyzer::parse(std::string_view text) { return parse_java(text, std::cerr, kLimits); }
+ParseResult JavaAnalyzer::parse(std::string_view text) {
+    std::ostringstream reports;
+    ParseResult result = parse_java(text, reports, kLimits);
+    zarnu_core::ParserConsole::write(reports.view());
+    return result;
+}
 
 ParseResult JavaAnalyzer::parse(std::string_view text, std::ostream& errors) {
     return parse_java(text, errors, kLimits);

@@ -45,8 +45,9 @@ public:
                                        const zarnu_core::AnalysisOptions& options) const override;
 
     // Parses one Java file. After a successful parse the lexer's and the
-    // parser's error reports are written to standard error; a failed parse
-    // writes nothing.
+    // parser's error reports are written to the thread's parser console
+    // (zarnu_core::ParserConsole: standard error unless a handler is in
+    // place); a failed parse writes nothing.
     static ParseResult parse(std::string_view text);
     // The same, writing the reports to `errors`.
     static ParseResult parse(std::string_view text, std::ostream& errors);

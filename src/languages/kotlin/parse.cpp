@@ -2,13 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CommonTokenStream.h"
 #include "KotlinParser.h"
+#include "core/parser_console.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/antlr/error_strategy.hpp"
@@ -148,7 +149,10 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
 
 ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script) {
-    return parse_kotlin(text, script, std::cerr, kLimits);
+    std::ostringstream reports;
+    ParseResult result = parse_kotlin(text, script, reports, kLimits);
+    zarnu_core::ParserConsole::write(reports.view());
+    return result;
 }
 
 ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std::ostream& errors) {

@@ -50,8 +50,9 @@ public:
 
     // Parses `text` as a file (kotlinFile) or, with `script`, as a script.
     // After a successful parse the lexer's and the parser's reports are
-    // written to standard error, sorted by position; a failed parse writes
-    // nothing.
+    // written to the thread's parser console (zarnu_core::ParserConsole:
+    // standard error unless a handler is in place), sorted by position; a
+    // failed parse writes nothing.
     static ParseResult parse_entry(std::string_view text, bool script);
     // The same, writing the reports to `errors`.
     static ParseResult parse_entry(std::string_view text, bool script, std::ostream& errors);

@@ -1,9 +1,7 @@
 #include "languages/tree_sitter/memory.hpp"
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <tree_sitter/api.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,54 +9,21 @@
 #include <mutex>
 #include <new>
 
+#include "core/memory_budget.hpp"
+
 namespace zarnu_tree_sitter::memory {
 
 namespace {
 
 thread_local ParseBudget* t_budget = nullptr;
 
-// jemalloc, where the executable allocates with it, keeps running totals of
-// what each thread allocated and freed: a parse's budget then reads those
-// before and during the parse, and allocations cost nothing extra. Elsewhere
-// (the sanitizer build, the test programs) the allocator functions measure
-// every block themselves.
-extern "C" int mallctl(const char* name, void* old, std::size_t* old_size, void* value, std::size_t size)
-    __attribute__((weak));
-
-struct ThreadTotals {
-    const std::uint64_t* allocated = nullptr;
-    const std::uint64_t* freed = nullptr;
-};
-
-ThreadTotals lookup_thread_totals() noexcept {
-    ThreadTotals out;
-    if (mallctl == nullptr) return out;
-    std::uint64_t* allocated = nullptr;
-    std::uint64_t* freed = nullptr;
-    std::size_t size = sizeof(allocated);
-    if (mallctl("thread.allocatedp", &allocated, &size, nullptr, 0) != 0) return out;
-    size = sizeof(freed);
-    if (mallctl("thread.deallocatedp", &freed, &size, nullptr, 0) != 0) return out;
-    out.allocated = allocated;
-    out.freed = freed;
-    return out;
-}
-
-// The calling thread's totals; null pointers without jemalloc.
-const ThreadTotals& thread_totals() noexcept {
-    thread_local const ThreadTotals totals = lookup_thread_totals();
-    return totals;
-}
-
-// Whether the allocator in use keeps the totals (the same on every thread).
+// Whether the allocator in use keeps per-thread totals (the same on every
+// thread): then a parse's budget reads those before and during the parse,
+// and allocations cost nothing extra. Elsewhere the allocator functions
+// measure every block themselves.
 bool allocator_keeps_totals() noexcept {
-    static const bool keeps = thread_totals().allocated != nullptr;
+    static const bool keeps = zarnu_core::memory::thread_holdings().has_value();
     return keeps;
-}
-
-// What the calling thread holds by the allocator's totals.
-std::int64_t thread_net(const ThreadTotals& totals) noexcept {
-    return static_cast<std::int64_t>(*totals.allocated - *totals.freed);
 }
 
 std::int64_t usable(void* p) noexcept { return p ? static_cast<std::int64_t>(malloc_usable_size(p)) : 0; }
@@ -121,12 +86,6 @@ void* ts_plain_realloc(void* old, std::size_t size) {
 
 void ts_plain_free(void* p) { std::free(p); }
 
-std::size_t limit_of(int resource) noexcept {
-    rlimit limit{};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::numeric_limits<std::size_t>::max();
-    return static_cast<std::size_t>(limit.rlim_cur);
-}
-
 }  // namespace
 
 void ParseBudget::count(std::int64_t bytes) noexcept {
@@ -134,8 +93,8 @@ void ParseBudget::count(std::int64_t bytes) noexcept {
 }
 
 bool ParseBudget::exceeded() const noexcept {
-    const ThreadTotals& totals = thread_totals();
-    const std::int64_t used = totals.allocated != nullptr ? thread_net(totals) - start_ : used_;
+    const auto held = zarnu_core::memory::thread_holdings();
+    const std::int64_t used = held ? *held - start_ : used_;
     return used > limit_;
 }
 
@@ -150,22 +109,12 @@ void install_allocator() {
     });
 }
 
-std::size_t default_parse_budget() {
-    static const std::size_t budget = [] {
-        std::size_t memory = std::numeric_limits<std::size_t>::max();
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long page_size = sysconf(_SC_PAGE_SIZE);
-        if (pages > 0 && page_size > 0) memory = static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
-        return std::min({memory, limit_of(RLIMIT_AS), limit_of(RLIMIT_DATA)}) / 2;
-    }();
-    return budget;
-}
+std::size_t default_parse_budget() { return zarnu_core::memory::default_parse_budget(); }
 
 ParseBudget::ParseBudget(std::size_t limit) noexcept
     : limit_(static_cast<std::int64_t>(std::min<std::size_t>(limit, std::numeric_limits<std::int64_t>::max()))),
       outer_(t_budget) {
-    const ThreadTotals& totals = thread_totals();
-    if (totals.allocated != nullptr) start_ = thread_net(totals);
+    if (const auto held = zarnu_core::memory::thread_holdings()) start_ = *held;
     t_budget = this;
 }
 

@@ -353,6 +353,28 @@ TEST(JavaAnalyzer, StoppedParseNamesTheLimit) {
     EXPECT_TRUE(a.root.spaces.empty());
 }
 
+// A closing token missing at the end of the file is an error node, so a
+// diagnostic.
+TEST(JavaAnalyzer, MissingClosingTokenIsADiagnostic) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"class A {\n  int x = 1;\n", "ANTLR error node at line 3"},
+        {"class A {\n  void f() {}\n", "ANTLR error node at line 3"},
+        {"@interface A {\n  int x();", "ANTLR error node at line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "java.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, c.message);
+    }
+}
+
 TEST(JavaAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     std::string text = "class A {\n";
     for (int i = 0; i < 20; ++i) text += "void f" + std::to_string(i) + "() { int x = 1 1; }\n";

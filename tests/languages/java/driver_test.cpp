@@ -58,6 +58,14 @@ const std::string kClassMember =
     "'provides', 'public', 'record', 'requires', 'sealed', 'short', 'static', 'strictfp', 'synchronized', 'to', "
     "'transient', 'transitive', 'uses', 'var', 'void', 'volatile', 'when', 'with', 'yield', '{', '}', ';', '<', "
     "'@', IDENTIFIER}";
+const std::string kBlockStatement =
+    "{'abstract', 'assert', 'boolean', 'break', 'byte', 'char', 'class', 'continue', 'do', 'double', 'enum', "
+    "'exports', 'final', 'float', 'for', 'if', 'int', 'interface', 'long', 'module', 'new', 'non-sealed', 'open', "
+    "'opens', 'permits', 'private', 'protected', 'provides', 'public', 'record', 'requires', 'return', 'sealed', "
+    "'short', 'static', 'strictfp', 'super', 'switch', 'synchronized', 'this', 'throw', 'to', 'transitive', 'try', "
+    "'uses', 'var', 'void', 'when', 'while', 'with', 'yield', DECIMAL_LITERAL, HEX_LITERAL, OCT_LITERAL, "
+    "BINARY_LITERAL, FLOAT_LITERAL, HEX_FLOAT_LITERAL, BOOL_LITERAL, CHAR_LITERAL, STRING_LITERAL, TEXT_BLOCK, "
+    "'null', '(', '{', '}', ';', '<', '!', '~', '++', '--', '+', '-', '@', IDENTIFIER}";
 const std::string kIdentifier =
     "{'exports', 'module', 'open', 'opens', 'permits', 'provides', 'record', 'requires', 'sealed', 'to', "
     "'transitive', 'uses', 'var', 'when', 'with', 'yield', IDENTIFIER}";
@@ -85,8 +93,11 @@ TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
          "line 1:10 mismatched input ')' expecting " + kClassMember + "\n", "ok"},
         {"at a later turn a run of stray tokens goes with one report", "class A { void f() {} ) ) void g() {} }",
          "line 1:22 extraneous input ')' expecting " + kClassMember + "\n", "ok"},
-        {"end of input in a class body", "class A {",
-         "line 1:9 mismatched input '<EOF>' expecting " + kClassMember + "\n", "ok"},
+        {"end of input in a class body: the missing '}' is conjured", "class A {",
+         "line 1:9 missing '}' at '<EOF>'\n", "ok"},
+        {"two tokens missing at the end cannot both be conjured", "class A { void f() {",
+         "line 1:20 mismatched input '<EOF>' expecting " + kBlockStatement + "\nline 1:20 missing '}' at '<EOF>'\n",
+         "ok"},
         {"a line break stays raw in a mismatch", "package \"\"\"\nx\"\"\";",
          "line 1:8 mismatched input '\"\"\"\nx\"\"\"' expecting " + kIdentifier + "\n", "ok"},
         {"invalid UTF-8 reads as U+FFFD", "class A { String s = \"\xFE\"; }", "", "ok"},
@@ -119,6 +130,8 @@ TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
          "<missing ')'>"},
         {"a set match conjures its smallest type", "class { }", JavaParser::RuleIdentifier, 0, 0,
          "<missing 'exports'>"},
+        {"missing '}' at the end of input", "class A {\n  int x = 1;\n", JavaParser::RuleClassBody, 0, 2,
+         "<missing '}'>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

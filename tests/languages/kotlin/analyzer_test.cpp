@@ -327,6 +327,28 @@ TEST(KotlinAnalyzer, LambdasAtTheDepthLimit) {
     EXPECT_GT(deepest, 3u);
 }
 
+// A closing token missing at the end of the file is an error node, so a
+// diagnostic.
+TEST(KotlinAnalyzer, MissingClosingTokenIsADiagnostic) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"class A {\n  val x = 1\n", "ANTLR error node at line 3"},
+        {"fun f() {\n val x = 1\n", "ANTLR error node at line 3"},
+        {"val s = \"abc", "ANTLR error node at line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "kotlin.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, c.message);
+    }
+}
+
 TEST(KotlinAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     std::string text;
     for (int i = 0; i < 20; ++i) text += "fun f" + std::to_string(i) + "(,) {}\n";

@@ -168,10 +168,9 @@ TEST(KotlinParse, EntryRules) {
         {"}}}", true, false, 0, ""},
         {"class A\nfun f() = 1\n", false, true, 0, ""},
         // A script's last statement without its separator: the property's
-        // last decision finds nothing that EOF may follow, then the
-        // separator is missing.
-        {"val x = 1", true, true, 2,
-         "line 1:9 no viable alternative at input '<EOF>'\nline 1:9 missing {NL, ';'} at '<EOF>'\n"},
+        // last decision finds nothing that EOF may follow and takes the
+        // alternative after which the missing separator lets the input end.
+        {"val x = 1", true, true, 1, "line 1:9 missing {NL, ';'} at '<EOF>'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.script ? " as a script" : " as a file"));
@@ -194,6 +193,32 @@ TEST(KotlinParse, RecoveredErrors) {
     for (const char c : r.lines) lines += c == '\n';
     EXPECT_EQ(r.result->syntax_errors, lines);
     EXPECT_LT(r.lines.find("line 2:"), r.lines.find("line 4:"));
+}
+
+// A closing token missing at the end of input is conjured by the match that
+// meets the end: one report, and an error node in its place. The decisions
+// before it (a property's end, at a line break) choose the alternative
+// after which one missing token lets the input end.
+TEST(KotlinParse, MissingTokenAtTheEndIsConjured) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string lines;
+        std::string node;
+    };
+    const Case cases[] = {
+        {"a class body", "class A {\n  val x = 1\n", "line 3:0 missing '}' at '<EOF>'\n", "<missing '}'>"},
+        {"a function body", "fun f() {\n val x = 1\n", "line 3:0 missing '}' at '<EOF>'\n", "<missing '}'>"},
+        {"a string", "val s = \"abc", "line 1:12 missing QUOTE_CLOSE at '<EOF>'\n", "<missing QUOTE_CLOSE>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParseRun r = run(c.text, false);
+        ASSERT_TRUE(r.result.ok());
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.result->syntax_errors, 1u);
+        EXPECT_NE(lisp(r.result->root).find(c.node), std::string::npos) << lisp(r.result->root);
+    }
 }
 
 // Line tokens cover the whole text, also what the parser never read.
@@ -548,6 +573,53 @@ TEST(KotlinParse, LookAheadPassesOverBrackets) {
         }
         if (c.text == long_lambda) {
             EXPECT_LT(10 * jumping.largest_prediction, stepping.largest_prediction);
+        }
+    }
+}
+
+// Blank and comment-only lines between two statements: the predictions at
+// each line break would read to the end of the run, so a run cost time
+// quadratic in its length and a long one stopped at the work limit.
+// Predictions pass over the rest of a run once a step leads back to the set
+// it started from: the trees are those of predictions that step over every
+// line break, the dearest prediction costs the same whatever the run's
+// length, and the whole parse's work grows with it linearly.
+TEST(KotlinParse, RunsOfLineBreaksCostTheSameAtAnyLength) {
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"top level", "val a = 1\n", "val b = 2\n"},
+        {"class body", "class A {\n    val a = 1\n", "    val b = 2\n}\n"},
+        {"function body", "fun f() {\n    val a = 1\n", "    val b = 2\n}\n"},
+        {"lambda", "val x = run {\n    val a = 1\n", "    a\n}\n"},
+    };
+    const std::string lines[] = {"\n", "    // a comment\n"};
+    const auto repeat = [](const std::string& line, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += line;
+        return out;
+    };
+    zarnu_antlr::ParseLimits step_by_step = zarnu_kotlin::kotlin_parse_limits();
+    step_by_step.pass_runs = false;
+    for (const Case& c : cases) {
+        for (const std::string& line : lines) {
+            SCOPED_TRACE(std::string(c.name) + ", " + line);
+            const std::string short_run = c.before + repeat(line, 20) + c.after;
+            EXPECT_EQ(parse_text(short_run, false, zarnu_kotlin::kotlin_parse_limits()),
+                      parse_text(short_run, false, step_by_step));
+            zarnu_antlr::ParseBudget thousand, two_thousand;
+            const std::string parsed =
+                parse_text(c.before + repeat(line, 1000) + c.after, false, zarnu_kotlin::kotlin_parse_limits(), &thousand);
+            EXPECT_EQ(parsed.substr(0, 9), "0 errors ");
+            EXPECT_EQ(parse_text(c.before + repeat(line, 2000) + c.after, false, zarnu_kotlin::kotlin_parse_limits(),
+                                 &two_thousand)
+                          .substr(0, 9),
+                      "0 errors ");
+            EXPECT_FALSE(thousand.full_context_stage);
+            EXPECT_EQ(thousand.largest_prediction, two_thousand.largest_prediction);
+            EXPECT_LE(two_thousand.prediction_work * 10, thousand.prediction_work * 22);
         }
     }
 }
