@@ -259,7 +259,12 @@ std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte
                                         [](std::uint32_t s, const Entry& e) { return s < e.start_byte; });
     std::optional<std::size_t> at;
     if (after != entries_.begin()) at = static_cast<std::size_t>(after - entries_.begin()) - 1;
-    while (at && entries_[*at].end_byte < end_byte) at = entries_[*at].parent;
+    // Ends never decrease up the chain: a jump that still ends too early
+    // passes over nothing that could hold the range.
+    while (at && entries_[*at].end_byte < end_byte) {
+        const Entry& e = entries_[*at];
+        at = e.jump && entries_[*e.jump].end_byte < end_byte ? e.jump : e.parent;
+    }
     return at;
 }
 
@@ -275,7 +280,19 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
         if (!nested_) open_chain_.clear();
     }
     if (nested_) {
-        if (!open_chain_.empty()) entry.parent = open_chain_.back();
+        if (!open_chain_.empty()) {
+            const std::size_t parent = open_chain_.back();
+            const Entry& p = entries_[parent];
+            entry.parent = parent;
+            entry.depth = p.depth + 1;
+            // The jump spans twice the parent's when the parent's and its
+            // jump's spans are equal, else it is the parent.
+            entry.jump = parent;
+            if (p.jump) {
+                const Entry& j = entries_[*p.jump];
+                if (j.jump && p.depth - j.depth == j.depth - entries_[*j.jump].depth) entry.jump = j.jump;
+            }
+        }
         open_chain_.push_back(entries_.size());
     } else {
         entry.parent = innermost_by_scan(start_byte, end_byte);

@@ -41,6 +41,11 @@ struct ClosedLines {
 
 struct Entry {
     std::optional<std::size_t> parent;  // containing entry at registration
+    // While ranges nest: an ancestor further up (skew-binary jumps, so that
+    // any ancestor is reached in logarithmic steps) and the number of
+    // ancestors.
+    std::optional<std::size_t> jump;
+    std::uint32_t depth = 0;
     ClosedLines space_loc;              // the space's own line counts at close
     LocStats token_loc;                 // the space's code lines, comments and code lines routed here
     HalsteadBuilder token_halstead;     // tokens routed here

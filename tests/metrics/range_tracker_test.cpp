@@ -105,6 +105,28 @@ TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
     }
 }
 
+// A deep chain of nested ranges, each with a closed sibling range before the
+// next level: every query, from the innermost level's bytes to past the
+// outermost's end, finds what the scan from the last entry finds.
+TEST(SpaceRangeTracker, DeepChainsFindTheLastContainingEntry) {
+    constexpr std::uint32_t kDepth = 700;
+    constexpr std::uint32_t kEnd = 10 * kDepth;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    SpaceRangeTracker t;
+    for (std::uint32_t i = 0; i < kDepth; ++i) {
+        for (const auto& range : {std::pair{3 * i, kEnd - 3 * i}, std::pair{3 * i + 1, 3 * i + 1}}) {
+            t.record_open(static_cast<SpaceId>(ranges.size() + 1), range.first, range.second);
+            ranges.push_back(range);
+        }
+    }
+    for (std::uint32_t s = 0; s < 3 * kDepth + 2; s += 7) {
+        for (std::uint32_t e : {s, s + 1, kEnd / 2, kEnd - 3 * kDepth + 1, kEnd - s, kEnd - s + 1, kEnd + 1}) {
+            if (e < s) continue;
+            ASSERT_EQ(t.innermost(s, e), last_containing(ranges, s, e)) << s << " " << e;
+        }
+    }
+}
+
 TEST(SpaceRangeTracker, RecordCloseFindsTheFirstEntryOfAnId) {
     SpaceRangeTracker t;
     t.record_open(7, 0, 10);
