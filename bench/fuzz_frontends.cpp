@@ -240,7 +240,7 @@ public:
 
     std::string next() {
         std::string s;
-        switch (pick(10)) {
+        switch (pick(11)) {
             case 0: s = random_codepoints(); break;
             case 1:
             case 2: s = random_tokens(); break;
@@ -250,6 +250,7 @@ public:
             case 6: s = truncate(seed_text()); break;
             case 7: s = nesting(); break;
             case 8: s = splice(); break;
+            case 9: s = repetition(); break;
             default: s = mutate(random_tokens()); break;
         }
         if (pick(6) == 0) s = line_endings(std::move(s));
@@ -343,6 +344,20 @@ private:
         const std::string& a = seed_text();
         const std::string& b = seed_text();
         return a.substr(0, a.empty() ? 0 : pick(a.size())) + b.substr(b.empty() ? 0 : pick(b.size()));
+    }
+
+    // One short line many times over: shapes whose error recovery costs more
+    // than their length, such as a string continued with a backslash after a
+    // stray one (`x = "\` and a line feed, over and over).
+    std::string repetition() {
+        static const std::vector<std::string_view> kLines = {"x = \"\\\n", "x = '\\\n", "\"\\\n", "\\\n",
+                                                             "$x = \"\\\n", "let x = \"\\\n"};
+        const std::string_view line = pick(4) == 0 ? token() : kLines[pick(kLines.size())];
+        const std::size_t count = 1 + pick(pick(8) == 0 ? 20000 : 2000);
+        std::string s;
+        s.reserve(line.size() * count);
+        for (std::size_t i = 0; i < count; ++i) s += line;
+        return s;
     }
 
     std::string nesting() {

@@ -1,6 +1,10 @@
 #include "metrics/halstead_routing.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/invariant.hpp"
@@ -33,6 +37,8 @@ OverlayInputs overlay_inputs(const Entry& entry, bool tokens_only) {
     in.lloc = own.lloc;
     in.cloc = zarnu_core::sat_add(comment_only, zarnu_core::sat_add(own.mixed_lines, routed.mixed_lines));
     in.blank = zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), comment_only);
+    in.blank_without_routed_comments =
+        zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), own.comment_only_lines);
     in.span_known = own.span_known;
     in.cyclomatic = entry.cyclomatic;
     return in;
@@ -159,7 +165,80 @@ void overlay_one(MetricSpace& space, const OverlayInputs& in) {
     space.metrics.set_int("loc", in.sloc);
 }
 
+// The line keys whose extremes and averages follow the lines measured.
+constexpr std::string_view kMeasuredLines[] = {"sloc", "ploc", "lloc", "blank"};
+
+std::uint32_t line_value(const OverlayInputs& in, std::size_t part) noexcept {
+    switch (part) {
+        case 0: return in.sloc;
+        case 1: return in.ploc;
+        case 2: return in.lloc;
+        default: return in.blank_without_routed_comments;
+    }
+}
+
+std::string line_key(std::size_t part, std::string_view suffix) {
+    std::string key = "loc.";
+    key += kMeasuredLines[part];
+    key += suffix;
+    return key;
+}
+
+// Code lines routed after the walk were in no State when it closed: the
+// minima, maxima and averages of the overlaid spaces are taken again from
+// the lines measured, children before their parents. Blank lines leave out
+// the routed comments there, as a State does.
+void refold_line_statistics(MetricSpace& root, const OverlayMap& map) {
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Item {
+        MetricSpace* space;
+        std::size_t parent;
+        std::uint32_t spaces;
+    };
+    std::vector<Item> items{{&root, kNone, 1}};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (MetricSpace& child : items[i].space->spaces) items.push_back({&child, i, 1});
+    }
+    for (std::size_t i = items.size(); i-- > 0;) {
+        Item& item = items[i];
+        MetricSpace& space = *item.space;
+        if (item.parent != kNone) sat_inc(items[item.parent].spaces, item.spaces);
+        const auto found = map.find(space.id);
+        if (found == map.end()) continue;
+        const OverlayInputs& in = found->second;
+        fold_line_extremes_of_children(space);
+        for (std::size_t part = 0; part < std::size(kMeasuredLines); ++part) {
+            const std::uint32_t value = line_value(in, part);
+            if (space.spaces.empty()) {
+                space.metrics.set_int(line_key(part, ".min"), value);
+                space.metrics.set_int(line_key(part, ".max"), value);
+            }
+            space.metrics.set_float(line_key(part, ".avg"), static_cast<double>(value) / item.spaces);
+        }
+    }
+}
+
 }  // namespace
+
+void fold_line_extremes_of_children(MetricSpace& space) {
+    if (space.spaces.empty()) return;
+    for (std::size_t part = 0; part < std::size(kMeasuredLines); ++part) {
+        const std::string min_key = line_key(part, ".min");
+        const std::string max_key = line_key(part, ".max");
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
+        for (const MetricSpace& child : space.spaces) {
+            const auto child_min = child.metrics.get(min_key);
+            const auto child_max = child.metrics.get(max_key);
+            if (!child_min || !child_max) continue;
+            low = std::min(low, child_min->as_int());
+            high = std::max(high, child_max->as_int());
+        }
+        if (low > high) continue;
+        space.metrics.set_int(min_key, low);
+        space.metrics.set_int(max_key, high);
+    }
+}
 
 std::optional<std::size_t> SpaceRangeTracker::innermost_by_scan(std::uint32_t start_byte,
                                                                 std::uint32_t end_byte) const noexcept {
@@ -180,7 +259,12 @@ std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte
                                         [](std::uint32_t s, const Entry& e) { return s < e.start_byte; });
     std::optional<std::size_t> at;
     if (after != entries_.begin()) at = static_cast<std::size_t>(after - entries_.begin()) - 1;
-    while (at && entries_[*at].end_byte < end_byte) at = entries_[*at].parent;
+    // Ends never decrease up the chain: a jump that still ends too early
+    // passes over nothing that could hold the range.
+    while (at && entries_[*at].end_byte < end_byte) {
+        const Entry& e = entries_[*at];
+        at = e.jump && entries_[*e.jump].end_byte < end_byte ? e.jump : e.parent;
+    }
     return at;
 }
 
@@ -196,7 +280,19 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
         if (!nested_) open_chain_.clear();
     }
     if (nested_) {
-        if (!open_chain_.empty()) entry.parent = open_chain_.back();
+        if (!open_chain_.empty()) {
+            const std::size_t parent = open_chain_.back();
+            const Entry& p = entries_[parent];
+            entry.parent = parent;
+            entry.depth = p.depth + 1;
+            // The jump spans twice the parent's when the parent's and its
+            // jump's spans are equal, else it is the parent.
+            entry.jump = parent;
+            if (p.jump) {
+                const Entry& j = entries_[*p.jump];
+                if (j.jump && p.depth - j.depth == j.depth - entries_[*j.jump].depth) entry.jump = j.jump;
+            }
+        }
         open_chain_.push_back(entries_.size());
     } else {
         entry.parent = innermost_by_scan(start_byte, end_byte);
@@ -250,6 +346,7 @@ void SpaceRangeTracker::observe_comment(std::uint32_t start_byte, std::uint32_t 
 
 void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_t end_byte, std::uint32_t line,
                                           LocStats& file_level) {
+    code_lines_routed_ = true;
     lines_in(innermost(start_byte, end_byte), file_level).observe_code_line(line);
 }
 
@@ -275,6 +372,7 @@ void SpaceRangeTracker::observe_comment_in(std::optional<std::size_t> entry, std
 
 void SpaceRangeTracker::observe_code_line_in(std::optional<std::size_t> entry, std::uint32_t line,
                                              LocStats& file_level) {
+    code_lines_routed_ = true;
     lines_in(entry, file_level).observe_code_line(line);
 }
 
@@ -329,6 +427,7 @@ void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBu
         add_routed_lines(loc, entry.token_loc);
     }
     overlay(root, map);
+    if (tracker.code_lines_routed_) refold_line_statistics(root, map);
 }
 
 void overlay(MetricSpace& root, const OverlayMap& map) {

@@ -41,6 +41,11 @@ struct ClosedLines {
 
 struct Entry {
     std::optional<std::size_t> parent;  // containing entry at registration
+    // While ranges nest: an ancestor further up (skew-binary jumps, so that
+    // any ancestor is reached in logarithmic steps) and the number of
+    // ancestors.
+    std::optional<std::size_t> jump;
+    std::uint32_t depth = 0;
     ClosedLines space_loc;              // the space's own line counts at close
     LocStats token_loc;                 // the space's code lines, comments and code lines routed here
     HalsteadBuilder token_halstead;     // tokens routed here
@@ -57,6 +62,9 @@ struct OverlayInputs {
     std::uint64_t distinct_operators = 0, total_operators = 0;
     std::uint64_t distinct_operands = 0, total_operands = 0;
     std::uint32_t sloc = 0, ploc = 0, lloc = 0, cloc = 0, blank = 0;
+    // The blank lines as the space's State counts them: without the
+    // comments routed to it.
+    std::uint32_t blank_without_routed_comments = 0;
     bool span_known = false;
     CyclomaticFields cyclomatic;
 };
@@ -104,6 +112,8 @@ public:
     std::optional<std::size_t> innermost(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // Whether code lines were routed: then the States closed without them.
+    bool code_lines_routed() const noexcept { return code_lines_routed_; }
 
 private:
     friend void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root,
@@ -114,6 +124,7 @@ private:
     // nest at the end instead of in a set per entry.
     std::unique_ptr<KeyLog> log_;
     bool tokens_only_ = false;
+    bool code_lines_routed_ = false;
     LocStats& lines_in(std::optional<std::size_t> entry, LocStats& file_level);
     // Per entry, the distinct operators and operands of its nest from the
     // log, every logged key added to `file_halstead`; both empty when there
@@ -142,5 +153,10 @@ void finalize_into_tree(SpaceRangeTracker tracker, zarnu_core::MetricSpace& root
 // Rewrites the Halstead, maintainability-index and base line keys of every
 // space of the tree whose id is in `map`. Iterative: any depth works.
 void overlay(zarnu_core::MetricSpace& root, const OverlayMap& map);
+
+// Sets the SLOC, PLOC, LLOC and blank-line minima and maxima of a space with
+// children to the extremes of its children's, as a merge into its State
+// would have.
+void fold_line_extremes_of_children(zarnu_core::MetricSpace& space);
 
 }  // namespace zarnu_metrics

@@ -66,8 +66,11 @@ zarnu_core::MetricSpace SpaceStack::finish() && {
     kinds_.pop_back();
     finalize_state(root);
     zarnu_core::MetricSpace tree = builder_.finish();
+    const bool lines_routed = by_range() && ranges_.code_lines_routed();
     if (by_range()) finalize_into_tree(std::move(ranges_), tree, root.halstead, root.loc);
     apply_state_to(root, tree.metrics);
+    // The children's extremes came from the lines routed after they closed.
+    if (lines_routed) fold_line_extremes_of_children(tree);
     return tree;
 }
 

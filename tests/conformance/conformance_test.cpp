@@ -19,7 +19,10 @@
 #include "core/analysis.hpp"
 #include "core/report.hpp"
 #include "engine/analyze.hpp"
+#include "engine/markdown_dispatch.hpp"
 #include "engine/registry.hpp"
+#include "languages/markdown/fence_hook.hpp"
+#include "languages/markdown/parser.hpp"
 #include "report/json_report.hpp"
 #include "support/analysis.hpp"
 #include "support/run_zarnu.hpp"
@@ -49,6 +52,16 @@ const Row* row_for(Language language) {
         if (row.language == language) return &row;
     }
     return nullptr;
+}
+
+// The checks of a row's code spaces.
+InvariantOptions invariant_options(const Row& row) {
+    InvariantOptions options;
+    options.lines_routed_after_walk = row.lines_routed_after_walk;
+    options.wmc = row.wmc;
+    options.uncounted_methods = row.uncounted_methods;
+    options.closures_in_function_spaces = row.closures_in_function_spaces;
+    return options;
 }
 
 fs::path fixture_path(const std::string& relative) {
@@ -263,12 +276,7 @@ protected:
         } else if (row().invariants == Invariants::SqlStatements) {
             violations = sql_invariant_violations(root);
         } else {
-            InvariantOptions options;
-            options.lines_routed_after_walk = row().lines_routed_after_walk;
-            options.wmc = row().wmc;
-            options.uncounted_methods = row().uncounted_methods;
-            options.closures_in_function_spaces = row().closures_in_function_spaces;
-            violations = invariant_violations(root, options);
+            violations = invariant_violations(root, invariant_options(row()));
         }
         EXPECT_TRUE(violations.empty()) << what << ":" << lines(violations);
     }
@@ -538,6 +546,64 @@ INSTANTIATE_TEST_SUITE_P(Registry, HostileInput, ::testing::ValuesIn(hostile_cas
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 });
+
+// A Markdown document holding `code` in a fence labelled `label`.
+std::string fenced(const std::string& label, const std::string& code) {
+    std::size_t longest = 0;
+    for (std::size_t run = 0, i = 0; i < code.size(); ++i) {
+        run = code[i] == '`' ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    const std::string fence(std::max<std::size_t>(3, longest + 1), '`');
+    return fence + label + "\n" + code + (code.ends_with('\n') ? "" : "\n") + fence + "\n";
+}
+
+// Fenced code is measured as the Markdown analyzer has it measured: under the
+// fence's file name, PHP with its opening tag. Every block so measured, the
+// samples and fixtures of each fence language put in fences and the fenced
+// blocks of the Markdown fixtures, obeys the invariants of its language.
+TEST(ConformanceFences, MeasuredBlocksObeyTheInvariants) {
+    std::vector<std::string> documents;
+    for (std::size_t f = 0; f < zarnu_markdown::kFenceLanguageCount; ++f) {
+        const auto fence = static_cast<zarnu_markdown::FenceLanguage>(f);
+        const Language language = zarnu_engine::markdown_dispatch::fence_target(fence).language;
+        const std::string label(zarnu_core::to_text(language));
+        ASSERT_EQ(zarnu_markdown::fence_language_from_label(label), fence) << label;
+        const Row* row = row_for(language);
+        ASSERT_NE(row, nullptr) << label;
+        documents.push_back(fenced(label, zarnu_test::read_file(fixture_path(row->sample).string())));
+        for (const auto& file : fixture_files(row->fixtures)) {
+            documents.push_back(fenced(label, zarnu_test::read_file(file.string())));
+        }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(fixture_path("."))) {
+        if (entry.is_regular_file() && entry.path().extension() == ".md") {
+            documents.push_back(zarnu_test::read_file(entry.path().string()));
+        }
+    }
+    std::set<Language> measured;
+    for (const std::string& document : documents) {
+        const zarnu_markdown::Tree tree = zarnu_markdown::parse(document);
+        for (const auto& block : tree.code_blocks()) {
+            if (!block.fenced) continue;
+            const std::string_view info(document.data() + block.info.start, block.info.end - block.info.start);
+            const auto fence = zarnu_markdown::fence_language_from_label(zarnu_markdown::fence_label(info));
+            if (!fence) continue;
+            const auto target = zarnu_engine::markdown_dispatch::fence_target(*fence);
+            std::string code = zarnu_markdown::fence_code_for_hook(*fence, zarnu_markdown::code_text(tree, block, document));
+            const zarnu_core::SourceFile source(std::string(target.path), code);
+            auto result = registry().analyzer_for(target.language)->analyze(source, zarnu_core::AnalysisOptions{});
+            ASSERT_TRUE(result.ok());
+            const LanguageAnalysis& a = result.value();
+            // A block with an error counts nothing in the document.
+            if (has_failing_diagnostic(a)) continue;
+            measured.insert(target.language);
+            const auto violations = invariant_violations(a.root, invariant_options(*row_for(target.language)));
+            EXPECT_TRUE(violations.empty()) << target.path << ":\n" << code << lines(violations);
+        }
+    }
+    EXPECT_EQ(measured.size(), zarnu_markdown::kFenceLanguageCount);
+}
 
 TEST(ConformanceRows, EachRowIsForARegisteredLanguageAndOnlyOne) {
     std::set<Language> seen;

@@ -342,8 +342,8 @@ private:
 
     void check_loc(const MetricSpace& s, const Node& n, bool root) {
         expect(s, "loc", get(s, "loc.sloc"));
-        const bool own_values_final = root || !options_.lines_routed_after_walk;
         for (std::string_view part : kLocParts) {
+            const bool own_values_final = root || !options_.lines_routed_after_walk || (part != "cloc" && part != "blank");
             const std::string base = key("loc.", part);
             expect_at_most(s, base + ".min", base + ".max");
             if (!n.children.empty()) {

@@ -15,8 +15,10 @@ namespace zarnu_conformance {
 
 struct InvariantOptions {
     // The front-end routes comments and code lines to spaces after its walk
-    // and rewrites their line keys then, so below the root the LOC averages
-    // (and a leaf's LOC minima and maxima) keep the values of the close.
+    // and rewrites their line keys then, so below the root the CLOC and blank
+    // averages (and a leaf's CLOC and blank minima and maxima) leave out the
+    // routed comments. Those of SLOC, PLOC and LLOC follow the lines measured
+    // all the same.
     bool lines_routed_after_walk = false;
     // The parents whose WMC a closing function adds to, as the front-end
     // closes its spaces; with ClassesAndEnums an Enum space holds members

@@ -18,6 +18,7 @@ using namespace zarnu_metrics::testing;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using zarnu_metrics::Container;
 
 // A unit holding a class with an attribute and two methods (one with a
@@ -101,6 +102,37 @@ TEST(InvariantChecker, ReportsEachBrokenRule) {
         c.breakage(root);
         auto violations = invariant_violations(root);
         EXPECT_THAT(violations, Contains(HasSubstr(c.message)));
+    }
+}
+
+// Lines routed after the walk: a leaf's SLOC, PLOC and LLOC extremes and
+// averages are still its own values, while its CLOC and blank ones may leave
+// out the routed comments.
+TEST(InvariantChecker, RoutedLinesStillBindTheMeasuredLines) {
+    struct Case {
+        const char* name;
+        std::function<void(MetricSpace&)> breakage;
+        const char* message;  // none: no violation
+    };
+    const Case cases[] = {
+        {"ploc maximum", [](MetricSpace& r) { r.spaces[1].metrics.set_int("loc.ploc.max", 7); }, "loc.ploc.max is 7"},
+        {"lloc minimum", [](MetricSpace& r) { r.spaces[1].metrics.set_int("loc.lloc.min", 2); }, "loc.lloc.min is 2"},
+        {"sloc average", [](MetricSpace& r) { r.spaces[1].metrics.set_float("loc.sloc.avg", 1.0); },
+         "loc.sloc.avg is 1"},
+        {"cloc maximum", [](MetricSpace& r) { r.spaces[1].metrics.set_int("loc.cloc.max", 1); }, nullptr},
+        {"blank average", [](MetricSpace& r) { r.spaces[1].metrics.set_float("loc.blank.avg", 9.0); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MetricSpace root = build_tree();
+        c.breakage(root);
+        auto violations = invariant_violations(root, InvariantOptions{true});
+        if (c.message) {
+            EXPECT_THAT(violations, Contains(HasSubstr(c.message)));
+        } else {
+            EXPECT_THAT(violations, IsEmpty());
+            EXPECT_THAT(invariant_violations(root), Not(IsEmpty())) << "a tree whose lines are not routed breaks";
+        }
     }
 }
 

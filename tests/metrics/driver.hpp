@@ -62,8 +62,10 @@ public:
         State& root = states.front();
         finalize_state(root);
         MetricSpace tree = builder.finish();
+        const bool lines_routed = tracker.code_lines_routed();
         finalize_into_tree(std::move(tracker), tree, root.halstead, root.loc);
         apply_state_to(root, tree.metrics);
+        if (lines_routed) fold_line_extremes_of_children(tree);
         return tree;
     }
 

@@ -105,6 +105,28 @@ TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
     }
 }
 
+// A deep chain of nested ranges, each with a closed sibling range before the
+// next level: every query, from the innermost level's bytes to past the
+// outermost's end, finds what the scan from the last entry finds.
+TEST(SpaceRangeTracker, DeepChainsFindTheLastContainingEntry) {
+    constexpr std::uint32_t kDepth = 700;
+    constexpr std::uint32_t kEnd = 10 * kDepth;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    SpaceRangeTracker t;
+    for (std::uint32_t i = 0; i < kDepth; ++i) {
+        for (const auto& range : {std::pair{3 * i, kEnd - 3 * i}, std::pair{3 * i + 1, 3 * i + 1}}) {
+            t.record_open(static_cast<SpaceId>(ranges.size() + 1), range.first, range.second);
+            ranges.push_back(range);
+        }
+    }
+    for (std::uint32_t s = 0; s < 3 * kDepth + 2; s += 7) {
+        for (std::uint32_t e : {s, s + 1, kEnd / 2, kEnd - 3 * kDepth + 1, kEnd - s, kEnd - s + 1, kEnd + 1}) {
+            if (e < s) continue;
+            ASSERT_EQ(t.innermost(s, e), last_containing(ranges, s, e)) << s << " " << e;
+        }
+    }
+}
+
 TEST(SpaceRangeTracker, RecordCloseFindsTheFirstEntryOfAnId) {
     SpaceRangeTracker t;
     t.record_open(7, 0, 10);
@@ -171,14 +193,32 @@ TEST_F(TrackedFile, SpaceWithoutRoutedTokensKeepsItsWalkHalsteadButGetsNewLines)
     const MetricSpace root = d.finish_with_tracker();
     const MetricSet& fn = root.spaces[1].metrics;
     for (const char* key : {"halstead.N1", "halstead.volume", "mi.original", "mi.sei", "loc.cloc.avg",
-                            "loc.ploc.avg", "cyclomatic"}) {
+                            "loc.cloc.max", "cyclomatic"}) {
         SCOPED_TRACE(key);
         EXPECT_EQ(fn.get(key), at_close.get(key));
     }
-    expect_metrics(at_close, {{"loc.cloc", I(0)}, {"loc.blank", I(2)}, {"loc.ploc", I(1)}});
+    expect_metrics(at_close, {{"loc.cloc", I(0)}, {"loc.blank", I(2)}, {"loc.ploc", I(1)}, {"loc.ploc.max", I(1)}});
+    // The extremes and averages follow the lines measured; those of the blank
+    // lines leave out the routed comment.
     expect_metrics(fn, {{"loc.cloc", I(1)}, {"loc.ploc", I(2)}, {"loc.blank", I(0)}, {"loc.sloc", I(3)},
-                        {"loc", I(3)}, {"loc.lloc", I(0)}, {"loc.cloc.avg", F(0.0)}});
-    expect_metrics(root.metrics, {{"loc.cloc", I(1)}, {"loc.ploc", I(3)}});
+                        {"loc", I(3)}, {"loc.lloc", I(0)}, {"loc.cloc.avg", F(0.0)}, {"loc.ploc.min", I(2)},
+                        {"loc.ploc.max", I(2)}, {"loc.ploc.avg", F(2.0)}, {"loc.blank.min", I(1)},
+                        {"loc.blank.max", I(1)}, {"loc.blank.avg", F(1.0)}, {"loc.sloc.max", I(3)}});
+    // The root's extremes are its children's: the class's (from its method,
+    // lines 2 to 5 with one code line) and the function's.
+    expect_metrics(root.metrics, {{"loc.cloc", I(1)}, {"loc.ploc", I(3)}, {"loc.ploc.min", I(1)},
+                                  {"loc.ploc.max", I(2)}, {"loc.blank.min", I(1)}, {"loc.blank.max", I(3)}});
+}
+
+// Only routed comments: the States' line statistics stand.
+TEST_F(TrackedFile, RoutedCommentsLeaveTheExtremesAsTheStatesHaveThem) {
+    const MetricSet at_close = function_metrics_at_close();
+    d.tracker.observe_comment(125, 130, 13, 13, file_loc());
+    const MetricSpace root = d.finish_with_tracker();
+    for (const char* key : {"loc.ploc.min", "loc.ploc.max", "loc.ploc.avg", "loc.blank.min", "loc.blank.avg"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(root.spaces[1].metrics.get(key), at_close.get(key));
+    }
 }
 
 TEST_F(TrackedFile, CommentOnItsOwnLineMovesABlankLineToComments) {

@@ -38,7 +38,7 @@ std::string TreeSitterError::to_string() const {
 std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept {
     // Texts past 4 GiB are not parsed; the clamp only keeps the sum in range.
     const auto counted = static_cast<std::int64_t>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
-    return std::chrono::microseconds(5'000'000 + 50 * counted);
+    return std::chrono::microseconds(8'000'000 + 5 * std::max<std::int64_t>(counted - 1'000'000, 0));
 }
 
 std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version) {

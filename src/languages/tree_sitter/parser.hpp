@@ -27,9 +27,12 @@ inline constexpr std::uint32_t kMaxAbiVersion = 15;
 inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 
 // How long a parse of `bytes` bytes may run, in processor time of its
-// thread: 5 s and 50 µs a byte, tens of times what a parse of ordinary code
-// takes. Some grammars recover from certain garbage in time that grows faster
-// than the text; the limit keeps such a parse linear.
+// thread: 8 s, and 5 µs for each byte past the first million (some twenty
+// times what a parse of ordinary code takes), so that a megabyte is given up
+// within 10 s while deep nesting still parses in a sanitizer build. The
+// runtime's error recovery takes time that grows faster than the text on
+// some garbage (a string continued with a backslash after a stray one, line
+// after line); the limit keeps such a parse linear.
 std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept;
 
 // What one parse may spend: processor time of its thread (by default the

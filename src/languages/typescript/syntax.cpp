@@ -43,6 +43,7 @@ constexpr std::array kNamed = {
     Named{"catch_clause", Kind::CatchClause},
     Named{"debugger_statement", Kind::DebuggerStatement},
     Named{"import_statement", Kind::ImportStatement},
+    Named{"import_require_clause", Kind::ImportRequireClause},
     Named{"export_statement", Kind::ExportStatement},
     Named{"ternary_expression", Kind::TernaryExpression},
     Named{"binary_expression", Kind::BinaryExpression},
@@ -87,20 +88,24 @@ constexpr std::array kNamed = {
     Named{"accessibility_modifier", Kind::AccessibilityModifier},
     Named{"private_property_identifier", Kind::PrivatePropertyIdentifier},
     Named{"type_identifier", Kind::TypeIdentifier},
+    Named{"type_arguments", Kind::TypeArguments},
+    Named{"type_assertion", Kind::TypeAssertion},
     Named{"jsx_opening_element", Kind::JsxTag},
     Named{"jsx_closing_element", Kind::JsxTag},
     Named{"jsx_self_closing_element", Kind::JsxTag},
 };
 
 // Type nodes: their tokens reach no Halstead set. A type identifier that
-// names a class or a type alias is no type (the walker sees to that).
+// names a class or a type alias is no type, nor are the brackets of an
+// angle-bracket assertion (the walker sees to that). An `implements` clause
+// is none either: its entries are, the commas between them count.
 constexpr auto kTypes = std::to_array<std::string_view>({
     "type_annotation", "opting_type_annotation", "omitting_type_annotation", "adding_type_annotation",
     "asserts_annotation", "type_predicate_annotation", "literal_type", "conditional_type", "union_type",
     "intersection_type", "parenthesized_type", "readonly_type", "index_type_query", "array_type", "lookup_type",
     "tuple_type", "predefined_type", "this_type", "existential_type", "flow_maybe_type", "type_identifier",
     "generic_type", "nested_type_identifier", "type_arguments", "type_parameter", "type_parameters",
-    "implements_clause", "interface_declaration", "interface_body", "property_signature", "index_signature",
+    "interface_declaration", "interface_body", "property_signature", "index_signature",
     "call_signature", "method_signature", "construct_signature", "extends_type_clause", "type_predicate", "asserts",
     "object_type", "infer_type", "type_query", "function_type", "constructor_type", "mapped_type_clause",
     "template_literal_type", "template_type",

@@ -58,6 +58,7 @@ enum class Kind : std::uint8_t {
     CatchClause,
     DebuggerStatement,
     ImportStatement,
+    ImportRequireClause,  // `x = require("m")` of `import x = require("m");`
     ExportStatement,
     TernaryExpression,
     BinaryExpression,
@@ -95,6 +96,8 @@ enum class Kind : std::uint8_t {
     AccessibilityModifier,
     PrivatePropertyIdentifier,
     TypeIdentifier,
+    TypeArguments,
+    TypeAssertion,  // `<T>x`
     JsxTag,  // opening, closing or self-closing element
 };
 

@@ -132,6 +132,32 @@ State& Visitor::top() { return spaces_.top(); }
 
 Kind Visitor::parent_kind() const noexcept { return actions_.empty() ? Kind::Other : actions_.back().kind; }
 
+// `export = x;`, `export as namespace N;` and `import x = require("m");`:
+// TypeScript's forms of the older module systems, which are no import or
+// export declarations.
+bool Visitor::module_alias(TSNode node, Kind kind) const {
+    bool alias = false;
+    if (kind == Kind::ImportStatement) {
+        for_each_child(node, [&](TSNode child) {
+            alias = kind_of(child) == Kind::ImportRequireClause;
+            return !alias;
+        });
+    } else if (kind == Kind::ExportStatement) {
+        // The token after `export` (decorators may come before it).
+        bool after_export = false;
+        for_each_child(node, [&](TSNode child) {
+            const std::string_view key = ts_node_is_named(child) ? std::string_view() : table_[ts_node_symbol(child)].key;
+            if (after_export) {
+                alias = key == "=" || key == "as";
+                return false;
+            }
+            after_export = key == "export";
+            return true;
+        });
+    }
+    return alias;
+}
+
 Kind Visitor::kind_of(TSNode node) const noexcept {
     return ts_node_is_null(node) ? Kind::Other : table_[ts_node_symbol(node)].kind;
 }
@@ -155,9 +181,12 @@ Descend Visitor::enter(TSNode node) {
     }
     Action action;
     action.kind = info.kind;
-    // A type identifier naming a class or a type alias is a name, not a type.
-    action.type = info.type && !(info.kind == Kind::TypeIdentifier &&
-                                 (parent_kind() == Kind::Class || parent_kind() == Kind::TypeAliasDeclaration));
+    // A type identifier naming a class or a type alias is a name, not a type;
+    // of `<T>x` only `T` is a type, its brackets are operators.
+    const Kind parent = parent_kind();
+    action.type = info.type &&
+                  !(info.kind == Kind::TypeIdentifier && (parent == Kind::Class || parent == Kind::TypeAliasDeclaration)) &&
+                  !(info.kind == Kind::TypeArguments && parent == Kind::TypeAssertion);
     if (action.type) zarnu_core::sat_inc(type_depth_);
     if (facts.named && !facts.error) {
         open_spaces(node, info, action);
@@ -336,7 +365,7 @@ void Visitor::enter_node(TSNode node, const SymbolInfo& info, Action& action) {
     if (info.kind == Kind::Program || info.kind == Kind::String) return;
     const bool plain = !transparent(node, info);
     if (plain && adds_logical_line(info.kind) &&
-        !(info.kind == Kind::StatementBlock && has_body_block(parent))) {
+        !(info.kind == Kind::StatementBlock && has_body_block(parent)) && !module_alias(node, info.kind)) {
         state.observe_logical_line();
     }
     if (plain && info.kind == Kind::ExpressionStatement) state.cognitive.bool_sequence.reset();

@@ -25,6 +25,7 @@
 //   block, empty statement, expression statement, if, loops, continue,
 //     break, return, with, switch, throw, try, debugger, import, export
 //                                                        logical line
+//     (not `import x = require(…)`, `export =`, `export as namespace`)
 //
 // An expression statement ends the boolean run. A function body's and the
 // program's leading string statements are directives: no logical line, and
@@ -118,6 +119,7 @@ private:
     // Whether a statement adds nothing of its own: a directive, a namespace's
     // wrapper, a part of a `for` head.
     bool transparent(TSNode node, const SymbolInfo& info);
+    bool module_alias(TSNode node, Kind kind) const;
     void open_spaces(TSNode node, const SymbolInfo& info, Action& action);
     void open_function(TSNode node, zarnu_core::SpaceKind kind, std::optional<std::string> name, TSNode params,
                        Action& action);

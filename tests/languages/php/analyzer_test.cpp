@@ -52,6 +52,14 @@ const TextCase kTexts[] = {
      {{"loc.sloc", 5}, {"loc.ploc", 5}}},
     {"comment_in_function", "<?php\nfunction f() {\n  // a\n  return 1; // b\n}\n", {0},
      {{"loc.cloc", 2}, {"loc.ploc", 3}}},
+    // The extremes of a space's lines are those it measured, and its parent's
+    // are its children's.
+    {"line_extremes_of_a_function",
+     "<?php\nfunction f($a) {\n  if ($a && $b || $c) { } elseif ($d) { } else { }\n\n}\n", {0},
+     {{"loc.ploc", 3}, {"loc.ploc.min", 3}, {"loc.ploc.max", 3}, {"loc.blank", 1}, {"loc.blank.min", 1},
+      {"loc.blank.max", 1}, {"loc.sloc.min", 4}}},
+    {"line_extremes_of_the_file", "<?php\nfunction f() {\n  return 1;\n}\nfunction g() { }\n", {},
+     {{"loc.ploc.min", 1}, {"loc.ploc.max", 3}, {"loc.blank.min", 0}, {"loc.blank.max", 0}}},
     // Halstead tokens.
     {"casts_ignore_case", "<?php\n$x = (INT)$a + ( int )$b;\n", {},
      {{"halstead.n1", 4}, {"halstead.N1", 5}, {"halstead.n2", 3}, {"halstead.N2", 3}}},
@@ -73,6 +81,15 @@ const TextCase kTexts[] = {
 
 INSTANTIATE_TEST_SUITE_P(Php, Texts, ::testing::ValuesIn(kTexts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Averages divide the lines measured by the spaces of the subtree.
+TEST(PhpAnalyzer, LineAveragesOfTheMeasuredLines) {
+    const auto analysis = front_end.analyze("<?php\nfunction f() {\n  return 1;\n\n}\nfunction g() { }\n");
+    const MetricSpace& f = analysis.root.spaces.at(0);
+    EXPECT_DOUBLE_EQ(zarnu_test::float_metric(f, "loc.ploc.avg"), 3.0);
+    EXPECT_DOUBLE_EQ(zarnu_test::float_metric(f, "loc.blank.avg"), 1.0);
+    EXPECT_DOUBLE_EQ(zarnu_test::float_metric(analysis.root, "loc.ploc.avg"), 4.0 / 3.0);
+}
 
 TEST(PhpAnalyzer, EmptyFile) {
     const auto analysis = front_end.analyze("");

@@ -121,6 +121,13 @@ const RuleCase kRules[] = {
      {{"loc.cloc", 3}}, true},
     {"async_and_unsafe_blocks_open_no_space", "fn f() { unsafe { g(); } async { h().await }; }",
      {{"nom", 1}, {"abc.branches", 2}, {"loc.lloc", 4}}},
+    // The extremes of a space's lines are those it measured; its blank lines
+    // leave out the comment routed to it there.
+    {"line_extremes_of_a_function", "fn f(a: i32) -> i32 {\n    // c\n\n    if a > 1 { 2 } else { 3 }\n}\n",
+     {{"loc.ploc", 3}, {"loc.ploc.min", 3}, {"loc.ploc.max", 3}, {"loc.blank", 1}, {"loc.blank.min", 2},
+      {"loc.blank.max", 2}, {"loc.sloc.min", 5}}},
+    {"line_extremes_of_the_file", "fn f() {\n    g();\n}\nfn h() {}\n",
+     {{"loc.ploc.min", 1}, {"loc.ploc.max", 3}, {"loc.blank.min", 0}, {"loc.blank.max", 0}}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rust, Rules, ::testing::ValuesIn(kRules),

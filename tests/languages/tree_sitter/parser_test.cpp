@@ -101,8 +101,10 @@ TEST(TreeSitterParser, StopsAtItsTimeLimit) {
     EXPECT_EQ(stopped.error().to_string(), "the parse was stopped after 0.0 s");
     EXPECT_TRUE(TreeSitterParser::create(tree_sitter_c(), text).ok());
 
-    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(0), std::chrono::seconds(5));
-    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(100'000), std::chrono::seconds(10));
+    // A megabyte is given up within 10 s.
+    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(0), std::chrono::seconds(8));
+    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(1'000'000), std::chrono::seconds(8));
+    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(2'000'000), std::chrono::seconds(13));
 }
 
 TEST(TreeSitterParser, OwnsTheTextItParsed) {

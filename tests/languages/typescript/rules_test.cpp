@@ -63,6 +63,12 @@ const RuleCase kRules[] = {
     {"declarations_are_no_logical_lines", "let a = 1, b;", {}, {{"abc.assignments", 1}, {"loc.lloc", 0}}},
     {"export_is_a_logical_line", "export function f() {}", {}, {{"loc.lloc", 1}}},
     {"function_declaration_is_none", "function f() {}", {}, {{"loc.lloc", 0}}},
+    // The forms of the older module systems are no import or export declarations.
+    {"import_and_export_declarations", "import a from 'a';\nimport 'b';\nexport * from 'c';\nexport default 1;", {},
+     {{"loc.lloc", 4}}},
+    {"export_assignment_is_none", "export = x;", {}, {{"loc.lloc", 0}}, Family::TypeScript},
+    {"namespace_export_is_none", "export as namespace NS;", {}, {{"loc.lloc", 0}}, Family::TypeScript},
+    {"import_require_is_none", "import fs = require(\"fs\");", {}, {{"loc.lloc", 0}}, Family::TypeScript},
     {"directives_are_no_statements", "'use strict';\nfunction f() { 'use strict'; g(); }", {},
      {{"loc.lloc", 1}}},
     {"directives_after_a_hashbang", "#!/usr/bin/env node\n'use strict';\nx;", {}, {{"loc.lloc", 1}}},

@@ -14,7 +14,9 @@ namespace zarnu_typescript::testing {
 
 // Which analyzers read a snippet: all four, those that read TypeScript, or
 // those that read JSX (the JavaScript grammar reads JSX in .js files too).
-enum class Family { All, TypeScript, Jsx };
+// TypeScriptWithoutJsx: the TypeScript grammar alone (an angle-bracket
+// assertion is a tag in TSX).
+enum class Family { All, TypeScript, TypeScriptWithoutJsx, Jsx };
 
 struct Reader {
     std::unique_ptr<ScriptAnalyzer> analyzer;
@@ -23,7 +25,8 @@ struct Reader {
     bool jsx;
 
     bool reads(Family family) const {
-        return family == Family::All || (family == Family::TypeScript && typescript) || (family == Family::Jsx && jsx);
+        return family == Family::All || (family == Family::TypeScript && typescript) ||
+               (family == Family::TypeScriptWithoutJsx && typescript && !jsx) || (family == Family::Jsx && jsx);
     }
 };
 

@@ -70,6 +70,10 @@ const TokenCase kTokens[] = {
     {"jsx_tags", "x = <a.b c=\"d\">t</a.b>;", 6, 10, 6, 8, Family::Jsx},
     // = < / > ; | x y; `/>` is "/" and ">".
     {"jsx_self_closing", "x = <y />;", 5, 5, 2, 2, Family::Jsx},
+    // const = < > ; | z w; of an angle-bracket assertion only the type is left out.
+    {"angle_bracket_assertion", "const z = <T>w;", 5, 5, 2, 2, Family::TypeScriptWithoutJsx},
+    // , { | A; the entries of an implements clause are types, the comma between them counts.
+    {"implements_clause", "class A implements B, D {}", 2, 2, 1, 1, Family::TypeScript},
     // enum = , = { | E A 1 B 2; an enum's tokens count.
     {"enum_members_count", "enum E { A = 1, B = 2 }", 3, 4, 5, 5, Family::TypeScript},
 };
