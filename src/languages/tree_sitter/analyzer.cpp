@@ -75,6 +75,20 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     if (!parsed.ok()) {
         return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
     }
+    // Second chance for a text with syntax errors; the copy lives as long as
+    // the tree parsed from it.
+    std::optional<std::string> retry;
+    if (lang_.retry_text != nullptr && ts_node_has_error(parsed.value().root())) {
+        retry = lang_.retry_text(source.text);
+        if (retry) {
+            auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits);
+            if (second.ok() && parser::count_error_nodes(second.value().root()) <
+                                   parser::count_error_nodes(parsed.value().root())) {
+                second.value().read_from(source.text);
+                parsed = std::move(second);
+            }
+        }
+    }
     zarnu_core::LanguageAnalysis out;
     out.language = lang_.language;
     out.backend = lang_.backend;

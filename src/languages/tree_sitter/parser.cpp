@@ -189,6 +189,20 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<Pa
         [] {});
 }
 
+std::size_t count_error_nodes(TSNode root) {
+    std::size_t count = 0;
+    if (!ts_node_has_error(root)) return count;
+    Cursor cursor(root);
+    walk_subtree(
+        cursor.get(),
+        [&](TSNode node) {
+            if (ts_node_is_missing(node) || ts_node_is_error(node)) ++count;
+            return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
+        },
+        [] {});
+    return count;
+}
+
 std::vector<ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code) {
     std::vector<ParseDiagnostic> out;
     TSNode root = parsed.root();

@@ -94,6 +94,11 @@ public:
     TreeSitterParser& operator=(const TreeSitterParser&) = delete;
     ~TreeSitterParser() = default;
 
+    // Nodes read their text from `text` from now on: the file whose blanked
+    // copy (same length, same bytes in every token) was parsed. The caller
+    // keeps `text` alive as long as the parse.
+    void read_from(std::string_view text) noexcept { text_ = text; }
+
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
     std::string_view text() const noexcept { return text_; }
@@ -121,6 +126,9 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<za
 // The diagnostics of a finished parse: empty when the root reports no error,
 // otherwise the result of `walk_for_errors` from the root.
 std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
+
+// How many ERROR and MISSING nodes the tree under `root` holds.
+std::size_t count_error_nodes(TSNode root);
 
 // Whether the analysis walk may free the tree as it passes (walk_subtree's
 // `release_passed`): after it, only `syntax_diagnostics` reads the tree, and
