@@ -85,6 +85,7 @@ std::size_t literal_end(std::string_view t, std::size_t i, std::vector<std::uint
 Lexed lex(std::string_view t) {
     Lexed out;
     const std::size_t n = t.size();
+    out.tokens.reserve(n / 4);
     std::size_t i = 0;
     bool line_start = true;
     std::int32_t directive = kCode;
@@ -98,8 +99,10 @@ Lexed lex(std::string_view t) {
         directive = kCode;
     };
     auto push = [&](std::size_t begin, std::size_t end, Kind kind) {
-        out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
-        comments.clear();
+        if (!comments.empty()) {
+            out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
+            comments.clear();
+        }
         out.tokens.push_back(Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), kind, directive});
     };
     while (i < n) {
@@ -201,36 +204,51 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), s) != words.end();
 }
 
-// Words that name a type on their own.
-bool type_keyword(std::string_view s) {
-    return one_of(s, {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
-                      "bool", "_Complex", "__int128", "__signed__", "__unsigned__"});
+// The classes of the words the idioms care about, one hash lookup a word.
+enum WordClass : std::uint8_t {
+    kTypeWord = 1,       // names a type on its own
+    kTagWord = 2,        // struct, union, enum
+    kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
+    kAttributeWord = 8,  // followed by a parenthesised argument
+    kStatementWord = 16,
+};
+
+std::uint8_t word_class(std::string_view s) {
+    static const std::unordered_map<std::string_view, std::uint8_t> kWords = [] {
+        std::unordered_map<std::string_view, std::uint8_t> m;
+        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+            m[w] = kTypeWord;
+        }
+        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+        for (std::string_view w :
+             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+              "_Nonnull", "_Nullable"}) {
+            m[w] = kSpecifierWord;
+        }
+        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+            m[w] = kAttributeWord;
+        }
+        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                                   "_Static_assert", "static_assert"}) {
+            m[w] = kStatementWord;
+        }
+        return m;
+    }();
+    auto it = kWords.find(s);
+    return it == kWords.end() ? 0 : it->second;
 }
 
-bool tag_keyword(std::string_view s) { return one_of(s, {"struct", "union", "enum"}); }
-
-// Storage classes, qualifiers and function specifiers.
-bool specifier_keyword(std::string_view s) {
-    return one_of(s, {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__",
-                      "__forceinline", "const", "__const", "volatile", "__volatile__", "restrict", "__restrict",
-                      "__restrict__", "_Atomic", "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread",
-                      "__extension__", "constexpr", "_Nonnull", "_Nullable"});
-}
-
-// Attribute words followed by a parenthesised argument.
-bool attribute_keyword(std::string_view s) {
-    return one_of(s, {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"});
-}
-
-bool statement_keyword(std::string_view s) {
-    return one_of(s, {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break", "continue",
-                      "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__", "__alignof", "_alignof",
-                      "_Generic", "typeof", "__typeof__", "__typeof", "defined", "_Static_assert", "static_assert"});
-}
-
-bool keyword(std::string_view s) {
-    return type_keyword(s) || tag_keyword(s) || specifier_keyword(s) || attribute_keyword(s) || statement_keyword(s);
-}
+bool type_keyword(std::string_view s) { return word_class(s) & kTypeWord; }
+bool tag_keyword(std::string_view s) { return word_class(s) & kTagWord; }
+bool specifier_keyword(std::string_view s) { return word_class(s) & kSpecifierWord; }
+bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWord; }
+bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
+bool keyword(std::string_view s) { return word_class(s) != 0; }
 
 // Capitals, digits and underscores with at least two capitals
 // (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).

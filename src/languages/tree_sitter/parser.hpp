@@ -84,9 +84,12 @@ public:
     static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language, std::string text,
                                                                           ParseLimits limits = {});
     // The same over a text that the caller keeps alive as long as the parse.
+    // With `edited`, a tree of an earlier text edited (ts_tree_edit) into
+    // this one, the parse reuses what the edits left untouched.
     static zarnu_core::Result<TreeSitterParser, TreeSitterError> borrow(const TSLanguage* language,
                                                                           std::string_view text,
-                                                                          ParseLimits limits = {});
+                                                                          ParseLimits limits = {},
+                                                                          const TSTree* edited = nullptr);
 
     TreeSitterParser(TreeSitterParser&&) noexcept = default;
     TreeSitterParser& operator=(TreeSitterParser&&) noexcept = default;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "support/analysis.hpp"
 
@@ -233,16 +234,31 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
     }
 }
 
-// A blanked macro is neither operator nor operand: the function measures as
-// if it were not written.
-TEST(CAnalyzer, BlankedMacrosAreNoHalsteadTokens) {
-    LanguageAnalysis with = front_end.analyze("SQLITE_API int f(int a) { return a; }\n");
-    LanguageAnalysis without = front_end.analyze("           int f(int a) { return a; }\n");
-    ASSERT_TRUE(with.diagnostics.empty());
-    for (const char* key : {"halstead.n1", "halstead.N1", "halstead.n2", "halstead.N2", "loc.lloc", "loc.ploc"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(int_metric(*find_space(with.root, "f"), key), int_metric(*find_space(without.root, "f"), key));
-        EXPECT_EQ(int_metric(with.root, key), int_metric(without.root, key));
+// The second parse reuses the first tree where the texts agree and measures
+// as a fresh parse of the blanked copy does: a blanked macro is neither
+// operator nor operand and marks no line.
+TEST(CAnalyzer, RetryMeasuresLikeTheBlankedCopy) {
+    const char* cases[] = {
+        "SQLITE_API int f(int a) { return a; }\n",
+        "#define local static\nlocal int g OF((int a));\nlocal int g(int a)\n{\n  return a > 0 ? a : -a;\n}\n",
+        "void f(va_list ap) {\n  s = va_arg(ap, const char *);\n  TESTONLY( rc = ) g(s);\n  if (s) {\n    h();\n"
+        "#ifndef OMIT\n  } else if (rc) {\n    k();\n#endif\n  }\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        auto copy = zarnu_c::macro_idioms::blanked_copy(text);
+        ASSERT_TRUE(copy.has_value());
+        LanguageAnalysis retried = front_end.analyze(text);
+        LanguageAnalysis fresh = front_end.analyze(*copy);
+        EXPECT_TRUE(retried.diagnostics.empty());
+        EXPECT_TRUE(fresh.diagnostics.empty());
+        EXPECT_TRUE(retried.root.metrics == fresh.root.metrics);
+        ASSERT_EQ(retried.root.spaces.size(), fresh.root.spaces.size());
+        for (std::size_t i = 0; i < fresh.root.spaces.size(); ++i) {
+            EXPECT_EQ(retried.root.spaces[i].name, fresh.root.spaces[i].name);
+            EXPECT_EQ(retried.root.spaces[i].span, fresh.root.spaces[i].span);
+            EXPECT_TRUE(retried.root.spaces[i].metrics == fresh.root.spaces[i].metrics);
+        }
     }
 }
 
