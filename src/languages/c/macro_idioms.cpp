@@ -12,6 +12,57 @@ namespace zarnu_c::macro_idioms {
 
 namespace {
 
+// The classes of the words the idioms care about, one hash lookup a word.
+enum WordClass : std::uint8_t {
+    kTypeWord = 1,       // names a type on its own
+    kTagWord = 2,        // struct, union, enum
+    kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
+    kAttributeWord = 8,  // followed by a parenthesised argument
+    kStatementWord = 16,
+};
+
+std::uint8_t word_class(std::string_view s) {
+    struct Word {
+        std::string_view text;
+        std::uint8_t word_class;
+    };
+    // The words by their first byte: most identifiers are rejected by one or
+    // two length comparisons.
+    static const std::array<std::vector<Word>, 128> kWords = [] {
+        std::unordered_map<std::string_view, std::uint8_t> m;
+        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+            m[w] = kTypeWord;
+        }
+        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+        for (std::string_view w :
+             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+              "_Nonnull", "_Nullable"}) {
+            m[w] = kSpecifierWord;
+        }
+        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+            m[w] = kAttributeWord;
+        }
+        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                                   "_Static_assert", "static_assert"}) {
+            m[w] = kStatementWord;
+        }
+        std::array<std::vector<Word>, 128> buckets;
+        for (auto [text, word_class] : m) buckets[static_cast<unsigned char>(text[0])].push_back({text, word_class});
+        return buckets;
+    }();
+    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
+    if (first >= kWords.size()) return 0;
+    for (const Word& w : kWords[first]) {
+        if (w.text == s) return w.word_class;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // A lexer just fine enough to find the idioms: identifiers (keywords among
 // them), numbers, literals and punctuators, each marked with the directive
@@ -24,8 +75,10 @@ constexpr std::int32_t kCode = -1;
 struct Token {
     std::uint32_t begin;
     std::uint32_t end;
-    Kind kind;
     std::int32_t directive;  // the directive line holding the token, or kCode
+    Kind kind;
+    char byte;          // a one-byte punctuator, else 0
+    std::uint8_t word;  // an identifier's word class (WordClass bits)
 };
 
 struct Directive {
@@ -59,9 +112,30 @@ std::size_t splice_at(std::string_view t, std::size_t i) {
     return 0;
 }
 
-constexpr std::array<std::string_view, 3> kPunct3 = {"...", "<<=", ">>="};
-constexpr std::array<std::string_view, 19> kPunct2 = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-                                                      "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|="};
+// The length of the punctuator at `i`: `...`, `<<=`, `>>=`, the two-byte
+// operators, or one byte.
+std::size_t punct_length(std::string_view t, std::size_t i) {
+    const char c = t[i];
+    const char d = i + 1 < t.size() ? t[i + 1] : '\0';
+    const char e = i + 2 < t.size() ? t[i + 2] : '\0';
+    if ((c == '<' || c == '>') && d == c) return e == '=' ? 3 : 2;
+    if (c == '.') return d == '.' && e == '.' ? 3 : 1;
+    switch (c) {
+        case '-': return d == '>' || d == '-' || d == '=' ? 2 : 1;
+        case '+': return d == '+' || d == '=' ? 2 : 1;
+        case '&': return d == '&' || d == '=' ? 2 : 1;
+        case '|': return d == '|' || d == '=' ? 2 : 1;
+        case '<':
+        case '>':
+        case '=':
+        case '!':
+        case '*':
+        case '/':
+        case '%':
+        case '^': return d == '=' ? 2 : 1;
+        default: return 1;
+    }
+}
 
 // The end of the literal whose quote is at `i`: past its closing quote, or at
 // the line feed that leaves it unclosed.
@@ -85,7 +159,7 @@ std::size_t literal_end(std::string_view t, std::size_t i, std::vector<std::uint
 Lexed lex(std::string_view t) {
     Lexed out;
     const std::size_t n = t.size();
-    out.tokens.reserve(n / 4);
+    out.tokens.reserve(n / 3);
     std::size_t i = 0;
     bool line_start = true;
     std::int32_t directive = kCode;
@@ -99,11 +173,15 @@ Lexed lex(std::string_view t) {
         directive = kCode;
     };
     auto push = [&](std::size_t begin, std::size_t end, Kind kind) {
+        const std::string_view text = t.substr(begin, end - begin);
+        const char byte = kind == Kind::Punct && end == begin + 1 ? t[begin] : '\0';
+        const std::uint8_t word = kind == Kind::Ident ? word_class(text) : 0;
         if (!comments.empty()) {
             out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
             comments.clear();
         }
-        out.tokens.push_back(Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), kind, directive});
+        out.tokens.push_back(
+            Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), directive, kind, byte, word});
     };
     while (i < n) {
         const char c = t[i];
@@ -181,15 +259,7 @@ Lexed lex(std::string_view t) {
             i = e;
             continue;
         }
-        std::size_t len = 1;
-        for (std::string_view p : kPunct3) {
-            if (t.substr(i, 3) == p) len = 3;
-        }
-        if (len == 1) {
-            for (std::string_view p : kPunct2) {
-                if (t.substr(i, 2) == p) len = 2;
-            }
-        }
+        const std::size_t len = punct_length(t, i);
         push(i, i + len, Kind::Punct);
         i += len;
     }
@@ -202,45 +272,6 @@ Lexed lex(std::string_view t) {
 
 bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), s) != words.end();
-}
-
-// The classes of the words the idioms care about, one hash lookup a word.
-enum WordClass : std::uint8_t {
-    kTypeWord = 1,       // names a type on its own
-    kTagWord = 2,        // struct, union, enum
-    kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
-    kAttributeWord = 8,  // followed by a parenthesised argument
-    kStatementWord = 16,
-};
-
-std::uint8_t word_class(std::string_view s) {
-    static const std::unordered_map<std::string_view, std::uint8_t> kWords = [] {
-        std::unordered_map<std::string_view, std::uint8_t> m;
-        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
-                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
-            m[w] = kTypeWord;
-        }
-        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
-        for (std::string_view w :
-             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
-              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
-              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
-              "_Nonnull", "_Nullable"}) {
-            m[w] = kSpecifierWord;
-        }
-        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
-            m[w] = kAttributeWord;
-        }
-        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
-                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
-                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
-                                   "_Static_assert", "static_assert"}) {
-            m[w] = kStatementWord;
-        }
-        return m;
-    }();
-    auto it = kWords.find(s);
-    return it == kWords.end() ? 0 : it->second;
 }
 
 bool type_keyword(std::string_view s) { return word_class(s) & kTypeWord; }
@@ -317,10 +348,15 @@ private:
     std::string_view at(std::size_t p) const { return p < live_.size() ? str(live_[p]) : std::string_view(); }
     bool ident(std::size_t p) const { return p < live_.size() && lexed_.tokens[live_[p]].kind == Kind::Ident; }
     bool punct(std::size_t p, std::string_view s) const {
-        return p < live_.size() && lexed_.tokens[live_[p]].kind == Kind::Punct && str(live_[p]) == s;
+        if (p >= live_.size()) return false;
+        const Token& t = lexed_.tokens[live_[p]];
+        if (s.size() == 1) return t.byte == s[0];
+        return t.kind == Kind::Punct && str(live_[p]) == s;
     }
+    // Whether the token at `p` is a word of the class `c`.
+    bool is(std::size_t p, WordClass c) const { return p < live_.size() && (lexed_.tokens[live_[p]].word & c); }
     // A plain identifier: not a keyword.
-    bool name(std::size_t p) const { return ident(p) && !keyword(at(p)); }
+    bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
 
     void blank_token(std::uint32_t token) {
         gone_[token] = true;
@@ -340,11 +376,10 @@ private:
         // of its kind, so stray closers cost nothing.
         std::array<std::vector<std::size_t>, 3> open;
         for (std::size_t p = 0; p < live_.size(); ++p) {
-            if (lexed_.tokens[live_[p]].kind != Kind::Punct) continue;
-            const std::string_view s = at(p);
-            if (s.size() != 1) continue;
-            const std::size_t opener = std::string_view("([{").find(s[0]);
-            const std::size_t closer = std::string_view(")]}").find(s[0]);
+            const char c = lexed_.tokens[live_[p]].byte;
+            if (c == '\0') continue;
+            const std::size_t opener = std::string_view("([{").find(c);
+            const std::size_t closer = std::string_view(")]}").find(c);
             if (opener != std::string_view::npos) {
                 open[opener].push_back(p);
             } else if (closer != std::string_view::npos && !open[closer].empty()) {
@@ -660,7 +695,7 @@ void Blanker::statement_macros() {
             if (call) {
                 blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
             } else {
-                blank = punct(next, "}") || (ident(next) && statement_keyword(at(next))) ||
+                blank = punct(next, "}") || (ident(next) && is(next, kStatementWord)) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
                                         punct(next + 1, "--") || compound_assignment(at(next + 1))));
             }
@@ -691,7 +726,7 @@ void Blanker::statement_macros() {
             // array size, or after `type name`.
             const bool after_list = (before == ")" && context_[p] != Context::Code) || before == "]";
             const bool after_name = p >= 2 && name(p - 1) &&
-                                    ((ident(p - 2) && !statement_keyword(at(p - 2))) || punct(p - 2, "*"));
+                                    ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
             blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) || (after_name && call);
         }
         if (!blank && macro_looking(at(p)) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
@@ -744,7 +779,7 @@ void Blanker::declaration_wrappers() {
         if (close == kNone || close < p + 3) continue;
         // Declarations or statements inside: a semicolon of their own, or a
         // statement keyword first (`TESTONLY(return x)`).
-        bool statements = punct(close - 1, ";") || (ident(p + 2) && statement_keyword(at(p + 2)) &&
+        bool statements = punct(close - 1, ";") || (ident(p + 2) && is(p + 2, kStatementWord) &&
                                                      !one_of(at(p + 2), {"sizeof", "offsetof", "defined"}));
         for (std::size_t q = p + 2; q < close && !statements; ++q) {
             if (punct(q, ";")) statements = true;
@@ -791,7 +826,7 @@ void Blanker::declaration_heads() {
                 has_type_word = true;
                 has_tag = true;
                 ++p;
-                while (ident(p) && attribute_keyword(at(p)) && punct(p + 1, "(") && partner_[p + 1] != kNone) {
+                while (ident(p) && is(p, kAttributeWord) && punct(p + 1, "(") && partner_[p + 1] != kNone) {
                     p = partner_[p + 1] + 1;
                 }
                 if (name(p)) ++p;
@@ -884,7 +919,7 @@ void Blanker::type_arguments() {
         if (close == kNone) continue;
         // A declaration's parameter list: the name follows a type, or a star
         // after one.
-        auto type_like = [&](std::size_t q) { return ident(q) && !statement_keyword(at(q)); };
+        auto type_like = [&](std::size_t q) { return ident(q) && !is(q, kStatementWord); };
         if (p >= 2 && (type_like(p - 2) || (punct(p - 2, "*") && p >= 3 && type_like(p - 3)))) continue;
         std::size_t from = p + 1;
         std::vector<std::pair<std::size_t, std::size_t>> args;
@@ -899,7 +934,7 @@ void Blanker::type_arguments() {
         for (std::size_t k = 0; k < args.size(); ++k) {
             auto [a, b] = args[k];
             if (a >= b) continue;
-            bool type_name = ident(a) && (type_keyword(at(a)) || tag_keyword(at(a)) || at(a) == "const" ||
+            bool type_name = ident(a) && (is(a, kTypeWord) || is(a, kTagWord) || at(a) == "const" ||
                                           at(a) == "volatile");
             if (!type_name && b - a >= 2 && punct(b - 1, "*") && name(a)) {
                 type_name = true;
