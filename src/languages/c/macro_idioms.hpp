@@ -17,10 +17,18 @@ namespace zarnu_c::macro_idioms {
 //   type of a declaration (`SQLITE_API int f(`, `l_sinline StkId g(`),
 //   between the type and the declarator (`int SQLITE_TCLAPI t(`,
 //   `const z_crc_t FAR table[]`, `struct tm *__cdecl localtime(`);
-// - wrappers of a parameter list (`f OF((int a))`, `g __P((void))`) and of
-//   a whole declaration (`LUAI_DDEC(int x;)`);
-// - arguments of a call that are type names (`cast(T *, p)`,
-//   `va_arg(ap, const char *)`), with their comma;
+// - wrappers of a parameter list (`f OF((int a))`, `g __P((void))`), and
+//   of declarations or statements (`LUAI_DDEC(int x;)`, `TESTONLY(return)`),
+//   whose contents stay;
+// - macro calls and names standing for a statement, a declaration or an
+//   attribute (`FALLTHROUGH }`, `ATTR(x) int f(`, `int f(void) NORET;`),
+//   and macro calls between string literals;
+// - arguments of a call that are type names or lone operators
+//   (`cast(T *, p)`, `va_arg(ap, const char *)`, `intop(+, a, b)`), with
+//   their comma;
+// - block comments inside a directive line with more of the line after
+//   them, and directive lines other than conditionals inside an initializer
+//   or an expression;
 // - conditional groups that split a construct (a branch with brackets it
 //   does not close, or a group inside a statement): their directive lines
 //   and every branch but the first;
