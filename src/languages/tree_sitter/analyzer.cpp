@@ -67,14 +67,10 @@ TSTree* edited_copy(const TSTree* tree, std::string_view before, std::string_vie
             ++i;
             continue;
         }
+        // The texts share their line feeds, so a stretch stays on one row.
         const std::size_t from = i;
         const TSPoint start = point(from);
-        for (; i < before.size() && before[i] != after[i]; ++i) {
-            if (before[i] == '\n') {
-                ++row;
-                line_start = i + 1;
-            }
-        }
+        while (i < before.size() && before[i] != after[i]) ++i;
         const TSPoint end = point(i);
         const TSInputEdit edit{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i),
                                static_cast<std::uint32_t>(i), start, end, end};
@@ -118,7 +114,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     std::optional<std::string> retry;
     if (lang_.retry_text != nullptr && ts_node_has_error(parsed.value().root())) {
         retry = lang_.retry_text(source.text);
-        if (retry) {
+        if (retry && retry->size() == source.text.size()) {
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());
             if (second.ok() && parser::count_error_nodes(second.value().root()) <
