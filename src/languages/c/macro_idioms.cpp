@@ -274,8 +274,6 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), s) != words.end();
 }
 
-bool type_keyword(std::string_view s) { return word_class(s) & kTypeWord; }
-bool tag_keyword(std::string_view s) { return word_class(s) & kTagWord; }
 bool specifier_keyword(std::string_view s) { return word_class(s) & kSpecifierWord; }
 bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWord; }
 bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
@@ -365,38 +363,45 @@ private:
     void blank_live(std::size_t p) { blank_token(live_[p]); }
 
     // The live code tokens and, for each opening bracket among them, the
-    // position of its partner (and back).
+    // position of its partner (and back), and what the innermost open brace
+    // at each token holds: one pass over the tokens.
     void refresh() {
         live_.clear();
-        for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
-            if (lexed_.tokens[i].directive == kCode && !gone_[i]) live_.push_back(i);
-        }
-        partner_.assign(live_.size(), kNone);
+        partner_.clear();
+        context_.clear();
         // One stack per kind of bracket: a closer pairs with the last opener
         // of its kind, so stray closers cost nothing.
-        std::array<std::vector<std::size_t>, 3> open;
-        for (std::size_t p = 0; p < live_.size(); ++p) {
-            const char c = lexed_.tokens[live_[p]].byte;
-            if (c == '\0') continue;
-            const std::size_t opener = std::string_view("([{").find(c);
-            const std::size_t closer = std::string_view(")]}").find(c);
-            if (opener != std::string_view::npos) {
-                open[opener].push_back(p);
-            } else if (closer != std::string_view::npos && !open[closer].empty()) {
-                partner_[open[closer].back()] = p;
-                partner_[p] = open[closer].back();
-                open[closer].pop_back();
+        for (auto& stack : open_) stack.clear();
+        braces_.clear();
+        for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
+            const Token& token = lexed_.tokens[i];
+            if (token.directive != kCode || gone_[i]) continue;
+            const std::size_t p = live_.size();
+            live_.push_back(i);
+            partner_.push_back(kNone);
+            const Context outer = braces_.empty() ? Context::File : braces_.back();
+            context_.push_back(outer);
+            int kind = -1;
+            bool opener = false;
+            switch (token.byte) {
+                case '(': kind = 0, opener = true; break;
+                case '[': kind = 1, opener = true; break;
+                case '{': kind = 2, opener = true; break;
+                case ')': kind = 0; break;
+                case ']': kind = 1; break;
+                case '}': kind = 2; break;
+                default: continue;
             }
-        }
-        // What the innermost open brace at each token holds.
-        context_.assign(live_.size(), Context::File);
-        std::vector<Context> braces;
-        for (std::size_t p = 0; p < live_.size(); ++p) {
-            const Context outer = braces.empty() ? Context::File : braces.back();
-            context_[p] = outer;
-            if (punct(p, "}")) {
-                if (!braces.empty()) braces.pop_back();
-            } else if (punct(p, "{")) {
+            if (opener) {
+                open_[kind].push_back(p);
+            } else if (!open_[kind].empty()) {
+                partner_[open_[kind].back()] = p;
+                partner_[p] = open_[kind].back();
+                open_[kind].pop_back();
+            }
+            if (token.byte == '}') {
+                if (!braces_.empty()) braces_.pop_back();
+            } else if (token.byte == '{') {
                 const std::string_view before = p == 0 ? std::string_view() : at(p - 1);
                 Context inner = Context::Other;
                 const bool enum_body = before == "enum" || (p >= 2 && at(p - 2) == "enum");
@@ -410,7 +415,7 @@ private:
                             before == "do")) {
                     inner = Context::Code;
                 }
-                braces.push_back(inner);
+                braces_.push_back(inner);
             }
         }
     }
@@ -458,6 +463,9 @@ private:
     std::vector<std::size_t> partner_;
     enum class Context : std::uint8_t { File, Code, Data, Other };
     std::vector<Context> context_;
+    // refresh()'s stacks, kept to reuse their storage.
+    std::array<std::vector<std::size_t>, 3> open_;
+    std::vector<Context> braces_;
 };
 
 // The directive's name: the word after '#'.
@@ -514,17 +522,21 @@ void Blanker::conditional_groups() {
             for (std::uint32_t t = from; t < to; ++t) later_branch_of[t] = static_cast<std::int32_t>(gi);
         }
     }
-    // The last code token that a group of each depth sees: a token in a
-    // later branch of a group of depth k is seen only by groups below k.
-    std::array<std::int32_t, kMaxDepth + 1> last_seen;
-    last_seen.fill(-1);
+    // The code token before each group as a group of its depth sees it: a
+    // token in a later branch of a group of depth k is seen only by groups
+    // deeper than k. last_from[k] is the last code token seen from depth k
+    // on, so a group of depth d sees the latest of last_from[0..d].
+    std::array<std::int32_t, kMaxDepth + 1> last_from;
+    last_from.fill(-1);
     for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
-        if (opening_at[t] >= 0) groups[opening_at[t]].before = last_seen[groups[opening_at[t]].depth];
+        if (opening_at[t] >= 0) {
+            Group& g = groups[opening_at[t]];
+            g.before = *std::max_element(last_from.begin(), last_from.begin() + g.depth + 1);
+        }
         if (lexed_.tokens[t].directive != kCode) continue;
         const std::int32_t owner = later_branch_of[t];
-        for (std::int32_t d = owner < 0 ? 0 : groups[owner].depth + 1; d <= kMaxDepth; ++d) {
-            last_seen[d] = static_cast<std::int32_t>(t);
-        }
+        const std::int32_t from = owner < 0 ? 0 : groups[owner].depth + 1;
+        if (from <= kMaxDepth) last_from[from] = static_cast<std::int32_t>(t);
     }
     // A label before or at the end of a branch needs the statement after it.
     auto boundary = [&](std::int32_t token) {
@@ -800,17 +812,19 @@ void Blanker::declaration_heads() {
         bool star;
     };
     std::vector<Item> items;
+    std::vector<std::size_t> specifiers;
     for (std::size_t start = 0; start < live_.size(); ++start) {
-        const std::string_view before = start == 0 ? std::string_view() : at(start - 1);
+        // The one-byte punctuator before the head, if any.
+        const char before = start == 0 ? '\0' : lexed_.tokens[live_[start - 1]].byte;
         // Old-style parameter declarations follow the parameter list.
-        const bool statement_start =
-            starts_declaration(before) || (before == ")" && context_[start] == Context::File);
-        if (!statement_start && before != "(" && before != ",") continue;
+        const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
+                                     (before == ')' && context_[start] == Context::File);
+        if (!statement_start && before != '(' && before != ',') continue;
         // The head: specifiers, type words, identifiers and stars, up to the
         // first other token.
         items.clear();
         // After a struct body come its declarators.
-        bool has_type_word = before == "}" && context_[start - 1] == Context::Other;
+        bool has_type_word = before == '}' && context_[start - 1] == Context::Other;
         bool has_tag = false;
         std::size_t p = start;
         while (p < live_.size()) {
@@ -820,9 +834,8 @@ void Blanker::declaration_heads() {
                 continue;
             }
             if (!ident(p)) break;
-            const std::string_view s = at(p);
-            if (statement_keyword(s)) break;
-            if (tag_keyword(s)) {
+            if (is(p, kStatementWord)) break;
+            if (is(p, kTagWord)) {
                 has_type_word = true;
                 has_tag = true;
                 ++p;
@@ -832,16 +845,16 @@ void Blanker::declaration_heads() {
                 if (name(p)) ++p;
                 continue;
             }
-            if (type_keyword(s)) {
+            if (is(p, kTypeWord)) {
                 has_type_word = true;
                 ++p;
                 continue;
             }
-            if (specifier_keyword(s)) {
+            if (is(p, kSpecifierWord)) {
                 ++p;
                 continue;
             }
-            if (attribute_keyword(s)) {
+            if (is(p, kAttributeWord)) {
                 if (punct(p + 1, "(") && partner_[p + 1] != kNone) {
                     p = partner_[p + 1] + 1;
                 } else {
@@ -861,7 +874,7 @@ void Blanker::declaration_heads() {
             continue;
         }
         // Identifiers before the first star (specifiers) and after it.
-        std::vector<std::size_t> specifiers;
+        specifiers.clear();
         std::size_t first_star = items.size();
         for (std::size_t k = 0; k < items.size(); ++k) {
             if (items[k].star) {
