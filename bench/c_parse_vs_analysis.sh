@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the C analysis of a large corpus against a parse-only pass over the
 # same files (best of N rounds, files preloaded), so the cost of the metric
-# walk shows as a ratio. Default corpus: every C header under /usr/include.
+# walk shows as a ratio, and against the analysis without the second parse of
+# files with syntax errors, whose files it also counts both ways. Default
+# corpus: every C header under /usr/include.
 #
 #   bench/c_parse_vs_analysis.sh [--repeat N] [PATH...]
 set -euo pipefail

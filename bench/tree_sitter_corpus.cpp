@@ -8,8 +8,11 @@
 // file into memory and times, best of N rounds, a pass that only parses
 // (tree-sitter parse and tree deletion, no walk) and a pass that runs the full
 // analysis (parse, metric walk, error scan); the ratio shows what the walk
-// costs on top of the parse. A third pass times parse and walk of each file
-// separately inside one loop, which is steadier on a busy machine.
+// costs on top of the parse. Another pass runs the analysis without the
+// second parse of files with syntax errors, which shows what that costs, and
+// the files with syntax errors are counted both ways. A last pass times parse
+// and walk of each file separately inside one loop, which is steadier on a
+// busy machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -124,7 +127,18 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     files.reserve(texts.size());
     for (auto& t : texts) files.emplace_back("f.c", t);
 
-    double best_parse = 1e300, best_full = 1e300;
+    // The analysis as it was before the second parse of files with syntax
+    // errors: the same front-end without its retry.
+    zarnu_tree_sitter::TreeSitterLanguage first_parse_only = zarnu_c::c_language();
+    first_parse_only.retry_text = nullptr;
+    const zarnu_tree_sitter::TreeSitterAnalyzer without_retry(first_parse_only);
+    std::size_t errors_before = 0, errors_after = 0;
+    for (const auto& f : files) {
+        errors_before += without_retry.analyze(f, {}).value().diagnostics.empty() ? 0 : 1;
+        errors_after += zarnu_c::CAnalyzer().analyze(f, {}).value().diagnostics.empty() ? 0 : 1;
+    }
+
+    double best_parse = 1e300, best_full = 1e300, best_first_only = 1e300;
     double best_split = 1e300, split_parse = 0, split_walk = 0;
     std::size_t sink = 0;
     for (int round = 0; round < repeat; ++round) {
@@ -141,6 +155,13 @@ int bench(const std::vector<std::string>& roots, int repeat) {
             sink += result.value().root.spaces.size();
         }
         best_full = std::min(best_full, ms_since(t));
+
+        t = Clock::now();
+        for (const auto& f : files) {
+            auto result = without_retry.analyze(f, {});
+            sink += result.value().root.spaces.size();
+        }
+        best_first_only = std::min(best_first_only, ms_since(t));
 
         double parse_ms = 0, walk_ms = 0;
         for (const auto& f : files) {
@@ -167,6 +188,10 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     std::printf("full analysis %8.1f ms  %6.2f MiB/s\n", best_full, mb / (best_full / 1000.0));
     std::printf("analysis / parse-only = %.3f (walk and error scan add %.1f%%)\n", best_full / best_parse,
                 (best_full / best_parse - 1.0) * 100.0);
+    std::printf("without the retry of files with syntax errors %.1f ms: analysis / that = %.3f\n", best_first_only,
+                best_full / best_first_only);
+    std::printf("files with syntax errors: %zu without the retry, %zu with it (of %zu)\n", errors_before,
+                errors_after, files.size());
     std::printf("same loop: parse %.1f ms, walk and error scan %.1f ms: walk adds %.1f%% to the parse\n",
                 split_parse, split_walk, best_split * 100.0);
     return sink == 0 ? 1 : 0;

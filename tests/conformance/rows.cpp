@@ -50,9 +50,6 @@ std::vector<Row> make_rows() {
                  true},
                 {"unclosed blocks", [] { return "void f(void) " + std::string(kDepth, '{') + "\n"; }, true},
             },
-        .crlf_known_faults = {{"strings.c",
-                               "the C grammar ends a string's line splice only at a bare line feed, so a "
-                               "backslash before CR LF inside a string literal is read as a syntax error"}},
     });
 
     rows.push_back(Row{

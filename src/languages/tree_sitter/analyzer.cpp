@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -45,6 +46,39 @@ Walked walk_tree(const TreeSitterLanguage& language, const parser::TreeSitterPar
                       language.walk);
 }
 
+struct TreeDelete {
+    void operator()(TSTree* tree) const noexcept { ts_tree_delete(tree); }
+};
+
+// A copy of `tree` (parsed from `before`) edited into a tree of `after`, a
+// text of the same length and line ends: every stretch where they differ is
+// one edit, so a parse of `after` reuses the rest.
+TSTree* edited_copy(const TSTree* tree, std::string_view before, std::string_view after) {
+    TSTree* copy = ts_tree_copy(tree);
+    std::uint32_t row = 0;
+    std::size_t line_start = 0;
+    auto point = [&](std::size_t at) { return TSPoint{row, static_cast<std::uint32_t>(at - line_start)}; };
+    for (std::size_t i = 0; i < before.size();) {
+        if (before[i] == after[i]) {
+            if (before[i] == '\n') {
+                ++row;
+                line_start = i + 1;
+            }
+            ++i;
+            continue;
+        }
+        // The texts share their line feeds, so a stretch stays on one row.
+        const std::size_t from = i;
+        const TSPoint start = point(from);
+        while (i < before.size() && before[i] != after[i]) ++i;
+        const TSPoint end = point(i);
+        const TSInputEdit edit{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i),
+                               static_cast<std::uint32_t>(i), start, end, end};
+        ts_tree_edit(copy, &edit);
+    }
+    return copy;
+}
+
 }  // namespace
 
 zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
@@ -74,6 +108,21 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     if (!parsed.ok() && parsed.error().kind() == parser::TreeSitterError::Kind::OutOfMemory) throw std::bad_alloc();
     if (!parsed.ok()) {
         return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
+    }
+    // Second chance for a text with syntax errors; the copy lives as long as
+    // the tree parsed from it.
+    std::optional<std::string> retry;
+    if (lang_.retry_text != nullptr && ts_node_has_error(parsed.value().root())) {
+        retry = lang_.retry_text(source.text);
+        if (retry && retry->size() == source.text.size()) {
+            std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
+            auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());
+            if (second.ok() && parser::count_error_nodes(second.value().root()) <
+                                   parser::count_error_nodes(parsed.value().root())) {
+                second.value().read_from(source.text);
+                parsed = std::move(second);
+            }
+        }
     }
     zarnu_core::LanguageAnalysis out;
     out.language = lang_.language;

@@ -5,6 +5,7 @@
 // the analysis itself exists once.
 #include <tree_sitter/api.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,6 +50,12 @@ struct TreeSitterLanguage {
     // How much of a text the parser reads (all of it when not set); the walk
     // still sees the whole text.
     std::size_t (*parse_extent)(std::string_view text) = nullptr;
+    // For a text whose parse has syntax errors: a copy of the same length
+    // and line ends (nothing when there is none to try) that is parsed once
+    // more, reusing the first tree where the two agree; its tree is measured
+    // instead when it holds fewer ERROR and MISSING nodes, with node texts
+    // read from the file itself.
+    std::optional<std::string> (*retry_text)(std::string_view text) = nullptr;
 };
 
 class TreeSitterAnalyzer : public zarnu_core::LanguageAnalyzer {

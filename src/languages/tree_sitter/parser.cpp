@@ -111,7 +111,7 @@ bool should_stop(TSParseState* state) {
 
 // The parse of `text`: a tree, or why there is none.
 zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* language, std::string_view text,
-                                                        const ParseLimits& limits) {
+                                                        const ParseLimits& limits, const TSTree* edited = nullptr) {
     memory::install_allocator();
     LanguageRelease release{language};
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
@@ -135,7 +135,7 @@ zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* langua
     options.progress_callback = should_stop;
     TSTree* tree = nullptr;
     try {
-        tree = ts_parser_parse_with_options(parser.get(), nullptr, input, options);
+        tree = ts_parser_parse_with_options(parser.get(), edited, input, options);
     } catch (...) {
         // The system refused memory in the middle of a step: what the parser
         // holds is not known to be whole, so it is left as it is, not freed.
@@ -163,8 +163,9 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(c
 
 zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::borrow(const TSLanguage* language,
                                                                                 std::string_view text,
-                                                                                ParseLimits limits) {
-    auto tree = parse_text(language, text, limits);
+                                                                                ParseLimits limits,
+                                                                                const TSTree* edited) {
+    auto tree = parse_text(language, text, limits, edited);
     if (!tree.ok()) return zarnu_core::make_err(std::move(tree).error());
     return TreeSitterParser(nullptr, text, tree.value());
 }
@@ -187,6 +188,20 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<Pa
             return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
         },
         [] {});
+}
+
+std::size_t count_error_nodes(TSNode root) {
+    std::size_t count = 0;
+    if (!ts_node_has_error(root)) return count;
+    Cursor cursor(root);
+    walk_subtree(
+        cursor.get(),
+        [&](TSNode node) {
+            if (ts_node_is_missing(node) || ts_node_is_error(node)) ++count;
+            return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
+        },
+        [] {});
+    return count;
 }
 
 std::vector<ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code) {

@@ -87,15 +87,23 @@ public:
     static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language, std::string text,
                                                                           ParseLimits limits = {});
     // The same over a text that the caller keeps alive as long as the parse.
+    // With `edited`, a tree of an earlier text edited (ts_tree_edit) into
+    // this one, the parse reuses what the edits left untouched.
     static zarnu_core::Result<TreeSitterParser, TreeSitterError> borrow(const TSLanguage* language,
                                                                           std::string_view text,
-                                                                          ParseLimits limits = {});
+                                                                          ParseLimits limits = {},
+                                                                          const TSTree* edited = nullptr);
 
     TreeSitterParser(TreeSitterParser&&) noexcept = default;
     TreeSitterParser& operator=(TreeSitterParser&&) noexcept = default;
     TreeSitterParser(const TreeSitterParser&) = delete;
     TreeSitterParser& operator=(const TreeSitterParser&) = delete;
     ~TreeSitterParser() = default;
+
+    // Nodes read their text from `text` from now on: the file whose blanked
+    // copy (same length, same bytes in every token) was parsed. The caller
+    // keeps `text` alive as long as the parse.
+    void read_from(std::string_view text) noexcept { text_ = text; }
 
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
@@ -124,6 +132,9 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<za
 // The diagnostics of a finished parse: empty when the root reports no error,
 // otherwise the result of `walk_for_errors` from the root.
 std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
+
+// How many ERROR and MISSING nodes the tree under `root` holds.
+std::size_t count_error_nodes(TSNode root);
 
 // Whether the analysis walk may free the tree as it passes (walk_subtree's
 // `release_passed`): after it, only `syntax_diagnostics` reads the tree, and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "support/analysis.hpp"
 
@@ -188,6 +189,93 @@ TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
         EXPECT_TRUE(s->metrics.contains("halstead.volume"));
     }
     EXPECT_EQ(int_metric(*find_space(a.root, "parse_flags"), "cyclomatic"), 4);
+}
+
+// Valid C written with macros parses without errors on the second try; the
+// function spaces keep the file's own lines.
+TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
+    struct Function {
+        std::string name;
+        std::uint32_t start_line, end_line;
+    };
+    struct Case {
+        const char* idiom;
+        std::string text;
+        std::vector<Function> functions;
+        std::int64_t root_ploc;
+    } cases[] = {
+        {"empty #define", "#define API\nAPI int\nf(void)\n{\n  return 0;\n}\n", {{"f", 2, 6}}, 6},
+        {"specifier macro", "/* c */\nSQLITE_API int f(int a) {\n  return a;\n}\n", {{"f", 2, 4}}, 3},
+        {"calling convention", "\nint SQLITE_TCLAPI t(void *p) { return 0; }\n", {{"t", 2, 2}}, 1},
+        {"K&R wrapper", "int g OF((int a));\nint g(int a)\n{ return a; }\n", {{"g", 2, 3}}, 3},
+        {"type argument",
+         "void f(va_list ap) {\n  const char *s = va_arg(ap, const char *);\n  p = cast(T *, q);\n}\n",
+         {{"f", 1, 4}},
+         4},
+        {"split else-if chain",
+         "int f(int a) {\n  if (a) {\n    a++;\n#ifndef OMIT\n  } else if (a > 1) {\n    a--;\n#endif\n  }\n"
+         "  return a;\n}\nint g(void) { return 1; }\n",
+         {{"f", 1, 10}, {"g", 11, 11}},
+         9},
+        {"CR LF splice in a string", "int f(void) {\r\n  puts(\"a\\\r\nb\");\r\n}\r\n", {{"f", 1, 4}}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idiom);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        ASSERT_EQ(a.root.spaces.size(), c.functions.size());
+        for (std::size_t i = 0; i < c.functions.size(); ++i) {
+            EXPECT_EQ(a.root.spaces[i].name, c.functions[i].name);
+            EXPECT_EQ(a.root.spaces[i].span.start_line, c.functions[i].start_line);
+            EXPECT_EQ(a.root.spaces[i].span.end_line, c.functions[i].end_line);
+        }
+        EXPECT_EQ(a.root.span.end_byte, c.text.size());
+        EXPECT_EQ(int_metric(a.root, "loc.ploc"), c.root_ploc);
+    }
+}
+
+// The second parse reuses the first tree where the texts agree and measures
+// as a fresh parse of the blanked copy does: a blanked macro is neither
+// operator nor operand and marks no line.
+TEST(CAnalyzer, RetryMeasuresLikeTheBlankedCopy) {
+    const char* cases[] = {
+        "SQLITE_API int f(int a) { return a; }\n",
+        "#define local static\nlocal int g OF((int a));\nlocal int g(int a)\n{\n  return a > 0 ? a : -a;\n}\n",
+        "void f(va_list ap) {\n  s = va_arg(ap, const char *);\n  TESTONLY( rc = ) g(s);\n  if (s) {\n    h();\n"
+        "#ifndef OMIT\n  } else if (rc) {\n    k();\n#endif\n  }\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        auto copy = zarnu_c::macro_idioms::blanked_copy(text);
+        ASSERT_TRUE(copy.has_value());
+        LanguageAnalysis retried = front_end.analyze(text);
+        LanguageAnalysis fresh = front_end.analyze(*copy);
+        EXPECT_TRUE(retried.diagnostics.empty());
+        EXPECT_TRUE(fresh.diagnostics.empty());
+        EXPECT_TRUE(retried.root.metrics == fresh.root.metrics);
+        ASSERT_EQ(retried.root.spaces.size(), fresh.root.spaces.size());
+        for (std::size_t i = 0; i < fresh.root.spaces.size(); ++i) {
+            EXPECT_EQ(retried.root.spaces[i].name, fresh.root.spaces[i].name);
+            EXPECT_EQ(retried.root.spaces[i].span, fresh.root.spaces[i].span);
+            EXPECT_TRUE(retried.root.spaces[i].metrics == fresh.root.spaces[i].metrics);
+        }
+    }
+}
+
+// Text that is not C keeps its diagnostics, macros or not.
+TEST(CAnalyzer, InvalidCStillReportsErrors) {
+    const char* cases[] = {
+        "#define API\nAPI int x = ;\n",
+        "SQLITE_API int f(void) {\n  return 0;\n",
+        "%{\n#include <stdio.h>\n%}\n%%\nexpr: expr '+' term { $$ = $1 + $3; } ;\n%%\n",
+        "#ifdef A\nint f(int a) {\n#else\nint f(a) int a; {\n#endif\n  return a +;\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        LanguageAnalysis a = front_end.analyze(text);
+        EXPECT_FALSE(a.diagnostics.empty());
+        zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+    }
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {

@@ -1,0 +1,976 @@
+#include "languages/c/macro_idioms.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace zarnu_c::macro_idioms {
+
+namespace {
+
+// The classes of the words the idioms care about, one hash lookup a word.
+enum WordClass : std::uint8_t {
+    kTypeWord = 1,       // names a type on its own
+    kTagWord = 2,        // struct, union, enum
+    kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
+    kAttributeWord = 8,  // followed by a parenthesised argument
+    kStatementWord = 16,
+};
+
+std::uint8_t word_class(std::string_view s) {
+    struct Word {
+        std::string_view text;
+        std::uint8_t word_class;
+    };
+    // The words by their first byte: most identifiers are rejected by one or
+    // two length comparisons.
+    static const std::array<std::vector<Word>, 128> kWords = [] {
+        std::unordered_map<std::string_view, std::uint8_t> m;
+        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+            m[w] = kTypeWord;
+        }
+        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+        for (std::string_view w :
+             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+              "_Nonnull", "_Nullable"}) {
+            m[w] = kSpecifierWord;
+        }
+        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+            m[w] = kAttributeWord;
+        }
+        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                                   "_Static_assert", "static_assert"}) {
+            m[w] = kStatementWord;
+        }
+        std::array<std::vector<Word>, 128> buckets;
+        for (auto [text, word_class] : m) buckets[static_cast<unsigned char>(text[0])].push_back({text, word_class});
+        return buckets;
+    }();
+    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
+    if (first >= kWords.size()) return 0;
+    for (const Word& w : kWords[first]) {
+        if (w.text == s) return w.word_class;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// A lexer just fine enough to find the idioms: identifiers (keywords among
+// them), numbers, literals and punctuators, each marked with the directive
+// line that holds it. Comments and line splices are white space.
+
+enum class Kind : std::uint8_t { Ident, Number, Literal, Punct };
+
+constexpr std::int32_t kCode = -1;
+
+struct Token {
+    std::uint32_t begin;
+    std::uint32_t end;
+    std::int32_t directive;  // the directive line holding the token, or kCode
+    Kind kind;
+    char byte;          // a one-byte punctuator, else 0
+    std::uint8_t word;  // an identifier's word class (WordClass bits)
+};
+
+struct Directive {
+    std::uint32_t begin;  // the '#'
+    std::uint32_t end;    // the line feed that ends the line (or the text's end)
+    std::uint32_t first;  // its tokens: [first, last)
+    std::uint32_t last;
+};
+
+struct Lexed {
+    std::vector<Token> tokens;
+    std::vector<Directive> directives;
+    // Block comments inside directive lines with more of the line after
+    // them: the grammar ends a macro's body at a comment.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inner_comments;
+    // Backslashes before CR LF inside literals.
+    std::vector<std::uint32_t> crlf_splices;
+};
+
+bool ident_start(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
+}
+bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool ident_char(unsigned char c) { return ident_start(c) || digit(c); }
+
+// The length of a line splice (backslash, optional CR, LF) at `i`, or 0.
+std::size_t splice_at(std::string_view t, std::size_t i) {
+    if (t[i] != '\\') return 0;
+    if (i + 1 < t.size() && t[i + 1] == '\n') return 2;
+    if (i + 2 < t.size() && t[i + 1] == '\r' && t[i + 2] == '\n') return 3;
+    return 0;
+}
+
+// The length of the punctuator at `i`: `...`, `<<=`, `>>=`, the two-byte
+// operators, or one byte.
+std::size_t punct_length(std::string_view t, std::size_t i) {
+    const char c = t[i];
+    const char d = i + 1 < t.size() ? t[i + 1] : '\0';
+    const char e = i + 2 < t.size() ? t[i + 2] : '\0';
+    if ((c == '<' || c == '>') && d == c) return e == '=' ? 3 : 2;
+    if (c == '.') return d == '.' && e == '.' ? 3 : 1;
+    switch (c) {
+        case '-': return d == '>' || d == '-' || d == '=' ? 2 : 1;
+        case '+': return d == '+' || d == '=' ? 2 : 1;
+        case '&': return d == '&' || d == '=' ? 2 : 1;
+        case '|': return d == '|' || d == '=' ? 2 : 1;
+        case '<':
+        case '>':
+        case '=':
+        case '!':
+        case '*':
+        case '/':
+        case '%':
+        case '^': return d == '=' ? 2 : 1;
+        default: return 1;
+    }
+}
+
+// The end of the literal whose quote is at `i`: past its closing quote, or at
+// the line feed that leaves it unclosed.
+std::size_t literal_end(std::string_view t, std::size_t i, std::vector<std::uint32_t>& crlf_splices) {
+    const char quote = t[i];
+    std::size_t j = i + 1;
+    while (j < t.size()) {
+        const char c = t[j];
+        if (c == '\\') {
+            if (splice_at(t, j) == 3) crlf_splices.push_back(static_cast<std::uint32_t>(j));
+            j += splice_at(t, j) == 3 ? 3 : 2;
+            continue;
+        }
+        if (c == quote) return j + 1;
+        if (c == '\n') return j;
+        ++j;
+    }
+    return t.size();
+}
+
+Lexed lex(std::string_view t) {
+    Lexed out;
+    const std::size_t n = t.size();
+    out.tokens.reserve(n / 3);
+    std::size_t i = 0;
+    bool line_start = true;
+    std::int32_t directive = kCode;
+    // A block comment of the current directive line, until a token follows.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> comments;
+    auto close_directive = [&](std::size_t at) {
+        comments.clear();
+        if (directive == kCode) return;
+        out.directives[directive].end = static_cast<std::uint32_t>(at);
+        out.directives[directive].last = static_cast<std::uint32_t>(out.tokens.size());
+        directive = kCode;
+    };
+    auto push = [&](std::size_t begin, std::size_t end, Kind kind) {
+        const std::string_view text = t.substr(begin, end - begin);
+        const char byte = kind == Kind::Punct && end == begin + 1 ? t[begin] : '\0';
+        const std::uint8_t word = kind == Kind::Ident ? word_class(text) : 0;
+        if (!comments.empty()) {
+            out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
+            comments.clear();
+        }
+        out.tokens.push_back(
+            Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), directive, kind, byte, word});
+    };
+    while (i < n) {
+        const char c = t[i];
+        if (c == '\n') {
+            close_directive(i);
+            line_start = true;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        if (std::size_t s = splice_at(t, i)) {
+            i += s;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && t[i + 1] == '*') {
+            const std::size_t e = t.find("*/", i + 2);
+            const std::size_t end = e == std::string_view::npos ? n : e + 2;
+            if (directive != kCode) comments.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end));
+            i = end;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && t[i + 1] == '/') {
+            while (i < n && t[i] != '\n') {
+                const std::size_t s = splice_at(t, i);
+                i += s ? s : 1;
+            }
+            continue;
+        }
+        const bool first_on_line = line_start;
+        line_start = false;
+        if (c == '#' && first_on_line && directive == kCode) {
+            directive = static_cast<std::int32_t>(out.directives.size());
+            out.directives.push_back(Directive{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(n),
+                                               static_cast<std::uint32_t>(out.tokens.size()), 0});
+            push(i, i + 1, Kind::Punct);
+            ++i;
+            continue;
+        }
+        if (ident_start(static_cast<unsigned char>(c))) {
+            std::size_t j = i;
+            while (j < n && ident_char(static_cast<unsigned char>(t[j]))) ++j;
+            const std::string_view word = t.substr(i, j - i);
+            if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
+                const std::size_t e = literal_end(t, j, out.crlf_splices);
+                push(i, e, Kind::Literal);
+                i = e;
+            } else {
+                push(i, j, Kind::Ident);
+                i = j;
+            }
+            continue;
+        }
+        if (digit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && digit(static_cast<unsigned char>(t[i + 1])))) {
+            std::size_t j = i + 1;
+            while (j < n) {
+                const char d = t[j];
+                const char before = t[j - 1];
+                if (ident_char(static_cast<unsigned char>(d)) || d == '.' ||
+                    ((d == '+' || d == '-') && (before == 'e' || before == 'E' || before == 'p' || before == 'P'))) {
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            push(i, j, Kind::Number);
+            i = j;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const std::size_t e = literal_end(t, i, out.crlf_splices);
+            push(i, e, Kind::Literal);
+            i = e;
+            continue;
+        }
+        const std::size_t len = punct_length(t, i);
+        push(i, i + len, Kind::Punct);
+        i += len;
+    }
+    close_directive(n);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Words.
+
+bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), s) != words.end();
+}
+
+bool specifier_keyword(std::string_view s) { return word_class(s) & kSpecifierWord; }
+bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWord; }
+bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
+bool keyword(std::string_view s) { return word_class(s) != 0; }
+
+// Capitals, digits and underscores with at least two capitals
+// (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
+bool macro_looking(std::string_view s) {
+    if (s.size() >= 3 && s[0] == '_' && s[1] == '_') return true;
+    int capitals = 0;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            ++capitals;
+        } else if (!(digit(static_cast<unsigned char>(c)) || c == '_')) {
+            return false;
+        }
+    }
+    return capitals >= 2;
+}
+
+// Where a declaration may start: after ; { } or at the text's start (an
+// empty `before`).
+bool starts_declaration(std::string_view before) {
+    return before.empty() || before == ";" || before == "{" || before == "}";
+}
+
+// ---------------------------------------------------------------------------
+// The idioms, found over the code tokens that are still there.
+
+class Blanker {
+public:
+    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), false) {}
+
+    std::optional<std::string> run() {
+        ranges_ = lexed_.inner_comments;
+        conditional_groups();
+        defined_macros();
+        refresh();
+        misplaced_directives();
+        parameter_list_wrappers();
+        declaration_wrappers();
+        refresh();
+        statement_macros();
+        refresh();
+        declaration_heads();
+        refresh();
+        type_arguments();
+        if (ranges_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
+        std::string copy(text_);
+        for (auto [begin, end] : ranges_) {
+            for (std::uint32_t i = begin; i < end; ++i) {
+                if (copy[i] != '\n' && copy[i] != '\r') copy[i] = ' ';
+            }
+        }
+        for (std::uint32_t at : lexed_.crlf_splices) {
+            if (copy[at] == '\\') {
+                copy[at] = '\r';
+                copy[at + 1] = '\\';
+            }
+        }
+        return copy;
+    }
+
+private:
+    std::string_view str(std::uint32_t token) const {
+        const Token& t = lexed_.tokens[token];
+        return text_.substr(t.begin, t.end - t.begin);
+    }
+    // The live code token at position `p` of the live list.
+    std::string_view at(std::size_t p) const { return p < live_.size() ? str(live_[p]) : std::string_view(); }
+    bool ident(std::size_t p) const { return p < live_.size() && lexed_.tokens[live_[p]].kind == Kind::Ident; }
+    bool punct(std::size_t p, std::string_view s) const {
+        if (p >= live_.size()) return false;
+        const Token& t = lexed_.tokens[live_[p]];
+        if (s.size() == 1) return t.byte == s[0];
+        return t.kind == Kind::Punct && str(live_[p]) == s;
+    }
+    // Whether the token at `p` is a word of the class `c`.
+    bool is(std::size_t p, WordClass c) const { return p < live_.size() && (lexed_.tokens[live_[p]].word & c); }
+    // A plain identifier: not a keyword.
+    bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
+
+    void blank_token(std::uint32_t token) {
+        gone_[token] = true;
+        ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
+    }
+    void blank_live(std::size_t p) { blank_token(live_[p]); }
+
+    // The live code tokens and, for each opening bracket among them, the
+    // position of its partner (and back), and what the innermost open brace
+    // at each token holds: one pass over the tokens.
+    void refresh() {
+        live_.clear();
+        partner_.clear();
+        context_.clear();
+        // One stack per kind of bracket: a closer pairs with the last opener
+        // of its kind, so stray closers cost nothing.
+        for (auto& stack : open_) stack.clear();
+        braces_.clear();
+        for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
+            const Token& token = lexed_.tokens[i];
+            if (token.directive != kCode || gone_[i]) continue;
+            const std::size_t p = live_.size();
+            live_.push_back(i);
+            partner_.push_back(kNone);
+            const Context outer = braces_.empty() ? Context::File : braces_.back();
+            context_.push_back(outer);
+            int kind = -1;
+            bool opener = false;
+            switch (token.byte) {
+                case '(': kind = 0, opener = true; break;
+                case '[': kind = 1, opener = true; break;
+                case '{': kind = 2, opener = true; break;
+                case ')': kind = 0; break;
+                case ']': kind = 1; break;
+                case '}': kind = 2; break;
+                default: continue;
+            }
+            if (opener) {
+                open_[kind].push_back(p);
+            } else if (!open_[kind].empty()) {
+                partner_[open_[kind].back()] = p;
+                partner_[p] = open_[kind].back();
+                open_[kind].pop_back();
+            }
+            if (token.byte == '}') {
+                if (!braces_.empty()) braces_.pop_back();
+            } else if (token.byte == '{') {
+                const std::string_view before = p == 0 ? std::string_view() : at(p - 1);
+                Context inner = Context::Other;
+                const bool enum_body = before == "enum" || (p >= 2 && at(p - 2) == "enum");
+                if (before == "=" || enum_body || (outer == Context::Data && (before == "," || before == "{")) ||
+                    (outer == Context::Code && (before == "," || before == "(" || before == "return"))) {
+                    inner = Context::Data;
+                } else if (before == ")" && outer != Context::Data) {
+                    inner = Context::Code;
+                } else if ((outer == Context::Code || outer == Context::File) &&
+                           (before == ";" || before == "{" || before == "}" || before == ":" || before == "else" ||
+                            before == "do")) {
+                    inner = Context::Code;
+                }
+                braces_.push_back(inner);
+            }
+        }
+    }
+
+    // The code token before the directive `d`, as a live position (kNone
+    // at the text's start).
+    std::size_t live_before(const Directive& d) const {
+        auto it = std::lower_bound(live_.begin(), live_.end(), d.first);
+        return it == live_.begin() ? kNone : static_cast<std::size_t>(it - live_.begin()) - 1;
+    }
+    // Blanks the live tokens [from, to].
+    void blank_live_range(std::size_t from, std::size_t to) {
+        for (std::size_t q = from; q <= to; ++q) blank_live(q);
+    }
+
+    // Conditional groups (#if … #elif … #else … #endif) that split a
+    // construct lose their directive lines and every branch but the first.
+    void conditional_groups();
+    // Identifiers that the text #defines as nothing but specifiers and
+    // attributes.
+    void defined_macros();
+    // Directive lines other than conditionals inside an initializer or an
+    // expression.
+    void misplaced_directives();
+    // Macro calls and bare macro names that stand for statements, for
+    // whole declarations or for attributes of one.
+    void statement_macros();
+    // `name OF((params))`: the wrapper and its outer parentheses.
+    void parameter_list_wrappers();
+    // `MACRO(declaration;)` where a declaration may start.
+    void declaration_wrappers();
+    // Identifiers where a declaration's specifiers and declarator leave no
+    // room for them.
+    void declaration_heads();
+    // Type names as arguments of calls inside function bodies.
+    void type_arguments();
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    std::string_view text_;
+    Lexed lexed_;
+    std::vector<bool> gone_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+    std::vector<std::uint32_t> live_;
+    std::vector<std::size_t> partner_;
+    enum class Context : std::uint8_t { File, Code, Data, Other };
+    std::vector<Context> context_;
+    // refresh()'s stacks, kept to reuse their storage.
+    std::array<std::vector<std::size_t>, 3> open_;
+    std::vector<Context> braces_;
+};
+
+// The directive's name: the word after '#'.
+std::string_view directive_name(const Lexed& lx, std::string_view text, const Directive& d) {
+    if (d.last < d.first + 2 || lx.tokens[d.first + 1].kind != Kind::Ident) return {};
+    const Token& t = lx.tokens[d.first + 1];
+    return text.substr(t.begin, t.end - t.begin);
+}
+
+void Blanker::conditional_groups() {
+    struct Group {
+        std::vector<std::uint32_t> directives;  // the opening one, each #elif/#else, the #endif
+        std::int32_t depth;
+        std::int32_t before = -1;  // the code token before the group, as its first branch sees the text
+    };
+    // Groups nested deeper than this are left as they are: every token is
+    // looked at once per enclosing group.
+    constexpr std::int32_t kMaxDepth = 32;
+    std::vector<Group> groups;
+    std::vector<std::size_t> open;
+    for (std::uint32_t d = 0; d < lexed_.directives.size(); ++d) {
+        const std::string_view n = directive_name(lexed_, text_, lexed_.directives[d]);
+        if (n == "if" || n == "ifdef" || n == "ifndef") {
+            open.push_back(groups.size());
+            groups.push_back(Group{{d}, static_cast<std::int32_t>(open.size())});
+        } else if (n == "elif" || n == "elifdef" || n == "elifndef" || n == "else") {
+            if (!open.empty()) groups[open.back()].directives.push_back(d);
+        } else if (n == "endif") {
+            if (open.empty()) continue;
+            groups[open.back()].directives.push_back(d);
+            open.pop_back();
+        }
+    }
+    // Groups still open at the end of the text are left alone.
+    for (std::size_t g : open) groups[g].directives.clear();
+    for (Group& g : groups) {
+        if (g.depth > kMaxDepth) g.directives.clear();
+    }
+
+    // For every token, the innermost group in one of whose later branches it
+    // lies (groups come in the order they open, outer ones first).
+    std::vector<std::int32_t> later_branch_of(lexed_.tokens.size(), -1);
+    auto branch_tokens = [&](const Group& g, std::size_t k) {
+        return std::pair<std::uint32_t, std::uint32_t>{lexed_.directives[g.directives[k]].last,
+                                                       lexed_.directives[g.directives[k + 1]].first};
+    };
+    std::vector<std::int32_t> opening_at(lexed_.tokens.size(), -1);
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        if (g.directives.empty()) continue;
+        opening_at[lexed_.directives[g.directives[0]].first] = static_cast<std::int32_t>(gi);
+        for (std::size_t k = 1; k + 1 < g.directives.size(); ++k) {
+            auto [from, to] = branch_tokens(g, k);
+            for (std::uint32_t t = from; t < to; ++t) later_branch_of[t] = static_cast<std::int32_t>(gi);
+        }
+    }
+    // The code token before each group as a group of its depth sees it: a
+    // token in a later branch of a group of depth k is seen only by groups
+    // deeper than k. last_from[k] is the last code token seen from depth k
+    // on, so a group of depth d sees the latest of last_from[0..d].
+    std::array<std::int32_t, kMaxDepth + 1> last_from;
+    last_from.fill(-1);
+    for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
+        if (opening_at[t] >= 0) {
+            Group& g = groups[opening_at[t]];
+            g.before = *std::max_element(last_from.begin(), last_from.begin() + g.depth + 1);
+        }
+        if (lexed_.tokens[t].directive != kCode) continue;
+        const std::int32_t owner = later_branch_of[t];
+        const std::int32_t from = owner < 0 ? 0 : groups[owner].depth + 1;
+        if (from <= kMaxDepth) last_from[from] = static_cast<std::int32_t>(t);
+    }
+    // A label before or at the end of a branch needs the statement after it.
+    auto boundary = [&](std::int32_t token) {
+        if (token < 0) return true;
+        const std::string_view s = str(token);
+        return lexed_.tokens[token].kind == Kind::Punct && (s == ";" || s == "{" || s == "}");
+    };
+    // The first code token after the directive `d` (a few directive lines
+    // may stand between).
+    auto code_after = [&](std::uint32_t d) -> std::int32_t {
+        for (std::uint32_t t = lexed_.directives[d].last; t < lexed_.tokens.size() && t < lexed_.directives[d].last + 64;
+             ++t) {
+            if (lexed_.tokens[t].directive == kCode) return static_cast<std::int32_t>(t);
+        }
+        return -1;
+    };
+
+    for (std::size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        if (g.directives.size() < 2 || gone_[lexed_.directives[g.directives[0]].first]) continue;
+        // Does the group start inside a construct, or does some branch open
+        // or close a bracket it does not close or open, or end inside one?
+        // An else after the group continues an if statement inside it.
+        const std::int32_t after = code_after(g.directives.back());
+        bool splits = !boundary(g.before) || (after >= 0 && str(after) == "else");
+        for (std::size_t k = 0; k + 1 < g.directives.size() && !splits; ++k) {
+            auto [from, to] = branch_tokens(g, k);
+            int parens = 0, braces = 0;
+            std::int32_t last_token = -1;
+            for (std::uint32_t t = from; t < to && !splits; ++t) {
+                if (lexed_.tokens[t].directive != kCode) continue;
+                const std::int32_t owner = later_branch_of[t];
+                const bool seen =
+                    k == 0 ? owner < 0 || groups[owner].depth < g.depth : owner == static_cast<std::int32_t>(gi);
+                if (!seen) continue;
+                // A branch that continues an if statement of the code before.
+                if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") splits = true;
+                last_token = static_cast<std::int32_t>(t);
+                if (lexed_.tokens[t].kind != Kind::Punct) continue;
+                const std::string_view s = str(t);
+                parens += s == "(" ? 1 : s == ")" ? -1 : 0;
+                braces += s == "{" ? 1 : s == "}" ? -1 : 0;
+                splits = parens < 0 || braces < 0;
+            }
+            splits = splits || parens != 0 || braces != 0 || !boundary(last_token);
+        }
+        if (!splits) continue;
+        for (std::uint32_t d : g.directives) {
+            const Directive& line = lexed_.directives[d];
+            ranges_.emplace_back(line.begin, line.end);
+            for (std::uint32_t t = line.first; t < line.last; ++t) gone_[t] = true;
+        }
+        for (std::size_t k = 1; k + 1 < g.directives.size(); ++k) {
+            ranges_.emplace_back(lexed_.directives[g.directives[k]].end, lexed_.directives[g.directives[k + 1]].begin);
+            auto [from, to] = branch_tokens(g, k);
+            for (std::uint32_t t = from; t < to; ++t) gone_[t] = true;
+        }
+    }
+}
+
+void Blanker::defined_macros() {
+    // name -> whether every definition is blankable, and the names its
+    // bodies lean on.
+    struct Definition {
+        bool blankable = true;
+        std::vector<std::string_view> uses;
+    };
+    std::unordered_map<std::string_view, Definition> defined;
+    for (const Directive& d : lexed_.directives) {
+        if (gone_[d.first] || directive_name(lexed_, text_, d) != "define" || d.last < d.first + 3) continue;
+        const std::uint32_t name_token = d.first + 2;
+        if (lexed_.tokens[name_token].kind != Kind::Ident) continue;
+        const std::string_view name = str(name_token);
+        if (keyword(name)) continue;
+        Definition& def = defined[name];
+        std::uint32_t t = name_token + 1;
+        // A function-like macro: its parenthesis touches the name.
+        if (t < d.last && str(t) == "(" && lexed_.tokens[t].begin == lexed_.tokens[name_token].end) {
+            def.blankable = false;
+            continue;
+        }
+        while (t < d.last && def.blankable) {
+            const std::string_view s = str(t);
+            if (lexed_.tokens[t].kind != Kind::Ident) {
+                def.blankable = false;
+            } else if (attribute_keyword(s)) {
+                // The attribute's parenthesised argument goes with it.
+                ++t;
+                for (int depth = 0; t < d.last && (depth > 0 || (t < d.last && str(t) == "("));) {
+                    depth += str(t) == "(" ? 1 : str(t) == ")" ? -1 : 0;
+                    ++t;
+                    if (depth == 0) break;
+                }
+                continue;
+            } else if (!specifier_keyword(s)) {
+                if (keyword(s)) {
+                    def.blankable = false;
+                } else {
+                    def.uses.push_back(s);
+                }
+            }
+            ++t;
+        }
+    }
+    // A name is blankable when everything its bodies use is.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto& [name, def] : defined) {
+            if (!def.blankable) continue;
+            for (std::string_view use : def.uses) {
+                auto it = defined.find(use);
+                if (it == defined.end() || !it->second.blankable) {
+                    def.blankable = false;
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
+        if (gone_[t] || lexed_.tokens[t].directive != kCode || lexed_.tokens[t].kind != Kind::Ident) continue;
+        auto it = defined.find(str(t));
+        if (it != defined.end() && it->second.blankable) blank_token(t);
+    }
+}
+
+bool conditional_directive(std::string_view name) {
+    return one_of(name, {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef", "else", "endif"});
+}
+
+bool compound_assignment(std::string_view s) {
+    return one_of(s, {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="});
+}
+
+void Blanker::misplaced_directives() {
+    for (const Directive& d : lexed_.directives) {
+        if (gone_[d.first] || conditional_directive(directive_name(lexed_, text_, d))) continue;
+        const std::size_t before = live_before(d);
+        if (before == kNone) continue;
+        const bool in_data = before + 1 < live_.size() && context_[before + 1] == Context::Data;
+        const bool in_expression = lexed_.tokens[live_[before]].kind == Kind::Punct &&
+                                   !one_of(at(before), {";", "{", "}", ":", ")", "]"});
+        if (!in_data && !in_expression) continue;
+        ranges_.emplace_back(d.begin, d.end);
+        for (std::uint32_t t = d.first; t < d.last; ++t) gone_[t] = true;
+    }
+}
+
+void Blanker::statement_macros() {
+    // The token before the last run of macros blanked here: a run of them
+    // starts where the first one does.
+    std::size_t run_before = kNone;
+    for (std::size_t p = 0; p < live_.size(); ++p) {
+        if (!name(p)) continue;
+        std::size_t b = p == 0 ? kNone : p - 1;
+        if (b != kNone && gone_[live_[b]]) b = run_before;
+        const std::string_view before = b == kNone ? std::string_view() : at(b);
+        const bool start = starts_declaration(before) || (before == ":" && context_[p] == Context::Code);
+        const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
+        const std::size_t last = call ? partner_[p + 1] : p;
+        const std::size_t next = last + 1;
+        const bool at_end = next >= live_.size();
+        bool blank = false;
+        if (context_[p] == Context::Code && start) {
+            // A statement that no C statement can be: a call followed by a
+            // name, a keyword or a brace; a name followed by a closing brace,
+            // a keyword or the start of another statement.
+            if (call) {
+                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
+            } else {
+                blank = punct(next, "}") || (ident(next) && is(next, kStatementWord)) ||
+                        (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
+                                        punct(next + 1, "--") || compound_assignment(at(next + 1))));
+            }
+        } else if (context_[p] == Context::File && start) {
+            // Before the next declaration: a macro call (an old-style
+            // definition's names are all plain), or a lone name at the end.
+            bool plain = true;
+            for (std::size_t q = p + 2; call && q < last; ++q) {
+                plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
+            }
+            // A lone macro-looking name before a macro call or the end.
+            const bool lone = at_end || (macro_looking(at(next)) && punct(next + 1, "("));
+            blank = (at_end || ident(next)) && (call ? macro_looking(at(p)) || !plain : lone && macro_looking(at(p)));
+        }
+        const bool by_literal = p > 0 && lexed_.tokens[live_[p - 1]].kind == Kind::Literal;
+        if (!blank && call && (by_literal || (!at_end && lexed_.tokens[live_[next]].kind == Kind::Literal))) {
+            // A macro call in a concatenation of string literals.
+            blank = true;
+        }
+        if (!blank && call && macro_looking(at(p)) && name(next) && punct(next + 1, "(") &&
+            (before == "*" || (p > 0 && ident(p - 1) && !statement_keyword(before)))) {
+            // An attribute between the return type and the function's name.
+            blank = true;
+        }
+        if (!blank && macro_looking(at(p)) && (punct(next, ";") || punct(next, ",") || punct(next, "{") ||
+                                               punct(next, "=") || at_end)) {
+            // An attribute after a declarator: after its parameter list or
+            // array size, or after `type name`.
+            const bool after_list = (before == ")" && context_[p] != Context::Code) || before == "]";
+            const bool after_name = p >= 2 && name(p - 1) &&
+                                    ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
+            blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) || (after_name && call);
+        }
+        if (!blank && macro_looking(at(p)) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
+            blank = true;  // an attribute after a parameter's array size
+        }
+        if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
+            macro_looking(at(p)) && macro_looking(at(next)) && lexed_.tokens[live_[b]].kind == Kind::Punct &&
+            !one_of(before, {")", "]", "*", "}"})) {
+            // Macros that expand to adjacent string literals: the first one
+            // stands for them all.
+            blank_live(next);
+            continue;
+        }
+        if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
+            (before == "{" || before == ",")) {
+            blank = true;  // a list macro before the next item, no comma between
+        }
+        if (!blank && !call && macro_looking(at(p)) && before == "(" && punct(next, "*") && name(next + 1) &&
+            punct(next + 2, ")")) {
+            blank = true;  // a calling convention in `(WINAPI *f)(…)`
+        }
+        if (blank) {
+            if (b == kNone || !gone_[live_[b]]) run_before = b;
+            blank_live_range(p, last);
+            p = last;
+        }
+    }
+}
+
+void Blanker::parameter_list_wrappers() {
+    for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
+        if (!name(p) || !punct(p + 1, "(") || !punct(p + 2, "(")) continue;
+        const std::size_t outer = partner_[p + 1], inner = partner_[p + 2];
+        if (outer == kNone || inner == kNone || inner + 1 != outer) continue;
+        // After a declarator's name, or after a parenthesised declarator when
+        // the wrapper looks like a macro.
+        if (!(name(p - 1) || (punct(p - 1, ")") && (macro_looking(at(p)) || at(p) == "OF")))) continue;
+        blank_live(p);
+        blank_live(p + 1);
+        blank_live(outer);
+    }
+}
+
+
+void Blanker::declaration_wrappers() {
+    for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
+        if (!name(p) || !punct(p + 1, "(")) continue;
+        if (!starts_declaration(p == 0 ? std::string_view() : at(p - 1))) continue;
+        const std::size_t close = partner_[p + 1];
+        if (close == kNone || close < p + 3) continue;
+        // Declarations or statements inside: a semicolon of their own, or a
+        // statement keyword first (`TESTONLY(return x)`).
+        bool statements = punct(close - 1, ";") || (ident(p + 2) && is(p + 2, kStatementWord) &&
+                                                     !one_of(at(p + 2), {"sizeof", "offsetof", "defined"}));
+        for (std::size_t q = p + 2; q < close && !statements; ++q) {
+            if (punct(q, ";")) statements = true;
+            if ((punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone && partner_[q] < close) {
+                q = partner_[q];
+            }
+        }
+        if (!statements) continue;
+        blank_live(p);
+        blank_live(p + 1);
+        blank_live(close);
+    }
+}
+
+void Blanker::declaration_heads() {
+    struct Item {
+        std::size_t pos;
+        bool star;
+    };
+    std::vector<Item> items;
+    std::vector<std::size_t> specifiers;
+    for (std::size_t start = 0; start < live_.size(); ++start) {
+        // The one-byte punctuator before the head, if any.
+        const char before = start == 0 ? '\0' : lexed_.tokens[live_[start - 1]].byte;
+        // Old-style parameter declarations follow the parameter list.
+        const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
+                                     (before == ')' && context_[start] == Context::File);
+        if (!statement_start && before != '(' && before != ',') continue;
+        // The head: specifiers, type words, identifiers and stars, up to the
+        // first other token.
+        items.clear();
+        // After a struct body come its declarators.
+        bool has_type_word = before == '}' && context_[start - 1] == Context::Other;
+        bool has_tag = false;
+        std::size_t p = start;
+        while (p < live_.size()) {
+            if (punct(p, "*")) {
+                items.push_back({p, true});
+                ++p;
+                continue;
+            }
+            if (!ident(p)) break;
+            if (is(p, kStatementWord)) break;
+            if (is(p, kTagWord)) {
+                has_type_word = true;
+                has_tag = true;
+                ++p;
+                while (ident(p) && is(p, kAttributeWord) && punct(p + 1, "(") && partner_[p + 1] != kNone) {
+                    p = partner_[p + 1] + 1;
+                }
+                if (name(p)) ++p;
+                continue;
+            }
+            if (is(p, kTypeWord)) {
+                has_type_word = true;
+                ++p;
+                continue;
+            }
+            if (is(p, kSpecifierWord)) {
+                ++p;
+                continue;
+            }
+            if (is(p, kAttributeWord)) {
+                if (punct(p + 1, "(") && partner_[p + 1] != kNone) {
+                    p = partner_[p + 1] + 1;
+                } else {
+                    ++p;
+                }
+                continue;
+            }
+            items.push_back({p, false});
+            ++p;
+        }
+        start = std::max(start, p == 0 ? 0 : p - 1);
+        const std::string_view stop = at(p);
+        // A struct, union or enum body ends a head that names no declarator.
+        const bool body = stop == "{" && has_tag;
+        if (!(body || stop == "(" || stop == "[" || stop == ";" || stop == "=" || stop == "," || stop == ")" ||
+              stop == ":")) {
+            continue;
+        }
+        // Identifiers before the first star (specifiers) and after it.
+        specifiers.clear();
+        std::size_t first_star = items.size();
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (items[k].star) {
+                first_star = k;
+                break;
+            }
+            specifiers.push_back(items[k].pos);
+        }
+        // `type (*name)(…)`: the head names no declarator.
+        const bool pointer_declarator = stop == "(" && punct(p + 1, "*");
+        if (first_star == items.size() && !body && !pointer_declarator && !specifiers.empty()) {
+            // Without a star the last identifier is the declarator's name,
+            // unless it is an attribute after the name (`int x UNUSED`).
+            const std::size_t n = specifiers.size();
+            if (n >= 2 && macro_looking(at(specifiers[n - 1])) && !macro_looking(at(specifiers[n - 2])) &&
+                (has_type_word || n >= 3)) {
+                blank_live(specifiers.back());
+                specifiers.pop_back();
+            }
+            specifiers.pop_back();
+        }
+        if (has_type_word) {
+            for (std::size_t s : specifiers) blank_live(s);
+        } else if (specifiers.size() >= 2) {
+            // One of them is the type: the last that does not look like a
+            // macro, else the first.
+            std::size_t type = specifiers.front();
+            for (std::size_t s : specifiers) {
+                if (!macro_looking(at(s))) type = s;
+            }
+            for (std::size_t s : specifiers) {
+                if (s != type) blank_live(s);
+            }
+        }
+        // After the star: of two identifiers in a row, the macro-looking one
+        // or else the first (`*__cdecl f`, `*p UNUSED`); a macro-looking one
+        // between stars (`* FAR *p`).
+        for (std::size_t k = first_star + 1; k + 1 < items.size(); ++k) {
+            if (items[k].star) continue;
+            if (!items[k + 1].star && items[k + 1].pos == items[k].pos + 1) {
+                const bool second = macro_looking(at(items[k + 1].pos)) && !macro_looking(at(items[k].pos));
+                blank_live(items[second ? k + 1 : k].pos);
+                ++k;
+            } else if (items[k + 1].star && items[k - 1].star && macro_looking(at(items[k].pos))) {
+                blank_live(items[k].pos);
+            }
+        }
+    }
+}
+
+void Blanker::type_arguments() {
+    for (std::size_t p = 1; p < live_.size(); ++p) {
+        if (context_[p] == Context::File || context_[p] == Context::Other || !punct(p, "(") || !name(p - 1)) continue;
+        const std::size_t close = partner_[p];
+        if (close == kNone) continue;
+        // A declaration's parameter list: the name follows a type, or a star
+        // after one.
+        auto type_like = [&](std::size_t q) { return ident(q) && !is(q, kStatementWord); };
+        if (p >= 2 && (type_like(p - 2) || (punct(p - 2, "*") && p >= 3 && type_like(p - 3)))) continue;
+        std::size_t from = p + 1;
+        std::vector<std::pair<std::size_t, std::size_t>> args;
+        for (std::size_t q = p + 1; q <= close; ++q) {
+            if (q == close || punct(q, ",")) {
+                args.emplace_back(from, q);
+                from = q + 1;
+                continue;
+            }
+            if ((punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone) q = partner_[q];
+        }
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            auto [a, b] = args[k];
+            if (a >= b) continue;
+            bool type_name = ident(a) && (is(a, kTypeWord) || is(a, kTagWord) || at(a) == "const" ||
+                                          at(a) == "volatile");
+            if (!type_name && b - a >= 2 && punct(b - 1, "*") && name(a)) {
+                type_name = true;
+                for (std::size_t q = a; q < b; ++q) type_name = type_name && (ident(q) || punct(q, "*"));
+            }
+            // An operator on its own (`intop(+, a, b)`).
+            type_name = type_name || (b - a == 1 && lexed_.tokens[live_[a]].kind == Kind::Punct &&
+                                      !one_of(at(a), {"(", ")", "[", "]", "{", "}", ";"}));
+            if (!type_name) continue;
+            // The argument goes with the comma that separates it.
+            std::size_t lo = a, hi = b;
+            if (k > 0) {
+                lo = a - 1;
+            } else if (args.size() > 1) {
+                hi = b + 1;
+            }
+            for (std::size_t q = lo; q < hi; ++q) blank_live(q);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> blanked_copy(std::string_view text) { return Blanker(text).run(); }
+
+}  // namespace zarnu_c::macro_idioms

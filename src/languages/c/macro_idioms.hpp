@@ -1,0 +1,40 @@
+#pragma once
+// The macro idioms of real C that the grammar cannot read without a
+// preprocessor, and a copy of a text with them blanked out, for a second parse
+// of a file whose first parse had syntax errors.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarnu_c::macro_idioms {
+
+// `text` with the macro tokens of the idioms below replaced by spaces (line
+// feeds and carriage returns kept), so that every offset, row and column of
+// the copy is the file's:
+// - identifiers the text #defines with an empty body or one made only of
+//   specifiers and attributes (`#define local static`, `#define API`);
+// - identifiers that stand where a declaration can hold none: before the
+//   type of a declaration (`SQLITE_API int f(`, `l_sinline StkId g(`),
+//   between the type and the declarator (`int SQLITE_TCLAPI t(`,
+//   `const z_crc_t FAR table[]`, `struct tm *__cdecl localtime(`);
+// - wrappers of a parameter list (`f OF((int a))`, `g __P((void))`), and
+//   of declarations or statements (`LUAI_DDEC(int x;)`, `TESTONLY(return)`),
+//   whose contents stay;
+// - macro calls and names standing for a statement, a declaration or an
+//   attribute (`FALLTHROUGH }`, `ATTR(x) int f(`, `int f(void) NORET;`),
+//   and macro calls between string literals;
+// - arguments of a call that are type names or lone operators
+//   (`cast(T *, p)`, `va_arg(ap, const char *)`, `intop(+, a, b)`), with
+//   their comma;
+// - block comments inside a directive line with more of the line after
+//   them, and directive lines other than conditionals inside an initializer
+//   or an expression;
+// - conditional groups that split a construct (a branch with brackets it
+//   does not close, or a group inside a statement): their directive lines
+//   and every branch but the first;
+// - and, inside string and character literals, a line splice before CR LF
+//   is written CR, backslash, LF, the form the grammar reads.
+// Nothing when none of them occurs.
+std::optional<std::string> blanked_copy(std::string_view text);
+
+}  // namespace zarnu_c::macro_idioms

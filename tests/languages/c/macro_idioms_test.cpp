@@ -1,0 +1,96 @@
+#include "languages/c/macro_idioms.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using zarnu_c::macro_idioms::blanked_copy;
+
+// Each copy is written out by hand: what the second parse sees, byte for byte.
+struct BlankCase {
+    const char* idiom;
+    std::string text;
+    std::string copy;
+};
+
+const BlankCase kBlankCases[] = {
+    {"empty and attribute-like #defines",
+     "#define API\n#define local static\n#define NORET __attribute__((noreturn))\n"
+     "API int f(void);\nlocal NORET void g(void);\n",
+     "#define API\n#define local static\n#define NORET __attribute__((noreturn))\n"
+     "    int f(void);\n            void g(void);\n"},
+    {"a #define that leans on another",
+     "#define l_inline inline\n#define l_sinline static l_inline\nl_sinline int h(int a);\n",
+     "#define l_inline inline\n#define l_sinline static l_inline\n          int h(int a);\n"},
+    {"macro before the return type",
+     "SQLITE_API int f(int a);\nstatic SQLITE_NOINLINE void g(void) {}\nLUAI_FUNC Proto *h(void);\n",
+     "           int f(int a);\nstatic                 void g(void) {}\n          Proto *h(void);\n"},
+    {"lower-case macro before a named type", "l_sinline StkId i(lua_State *L);\n",
+     "          StkId i(lua_State *L);\n"},
+    {"macro between type and declarator",
+     "static int SQLITE_TCLAPI t(void *p);\nconst z_crc_t FAR crc_table[] = {0};\nstruct tm *__cdecl lt(void);\n",
+     "static int               t(void *p);\nconst z_crc_t     crc_table[] = {0};\nstruct tm *        lt(void);\n"},
+    {"macro between stars", "char * FAR *argv;\n", "char *     *argv;\n"},
+    {"parameter-list wrappers",
+     "extern voidp malloc OF((uInt size));\nint Tcl_Eval _ANSI_ARGS_((char *s));\nvoid (*cb) __P((int));\n",
+     "extern voidp malloc    (uInt size) ;\nint Tcl_Eval             (char *s) ;\nvoid (*cb)     (int) ;\n"},
+    {"declaration wrapper", "LUAI_DDEC(const char *const names[2];)\n", "          const char *const names[2]; \n"},
+    {"type arguments of calls",
+     "void f(void) {\n  L = cast(lua_State *, p);\n  s = va_arg(ap, const char *);\n"
+     "  v = luaM_newvector(L, n, Proto *);\n  k = size(int);\n}\n",
+     "void f(void) {\n  L = cast(             p);\n  s = va_arg(ap              );\n"
+     "  v = luaM_newvector(L, n         );\n  k = size(   );\n}\n"},
+    {"conditional group inside an else-if chain",
+     "void f(int a) {\n  if (a) {\n    g();\n#ifndef OMIT\n  } else if (a > 1) {\n    h();\n#endif\n  } else {\n  }\n}\n",
+     "void f(int a) {\n  if (a) {\n    g();\n            \n  } else if (a > 1) {\n    h();\n      \n  } else {\n  }\n}\n"},
+    {"conditional group whose branches each open a function",
+     "#ifdef ANSI\nint f(int a) {\n#else\nint f(a) int a; {\n#endif\n  return a;\n}\n",
+     "           \nint f(int a) {\n     \n                 \n      \n  return a;\n}\n"},
+    {"conditional group inside an initializer",
+     "int v[] = {1,\n#if BIG\n  2, 3\n#else\n  4\n#endif\n};\n",
+     "int v[] = {1,\n       \n  2, 3\n     \n   \n      \n};\n"},
+    {"statement macros", "void f(void) {\n  TESTONLY( rc = ) g();\n  x = 1;\n  FALLTHROUGH\n}\n",
+     "void f(void) {\n                   g();\n  x = 1;\n             \n}\n"},
+    {"attribute macros", "ATTR_PRINTF(1, 2)\nint logf(const char *fmt, ...);\nvoid die(void) NORETURN;\n",
+     "                 \nint logf(const char *fmt, ...);\nvoid die(void)         ;\n"},
+    {"comment inside a multi-line directive", "#define X(a) /* c */ \\\n  (a)\nint y;\n",
+     "#define X(a)         \\\n  (a)\nint y;\n"},
+    {"directives inside an initializer", "int v[] = {\n#define ONE 1\n  ONE,\n#undef ONE\n};\n",
+     "int v[] = {\n             \n  ONE,\n          \n};\n"},
+    {"operator argument and macro between literals",
+     "void f(void) {\n  x = intop(+, a, b);\n  puts(\"a\" LUA_QL(\"b\") \"c\");\n}\n",
+     "void f(void) {\n  x = intop(   a, b);\n  puts(\"a\"             \"c\");\n}\n"},
+    {"line splice before CR LF in a string", "const char *s = \"a\\\r\nb\";\r\n",
+     "const char *s = \"a\r\\\nb\";\r\n"},
+};
+
+TEST(MacroIdioms, BlankedCopyKeepsEveryOffset) {
+    for (const auto& c : kBlankCases) {
+        SCOPED_TRACE(c.idiom);
+        ASSERT_EQ(c.text.size(), c.copy.size()) << "the expected copy is mistyped";
+        auto copy = blanked_copy(c.text);
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_EQ(*copy, c.copy);
+    }
+}
+
+// Valid C that needs no preprocessor, and idiom look-alikes that are plain C,
+// stay as they are.
+TEST(MacroIdioms, PlainCodeIsLeftAlone) {
+    const char* cases[] = {
+        "FILE *f;\nFILE g;\nsize_t const n = 1;\nconst size_t m = 2;\nstruct s *p;\nunsigned long x, y;\n",
+        "int f(const char *, int);\nint g(void) { int (*fp)(int, char *); return h((a), b) * k; }\n",
+        "void f(void) { x = a * b; if (x) return; out: goto out; }\n",
+        "#ifdef A\nint a;\n#else\nint b;\n#endif\n#if X\nvoid f(void) {}\n#endif\n",
+        "#define MAX(a, b) ((a) > (b) ? (a) : (b))\n#define N 10\nint v[N];\n",
+        "const char *s = \"a\\\nb\";\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(blanked_copy(text), std::nullopt);
+    }
+}
+
+}  // namespace
