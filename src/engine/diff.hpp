@@ -88,7 +88,8 @@ using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::st
 std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed);
 
 // Calls `side_work(i, side, failed)` for both sides of files 0 to `count` - 1
-// on a pool of `jobs` threads (the usable CPUs when absent). The
+// on a pool of `jobs` threads (the usable CPUs when absent), a file's
+// baseline then its current side on one thread. The
 // log records of each call are written after all calls, in file then side
 // order, as one thread would have written them; a call that sets its flag
 // or throws sets `failed`.

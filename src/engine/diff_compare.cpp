@@ -131,20 +131,24 @@ void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
         bool failed = false;
     };
     std::vector<Held> held(count * 2);
-    auto error = run_indexed(held.size(), jobs, [&](std::size_t k) {
-        log::HeldRecords hold;
-        Held& out = held[k];
-        const Side side = k % 2 == 0 ? Side::Baseline : Side::Current;
-        try {
-            side_work(k / 2, side, out.failed);
-        } catch (const std::exception& e) {
-            log::error(kDiffTarget, "analysis of a {} side failed: {}", side_word(side), e.what());
-            out.failed = true;
-        } catch (...) {
-            log::error(kDiffTarget, "analysis of a {} side failed", side_word(side));
-            out.failed = true;
+    // One work item is one file, its baseline then its current side: the two
+    // texts mostly agree, so the second analysis finds the first one's
+    // predictions in the thread's caches.
+    auto error = run_indexed(count, jobs, [&](std::size_t i) {
+        for (const Side side : {Side::Baseline, Side::Current}) {
+            log::HeldRecords hold;
+            Held& out = held[i * 2 + (side == Side::Baseline ? 0 : 1)];
+            try {
+                side_work(i, side, out.failed);
+            } catch (const std::exception& e) {
+                log::error(kDiffTarget, "analysis of a {} side failed: {}", side_word(side), e.what());
+                out.failed = true;
+            } catch (...) {
+                log::error(kDiffTarget, "analysis of a {} side failed", side_word(side));
+                out.failed = true;
+            }
+            out.records = hold.take();
         }
-        out.records = hold.take();
     });
     for (const Held& h : held) {
         log::write_held(h.records);
