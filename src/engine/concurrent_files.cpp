@@ -226,14 +226,15 @@ std::size_t usable_cpus() noexcept {
 }  // namespace
 
 std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std::size_t> jobs,
-                                            const std::function<void(std::size_t)>& work) {
+                                            const std::function<void(std::size_t)>& work,
+                                            const std::vector<std::size_t>& order) {
     using concurrent_detail::Worker;
     if (count == 0) return std::nullopt;
     std::size_t threads = jobs ? *jobs : usable_cpus();
     threads = std::clamp<std::size_t>(threads, 1, count);
 
     auto [sender, receiver] = make_channel<std::optional<std::size_t>>();
-    for (std::size_t i = 0; i < count; ++i) sender.send(i);
+    for (std::size_t i = 0; i < count; ++i) sender.send(order.empty() ? i : order[i]);
     // Takes items until an empty one or the end; a call that throws is
     // noted and the next item taken.
     std::atomic<bool> threw{false};

@@ -161,13 +161,15 @@ std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
 }  // namespace concurrent_detail
 
 // Runs `work(i)` for every index below `count` on a pool of consumer threads
-// fed in index order over a channel: `jobs` threads (when absent, as many as
-// the CPUs the process may run on), never more than `count`. Each call stores its
-// own result by index, so the results keep their order whatever the number
-// of threads. When no thread can be started the calls run on the calling
-// thread. Fails when a call throws; the other calls still run.
+// fed over a channel in index order, or in the order of `order` (a
+// permutation of the indices) when it is given: `jobs` threads (when absent,
+// as many as the CPUs the process may run on), never more than `count`. Each
+// call stores its own result by index, so the results keep their order
+// whatever the number of threads. When no thread can be started the calls run
+// on the calling thread. Fails when a call throws; the other calls still run.
 std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std::size_t> jobs,
-                                            const std::function<void(std::size_t)>& work);
+                                            const std::function<void(std::size_t)>& work,
+                                            const std::vector<std::size_t>& order = {});
 
 template <typename Cfg>
 zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(FilesData data, std::shared_ptr<Cfg> cfg) {

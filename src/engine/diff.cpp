@@ -101,13 +101,19 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
         std::lock_guard lock(repo_mutex);
         return zarnu_git::read_blob(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path);
     };
+    // Sizes come from the objects' headers, a fraction of a read.
+    SideSizer size = [&](Side side, std::string_view path) -> std::uint64_t {
+        std::lock_guard lock(repo_mutex);
+        auto bytes = zarnu_git::blob_size(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path);
+        return bytes.ok() ? bytes.value() : 0;
+    };
     Comparison compared =
-        compare_source_files(selection.source, chosen, registry, read, run.analyzer_failed, opts.jobs);
+        compare_source_files(selection.source, chosen, registry, read, run.analyzer_failed, opts.jobs, size);
     keep_and_order_rows(compared.rows, opts.show_unchanged);
     run.columns = std::move(compared.columns);
     run.rows = std::move(compared.rows);
     run.documents = compare_markdown_files(selection.markdown, read, zarnu_git::work_directory(repo),
-                                           run.analyzer_failed, opts.jobs);
+                                           run.analyzer_failed, opts.jobs, size);
     return run;
 }
 

@@ -81,6 +81,9 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
 
 // The bytes of a path at one side's revision.
 using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::string_view path)>;
+// The stored size of one side of a file (0 when it cannot be told), to start
+// the dearest analyses first.
+using SideSizer = std::function<std::uint64_t(Side, std::string_view path)>;
 
 // The bytes of one side of a file, or nothing: a file absent at the
 // revision is a warning, an unreadable repository an error that also sets
@@ -89,12 +92,18 @@ std::optional<std::string> read_side(const SideReader& read, Side side, std::str
 
 // Calls `side_work(i, side, failed)` for both sides of files 0 to `count` - 1
 // on a pool of `jobs` threads (the usable CPUs when absent), a file's
-// baseline then its current side on one thread. The
+// baseline then its current side on one thread; with `cost`, the files of
+// highest cost first, so that no large file starts last. The
 // log records of each call are written after all calls, in file then side
 // order, as one thread would have written them; a call that sets its flag
 // or throws sets `failed`.
+// The stored bytes of the sides of `file` that exist, for for_each_side's
+// order.
+std::uint64_t change_cost(const zarnu_git::ChangedFile& file, const SideSizer& size);
+
 void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
-                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed);
+                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed,
+                   const std::function<std::uint64_t(std::size_t)>& cost = {});
 
 struct Comparison {
     std::vector<MetricSelector> columns;
@@ -110,7 +119,7 @@ struct Comparison {
 Comparison compare_source_files(const std::vector<SourceChange>& files,
                                 const std::optional<std::vector<MetricSelector>>& chosen,
                                 const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed,
-                                std::optional<std::size_t> jobs = std::nullopt);
+                                std::optional<std::size_t> jobs = std::nullopt, const SideSizer& size = {});
 
 // Unless `show_unchanged`, drops the rows in which no delta is non-zero (NaN
 // counts as a change); then orders by function count (the first
@@ -123,7 +132,8 @@ void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 // directory. Sides are analysed on `jobs` threads, as for source files.
 std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
                                                 const SideReader& read, const std::optional<std::string>& work_tree,
-                                                bool& analyzer_failed, std::optional<std::size_t> jobs = std::nullopt);
+                                                bool& analyzer_failed, std::optional<std::size_t> jobs = std::nullopt,
+                                                const SideSizer& size = {});
 
 // The `--fail-on` gates over the documents: "dmi-drop:{path}",
 // "new-broken-link:{path}" and "filler-high:{path}" per crossing, grouped by

@@ -124,13 +124,29 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
     return std::move(analysis.value().root);
 }
 
+std::uint64_t change_cost(const zarnu_git::ChangedFile& file, const SideSizer& size) {
+    std::uint64_t cost = 0;
+    if (file.status != zarnu_git::ChangeStatus::Added) cost += size(Side::Baseline, file.path);
+    if (file.status != zarnu_git::ChangeStatus::Deleted) cost += size(Side::Current, file.path);
+    return cost;
+}
+
 void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
-                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed) {
+                   const std::function<void(std::size_t, Side, bool&)>& side_work, bool& failed,
+                   const std::function<std::uint64_t(std::size_t)>& cost) {
     struct Held {
         std::string records;
         bool failed = false;
     };
     std::vector<Held> held(count * 2);
+    std::vector<std::size_t> order;
+    if (cost) {
+        std::vector<std::uint64_t> costs(count);
+        for (std::size_t i = 0; i < count; ++i) costs[i] = cost(i);
+        order.resize(count);
+        for (std::size_t i = 0; i < count; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+    }
     // One work item is one file, its baseline then its current side: the two
     // texts mostly agree, so the second analysis finds the first one's
     // predictions in the thread's caches.
@@ -149,7 +165,7 @@ void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
             }
             out.records = hold.take();
         }
-    });
+    }, order);
     for (const Held& h : held) {
         log::write_held(h.records);
         failed = failed || h.failed;
@@ -163,7 +179,7 @@ void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
 Comparison compare_source_files(const std::vector<SourceChange>& files,
                                 const std::optional<std::vector<MetricSelector>>& chosen,
                                 const AnalyzerRegistry& registry, const SideReader& read, bool& analyzer_failed,
-                                std::optional<std::size_t> jobs) {
+                                std::optional<std::size_t> jobs, const SideSizer& size) {
     Comparison out;
     const bool fixed = chosen.has_value();
     std::vector<MetricSelector> code_defaults, sql_defaults;
@@ -194,7 +210,9 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
         std::optional<zarnu_core::MetricSpace> root =
             analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed);
         if (root) sides[i][static_cast<int>(side)] = read_selected(*root, selectors_for(change));
-    }, analyzer_failed);
+    }, analyzer_failed, size ? std::function<std::uint64_t(std::size_t)>([&](std::size_t i) {
+        return registry.analyzer_for(files[i].language) ? change_cost(files[i].file, size) : 0;
+    }) : nullptr);
 
     for (std::size_t i = 0; i < files.size(); ++i) {
         const SourceChange& change = files[i];

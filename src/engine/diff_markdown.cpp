@@ -53,7 +53,8 @@ bool has_new_broken_link(const DocDiffFile& doc) {
 
 std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
                                                 const SideReader& read, const std::optional<std::string>& work_tree,
-                                                bool& analyzer_failed, std::optional<std::size_t> jobs) {
+                                                bool& analyzer_failed, std::optional<std::size_t> jobs,
+                                                const SideSizer& size) {
     std::vector<DocDiffFile> documents(files.size());
     for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
         const zarnu_git::ChangedFile& file = files[i];
@@ -66,7 +67,9 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         zarnu_markdown::BaseDirectory base = base_directory(file.path, work_tree);
         (side == Side::Baseline ? documents[i].baseline : documents[i].current) =
             zarnu_markdown::analyzer::analyze_markdown(file.path, text, base);
-    }, analyzer_failed);
+    }, analyzer_failed, size ? std::function<std::uint64_t(std::size_t)>([&](std::size_t i) {
+        return change_cost(files[i], size);
+    }) : nullptr);
     for (std::size_t i = 0; i < files.size(); ++i) {
         DocDiffFile& doc = documents[i];
         doc.path = files[i].path;

@@ -52,6 +52,7 @@ using Object = Owned<git_object, git_object_free>;
 using Tree = Owned<git_tree, git_tree_free>;
 using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
 using Blob = Owned<git_blob, git_blob_free>;
+using Odb = Owned<git_odb, git_odb_free>;
 using Diff = Owned<git_diff, git_diff_free>;
 using Index = Owned<git_index, git_index_free>;
 using Reference = Owned<git_reference, git_reference_free>;
@@ -166,9 +167,11 @@ GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_
     return out;
 }
 
-GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path) {
-    auto& impl = repo.impl();
-    auto tree = impl.tree(rev);
+namespace {
+
+// The id of the file `path` at `rev`; a directory or a submodule is no file.
+GitResult<git_oid> find_blob(Repository& repo, std::string_view rev, std::string_view path) {
+    auto tree = repo.impl().tree(rev);
     if (!tree.ok()) return make_err(std::move(tree).error());
     if (has_nul(path) || path.empty()) return make_err(GitError::blob_not_found(path, rev));
 
@@ -178,11 +181,18 @@ GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::st
     TreeEntry entry(raw_entry);
     if (rc == GIT_ENOTFOUND) return make_err(GitError::blob_not_found(path, rev));
     if (rc < 0) return make_err(library_error());
-    // A directory or a submodule is no file.
     if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return make_err(GitError::blob_not_found(path, rev));
+    return *git_tree_entry_id(entry.get());
+}
+
+}  // namespace
+
+GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path) {
+    auto id = find_blob(repo, rev, path);
+    if (!id.ok()) return make_err(std::move(id).error());
 
     git_blob* raw_blob = nullptr;
-    rc = git_blob_lookup(&raw_blob, impl.repo.get(), git_tree_entry_id(entry.get()));
+    int rc = git_blob_lookup(&raw_blob, repo.impl().repo.get(), &id.value());
     Blob blob(raw_blob);
     if (rc < 0) return make_err(library_error());
 
@@ -195,6 +205,18 @@ GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::st
     std::string out(bytes.substr(0, end));
     out += '\n';
     return out;
+}
+
+GitResult<std::uint64_t> blob_size(Repository& repo, std::string_view rev, std::string_view path) {
+    auto id = find_blob(repo, rev, path);
+    if (!id.ok()) return make_err(std::move(id).error());
+    git_odb* raw_odb = nullptr;
+    if (git_repository_odb(&raw_odb, repo.impl().repo.get()) < 0) return make_err(library_error());
+    Odb odb(raw_odb);
+    std::size_t size = 0;
+    git_object_t type = GIT_OBJECT_INVALID;
+    if (git_odb_read_header(&size, &type, odb.get(), &id.value()) < 0) return make_err(library_error());
+    return static_cast<std::uint64_t>(size);
 }
 
 std::optional<CommitId> resolve_commit(Repository& repo, std::string_view rev) {

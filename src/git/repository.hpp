@@ -93,6 +93,10 @@ GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_
 // replaced by one LF.
 GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path);
 
+// The size in bytes of `path` at `rev` as stored, read from the object's
+// header without its content.
+GitResult<std::uint64_t> blob_size(Repository& repo, std::string_view rev, std::string_view path);
+
 // The top directory of the work tree, ending in "/"; nothing in a bare
 // repository.
 std::optional<std::string> work_directory(Repository& repo);

@@ -378,6 +378,13 @@ struct Blobs {
             return it->second;
         };
     }
+    diff::SideSizer sizer() {
+        return [this](Side side, std::string_view path) -> std::uint64_t {
+            std::lock_guard lock(mutex);
+            auto it = texts.find({side, std::string(path)});
+            return it == texts.end() ? 0 : it->second.size();
+        };
+    }
 };
 
 TEST(DiffComparison, SidesFollowTheChangeStatus) {
@@ -584,14 +591,16 @@ TEST(DiffDocuments, RelativeLinksResolveInTheWorkTreeWhateverTheWorkingDirectory
 }
 
 // Everything a comparison hands on, as text: rows, columns, documents, the
-// failure flag and the log records without their time stamps.
-std::string comparison_text(std::size_t jobs, Blobs& blobs, const std::vector<diff::SourceChange>& sources,
+// failure flag and the log records without their time stamps. `sized` starts
+// the largest files first.
+std::string comparison_text(std::size_t jobs, bool sized, Blobs& blobs, const std::vector<diff::SourceChange>& sources,
                             const std::vector<ChangedFile>& documents) {
     zarnu_test::LogCapture log;
     bool failed = false;
+    const diff::SideSizer size = sized ? blobs.sizer() : diff::SideSizer{};
     const diff::Comparison compared = diff::compare_source_files(
-        sources, std::nullopt, zarnu_engine::AnalyzerRegistry::default_set(), blobs.reader(), failed, jobs);
-    const auto docs = diff::compare_markdown_files(documents, blobs.reader(), std::nullopt, failed, jobs);
+        sources, std::nullopt, zarnu_engine::AnalyzerRegistry::default_set(), blobs.reader(), failed, jobs, size);
+    const auto docs = diff::compare_markdown_files(documents, blobs.reader(), std::nullopt, failed, jobs, size);
     std::string out = failed ? "failed\n" : "ok\n";
     for (const auto& c : compared.columns) out += c.name + " " + c.label + "\n";
     for (const FileDiff& row : compared.rows) {
@@ -646,10 +655,15 @@ TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
     }
     ASSERT_GE(sources.size(), 15u);
     ASSERT_EQ(documents.size(), 3u);
-    const std::string one = comparison_text(1, blobs, sources, documents);
+    const std::string one = comparison_text(1, false, blobs, sources, documents);
     EXPECT_THAT(one, HasSubstr("ERROR zarnu_engine::diff] sample.py (current): python.syntax_error"));
     EXPECT_THAT(one, HasSubstr("WARN  zarnu_engine::diff] Skipping current for gone.md: Could not find"));
-    for (std::size_t jobs : {2u, 8u}) EXPECT_EQ(comparison_text(jobs, blobs, sources, documents), one) << jobs;
+    for (const bool sized : {false, true}) {
+        for (std::size_t jobs : {1u, 2u, 8u}) {
+            if (jobs == 1 && !sized) continue;
+            EXPECT_EQ(comparison_text(jobs, sized, blobs, sources, documents), one) << jobs << (sized ? " sized" : "");
+        }
+    }
 }
 
 zarnu_markdown::MarkdownMetrics doc_record(double dmi, double risk = 0.1,

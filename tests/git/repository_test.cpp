@@ -142,11 +142,16 @@ TEST(GitRepository, ReadsBlobsWithOneTrailingLineFeed) {
         auto bytes = zarnu_git::read_blob(r, "HEAD", c.name);
         ASSERT_TRUE(bytes.ok()) << bytes.error().to_string();
         EXPECT_EQ(bytes.value(), c.read) << c.name;
+        // The size is the stored one, before the line feeds are trimmed.
+        auto size = zarnu_git::blob_size(r, "HEAD", c.name);
+        ASSERT_TRUE(size.ok()) << size.error().to_string();
+        EXPECT_EQ(size.value(), c.text.size()) << c.name;
     }
     for (const char* missing : {"absent.c", "dir", "dir/x.c/y"}) {
         auto bytes = zarnu_git::read_blob(r, "HEAD", missing);
         ASSERT_FALSE(bytes.ok());
         EXPECT_EQ(bytes.error().to_string(), std::string("Could not find '") + missing + "' at rev 'HEAD'.");
+        EXPECT_FALSE(zarnu_git::blob_size(r, "HEAD", missing).ok()) << missing;
     }
     auto no_rev = zarnu_git::read_blob(r, "v9", "dir/x.c");
     ASSERT_FALSE(no_rev.ok());
