@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <span>
-#include <type_traits>
 #include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
@@ -777,9 +776,9 @@ void CountingSimulator::forget_unused_contexts() {
         });
     }
     const auto in_use_now = [&](const Context* c) { return depths_.find(c)->mark == in_use; };
-    std::remove_reference_t<decltype(depths_)> depths;
-    std::remove_reference_t<decltype(pushes_)> pushes;
-    std::remove_reference_t<decltype(arrays_)> arrays;
+    decltype(depths_) depths;
+    decltype(pushes_) pushes;
+    decltype(arrays_) arrays;
     depths.reserve(used);
     pushes.reserve(used);
     pushes_.for_each([&](const AddressKey& key, Pushed& p) {
@@ -881,7 +880,6 @@ bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closur
     const std::uint64_t room = limit - work_;
     return spend(std::min(closures, room + 1));
 }
-
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* previous,
                                                                                std::size_t t, bool full_ctx) {
