@@ -3,8 +3,9 @@
 //   antlr_corpus tokens FILE   one line per token: position, type, channel,
 //                              byte range and text; then the lexer errors
 //                              (Kotlin for .kt and .kts files, else Java)
-//   antlr_corpus tree FILE     the parse driver's tree as one LISP-style line,
-//                              then its error lines
+//   antlr_corpus tree FILE     the Java parse driver's tree (the Kotlin
+//                              parse's for .kt and .kts files) as one
+//                              LISP-style line, then its error lines
 //   antlr_corpus parse [--other-entry] FILE
 //                              the Java or Kotlin parse on one file: its
 //                              error lines, then "ok" (Kotlin: with the
@@ -171,9 +172,22 @@ const std::vector<std::string>& rule_names() {
 }
 
 int tree(const fs::path& file) {
-    const auto& names = rule_names<zarnu_java::JavaLexer, JavaParser>();
     const auto text = read(file);
     std::ostringstream errors;
+    if (is_kotlin(file)) {
+        using zarnu_kotlin::generated::kotlin_parser::KotlinParser;
+        const auto parsed = zarnu_kotlin::parse_kotlin(*text, file.extension() == ".kts", errors,
+                                                       zarnu_kotlin::kotlin_parse_limits());
+        if (!parsed) {
+            std::printf("failed: %s\n", parsed.error().reason.c_str());
+            return 1;
+        }
+        const auto& names = rule_names<zarnu_kotlin::KotlinLexer, KotlinParser>();
+        std::printf("%s\n", escaped(antlr4::tree::Trees::toStringTree(parsed->root, names)).c_str());
+        std::printf("%s", errors.str().c_str());
+        return errors.str().empty() ? 0 : 1;
+    }
+    const auto& names = rule_names<zarnu_java::JavaLexer, JavaParser>();
     const auto result = zarnu_java::JavaAnalyzer::parse(*text, errors);
     if (!result) {
         std::printf("failed: %s\n", result.error().reason.c_str());

@@ -10,6 +10,7 @@
 #include "atn/ATNConfigSet.h"
 #include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
+#include "atn/EmptyPredictionContext.h"
 #include "atn/EpsilonTransition.h"
 #include "atn/LexerATNConfig.h"
 #include "atn/OrderedATNConfigSet.h"
@@ -220,6 +221,28 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
 }
 
+namespace {
+
+// Whether two sets hold the same configurations in the same order, which
+// then lead to the same sets on every further token. Stacks compare by
+// address: those of a step's sets are shared, so equal ones are one.
+bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b) {
+    if (a.configs.size() != b.configs.size()) return false;
+    for (std::size_t i = 0; i < a.configs.size(); ++i) {
+        const antlr4::atn::ATNConfig& x = *a.configs[i];
+        const antlr4::atn::ATNConfig& y = *b.configs[i];
+        if (x.state != y.state || x.alt != y.alt || x.context.get() != y.context.get() ||
+            x.reachesIntoOuterContext != y.reachesIntoOuterContext ||
+            x.isPrecedenceFilterSuppressed() != y.isPrecedenceFilterSuppressed()) {
+            return false;
+        }
+        if (x.semanticContext != y.semanticContext && !(*x.semanticContext == *y.semanticContext)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // The runtime's prediction, minus its context-free first stage: at a
 // decision whose context-free alternatives stay alive through a long stretch
 // of input (an optional body that could as well be a lambda after the
@@ -249,17 +272,106 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
     if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
     if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
     passed_from_ = -1;
-    auto s0 = computeStartState(dfa.atnStartState, outer_context, true);
-    // Only ambiguity reports read this state, and none are listened to.
-    antlr4::dfa::DFAState reported;
-    const std::size_t alt = antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, &reported, s0.get(), input,
-                                                                                    index, outer_context);
+    FullContextSet* const start = full_context_start(dfa.atnStartState, outer_context);
+    const std::size_t alt = full_context_look_ahead(start, input, index, outer_context);
     run_prediction_.reset();
     if (passed_from_ >= 0 && budget_.stop_reason.empty()) {
         run_prediction_ = RunPrediction{decision, outer_context, index, static_cast<std::size_t>(passed_from_), alt,
                                         work_, steps_};
     }
     return alt;
+}
+
+CountingSimulator::FullContextSet* CountingSimulator::full_context_set(
+    std::unique_ptr<antlr4::atn::ATNConfigSet> configs) {
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    if (!configs->isEmpty()) {
+        alt = getUniqueAlt(configs.get());
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            alt = antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
+                antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs.get()));
+        }
+    }
+    full_sets_.push_back(std::make_unique<FullContextSet>(FullContextSet{std::move(configs), alt, {}}));
+    return full_sets_.back().get();
+}
+
+CountingSimulator::FullContextSet* CountingSimulator::full_context_start(antlr4::atn::ATNState* p,
+                                                                         antlr4::RuleContext* ctx) {
+    if (full_sets_.size() > kMaxFullContextSets) {
+        full_starts_ = {};
+        full_sets_.clear();
+    }
+    // The start set's stack is shared, so the rule stack is known by its
+    // address. Precedence predicates met in the decision's own rule are
+    // decided by the parser's precedence at once.
+    Ref<antlr4::atn::PredictionContext> stack = initial_context(ctx);
+    const AddressKey key{reinterpret_cast<std::uintptr_t>(stack.get()),
+                         decision_ | static_cast<std::size_t>(parser->getPrecedence()) << 32};
+    if (const FullContextStart* known = full_starts_.find(key)) {
+        spend_cached(0, known->closures);
+        return known->set;
+    }
+    const std::uint64_t before = closure_steps_;
+    FullContextSet* const start = full_context_set(start_closure(p, stack, true));
+    if (budget_.stop_reason.empty()) *full_starts_.insert(key).first = {std::move(stack), start, closure_steps_ - before};
+    return start;
+}
+
+std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antlr4::TokenStream* input,
+                                                       std::size_t start_index,
+                                                       antlr4::ParserRuleContext* outer_context) {
+    input->seek(start_index);
+    std::size_t t = input->LA(1);
+    while (true) {
+        FullContextSet* const previous = set;
+        std::size_t key = t;
+        const std::ptrdiff_t close = matching_close();
+        if (close >= 0 && (previous->steps.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+            key = jump_key(t);
+        }
+        if (const auto known = previous->steps.find(key); known != previous->steps.end()) {
+            // As computeReachSet would, but for the closures.
+            ++steps_;
+            if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+                insertion_alt_ = insertion_alt(*previous->configs);
+            }
+            set = spend_cached(previous->configs->size(), known->second.closures) ? known->second.to : nullptr;
+            if (set != nullptr && key != t) {
+                input->seek(static_cast<std::size_t>(close));
+            } else if (set == previous) {
+                pass_run();
+            }
+        } else {
+            const std::uint64_t before = closure_steps_;
+            auto reach = computeReachSet(previous->configs.get(), t, true);
+            // Nothing computed past the limit is kept.
+            const bool keep = budget_.stop_reason.empty();
+            if (reach == nullptr) {
+                set = nullptr;
+            } else if (same_configs(*reach, *previous->configs)) {
+                set = previous;
+            } else {
+                set = full_context_set(std::move(reach));
+            }
+            if (keep) previous->steps[key] = {set, closure_steps_ - before};
+        }
+        if (set == nullptr) {
+            // The runtime's answer when nothing matched: an alternative that
+            // ended the decision's rule, else the error.
+            antlr4::NoViableAltException e = noViableAlt(input, outer_context, previous->configs.get(), start_index, false);
+            input->seek(start_index);
+            const std::size_t alt = getSynValidOrSemInvalidAltThatFinishedDecisionEntryRule(previous->configs.get(),
+                                                                                            outer_context);
+            if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return alt;
+            throw e;
+        }
+        if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return set->alt;
+        if (t != antlr4::Token::EOF) {
+            input->consume();
+            t = input->LA(1);
+        }
+    }
 }
 
 std::optional<std::size_t> CountingSimulator::repeat_run_prediction(std::size_t decision,
@@ -349,7 +461,17 @@ namespace {
 // A stack is an array of parents and return states or a singleton (the
 // empty stack among them): the runtime has no other kind.
 bool is_array(const antlr4::atn::PredictionContext& c) {
-    return typeid(c) == typeid(antlr4::atn::ArrayPredictionContext);
+    // Comparing type_info objects compares their names, by strcmp where
+    // the two differ, which is most of the time; the objects themselves
+    // are one per type within the program, so their addresses settle it
+    // first.
+    const std::type_info& type = typeid(c);
+    if (&type == &typeid(antlr4::atn::ArrayPredictionContext)) return true;
+    if (&type == &typeid(antlr4::atn::SingletonPredictionContext) ||
+        &type == &typeid(antlr4::atn::EmptyPredictionContext)) {
+        return false;
+    }
+    return type == typeid(antlr4::atn::ArrayPredictionContext);
 }
 
 // A stack's parents, in place: an array's, or a singleton's one.
@@ -679,29 +801,40 @@ void CountingSimulator::forget_unused_contexts() {
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
                                                                                  antlr4::RuleContext* ctx,
                                                                                  bool full_ctx) {
+    if (full_ctx) {
+        // Only the fall-back to full context after a context-free conflict
+        // asks for it, and passes the set straight to
+        // execATNWithFullContext, which takes the remembered one instead.
+        full_start_ = full_context_start(p, ctx);
+        return std::make_unique<ConfigSet>(*this, true);
+    }
     const std::uint64_t before = closure_steps_;
+    auto configs = start_closure(p, initial_context(ctx), false);
+    // The context-free start state is the one the DFA caches.
+    if (costs_ != nullptr && budget_.stop_reason.empty()) {
+        costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
+    }
+    return configs;
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::start_closure(
+    antlr4::atn::ATNState* p, const Ref<antlr4::atn::PredictionContext>& initial, bool full_ctx) {
     // The runtime's start state, from this simulator's own empty stack and
     // empty semantic context (see none_).
-    const Ref<antlr4::atn::PredictionContext> initial = initial_context(ctx);
     auto configs = std::make_unique<ConfigSet>(*this, full_ctx);
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
         const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
         antlr4::atn::ATNConfig::Set busy;
         closure(start, configs.get(), busy, true, full_ctx, false);
     }
-    // The context-free start state is the one the DFA caches.
-    if (!full_ctx && costs_ != nullptr && budget_.stop_reason.empty()) {
-        costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
-    }
     return configs;
 }
 
 std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
-                                                      antlr4::atn::ATNConfigSet* s0, antlr4::TokenStream* input,
+                                                      antlr4::atn::ATNConfigSet*, antlr4::TokenStream* input,
                                                       std::size_t start_index,
                                                       antlr4::ParserRuleContext* outer_context) {
-    const std::size_t alt =
-        antlr4::atn::ParserATNSimulator::execATNWithFullContext(dfa, d, s0, input, start_index, outer_context);
+    const std::size_t alt = full_context_look_ahead(full_start_, input, start_index, outer_context);
     // d is the conflicting context-free state; its prediction is the lowest
     // of the conflicting alternatives.
     if (alt != d->prediction) {
@@ -747,28 +880,6 @@ bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closur
     const std::uint64_t room = limit - work_;
     return spend(std::min(closures, room + 1));
 }
-
-namespace {
-
-// Whether two sets hold the same configurations in the same order, which
-// then lead to the same sets on every further token. Stacks compare by
-// address: those of a step's sets are shared, so equal ones are one.
-bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b) {
-    if (a.configs.size() != b.configs.size()) return false;
-    for (std::size_t i = 0; i < a.configs.size(); ++i) {
-        const antlr4::atn::ATNConfig& x = *a.configs[i];
-        const antlr4::atn::ATNConfig& y = *b.configs[i];
-        if (x.state != y.state || x.alt != y.alt || x.context.get() != y.context.get() ||
-            x.reachesIntoOuterContext != y.reachesIntoOuterContext ||
-            x.isPrecedenceFilterSuppressed() != y.isPrecedenceFilterSuppressed()) {
-            return false;
-        }
-        if (x.semanticContext != y.semanticContext && !(*x.semanticContext == *y.semanticContext)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* previous,
                                                                                std::size_t t, bool full_ctx) {
@@ -956,23 +1067,49 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
 void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
                                  int depth, bool treat_eof_as_epsilon) {
-    // The runtime's closure step, with type numbers for dynamic_cast.
-    antlr4::atn::ATNState* p = config->state;
+    closure_at(config, config->state, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+}
+
+void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                                   antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                                   bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    // The runtime's closure step, with type numbers for dynamic_cast. A
+    // plain epsilon transition gives the configuration with only its state
+    // changed, so `config` stands for it, with `p` for its state, and one is
+    // made only where it is kept or a transition needs it: most states a
+    // closure passes lead on by epsilon transitions alone, and making and
+    // dropping their configurations took a fifth of the prediction time.
+    Ref<antlr4::atn::ATNConfig> made;
+    const auto here = [&]() -> const Ref<antlr4::atn::ATNConfig>& {
+        if (p == config->state) return config;
+        if (made == nullptr) made = std::make_shared<antlr4::atn::ATNConfig>(config, p);
+        return made;
+    };
     // EOF transitions act as epsilon and as non-epsilon transitions alike,
     // so the configuration is added and the loop goes on.
-    if (!p->epsilonOnlyTransitions) configs->add(config, &mergeCache);
+    if (!p->epsilonOnlyTransitions) configs->add(here(), &mergeCache);
     const bool at_rule_stop = p->getStateType() == antlr4::atn::ATNState::RULE_STOP;
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
         // Only a left-recursive rule's loop entry may drop its first edge.
         if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY &&
-            canDropLoopEntryEdgeInLeftRecursiveRule(config.get())) {
+            canDropLoopEntryEdgeInLeftRecursiveRule(here().get())) {
             continue;
         }
         antlr4::atn::Transition* t = p->transitions[i];
         const auto type = t->getSerializationType();
         const bool continue_collecting = type != antlr4::atn::Transition::ACTION && collect_predicates;
+        if (type == antlr4::atn::Transition::EPSILON && !at_rule_stop &&
+            t->target->getStateType() != antlr4::atn::ATNState::RULE_STOP) {
+            // closureCheckingStopState's step, without the configuration.
+            ++closure_steps_;
+            if (!spend(1)) continue;
+            full_context_step_ = full_ctx;
+            closure_at(config, t->target, configs, closure_busy, continue_collecting, full_ctx, depth,
+                       treat_eof_as_epsilon);
+            continue;
+        }
         Ref<antlr4::atn::ATNConfig> c =
-            getEpsilonTarget(config, t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+            getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
         if (c == nullptr) continue;
         int new_depth = depth;
         if (at_rule_stop) {

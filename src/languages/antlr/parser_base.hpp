@@ -132,8 +132,10 @@ private:
 // is charged what computing it cost (kept there), so a prediction costs the
 // same with a warm cache as with an empty one, and the limit stops the same
 // files whatever the thread parsed before; without, cached steps cost
-// nothing. Full-context prediction is never cached
-// and always computed. Once a prediction goes over, closures stop and every
+// nothing. Full-context prediction is not kept in the DFA cache (it depends
+// on the rule stack); the parse remembers its sets and steps by rule stack
+// (see FullContextSet) and charges a remembered step what computing it cost,
+// with or without `costs`. Once a prediction goes over, closures stop and every
 // step finds nothing, so prediction fails at once and the parser stops at its
 // next rule entry; what was computed then must not stay cached.
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
@@ -222,6 +224,11 @@ protected:
                                                antlr4::atn::RuleTransition* t) override;
 
 private:
+    // closure_ from the configuration `config` with its state replaced by
+    // `p`, reached over plain epsilon transitions.
+    void closure_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                    antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                    bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
     std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                    antlr4::ParserRuleContext* outer_context);
@@ -291,6 +298,34 @@ private:
     // one repeats it (see there), with its work spent.
     std::optional<std::size_t> repeat_run_prediction(std::size_t decision, const antlr4::ParserRuleContext* outer_context,
                                                      std::size_t index);
+    // Full-context predictions (from a decision's first token, or after a
+    // context-free conflict), remembered for the rest of the parse: the
+    // start set of each decision and rule stack, and the steps from each set
+    // on each token. A decision is met again and again with the same rule
+    // stack (every property of a class body, every statement of a block),
+    // and its start state and first steps, which climb out through the whole
+    // stack, cost the same each time. A remembered step is charged what
+    // computing it cost, so the work is the same either way. A set's stacks
+    // are shared, so a step that leads back to its own set is seen as in a
+    // computed step. Past this many sets the remembered ones are forgotten,
+    // which bounds their memory. (Kept for the thread instead, with the
+    // shared stacks, they saved a quarter of the instructions but cost more
+    // time than they saved: the tables of shared stacks grow large.)
+    struct FullContextSet;
+    static constexpr std::size_t kMaxFullContextSets = 5'000;
+    FullContextSet* full_context_set(std::unique_ptr<antlr4::atn::ATNConfigSet> configs);
+    // The start set of the current decision from the rule stack of `ctx`,
+    // remembered or computed.
+    FullContextSet* full_context_start(antlr4::atn::ATNState* p, antlr4::RuleContext* ctx);
+    FullContextSet* full_start_ = nullptr;  // of the current fall-back to full context
+    // The runtime's start state of `p` over the stack `initial`.
+    std::unique_ptr<antlr4::atn::ATNConfigSet> start_closure(antlr4::atn::ATNState* p,
+                                                             const Ref<antlr4::atn::PredictionContext>& initial,
+                                                             bool full_ctx);
+    // The runtime's full-context look-ahead (execATNWithFullContext) from
+    // `start` over the remembered steps, computing those not met before.
+    std::size_t full_context_look_ahead(FullContextSet* start, antlr4::TokenStream* input, std::size_t start_index,
+                                        antlr4::ParserRuleContext* outer_context);
     // The index of the first default-channel token (or the end) after `index`.
     std::size_t next_visible(std::size_t index) const;
     // Adds to the work; false once the budget is spent.
@@ -380,6 +415,26 @@ private:
         bool operator()(const ArrayProbe& a, const antlr4::atn::PredictionContext* b) const;
         bool operator()(const antlr4::atn::PredictionContext* a, const ArrayProbe& b) const { return (*this)(b, a); }
     };
+    struct FullContextSet {
+        std::unique_ptr<antlr4::atn::ATNConfigSet> configs;
+        // The choice made on reaching this set, or ATN::INVALID_ALT_NUMBER
+        // when the look-ahead goes on.
+        std::size_t alt;
+        struct Step {
+            FullContextSet* to;  // null: no configuration matched the token
+            std::uint64_t closures;
+        };
+        // By token, or by jump_key for a jump over brackets.
+        std::unordered_map<std::size_t, Step> steps;
+    };
+    struct FullContextStart {
+        Ref<antlr4::atn::PredictionContext> stack;  // keeps the key's address taken
+        FullContextSet* set;
+        std::uint64_t closures;
+    };
+    std::vector<std::unique_ptr<FullContextSet>> full_sets_;
+    // By rule stack (its address) and decision.
+    AddressTable<AddressKey, FullContextStart, AddressKeyHash> full_starts_;
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
                        ArrayEqual>
         arrays_;

@@ -87,10 +87,9 @@ std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>
 // answers alike with any job count. The warm cache saves about four fifths
 // of the parse time of the sample corpus. Its states hold about nine
 // kilobytes each (their configurations), so the cache is emptied before a
-// parse once it holds 5,000 of them: about 45 MB a thread. A larger cache
-// saves a little more time in all but costs the heaviest files more (with
-// 10,000 states, a third more time on eight threads, where memory is
-// shared).
+// parse once it holds 15,000 of them: at most about 140 MB a thread. The
+// sample corpus needs about 10,000; with 5,000 the cache was emptied three
+// times on one thread, and filling it again took a third of the time.
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it: the loop over a user type's dotted
@@ -108,7 +107,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.max_rule_depth = 600;
     limits.work_absolute = 150'000;
     limits.work_per_token = 12'000;
-    limits.max_cached_states = 5'000;
+    limits.max_cached_states = 15'000;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {253, 465};
     // Where context-free prediction cannot tell the alternatives apart
