@@ -148,9 +148,9 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
 
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
 
-ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script) {
+ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink) {
     std::ostringstream reports;
-    ParseResult result = parse_kotlin(text, script, reports, kLimits);
+    ParseResult result = parse_kotlin(text, script, reports, kLimits, nullptr, sink);
     zarnu_core::ParserConsole::write(reports.view());
     return result;
 }
@@ -160,7 +160,8 @@ ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std:
 }
 
 ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,
-                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent) {
+                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent,
+                         zarnu_antlr::RootChildSink* sink) {
     // The generated-only switch chooses between a rule's generated function
     // and interpreting the ATN where a parser leaves a rule to the
     // interpreter; a second switch would pick the interpreter for more
@@ -172,6 +173,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     auto bundle = std::make_shared<Bundle>(
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
+    bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
         [&] {
@@ -179,6 +181,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
         },
         brackets(bundle->parser.getATN()));
+    bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
 
