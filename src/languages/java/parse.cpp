@@ -89,21 +89,23 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
 
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     antlr4::tree::ParseTree* tree = nullptr;
+    ParsedJava parsed;
+    const auto lexed = [&] {
+        parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
+                                                          {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
+                                                          {JavaParser::WS}, {});
+        bundle->tokens.drop_hidden();
+    };
     bundle->parser.set_root_sink(sink);
-    const auto failure =
-        zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
-                               [&] { tree = bundle->parser.compilationUnit(); }, brackets(bundle->parser.getATN()));
+    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
+                                                [&] { tree = bundle->parser.compilationUnit(); },
+                                                brackets(bundle->parser.getATN()), lexed);
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
-    ParsedJava parsed;
-    parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
-                                                      {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
-                                                      {JavaParser::WS}, {});
-    bundle->tokens.release_hidden();
     parsed.tree = tree;
     parsed.owner = std::move(bundle);
     return parsed;

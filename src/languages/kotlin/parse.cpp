@@ -173,6 +173,16 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     auto bundle = std::make_shared<Bundle>(
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
+    ParsedKotlin parsed;
+    const auto lexed = [&] {
+        parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
+            bundle->tokens.getTokens(),
+            {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
+            {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
+            {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
+             KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
+        bundle->tokens.drop_hidden();
+    };
     bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
@@ -180,7 +190,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
         },
-        brackets(bundle->parser.getATN()));
+        brackets(bundle->parser.getATN()), lexed);
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
@@ -189,17 +199,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     // succeeded.
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
-    ParsedKotlin parsed;
     parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();
-    // The parser may stop before the end of the text; the line tokens cover
-    // all of it.
-    bundle->tokens.fill();
-    parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
-        bundle->tokens.getTokens(),
-        {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
-        {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
-        {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
-         KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
     parsed.root = root;
     parsed.owner = std::move(bundle);
     return parsed;
