@@ -87,8 +87,8 @@ private:
 
 // Reads the children of a parse's entry rule context while the parse goes
 // on, each time they are all complete and another is about to begin; the
-// parser frees them after. An owner that only walks the tree in order keeps
-// so no more of it alive than one of the entry rule's children (a top-level
+// parser frees them after. An owner that walks the tree in order so keeps
+// no more of it alive than one of the entry rule's children (a top-level
 // declaration).
 class RootChildSink {
 public:
