@@ -80,6 +80,17 @@ open(path, "w").write("".join(out))
 PY
 }
 
+# Runs `zarnu metrics` ($1 the executable) on file $2, its JSON into $3, and
+# prints its status, time, peak memory and peak memory per source byte.
+antlr_metrics_peak() {
+    local zarnu=$1 file=$2 json=$3 status seconds kib
+    /usr/bin/time -f "%e %M" -o "$json.time" "$zarnu" metrics "$file" >"$json" 2>/dev/null && status=0 || status=$?
+    read -r seconds kib < <(tail -n 1 "$json.time")
+    awk -v f="$(basename "$file")" -v b="$(stat -c %s "$file")" -v s="$status" -v t="$seconds" -v k="$kib" 'BEGIN {
+        printf "%s, %.1f MB: status %d, %.2f s, peak %d MB, %.0f bytes per source byte\n", f, b / 1e6, s, t, k / 1024,
+            k * 1024 / b }'
+}
+
 # Runs `zarnu top-offenders` ($1 the executable) over folder $2 with 1 and with
 # 8 jobs, keeping at most $4 results, into folder $3; prints the time and peak
 # memory of each run and exits unless both JSON outputs are byte-identical.

@@ -8,14 +8,15 @@
 #
 #   bench/java_analysis.sh
 #   RUNS=n         runs per mode, the median counts (default 3)
-#   SIZES="5 50"   megabytes of generated plain classes analysed by `zarnu
-#                  metrics` (default "5"; 50 MB needs several GB of memory)
+#   SIZES="10 50"  megabytes of generated plain classes analysed by `zarnu
+#                  metrics`, with its peak memory per source byte (default
+#                  "10")
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/bench/antlr_corpus_lib.sh"
 build="$here/build/bench"
 runs=${RUNS:-3}
-sizes=${SIZES-"5"}
+sizes=${SIZES-"10"}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
@@ -64,7 +65,6 @@ while size < int(sys.argv[2]) * 1_000_000:
     i += 1
 open(sys.argv[1], "w").write("".join(out))
 PY
-    /usr/bin/time -f "plain classes, $mb MB: %e s, peak RSS %M KB" \
-        "$zarnu" metrics "$work/plain_${mb}mb.java" 2>&1 >"$work/plain.json" | tail -n 1
+    antlr_metrics_peak "$zarnu" "$work/plain_${mb}mb.java" "$work/plain.json"
     python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); print("  spaces:", len(r["root"]["spaces"]), "diagnostics:", len(r["diagnostics"]))' "$work/plain.json"
 done

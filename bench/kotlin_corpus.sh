@@ -16,12 +16,15 @@
 #   COMPARE_JOBS=8 jobs of the comparison of full-context prediction alone
 #                  with the two-stage parse (results must be identical)
 #   LARGE_MB=50    megabytes of generated Kotlin for the large-text input
+#   METRICS_MB=10  megabytes of generated Kotlin whose `zarnu metrics` peak
+#                  memory per source byte is measured
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build/bench"
 jobs=${JOBS:-"1 8"}
 compare_jobs=${COMPARE_JOBS:-8}
 large_mb=${LARGE_MB:-50}
+metrics_mb=${METRICS_MB:-10}
 
 . "$here/bench/antlr_corpus_lib.sh"
 antlr_corpus_build "$build" "$here"
@@ -134,5 +137,11 @@ echo "== large_${large_mb}mb.kt under prlimit --as=3G: status, time, peak memory
 /usr/bin/time -f "%e s %M KB" -o "$work/time.txt" prlimit --as=3221225472 "$zarnu" metrics "$work/large_${large_mb}mb.kt" \
     >/dev/null 2>"$work/out.txt" && status=0 || status=$?
 printf 'status %s  %s  %s\n' "$status" "$(tail -n 1 "$work/time.txt")" "$(tail -n 1 "$work/out.txt" | cut -c1-100)"
+# Peak memory of a whole `zarnu metrics` run on generated Kotlin, per source
+# byte (the same classes as the large input).
+echo "== zarnu metrics on ${metrics_mb} MB of generated classes: peak memory"
+antlr_plain_file $'class C%d {\n    fun f%d(a: Int): Int {\n        if (a > 0) { return a + 1 }\n        return g(a, "s${a}")\n    }\n}\n' \
+    "$metrics_mb" "$work/plain_${metrics_mb}mb.kt"
+antlr_metrics_peak "$zarnu" "$work/plain_${metrics_mb}mb.kt" "$work/plain.json"
 echo "== top-offenders over the corpus, 1 job against 8"
 antlr_top_offenders_identity "$zarnu" "$corpus" "$work" 100000

@@ -100,19 +100,24 @@ std::uint8_t analyse_and_print(const MetricsArgs& args, zarnu_core::Language lan
         return 1;
     }
 
-    std::string rendered;
     if (args.format == OutputFormat::Json) {
-        auto json = zarnu_report::json::render_metrics_json(report, args.pretty);
-        if (!json.ok()) {
-            log::error(kTarget, "failed to render JSON: {}", json.error());
+        // Written as it is rendered: the text of a large file's report is
+        // about as large as the report itself.
+        int write_error = 0;
+        const auto write = [&write_error](std::string_view piece) {
+            if (write_error == 0) write_error = write_stdout(piece);
+        };
+        if (auto error = zarnu_report::json::write_metrics_json(report, args.pretty, write)) {
+            log::error(kTarget, "failed to render JSON: {}", *error);
             return 3;
         }
-        rendered = std::move(json).value();
+        write("\n");
+        if (write_error != 0) return 3;
     } else {
-        rendered = zarnu_report::markdown::render_metrics_markdown(report);
+        std::string rendered = zarnu_report::markdown::render_metrics_markdown(report);
+        rendered += '\n';
+        if (write_stdout(rendered) != 0) return 3;
     }
-    rendered += '\n';
-    if (write_stdout(rendered) != 0) return 3;
 
     return has_failing_diagnostic(report) ? 1 : 0;
 }

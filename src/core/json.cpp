@@ -308,6 +308,10 @@ void Writer::end() {
 }
 
 void Writer::next_item() {
+    if (spill_ && out_.size() >= spill_bytes_) {
+        spill_(out_);
+        out_.clear();
+    }
     Level& level = levels_.back();
     if (level.has_items) out_ += ',';
     level.has_items = true;

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -137,6 +138,13 @@ public:
     // The text written so far; a caller may hand it on and clear it between
     // tokens.
     std::string& buffer() noexcept { return out_; }
+    // From now on, before an item once the text holds at least `bytes`, the
+    // text goes to `spill` and is cleared: a large document is never held
+    // whole.
+    void spill_to(std::function<void(std::string_view)> spill, std::size_t bytes) {
+        spill_ = std::move(spill);
+        spill_bytes_ = bytes;
+    }
 
 private:
     struct Level {
@@ -152,6 +160,8 @@ private:
     bool pretty_;
     bool after_key_ = false;
     std::vector<Level> levels_;
+    std::function<void(std::string_view)> spill_;
+    std::size_t spill_bytes_ = 0;
 };
 
 // The events of Writer, building a value tree instead of text: for code

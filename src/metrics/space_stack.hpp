@@ -58,6 +58,8 @@ public:
     // its State merges into its parent's, a Function adds its cyclomatic
     // value to the WMC of the parents `wmc` names.
     void close(WmcRule wmc = WmcRule::ClassesAndInterfaces);
+    // The root Unit's span, where it is known only after the walk.
+    void set_root_span(zarnu_core::SourceSpan span) { builder_.set_root_span(span); }
     // Finalizes and writes the root and returns the finished tree. With range
     // routing the routed facts are overlaid first. Every other space must be
     // closed.

@@ -19,6 +19,8 @@ public:
     zarnu_core::SpaceId open(zarnu_core::SpaceKind kind, std::optional<std::string> name, zarnu_core::SourceSpan span);
     // Appends the innermost space as the last child of its parent.
     void close();
+    // Sets the root's span, for a front-end that learns it after the walk.
+    void set_root_span(zarnu_core::SourceSpan span) { stack_.front().span = span; }
     // Returns the root and ends the builder.
     zarnu_core::MetricSpace finish();
 

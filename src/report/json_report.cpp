@@ -97,15 +97,26 @@ void write_report(const zarnu_core::MetricsReport& report, js::Writer& out) {
 
 zarnu_core::Result<std::string, std::string> render_metrics_json(const zarnu_core::MetricsReport& report,
                                                                   bool pretty) {
+    std::string out;
+    if (auto error = write_metrics_json(report, pretty, [&out](std::string_view piece) { out += piece; })) {
+        return zarnu_core::make_err(std::move(*error));
+    }
+    return out;
+}
+
+std::optional<std::string> write_metrics_json(const zarnu_core::MetricsReport& report, bool pretty,
+                                              const std::function<void(std::string_view)>& write) {
     try {
         std::string out;
         js::Writer writer(out, pretty);
+        writer.spill_to(write, std::size_t{1} << 20);
         write_report(report, writer);
-        return out;
+        write(out);
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
         throw;  // the caller reports running out of memory
     } catch (const std::exception& e) {
-        return zarnu_core::make_err(std::string(e.what()));
+        return std::string(e.what());
     }
 }
 

@@ -2,7 +2,9 @@
 // The analysis result of a front-end on a generated ANTLR parser.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/line_index.hpp"
 #include "core/saturate.hpp"
 #include "languages/antlr/diagnostics.hpp"
+#include "languages/antlr/parser_base.hpp"
 #include "languages/antlr/span.hpp"
 #include "tree/ParseTree.h"
 
@@ -48,23 +51,54 @@ inline zarnu_core::SourceSpan root_span(antlr4::tree::ParseTree* tree, const zar
     return span::ctx_span(root->getStart(), root->getStop(), line_index.line_starts(), text_size);
 }
 
-// How a front-end on a generated parser ends: the root's children through
-// `walker` with fresh flags, the tree's syntax errors as `error_code`
-// diagnostics, then `release_tree` (when given), which frees the tree and its
-// tokens before the space tree is finished over `tokens`: a parse's memory is
-// mostly its tree, and finishing the spaces allocates more.
-template <class Flags, class Walker, class Tokens>
-zarnu_core::LanguageAnalysis walk_tree(zarnu_core::Language language, const std::string& error_code,
-                                       antlr4::tree::ParseTree* tree, Walker& walker, const Tokens& tokens,
-                                       const std::function<void()>& release_tree = {}) {
-    if (auto* root_ctx = dynamic_cast<antlr4::ParserRuleContext*>(tree)) {
-        for (antlr4::tree::ParseTree* child : root_ctx->children) walker.visit(child, Flags{});
+// How a front-end on a generated parser walks its tree: as the parser's
+// RootChildSink (ParserBase::set_root_sink) it walks each child of the entry
+// rule's context with fresh flags as soon as the parse has completed it,
+// and the parser frees it after, so no more of the tree is alive at once
+// than one top-level declaration; finish() walks the children the parse
+// completed last. Each child's syntax errors become `error_code`
+// diagnostics, in tree order.
+template <class Flags, class Walker>
+class TreeWalk final : public RootChildSink {
+public:
+    TreeWalk(std::string_view text, const zarnu_core::LineIndex& line_index, std::string error_code)
+        : text_(text), line_index_(line_index), error_code_(std::move(error_code)) {
+        restart();
     }
-    std::vector<zarnu_core::ParseDiagnostic> diagnostics;
-    diagnostics::collect_into(tree, error_code, diagnostics);
-    if (release_tree) release_tree();
-    zarnu_core::MetricSpace root = std::move(walker).finish(tokens);
-    return antlr_analysis(language, std::move(diagnostics), std::move(root));
-}
+
+    void take(antlr4::ParserRuleContext& root) override {
+        for (antlr4::tree::ParseTree* child : root.children) walk(child);
+    }
+
+    void restart() override {
+        walker_ = std::make_unique<Walker>(text_, line_index_);
+        diagnostics_.clear();
+    }
+
+    // After a parse that succeeded: the children of `tree` not taken yet,
+    // then `release_tree` (when given), which frees the tree and its tokens
+    // before the space tree is finished over `tokens`, which allocates more.
+    template <class Tokens>
+    zarnu_core::LanguageAnalysis finish(zarnu_core::Language language, antlr4::tree::ParseTree* tree,
+                                        const Tokens& tokens, const std::function<void()>& release_tree = {}) && {
+        if (auto* root = dynamic_cast<antlr4::ParserRuleContext*>(tree)) take(*root);
+        walker_->set_root_span(root_span(tree, line_index_, text_.size()));
+        if (release_tree) release_tree();
+        zarnu_core::MetricSpace root = std::move(*walker_).finish(tokens);
+        return antlr_analysis(language, std::move(diagnostics_), std::move(root));
+    }
+
+private:
+    void walk(antlr4::tree::ParseTree* child) {
+        walker_->visit(child, Flags{});
+        diagnostics::collect_into(child, error_code_, diagnostics_);
+    }
+
+    std::string_view text_;
+    const zarnu_core::LineIndex& line_index_;
+    std::string error_code_;
+    std::unique_ptr<Walker> walker_;
+    std::vector<zarnu_core::ParseDiagnostic> diagnostics_;
+};
 
 }  // namespace zarnu_antlr

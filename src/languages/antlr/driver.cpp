@@ -39,7 +39,7 @@ DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
 
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
-                                     const Brackets& brackets) {
+                                     const Brackets& brackets, const std::function<void()>& on_lexed) {
     // setInterpreter deletes the simulator it replaces; a work limit and a
     // filter the lexer set for itself stay.
     LexerWorkLimit lexer_work;
@@ -85,6 +85,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     budget = ParseBudget{};
     budget.max_rule_depth = limits.max_rule_depth;
     budget.tokens = tokens.size();
+    if (on_lexed) on_lexed();
     budget.prediction_work_absolute = limits.work_absolute;
     budget.prediction_work_per_token = limits.work_per_token;
     if (brackets.rules_per_level != 0 &&

@@ -6,8 +6,9 @@
 # the ATN is built on first use, once per process (a function-local static,
 # so concurrent first uses wait for one another), and the prediction cache
 # (DFA states and their context cache) belongs to the thread that uses it.
-# Every edit but the last must apply exactly once, so a changed tool fails
-# the build here instead of leaving the old behaviour in place.
+# Every edit but the last two must apply exactly once, and a parser on
+# ParserBase must have its contexts to redirect, so a changed tool fails the
+# build here instead of leaving the old behaviour in place.
 
 foreach(var SOURCE HEADER CLASS)
   if(NOT DEFINED ${var})
@@ -70,6 +71,18 @@ replace_once(source "${constructor}" "${constructor}\
       _decisionToDFA.emplace_back(_atn.getDecisionState(i), i);\n\
     }\n\
   }\n" "the constructor")
+# A parser's rule functions make their contexts through the parser
+# (ParserBase::make_node) rather than the runtime's tracker, which keeps
+# every node until the parser is gone: the parser can then free the
+# subtrees its owner has read while the parse goes on.
+string(FIND "${header}" ": public zarnu_antlr::ParserBase {" our_parser)
+if(NOT our_parser EQUAL -1)
+  string(FIND "${source}" "_tracker.createInstance<" tracked)
+  if(tracked EQUAL -1)
+    message(FATAL_ERROR "guard_generated.cmake: no context creation found in the generated ${CLASS}")
+  endif()
+  string(REPLACE "_tracker.createInstance<" "make_node<" source "${source}")
+endif()
 # The tool drops the escape from a quote in a literal name: a token spelt
 # '\'' in the grammar is named ''' in the tables. Put it back, so messages
 # name it as the grammar and the .tokens file do.

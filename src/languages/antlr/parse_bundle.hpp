@@ -9,26 +9,66 @@
 #include <vector>
 
 #include "CommonTokenStream.h"
+#include "WritableToken.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/antlr/error_strategy.hpp"
 
 namespace zarnu_antlr {
 
-// The bundle's token stream. Once the parse and the line counting are done,
-// the tokens off the parser's channel (white space, comments), which no
-// tree holds, can go: they are most of a file's tokens.
+// The bundle's token stream. Once every token is read and the line counting
+// has what it needs of them, the tokens off the parser's channel (white
+// space, comments), which the parser skips and no tree holds, can go: they
+// are a third to a half of a file's tokens.
 class ParseTokens final : public antlr4::CommonTokenStream {
 public:
     using antlr4::CommonTokenStream::CommonTokenStream;
 
-    // Frees the tokens off the channel. The stream then only owns the
-    // tree's tokens: its positions no longer match their indexes, and it is
-    // not read again.
-    void release_hidden() {
-        std::erase_if(_tokens, [&](const std::unique_ptr<antlr4::Token>& t) { return t->getChannel() != channel; });
-        _tokens.shrink_to_fit();
+    // Frees the tokens off the channel, before the parse reads any, and
+    // numbers the rest by their new positions: the parser reads the same
+    // tokens as before. Their text stays, for the text of a stretch of
+    // tokens, which error messages quote.
+    void drop_hidden() {
+        std::vector<std::unique_ptr<antlr4::Token>> kept;
+        for (std::unique_ptr<antlr4::Token>& t : _tokens) {
+            if (t->getChannel() != channel) {
+                hidden_text_ += t->getText();
+                continue;
+            }
+            gap_ends_.push_back(hidden_text_.size());
+            kept.push_back(std::move(t));
+        }
+        _tokens = std::move(kept);
+        hidden_text_.shrink_to_fit();
+        for (std::size_t i = 0; i < _tokens.size(); ++i) {
+            if (auto* token = dynamic_cast<antlr4::WritableToken*>(_tokens[i].get())) token->setTokenIndex(i);
+        }
+        _p = 0;
     }
+
+    // The runtime's text of the tokens from interval.a to interval.b, the
+    // dropped ones between them included.
+    std::string getText(const antlr4::misc::Interval& interval) override {
+        if (gap_ends_.empty()) return antlr4::CommonTokenStream::getText(interval);
+        const auto start = static_cast<std::size_t>(interval.a);
+        auto stop = static_cast<std::size_t>(interval.b);
+        if (start == INVALID_INDEX || stop == INVALID_INDEX) return "";
+        if (stop >= _tokens.size()) stop = _tokens.size() - 1;
+        std::string text;
+        for (std::size_t i = start; i <= stop; ++i) {
+            if (i > start) text.append(hidden_text_, gap_ends_[i - 1], gap_ends_[i] - gap_ends_[i - 1]);
+            if (_tokens[i]->getType() == antlr4::Token::EOF) break;
+            text += _tokens[i]->getText();
+        }
+        return text;
+    }
+    using antlr4::CommonTokenStream::getText;
+
+private:
+    // The text of the dropped tokens, in order, and for each token kept
+    // where the text of those before it ends.
+    std::string hidden_text_;
+    std::vector<std::size_t> gap_ends_;
 };
 
 template <class Lexer, class Parser>

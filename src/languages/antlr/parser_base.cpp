@@ -48,9 +48,42 @@ void ParserBase::check_entry() {
     }
 }
 
+ParserBase::~ParserBase() { free_nodes(); }
+
+void ParserBase::free_nodes() noexcept {
+    for (antlr4::tree::ParseTree* node : nodes_) delete node;
+    nodes_.clear();
+    root_node_ = SIZE_MAX;
+}
+
 void ParserBase::reset() {
     antlr4::Parser::reset();
+    free_nodes();
     depth_ = 0;
+    if (sink_ != nullptr) sink_->restart();
+}
+
+void ParserBase::on_entry(antlr4::ParserRuleContext* entering) {
+    if (depth_ == 0) {
+        // The entry rule's context was made just now.
+        root_node_ = !nodes_.empty() && nodes_.back() == entering ? nodes_.size() - 1 : SIZE_MAX;
+        return;
+    }
+    if (depth_ != 1 || sink_ == nullptr || _ctx == nullptr || _ctx->children.empty()) return;
+    sink_->take(*_ctx);
+    _ctx->children.clear();
+    // Every node made after the entry rule's context, `entering` aside (made
+    // last), belonged to the children just read: the others still open were
+    // made before. Where the contexts are not where that says (an entry rule
+    // whose context was replaced), they stay until the parse ends.
+    const std::size_t last = nodes_.size() - 1;
+    if (root_node_ >= last || nodes_[root_node_] != _ctx || nodes_[last] != entering) return;
+    for (std::size_t i = root_node_ + 1; i < last; ++i) delete nodes_[i];
+    nodes_[root_node_ + 1] = entering;
+    nodes_.resize(root_node_ + 2);
+    if (auto* simulator = dynamic_cast<CountingSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())) {
+        simulator->forget_contexts();
+    }
 }
 
 antlr4::Token* ParserBase::consume() {
@@ -60,13 +93,14 @@ antlr4::Token* ParserBase::consume() {
     }
     antlr4::Token* token = getCurrentToken();
     if (token->getType() != antlr4::Token::EOF) _input->consume();
-    _ctx->addChild(getTreeTracker().createInstance<Leaf>(token));
+    _ctx->addChild(make_node<Leaf>(token));
     return token;
 }
 
 void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) {
     // Throws before the rule is entered, so no exit is owed.
     check_entry();
+    on_entry(localctx);
     antlr4::Parser::enterRule(localctx, state, rule_index);
     if (++depth_ > budget_.deepest_rule) budget_.deepest_rule = depth_;
 }
@@ -74,6 +108,7 @@ void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t stat
 void ParserBase::enterRecursionRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index,
                                     int precedence) {
     check_entry();
+    on_entry(localctx);
     antlr4::Parser::enterRecursionRule(localctx, state, rule_index, precedence);
     if (++depth_ > budget_.deepest_rule) budget_.deepest_rule = depth_;
 }

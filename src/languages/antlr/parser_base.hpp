@@ -85,6 +85,20 @@ private:
     std::int64_t start_ = 0;
 };
 
+// Reads the children of a parse's entry rule context while the parse goes
+// on, each time they are all complete and another is about to begin; the
+// parser frees them after. An owner that walks the tree in order so keeps
+// no more of it alive than one of the entry rule's children (a top-level
+// declaration).
+class RootChildSink {
+public:
+    virtual ~RootChildSink() = default;
+    // Reads every child of `root`, all complete; they are freed after.
+    virtual void take(antlr4::ParserRuleContext& root) = 0;
+    // The parse starts again from the first token: what was taken is void.
+    virtual void restart() = 0;
+};
+
 // The base class of our generated parsers (the grammar's superClass option).
 // It counts rule nesting and ends the parse at the budget's limits, so that
 // deep input fails with a reason instead of running out of stack, and
@@ -92,6 +106,21 @@ private:
 class ParserBase : public antlr4::Parser {
 public:
     explicit ParserBase(antlr4::TokenStream* input) : antlr4::Parser(input) {}
+    ~ParserBase() override;
+
+    // Makes a node of the tree, which this parser owns; the generated rule
+    // functions make their contexts here (the runtime's tracker would keep
+    // them all until the parser is gone).
+    template <class T, class... Args>
+    T* make_node(Args&&... args) {
+        auto node = std::make_unique<T>(std::forward<Args>(args)...);
+        nodes_.push_back(node.get());
+        return node.release();
+    }
+
+    // Hands the entry rule's complete children to `sink` as the parse goes
+    // (null: the whole tree stays); not owned.
+    void set_root_sink(RootChildSink* sink) noexcept { sink_ = sink; }
 
     // Unlimited until the driver sets its limits.
     ParseBudget& budget() noexcept { return budget_; }
@@ -119,10 +148,20 @@ public:
 
 private:
     void check_entry();
+    // At the entry of a rule: notes the entry rule's context, or hands the
+    // entry rule's children to the sink and frees them when `entering` is
+    // about to become the next.
+    void on_entry(antlr4::ParserRuleContext* entering);
+    void free_nodes() noexcept;
 
     ParseBudget budget_;
     const MemoryWatch* memory_ = nullptr;
     std::size_t depth_ = 0;
+    // The nodes this parser made, in the order it made them.
+    std::vector<antlr4::tree::ParseTree*> nodes_;
+    // Where the entry rule's context is among them.
+    std::size_t root_node_ = SIZE_MAX;
+    RootChildSink* sink_ = nullptr;
 };
 
 // The parser's prediction, counting the work of each prediction against the
@@ -157,6 +196,9 @@ public:
     // decisions of `full_context` (ascending), which keep full-context
     // prediction where the context-free one conflicts.
     void set_context_free(bool context_free, const std::vector<std::size_t>* full_context = nullptr);
+    // The parser freed rule contexts: none recorded here may be compared
+    // with a new one that took its address.
+    void forget_contexts() noexcept { run_prediction_.reset(); }
 
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.

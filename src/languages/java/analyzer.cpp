@@ -16,7 +16,8 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
                                                  const zarnu_core::AnalysisOptions&) const {
     const std::string& text = source.text;
     const zarnu_core::LineIndex line_index(text);
-    ParseResult parsed = parse(text);
+    zarnu_antlr::TreeWalk<walker::VisitContext, walker::Walker> walk(text, line_index, "java.syntax_error");
+    ParseResult parsed = parse(text, &walk);
     if (!parsed.ok()) {
         // With the reason when a limit stopped the parse.
         std::string message = "java ANTLR parse failed";
@@ -26,12 +27,10 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
     }
     ParsedJava& java = parsed.value();
 
-    walker::Walker walker(text, line_index, zarnu_antlr::root_span(java.tree, line_index, text.size()));
-    return zarnu_antlr::walk_tree<walker::VisitContext>(zarnu_core::Language::Java, "java.syntax_error", java.tree,
-                                                        walker, java.tokens, [&java] {
-                                                            java.tree = nullptr;
-                                                            java.owner.reset();
-                                                        });
+    return std::move(walk).finish(zarnu_core::Language::Java, java.tree, java.tokens, [&java] {
+        java.tree = nullptr;
+        java.owner.reset();
+    });
 }
 
 }  // namespace zarnu_java

@@ -67,9 +67,9 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
 
 const zarnu_antlr::ParseLimits& java_parse_limits() { return kLimits; }
 
-ParseResult JavaAnalyzer::parse(std::string_view text) {
+ParseResult JavaAnalyzer::parse(std::string_view text, zarnu_antlr::RootChildSink* sink) {
     std::ostringstream reports;
-    ParseResult result = parse_java(text, reports, kLimits);
+    ParseResult result = parse_java(text, reports, kLimits, nullptr, sink);
     zarnu_core::ParserConsole::write(reports.view());
     return result;
 }
@@ -79,7 +79,7 @@ ParseResult JavaAnalyzer::parse(std::string_view text, std::ostream& errors) {
 }
 
 ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
-                       zarnu_antlr::ParseBudget* spent) {
+                       zarnu_antlr::ParseBudget* spent, zarnu_antlr::RootChildSink* sink) {
     // The generated-only switch chooses between a rule's generated function
     // and interpreting the ATN where a grammar leaves a rule without
     // generated code. Every Java rule has its function, so the switch is
@@ -89,19 +89,23 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
 
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     antlr4::tree::ParseTree* tree = nullptr;
-    const auto failure =
-        zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
-                               [&] { tree = bundle->parser.compilationUnit(); }, brackets(bundle->parser.getATN()));
+    ParsedJava parsed;
+    const auto lexed = [&] {
+        parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
+                                                          {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
+                                                          {JavaParser::WS}, {});
+        bundle->tokens.drop_hidden();
+    };
+    bundle->parser.set_root_sink(sink);
+    const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
+                                                [&] { tree = bundle->parser.compilationUnit(); },
+                                                brackets(bundle->parser.getATN()), lexed);
+    bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
-    ParsedJava parsed;
-    parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
-                                                      {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
-                                                      {JavaParser::WS}, {});
-    bundle->tokens.release_hidden();
     parsed.tree = tree;
     parsed.owner = std::move(bundle);
     return parsed;

@@ -47,8 +47,10 @@ public:
     // Parses one Java file. After a successful parse the lexer's and the
     // parser's error reports are written to the thread's parser console
     // (zarnu_core::ParserConsole: standard error unless a handler is in
-    // place); a failed parse writes nothing.
-    static ParseResult parse(std::string_view text);
+    // place); a failed parse writes nothing. With `sink`, the parser hands
+    // it the compilation unit's children as it completes them, and frees
+    // them (ParserBase::set_root_sink).
+    static ParseResult parse(std::string_view text, zarnu_antlr::RootChildSink* sink = nullptr);
     // The same, writing the reports to `errors`.
     static ParseResult parse(std::string_view text, std::ostream& errors);
 };
@@ -59,6 +61,6 @@ const zarnu_antlr::ParseLimits& java_parse_limits();
 // JavaAnalyzer::parse with other limits; `spent`, when given, receives the
 // rule depth and prediction work the parse used (for calibrating limits).
 ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
-                       zarnu_antlr::ParseBudget* spent = nullptr);
+                       zarnu_antlr::ParseBudget* spent = nullptr, zarnu_antlr::RootChildSink* sink = nullptr);
 
 }  // namespace zarnu_java

@@ -343,10 +343,10 @@ struct Walker::Frame {
     bool zero_nesting = false;
 };
 
-Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index, zarnu_core::SourceSpan root_span)
+Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index)
     : text_(text),
       line_index_(line_index),
-      spaces_(root_span, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange),
+      spaces_({}, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange),
       children_(std::make_unique<ChildList>()) {
     anonymous_flags_.push_back(false);
 }

@@ -1,5 +1,6 @@
 #include "languages/kotlin/analyzer.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,9 +53,12 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
     // A clean parse from the rule the name chose is the only one; otherwise
     // the other rule is tried too and the parse with fewer errors is used,
     // the first on a tie.
-    ParseResult chosen = parse_entry(text, script);
+    using Walk = zarnu_antlr::TreeWalk<walker::VisitFlags, walker::Walker>;
+    auto walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
+    ParseResult chosen = parse_entry(text, script, walk.get());
     if (!chosen.ok() || chosen.value().syntax_errors != 0) {
-        ParseResult second = parse_entry(text, !script);
+        auto second_walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
+        ParseResult second = parse_entry(text, !script, second_walk.get());
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
                                              failure_message(chosen.error(), second.error()), text.size(),
@@ -62,13 +66,14 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         }
         if (!chosen.ok() || (second.ok() && second.value().syntax_errors < chosen.value().syntax_errors)) {
             chosen = std::move(second);
+            walk = std::move(second_walk);
         }
     }
-    const ParsedKotlin& kotlin = chosen.value();
-
-    walker::Walker walker(text, line_index, zarnu_antlr::root_span(kotlin.root, line_index, text.size()));
-    return zarnu_antlr::walk_tree<walker::VisitFlags>(zarnu_core::Language::Kotlin, "kotlin.syntax_error", kotlin.root,
-                                                      walker, kotlin.loc_tokens);
+    ParsedKotlin& kotlin = chosen.value();
+    return std::move(*walk).finish(zarnu_core::Language::Kotlin, kotlin.root, kotlin.loc_tokens, [&kotlin] {
+        kotlin.root = nullptr;
+        kotlin.owner.reset();
+    });
 }
 
 }  // namespace zarnu_kotlin

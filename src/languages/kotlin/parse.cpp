@@ -147,9 +147,9 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
 
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
 
-ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script) {
+ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink) {
     std::ostringstream reports;
-    ParseResult result = parse_kotlin(text, script, reports, kLimits);
+    ParseResult result = parse_kotlin(text, script, reports, kLimits, nullptr, sink);
     zarnu_core::ParserConsole::write(reports.view());
     return result;
 }
@@ -159,7 +159,8 @@ ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std:
 }
 
 ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,
-                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent) {
+                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent,
+                         zarnu_antlr::RootChildSink* sink) {
     // The generated-only switch chooses between a rule's generated function
     // and interpreting the ATN where a parser leaves a rule to the
     // interpreter; a second switch would pick the interpreter for more
@@ -171,13 +172,25 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     auto bundle = std::make_shared<Bundle>(
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
+    ParsedKotlin parsed;
+    const auto lexed = [&] {
+        parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
+            bundle->tokens.getTokens(),
+            {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
+            {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
+            {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
+             KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
+        bundle->tokens.drop_hidden();
+    };
+    bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
         [&] {
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
         },
-        brackets(bundle->parser.getATN()));
+        brackets(bundle->parser.getATN()), lexed);
+    bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
 
@@ -185,17 +198,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     // succeeded.
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
-    ParsedKotlin parsed;
     parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();
-    // The parser may stop before the end of the text; the line tokens cover
-    // all of it.
-    bundle->tokens.fill();
-    parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
-        bundle->tokens.getTokens(),
-        {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
-        {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
-        {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
-         KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
     parsed.root = root;
     parsed.owner = std::move(bundle);
     return parsed;

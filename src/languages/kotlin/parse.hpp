@@ -52,8 +52,10 @@ public:
     // After a successful parse the lexer's and the parser's reports are
     // written to the thread's parser console (zarnu_core::ParserConsole:
     // standard error unless a handler is in place), sorted by position; a
-    // failed parse writes nothing.
-    static ParseResult parse_entry(std::string_view text, bool script);
+    // failed parse writes nothing. With `sink`, the parser hands it the
+    // entry rule's children as it completes them, and frees them
+    // (ParserBase::set_root_sink).
+    static ParseResult parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink = nullptr);
     // The same, writing the reports to `errors`.
     static ParseResult parse_entry(std::string_view text, bool script, std::ostream& errors);
 };
@@ -64,6 +66,7 @@ const zarnu_antlr::ParseLimits& kotlin_parse_limits();
 // KotlinAnalyzer::parse_entry with other limits; `spent`, when given,
 // receives the rule depth and prediction work the parse used.
 ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,
-                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent = nullptr);
+                         const zarnu_antlr::ParseLimits& limits, zarnu_antlr::ParseBudget* spent = nullptr,
+                         zarnu_antlr::RootChildSink* sink = nullptr);
 
 }  // namespace zarnu_kotlin

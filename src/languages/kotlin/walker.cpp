@@ -235,12 +235,12 @@ struct Walker::Frame {
     bool opened = false;
 };
 
-Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index, zarnu_core::SourceSpan root_span)
+Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index)
     : text_(text),
       line_index_(line_index),
       // The Unit's lines run from 0 to the last line start, its end line
       // excluded: its SLOC is the number of newlines of the text, on purpose.
-      spaces_(root_span, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange) {
+      spaces_({}, 0, line_index.line_count() - 1, zarnu_metrics::SpaceStack::Routing::ByRange) {
     anonymous_flags_.push_back(false);
 }
 

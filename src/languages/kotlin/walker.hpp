@@ -63,12 +63,14 @@ Trivia leading_trivia(std::string_view text);
 
 class Walker {
 public:
-    // Starts with the root Unit over `root_span`.
-    Walker(std::string_view text, const zarnu_core::LineIndex& line_index, zarnu_core::SourceSpan root_span);
+    // Starts with the root Unit (its span set by set_root_span).
+    Walker(std::string_view text, const zarnu_core::LineIndex& line_index);
 
     // Walks `node` and everything below it with an explicit stack, so the
     // depth of the tree costs no call stack.
     void visit(antlr4::tree::ParseTree* node, const VisitFlags& flags);
+    // Sets the root Unit's span, known once the parse has ended.
+    void set_root_span(zarnu_core::SourceSpan span) { spaces_.set_root_span(span); }
 
     // Attributes the comments among `tokens` to the innermost space holding
     // each one, then finalizes the tree.

@@ -391,4 +391,24 @@ TEST(JavaAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     EXPECT_EQ(a.root.spaces[0].spaces.size(), 20u);
 }
 
+// Top-level classes are walked while the parse goes on; when the
+// context-free attempt meets an error after some of them, the parse starts
+// again and each class is measured once; the Unit spans the text.
+TEST(JavaAnalyzer, ClassesBeforeAnErrorAreMeasuredOnce) {
+    const LanguageAnalysis a = front_end.analyze(
+        "class A { void f() { if (a) { b(); } } }\nclass B { void g() { int x = ; } }\nclass C { void h() {} }\n");
+    ASSERT_EQ(a.root.spaces.size(), 3u);
+    const char* const classes[] = {"A", "B", "C"};
+    const char* const methods[] = {"f", "g", "h"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.root.spaces[i].name, classes[i]);
+        ASSERT_EQ(a.root.spaces[i].spaces.size(), 1u);
+        EXPECT_EQ(a.root.spaces[i].spaces[0].name, methods[i]);
+    }
+    EXPECT_EQ(int_metric(a.root.spaces[0].spaces[0], "cognitive"), 1);
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line 2");
+    EXPECT_EQ(a.root.span, (SourceSpan{0, 100, 1, 3}));
+}
+
 }  // namespace

@@ -363,4 +363,39 @@ TEST(KotlinAnalyzer, ErrorNodesGiveAtMostSixteenDiagnosticsInOrder) {
     EXPECT_EQ(a.root.spaces.size(), 20u);
 }
 
+// Top-level declarations are walked while the parse goes on; a parse that
+// starts over (the context-free attempt meets an error) or loses to the
+// script parse leaves nothing behind: each declaration is measured once,
+// and the Unit spans the text.
+TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;  // every space below the root, in pre-order
+        std::size_t diagnostics;
+        SourceSpan root;
+    };
+    const Case cases[] = {
+        // The file parse starts again, with recovery, after the first class.
+        {"class A { fun f() { if (a) b() } }\nclass B { fun g() { val x = } }\nclass C { fun h() {} }\n",
+         {"A", "f", "B", "g", "C", "h"}, 0, {0, 90, 1, 3}},
+        // The file parse fails at the statement; the script parse is used.
+        {"fun a() {}\nval x = 1\nprintln(x)\nclass C { fun h() {} }\n", {"a", "C", "h"}, 0, {0, 55, 1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        std::vector<std::string> names;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            if (s != &a.root) names.push_back(s->name.value_or("?"));
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(a.diagnostics.size(), c.diagnostics);
+        EXPECT_EQ(a.root.span, c.root);
+    }
+}
+
 }  // namespace
