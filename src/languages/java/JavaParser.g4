@@ -514,6 +514,9 @@ finallyBlock
     : FINALLY block
     ;
 
+// Named after the production of the Java Language Specification (14.20.3),
+// the parenthesised resource list of a try-with-resources statement; the
+// name shows in syntax diagnostics.
 resourceSpecification
     : '(' resources ';'? ')'
     ;
