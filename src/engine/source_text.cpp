@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -48,25 +47,38 @@ zarnu_core::Result<std::string, std::string> read_source_text(const std::string&
     auto size = static_cast<std::uint64_t>(info.st_size);
     if (size >= kMaxSourceBytes) return make_err(too_large(size));
 
+    // Exactly the size fstat gave, then small reads for what a file that grows
+    // while it is read (or one whose size says nothing, as in /proc) holds
+    // beyond it: never a spare buffer as large as the file, never past the
+    // limit.
     std::string text;
     text.resize(static_cast<std::size_t>(size));
     std::size_t filled = 0;
-    for (;;) {
-        // The file may grow while it is read; never past the limit.
-        if (filled == text.size()) {
-            if (text.size() >= kMaxSourceBytes) return make_err(too_large(text.size()));
-            std::size_t grown = std::max<std::size_t>(text.size() * 2, 4096);
-            text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(grown, kMaxSourceBytes)));
+    const auto read_into = [&fd](char* at, std::size_t room) -> ssize_t {
+        for (;;) {
+            const ssize_t n = ::read(fd.get(), at, room);
+            if (n >= 0 || errno != EINTR) return n;
         }
-        ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return make_err(std::string(std::strerror(errno)));
-        }
+    };
+    while (filled < text.size()) {
+        const ssize_t n = read_into(text.data() + filled, text.size() - filled);
+        if (n < 0) return make_err(std::string(std::strerror(errno)));
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
     text.resize(filled);
+    if (filled == static_cast<std::size_t>(size)) {
+        char more[4096];
+        for (;;) {
+            const ssize_t n = read_into(more, sizeof more);
+            if (n < 0) return make_err(std::string(std::strerror(errno)));
+            if (n == 0) break;
+            if (text.size() + static_cast<std::size_t>(n) >= kMaxSourceBytes) {
+                return make_err(too_large(kMaxSourceBytes));
+            }
+            text.append(more, static_cast<std::size_t>(n));
+        }
+    }
     if (!zarnu_core::utf8::is_valid(text)) return make_err(std::string("stream did not contain valid UTF-8"));
     return text;
 }

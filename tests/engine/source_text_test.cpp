@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -51,6 +52,14 @@ TEST(SourceText, ReadsRegularUtf8FilesAndRefusesTheRest) {
         EXPECT_EQ(c.ok ? result.value() : result.error(), c.text_or_error) << c.name;
     }
     fs::remove_all(dir);
+
+    // A regular file whose size says nothing: /proc gives 0 and has text.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(cmdline.empty());
+    const auto proc = zarnu_engine::read_source_text("/proc/self/cmdline");
+    ASSERT_TRUE(proc.ok()) << proc.error();
+    EXPECT_EQ(proc.value(), cmdline);
 }
 
 }  // namespace
