@@ -271,7 +271,6 @@ void parse_kotlin_text(const fs::path& file, const std::string& text, const zarn
     r.clean = parsed.ok() && parsed->syntax_errors == 0 && r.outcome.empty();
     r.outcome += parsed ? "ok, " + std::to_string(parsed->syntax_errors) + " syntax errors"
                         : "failed: " + parsed.error().reason;
-    if (parsed) r.tokens = parsed->loc_tokens.size();
 }
 
 // The .java, .kt and .kts files below some folders, in path order, and
@@ -553,7 +552,6 @@ int scan(const Options& options, const std::vector<std::string>& roots) {
         r.outcome = errors.str();
         r.clean = parsed.ok() && r.outcome.empty();
         r.outcome += parsed ? std::string("ok") : "failed: " + parsed.error().reason;
-        if (parsed) r.tokens = parsed.value().tokens.size();
     });
     const double wall = seconds_since(start);
 

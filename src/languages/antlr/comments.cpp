@@ -19,7 +19,7 @@ bool has(const std::vector<int>& types, int type) {
 
 // The comments inside the text of a token that starts at offset `s` on the
 // 0-based line `l`.
-void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, std::vector<LocToken>& out) {
+void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, std::vector<Comment>& out) {
     const std::size_t len = text.size();
     std::uint32_t n = 0;
     std::size_t i = 0;
@@ -32,12 +32,12 @@ void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, st
             std::size_t j = text.find('\n', i);
             if (j == std::string::npos) j = len;
             const std::uint32_t line = sat_add(l, n);
-            out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(j)), line, line, true});
+            out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(j)), line, line});
             i = j;
         } else if (c == '/' && text[i + 1] == '*') {
             if (i + 3 >= len) {
                 const std::uint32_t line = sat_add(l, n);
-                out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(len)), line, line, true});
+                out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(len)), line, line});
                 break;
             }
             std::uint32_t m = 0;
@@ -52,8 +52,7 @@ void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, st
             }
             if (!closed) p = len - 1;
             const std::size_t q = std::min(p + 2, len);
-            out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(q)), sat_add(l, n), sat_add(sat_add(l, n), m),
-                           true});
+            out.push_back({sat_add(s, sat_u32(i)), sat_add(s, sat_u32(q)), sat_add(l, n), sat_add(sat_add(l, n), m)});
             n = sat_add(n, m);
             i = p + 2;
         } else {
@@ -64,33 +63,23 @@ void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, st
 
 }  // namespace
 
-std::vector<LocToken> loc_tokens(const std::vector<antlr4::Token*>& tokens, const std::vector<int>& comment_types,
-                                 const std::vector<int>& skipped_types,
-                                 const std::vector<int>& embedded_comment_types) {
-    // Exactly the kept tokens: a parse's longest vector, held through its walk.
-    std::size_t kept = 0;
+std::vector<Comment> collect(const std::vector<antlr4::Token*>& tokens, const std::vector<int>& comment_types,
+                             const std::vector<int>& embedded_comment_types) {
+    std::vector<Comment> out;
     for (const antlr4::Token* token : tokens) {
         const auto type = static_cast<int>(token->getType());
-        if (type >= 0 && !has(skipped_types, type)) ++kept;
-    }
-    std::vector<LocToken> out;
-    out.reserve(kept);
-    for (const antlr4::Token* token : tokens) {
-        const auto type = static_cast<int>(token->getType());
-        if (type < 0 || has(skipped_types, type)) continue;
+        const bool comment = has(comment_types, type);
+        if (type < 0 || (!comment && !has(embedded_comment_types, type))) continue;
         const TokenOffsets at = token_offsets(*token);
-        if (has(comment_types, type)) {
-            const std::string text = token->getText();
+        const std::string text = token->getText();
+        if (comment) {
             const auto newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-            out.push_back({at.start, at.end, at.line, sat_add(at.line, sat_u32(newlines)), true});
-            continue;
-        }
-        out.push_back({at.start, at.end, at.line, at.line, false});
-        if (has(embedded_comment_types, type)) {
-            const std::string text = token->getText();
-            if (text.size() >= 2) scan_embedded(text, at.start, at.line, out);
+            out.push_back({at.start, at.end, at.line, sat_add(at.line, sat_u32(newlines))});
+        } else if (text.size() >= 2) {
+            scan_embedded(text, at.start, at.line, out);
         }
     }
+    out.shrink_to_fit();
     return out;
 }
 

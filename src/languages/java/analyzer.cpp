@@ -27,7 +27,7 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
     }
     ParsedJava& java = parsed.value();
 
-    return std::move(walk).finish(zarnu_core::Language::Java, java.tree, java.tokens, [&java] {
+    return std::move(walk).finish(zarnu_core::Language::Java, java.tree, java.comments, [&java] {
         java.tree = nullptr;
         java.owner.reset();
     });

@@ -91,9 +91,8 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     antlr4::tree::ParseTree* tree = nullptr;
     ParsedJava parsed;
     const auto lexed = [&] {
-        parsed.tokens = zarnu_antlr::comments::loc_tokens(bundle->tokens.getTokens(),
-                                                          {JavaParser::COMMENT, JavaParser::LINE_COMMENT},
-                                                          {JavaParser::WS}, {});
+        parsed.comments = zarnu_antlr::comments::collect(bundle->tokens.getTokens(),
+                                                         {JavaParser::COMMENT, JavaParser::LINE_COMMENT}, {});
         bundle->tokens.drop_hidden();
     };
     bundle->parser.set_root_sink(sink);

@@ -17,8 +17,8 @@ namespace zarnu_java {
 // A parsed Java file. The tree's nodes belong to the parser that built them
 // and its tokens to the token stream, so the whole parse travels with it.
 struct ParsedJava {
-    // The line-counting tokens of the file, in token order.
-    std::vector<zarnu_antlr::comments::LocToken> tokens;
+    // The comments of the file, in order.
+    std::vector<zarnu_antlr::comments::Comment> comments;
     // The compilationUnit context.
     antlr4::tree::ParseTree* tree = nullptr;
     // Keeps the character stream, lexer, token stream and parser alive.

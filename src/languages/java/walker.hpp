@@ -82,9 +82,9 @@ public:
     // Sets the root Unit's span, known once the parse has ended.
     void set_root_span(zarnu_core::SourceSpan span) { spaces_.set_root_span(span); }
 
-    // Attributes the comments among `tokens` to the innermost space holding
-    // each one, then finalizes the tree.
-    zarnu_core::MetricSpace finish(const std::vector<zarnu_antlr::comments::LocToken>& tokens) &&;
+    // Attributes `comments` to the innermost space holding each one, then
+    // finalizes the tree.
+    zarnu_core::MetricSpace finish(const std::vector<zarnu_antlr::comments::Comment>& comments) &&;
 
 private:
     struct Frame;

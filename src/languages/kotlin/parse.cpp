@@ -174,10 +174,9 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     antlr4::tree::ParseTree* root = nullptr;
     ParsedKotlin parsed;
     const auto lexed = [&] {
-        parsed.loc_tokens = zarnu_antlr::comments::loc_tokens(
+        parsed.comments = zarnu_antlr::comments::collect(
             bundle->tokens.getTokens(),
             {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
-            {KotlinParser::WS, KotlinParser::NL, KotlinParser::Inside_WS, KotlinParser::Inside_NL},
             {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
              KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
         bundle->tokens.drop_hidden();

@@ -19,8 +19,8 @@ namespace zarnu_kotlin {
 // parser that built them and its tokens to the token stream, so the whole
 // parse travels with it.
 struct ParsedKotlin {
-    // The line-counting tokens of the whole text, in token order.
-    std::vector<zarnu_antlr::comments::LocToken> loc_tokens;
+    // The comments of the whole text, in order.
+    std::vector<zarnu_antlr::comments::Comment> comments;
     // The kotlinFile or script context.
     antlr4::tree::ParseTree* root = nullptr;
     // Syntax errors the parser reported and recovered from.

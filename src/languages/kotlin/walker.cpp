@@ -603,13 +603,12 @@ VisitFlags Walker::child_flags(ParserRuleContext* node, std::size_t rule, const 
     return out;
 }
 
-zarnu_core::MetricSpace Walker::finish(const std::vector<zarnu_antlr::comments::LocToken>& tokens) && {
+zarnu_core::MetricSpace Walker::finish(const std::vector<zarnu_antlr::comments::Comment>& comments) && {
     zarnu_metrics::SpaceRangeTracker& ranges = spaces_.ranges();
     State& root = spaces_.root();
-    for (const zarnu_antlr::comments::LocToken& token : tokens) {
-        if (!token.is_comment) continue;
-        ranges.observe_comment_in(ranges.innermost(token.start_offset, token.end_offset), token.start_line,
-                                  token.end_line, root.loc);
+    for (const zarnu_antlr::comments::Comment& comment : comments) {
+        ranges.observe_comment_in(ranges.innermost(comment.start_offset, comment.end_offset), comment.start_line,
+                                  comment.end_line, root.loc);
     }
     return std::move(spaces_).finish();
 }

@@ -24,8 +24,8 @@
 
 namespace {
 
-using zarnu_antlr::comments::loc_tokens;
-using zarnu_antlr::comments::LocToken;
+using zarnu_antlr::comments::collect;
+using zarnu_antlr::comments::Comment;
 using zarnu_core::SourceSpan;
 
 constexpr int kCode = 1, kComment = 2, kWs = 3, kString = 4;
@@ -46,76 +46,75 @@ std::vector<antlr4::Token*> view(const std::vector<std::unique_ptr<antlr4::Commo
     return out;
 }
 
-TEST(LocTokens, TableOfTokenKinds) {
+TEST(Comments, TableOfTokenKinds) {
     struct Case {
         const char* name;
         int type;
         std::string text;
         std::size_t start, line;
-        std::vector<LocToken> expected;
+        std::vector<Comment> expected;
     };
     const Case cases[] = {
-        {"code token", kCode, "foo", 4, 2, {{4, 7, 1, 1, false}}},
-        {"block comment over three lines", kComment, "/*a\nb\nc*/", 0, 5, {{0, 9, 4, 6, true}}},
-        {"line comment on line 1", kComment, "// x", 0, 1, {{0, 4, 0, 0, true}}},
-        {"skipped white space", kWs, " \n ", 0, 1, {}},
-        {"string over three lines is code on its first line", kString, "\"a\nb\nc\"", 3, 2, {{3, 10, 1, 1, false}}},
+        {"code token", kCode, "foo", 4, 2, {}},
+        {"block comment over three lines", kComment, "/*a\nb\nc*/", 0, 5, {{0, 9, 4, 6}}},
+        {"line comment on line 1", kComment, "// x", 0, 1, {{0, 4, 0, 0}}},
+        {"white space", kWs, " \n ", 0, 1, {}},
+        {"string with comment markers, no host type", kString, "\"//a\n/*b*/\"", 3, 2, {}},
         {"end of file", -1, "<EOF>", 0, 1, {}},
-        {"line 0 stays 0", kCode, "x", 0, 0, {{0, 1, 0, 0, false}}},
+        {"line 0 stays 0", kComment, "//", 0, 0, {{0, 2, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<antlr4::CommonToken>> tokens;
         tokens.push_back(token(c.type, c.text, c.start, c.line));
-        EXPECT_EQ(loc_tokens(view(tokens), {kComment}, {kWs}, {}), c.expected);
+        EXPECT_EQ(collect(view(tokens), {kComment}, {}), c.expected);
     }
-    EXPECT_TRUE(loc_tokens({}, {kComment}, {kWs}, {}).empty());
+    EXPECT_TRUE(collect({}, {kComment}, {}).empty());
 }
 
-TEST(LocTokens, EmptyTokenEndsAtItsStart) {
+TEST(Comments, EmptyTokenEndsAtItsStart) {
     std::vector<std::unique_ptr<antlr4::CommonToken>> tokens;
-    tokens.push_back(std::make_unique<antlr4::CommonToken>(static_cast<std::size_t>(kCode), ""));
+    tokens.push_back(std::make_unique<antlr4::CommonToken>(static_cast<std::size_t>(kComment), ""));
     tokens.back()->setStartIndex(0);
     tokens.back()->setStopIndex(static_cast<std::size_t>(-1));  // stop = start - 1
     tokens.back()->setLine(1);
-    EXPECT_EQ(loc_tokens(view(tokens), {}, {}, {}), (std::vector<LocToken>{{0, 0, 0, 0, false}}));
+    EXPECT_EQ(collect(view(tokens), {kComment}, {}), (std::vector<Comment>{{0, 0, 0, 0}}));
 }
 
-TEST(LocTokens, ByteOffsetsFromTheSourceStream) {
+TEST(Comments, ByteOffsetsFromTheSourceStream) {
     // "é" is two bytes but one character: the comment starts at byte 3.
     auto text = std::make_shared<const std::string>("\xC3\xA9 /*x*/");
     zarnu_antlr::SourceCharStream chars(text, "t");
     antlr4::CommonToken comment({nullptr, &chars}, kComment, 0, 2, 6);
     comment.setLine(1);
-    EXPECT_EQ(loc_tokens({&comment}, {kComment}, {}, {}), (std::vector<LocToken>{{3, 8, 0, 0, true}}));
+    EXPECT_EQ(collect({&comment}, {kComment}, {}), (std::vector<Comment>{{3, 8, 0, 0}}));
 }
 
-TEST(LocTokens, EmbeddedCommentScan) {
+TEST(Comments, EmbeddedCommentScan) {
     struct Case {
         const char* name;
         std::string text;
         std::size_t start, line;  // line 1-based
-        std::vector<LocToken> expected;
+        std::vector<Comment> expected;
     };
     const Case cases[] = {
-        {"block comment over a line break", "!/*a\nb*/x", 10, 1, {{10, 19, 0, 0, false}, {11, 18, 0, 1, true}}},
-        {"two line comments", "?//c\n//d", 20, 3,
-         {{20, 28, 2, 2, false}, {21, 24, 2, 2, true}, {25, 28, 3, 3, true}}},
-        {"unterminated block comment runs to the end", "a/*b\nc", 0, 1, {{0, 6, 0, 0, false}, {1, 6, 0, 1, true}}},
-        {"text ending in /*/ is one comment", "x/*/", 0, 1, {{0, 4, 0, 0, false}, {1, 4, 0, 0, true}}},
-        {"a lone slash is no comment", "a/b", 0, 1, {{0, 3, 0, 0, false}}},
-        {"one byte is not scanned", "/", 0, 1, {{0, 1, 0, 0, false}}},
+        {"block comment over a line break", "!/*a\nb*/x", 10, 1, {{11, 18, 0, 1}}},
+        {"two line comments", "?//c\n//d", 20, 3, {{21, 24, 2, 2}, {25, 28, 3, 3}}},
+        {"unterminated block comment runs to the end", "a/*b\nc", 0, 1, {{1, 6, 0, 1}}},
+        {"text ending in /*/ is one comment", "x/*/", 0, 1, {{1, 4, 0, 0}}},
+        {"a lone slash is no comment", "a/b", 0, 1, {}},
+        {"one byte is not scanned", "/", 0, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::unique_ptr<antlr4::CommonToken>> tokens;
         tokens.push_back(token(kString, c.text, c.start, c.line));
-        EXPECT_EQ(loc_tokens(view(tokens), {kComment}, {}, {kString}), c.expected);
+        EXPECT_EQ(collect(view(tokens), {kComment}, {kString}), c.expected);
     }
     // A type that is both a comment and a host counts as a comment only.
     std::vector<std::unique_ptr<antlr4::CommonToken>> tokens;
     tokens.push_back(token(kComment, "/*/**/", 0, 1));
-    EXPECT_EQ(loc_tokens(view(tokens), {kComment}, {}, {kComment}), (std::vector<LocToken>{{0, 6, 0, 0, true}}));
+    EXPECT_EQ(collect(view(tokens), {kComment}, {kComment}), (std::vector<Comment>{{0, 6, 0, 0}}));
 }
 
 TEST(CtxSpan, Table) {

@@ -151,7 +151,7 @@ TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
     EXPECT_EQ(block->children.back()->getText(), "}");
 }
 
-TEST(JavaParseDriver, TreeAndLineTokens) {
+TEST(JavaParseDriver, TreeAndComments) {
     // Comments are whole tokens: a comment marker in a string is code.
     const DriverRun r = run("/* a\n b */ class A { String s = \"//\"; } // end\n");
     ASSERT_TRUE(r.result.ok());
@@ -161,12 +161,7 @@ TEST(JavaParseDriver, TreeAndLineTokens) {
     EXPECT_EQ(unit->getRuleIndex(), JavaParser::RuleCompilationUnit);
     EXPECT_EQ(unit->getStart()->getText(), "class");
     EXPECT_EQ(unit->getStop()->getType(), antlr4::Token::EOF);
-    std::vector<zarnu_antlr::comments::LocToken> comments;
-    for (const auto& t : r.result->tokens) {
-        if (t.is_comment) comments.push_back(t);
-    }
-    EXPECT_EQ(comments, (std::vector<zarnu_antlr::comments::LocToken>{{0, 10, 0, 1, true}, {40, 46, 1, 1, true}}));
-    EXPECT_EQ(r.result->tokens.size(), 11u);  // no white space, no end of file
+    EXPECT_EQ(r.result->comments, (std::vector<zarnu_antlr::comments::Comment>{{0, 10, 0, 1}, {40, 46, 1, 1}}));
 
     // Empty and comment-only texts: a compilationUnit holding EOF.
     for (const std::string text : {"", "// only\n/* comments */\n"}) {
@@ -176,7 +171,7 @@ TEST(JavaParseDriver, TreeAndLineTokens) {
         ASSERT_NE(root, nullptr);
         ASSERT_EQ(root->children.size(), 1u);
         EXPECT_EQ(root->children[0]->getText(), "<EOF>");
-        EXPECT_EQ(e.result->tokens.size(), text.empty() ? 0u : 2u);
+        EXPECT_EQ(e.result->comments.size(), text.empty() ? 0u : 2u);
     }
 }
 

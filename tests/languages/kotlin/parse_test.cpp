@@ -221,14 +221,12 @@ TEST(KotlinParse, MissingTokenAtTheEndIsConjured) {
     }
 }
 
-// Line tokens cover the whole text, also what the parser never read.
-TEST(KotlinParse, LineTokens) {
+// The comments of the whole text, also what the parser never read.
+TEST(KotlinParse, Comments) {
     const ParseRun r = run("// one\nval x = 1 /* two\nthree */\n/** four */\n", false);
     ASSERT_TRUE(r.result.ok());
-    std::size_t comments = 0, code = 0;
-    for (const auto& t : r.result->loc_tokens) (t.is_comment ? comments : code) += 1;
-    EXPECT_EQ(comments, 3u);
-    EXPECT_EQ(code, 4u);
+    EXPECT_EQ(r.result->comments,
+              (std::vector<zarnu_antlr::comments::Comment>{{0, 6, 0, 0}, {17, 32, 1, 2}, {33, 44, 3, 3}}));
 }
 
 TEST(KotlinParse, SameResultOnSeveralThreads) {
