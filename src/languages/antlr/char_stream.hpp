@@ -23,16 +23,47 @@ struct ByteRange {
 };
 
 class SourceToken;
+struct TokenOrigin;
 
-// What every compact token (source_token.hpp) read from one stream shares:
-// the lexer that made them, the stream, and the texts set on tokens with
-// setText (none in our grammars; kept for the interface's sake). The stream
-// holds it, so tokens stay readable as long as the stream lives, as the
-// runtime's tokens do.
+// The memory of the compact tokens (source_token.hpp) read from one stream:
+// aligned blocks of equal slots, the first of which holds the block's
+// header, so a token finds the origin it shares with the others from its
+// own address, in no more than its 32 bytes. Tokens off the default channel
+// take blocks of their own: a parse frees them early, and their blocks go
+// back whole. A block goes once it is no longer filled and its last token is
+// deleted, also after the slots are gone.
+class TokenSlots {
+public:
+    TokenSlots() = default;
+    TokenSlots(const TokenSlots&) = delete;
+    TokenSlots& operator=(const TokenSlots&) = delete;
+    ~TokenSlots();
+
+    static constexpr std::size_t kSlotBytes = 32;
+
+    // A slot in the block being filled for the channel (bad_alloc when a new
+    // block cannot be had).
+    void* allocate(TokenOrigin* origin, bool default_channel);
+    static void release(void* slot) noexcept;
+    static TokenOrigin* origin_of(const void* slot) noexcept;
+
+private:
+    struct Block;
+    static void retire(Block* block) noexcept;
+
+    Block* filling_[2] = {nullptr, nullptr};  // off the default channel, on it
+};
+
+// What every compact token read from one stream shares: the lexer that made
+// them, the stream, the texts set on tokens with setText (none in our
+// grammars; kept for the interface's sake), and the tokens' memory. The
+// stream holds it, so tokens stay readable as long as the stream lives, as
+// the runtime's tokens do.
 struct TokenOrigin {
     antlr4::TokenSource* source = nullptr;
     antlr4::CharStream* input = nullptr;
     std::unordered_map<const SourceToken*, std::string> texts;
+    TokenSlots slots;
 };
 
 // The input of a generated lexer: the code points of a UTF-8 text.

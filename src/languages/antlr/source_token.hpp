@@ -1,7 +1,7 @@
 #pragma once
-// A token less than half the size of the runtime's, and the lexer that makes
-// them. A file holds about one token per two bytes (white space included),
-// all alive until its tree has been walked: a quarter of a parse's memory.
+// A token a quarter the size of the runtime's, and the lexer that makes them.
+// A file holds about one token per two bytes (white space included), those
+// the parser reads alive until its tree has been walked.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,12 +14,14 @@ namespace zarnu_antlr {
 
 // A token whose text is read from the input on demand, like the runtime's
 // CommonToken without a text of its own; its getters return what that token
-// would. Values are kept in 32 bits: make() refuses a token whose values do
-// not fit, and the setters, which nothing calls on a lexed token, saturate.
+// would. It lives in a slot of its origin's TokenSlots, which also tell its
+// origin. Positions are kept in 32 bits, the type in 16 and the channel in
+// 8: make() refuses a token whose values do not fit, and the setters, which
+// nothing calls on a lexed token, saturate.
 class SourceToken final : public antlr4::WritableToken {
 public:
-    // Null when a value does not fit in 32 bits (the caller then makes the
-    // runtime's token). `stop` is start - 1 for an empty token.
+    // Null when a value does not fit (the caller then makes the runtime's
+    // token). `stop` is start - 1 for an empty token.
     static std::unique_ptr<SourceToken> make(TokenOrigin* origin, std::size_t type, std::size_t channel,
                                              std::size_t start, std::size_t stop, std::size_t line,
                                              std::size_t column);
@@ -33,8 +35,8 @@ public:
     std::size_t getTokenIndex() const override;
     std::size_t getStartIndex() const override { return start_; }
     std::size_t getStopIndex() const override { return static_cast<std::size_t>(end_) - 1; }
-    antlr4::TokenSource* getTokenSource() const override { return origin_->source; }
-    antlr4::CharStream* getInputStream() const override { return origin_->input; }
+    antlr4::TokenSource* getTokenSource() const override { return origin()->source; }
+    antlr4::CharStream* getInputStream() const override { return origin()->input; }
     std::string toString() const override;
 
     void setText(const std::string& text) override;
@@ -44,18 +46,25 @@ public:
     void setChannel(std::size_t channel) override;
     void setTokenIndex(std::size_t index) override;
 
-private:
-    explicit SourceToken(TokenOrigin* origin) : origin_(origin) {}
+    // Deleting a token frees its slot.
+    static void operator delete(void* slot) noexcept { TokenSlots::release(slot); }
 
-    TokenOrigin* origin_;
-    std::int32_t type_ = 0;  // EOF is -1
+private:
+    SourceToken() = default;
+
+    static void* operator new(std::size_t size, TokenOrigin& origin, bool default_channel);
+    static void operator delete(void* slot, TokenOrigin&, bool) noexcept { TokenSlots::release(slot); }
+
+    TokenOrigin* origin() const noexcept { return TokenSlots::origin_of(this); }
+
+    std::int16_t type_ = 0;  // EOF is -1
+    std::uint8_t channel_ = 0;
+    bool has_text_ = false;
     std::uint32_t start_ = 0;
     std::uint32_t end_ = 0;  // stop + 1 (0 for the empty token at index 0)
     std::uint32_t line_ = 0;
     std::uint32_t column_ = 0;
     std::uint32_t index_ = 0;  // token index + 1; 0 while it has none
-    std::uint16_t channel_ = 0;
-    bool has_text_ = false;
 };
 
 // A generated lexer that emits SourceTokens when it reads a SourceCharStream

@@ -213,8 +213,12 @@ TEST(JavaLexer, SameTokensAsTheGeneratedLexerAroundComments) {
 // Our lexer's compact tokens answer every question as the runtime's own
 // tokens do, over multi-byte text, hidden tokens, recognition errors, the
 // unclosed comment our lexer ends sooner, and the end of the input; their text
-// still reads once the character stream has released its code points.
+// still reads once the character stream has released its code points. The
+// last text needs more than 16 bits for lines, columns, offsets and a
+// token's length, and spreads hidden and visible tokens over many blocks.
 TEST(JavaLexerTokens, CompactTokensAnswerAsTheRuntimesTokens) {
+    std::string many;
+    for (int i = 0; i < 300; ++i) many += "a(b); // c\n";
     const std::string texts[] = {
         "",
         "class A {\n  int x = 1; // note\n}\n",
@@ -222,6 +226,7 @@ TEST(JavaLexerTokens, CompactTokensAnswerAsTheRuntimesTokens) {
         "a # b \x01 c",
         "x = 1 /* never closed",
         "\xEF\xBB\xBF\tint\r\ny;",
+        std::string(70000, '\n') + std::string(70000, ' ') + "x /*" + std::string(70000, '*') + "*/ y\n" + many,
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
@@ -241,6 +246,7 @@ TEST(JavaLexerTokens, CompactTokensAnswerAsTheRuntimesTokens) {
         ASSERT_EQ(got.size(), want.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
             SCOPED_TRACE(i);
+            EXPECT_EQ(got[i]->toString(), want[i]->toString());
             EXPECT_EQ(got[i]->getType(), want[i]->getType());
             EXPECT_EQ(got[i]->getChannel(), want[i]->getChannel());
             EXPECT_EQ(got[i]->getStartIndex(), want[i]->getStartIndex());
@@ -255,6 +261,43 @@ TEST(JavaLexerTokens, CompactTokensAnswerAsTheRuntimesTokens) {
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.back()->getText(), "<EOF>");
     }
+}
+
+// Tokens of several streams lexed at once each read their own stream, also
+// once the tokens of the other one are gone.
+TEST(JavaLexerTokens, TokensOfStreamsLexedAtOnceKeepTheirOwnStream) {
+    std::string a_text, b_text;
+    for (int i = 0; i < 1500; ++i) {
+        a_text += "a" + std::to_string(i) + " /*x*/ ";
+        b_text += "b" + std::to_string(i) + "\n";
+    }
+    SourceCharStream a_chars(std::make_shared<const std::string>(a_text), "a.java");
+    SourceCharStream b_chars(std::make_shared<const std::string>(b_text), "b.java");
+    zarnu_java::JavaLexer a(&a_chars);
+    zarnu_java::JavaLexer b(&b_chars);
+    std::vector<std::unique_ptr<antlr4::Token>> a_tokens, b_tokens;
+    for (int i = 0; i < 3000; ++i) {
+        a_tokens.push_back(a.nextToken());
+        b_tokens.push_back(b.nextToken());
+    }
+    const auto check = [](const std::vector<std::unique_ptr<antlr4::Token>>& tokens, const std::string& text,
+                          antlr4::TokenSource* source, antlr4::CharStream* input) {
+        for (const auto& t : tokens) {
+            ASSERT_EQ(t->getTokenSource(), source);
+            ASSERT_EQ(t->getInputStream(), input);
+            ASSERT_EQ(t->getText(), text.substr(t->getStartIndex(), t->getStopIndex() + 1 - t->getStartIndex()));
+        }
+    };
+    check(a_tokens, a_text, &a, &a_chars);
+    check(b_tokens, b_text, &b, &b_chars);
+    EXPECT_EQ(a_tokens[2000]->getText(), "a500");
+    EXPECT_EQ(b_tokens[2000]->getText(), "b1000");
+    // The hidden tokens of one stream go, then all of the other's.
+    std::erase_if(a_tokens, [](const auto& t) { return t->getChannel() != antlr4::Token::DEFAULT_CHANNEL; });
+    b_tokens.clear();
+    check(a_tokens, a_text, &a, &a_chars);
+    ASSERT_EQ(a_tokens.size(), 750u);
+    EXPECT_EQ(a_tokens[700]->getText(), "a700");
 }
 
 // A text set on a compact token replaces the one read from the input.
