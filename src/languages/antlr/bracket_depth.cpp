@@ -276,8 +276,9 @@ std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr
     return bracket_region_ends(atn, transition_matches(atn, open, close));
 }
 
-std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
-    std::vector<std::ptrdiff_t> match(tokens.size(), -1);
+std::vector<std::int32_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
+    if (tokens.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return {};
+    std::vector<std::int32_t> match(tokens.size(), -1);
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const antlr4::Token* t = tokens[i];
@@ -286,7 +287,7 @@ std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>&
         if (contains(brackets.open, type)) {
             open.push_back(i);
         } else if (!open.empty() && contains(brackets.close, type)) {
-            match[open.back()] = static_cast<std::ptrdiff_t>(i);
+            match[open.back()] = static_cast<std::int32_t>(i);
             open.pop_back();
         }
     }

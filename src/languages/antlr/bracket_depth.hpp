@@ -56,8 +56,9 @@ std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Bra
 
 // For each token of `tokens` (by index) that opens a bracket on the default
 // channel, the index of the one that closes it; -1 for every other token
-// and for an opening bracket never closed.
-std::vector<std::ptrdiff_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
+// and for an opening bracket never closed. 32 bits a token, held through the
+// parse: empty (no bracket is matched) for more tokens than that holds.
+std::vector<std::int32_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
 
 // The rule nesting a parse that follows the grammar needs for `depth` levels
 // of brackets: one rule around the outermost, `rules_per_level` more for each

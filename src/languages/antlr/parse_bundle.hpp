@@ -2,6 +2,8 @@
 // Everything one parse of a generated grammar builds, in construction order;
 // members are destroyed in reverse, the parser (and with it the tree) first.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,19 +29,36 @@ public:
     // Frees the tokens off the channel, before the parse reads any, and
     // numbers the rest by their new positions: the parser reads the same
     // tokens as before. Their text stays, for the text of a stretch of
-    // tokens, which error messages quote.
+    // tokens, which error messages quote. What stays is sized exactly: it is
+    // held through the parse and the walk.
     void drop_hidden() {
-        std::vector<std::unique_ptr<antlr4::Token>> kept;
-        for (std::unique_ptr<antlr4::Token>& t : _tokens) {
+        std::size_t kept = 0;
+        for (const std::unique_ptr<antlr4::Token>& t : _tokens) kept += t->getChannel() == channel ? 1 : 0;
+        std::string hidden_text;
+        std::vector<std::uint32_t> gap_ends;
+        gap_ends.reserve(kept);
+        for (const std::unique_ptr<antlr4::Token>& t : _tokens) {
             if (t->getChannel() != channel) {
-                hidden_text_ += t->getText();
-                continue;
+                hidden_text += t->getText();
+            } else if (hidden_text.size() > std::numeric_limits<std::uint32_t>::max()) {
+                return;  // keeps every token; never so for a text read from a file (less than 4 GiB)
+            } else {
+                gap_ends.push_back(static_cast<std::uint32_t>(hidden_text.size()));
             }
-            gap_ends_.push_back(hidden_text_.size());
-            kept.push_back(std::move(t));
         }
-        _tokens = std::move(kept);
+        hidden_text_ = std::move(hidden_text);
         hidden_text_.shrink_to_fit();
+        gap_ends_ = std::move(gap_ends);
+        // In place: a hidden token goes when a kept one takes its place, or
+        // with the tail.
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < _tokens.size(); ++i) {
+            if (_tokens[i]->getChannel() != channel) continue;
+            if (i != next) _tokens[next] = std::move(_tokens[i]);
+            ++next;
+        }
+        _tokens.resize(next);
+        _tokens.shrink_to_fit();
         for (std::size_t i = 0; i < _tokens.size(); ++i) {
             if (auto* token = dynamic_cast<antlr4::WritableToken*>(_tokens[i].get())) token->setTokenIndex(i);
         }
@@ -68,7 +87,7 @@ private:
     // The text of the dropped tokens, in order, and for each token kept
     // where the text of those before it ends.
     std::string hidden_text_;
-    std::vector<std::size_t> gap_ends_;
+    std::vector<std::uint32_t> gap_ends_;
 };
 
 template <class Lexer, class Parser>

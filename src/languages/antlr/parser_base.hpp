@@ -208,7 +208,7 @@ public:
     // region_end): `brackets` of the grammar, with their region ends, which
     // must outlive the simulator, and the matching closing bracket of each
     // token (matching_brackets).
-    void set_bracket_regions(const Brackets* brackets, std::vector<std::ptrdiff_t> matches) {
+    void set_bracket_regions(const Brackets* brackets, std::vector<std::int32_t> matches) {
         brackets_ = brackets;
         matches_ = std::move(matches);
     }
@@ -394,8 +394,8 @@ private:
     int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
     const Brackets* brackets_ = nullptr;
-    std::vector<std::ptrdiff_t> matches_;  // empty: no jumps
-    std::vector<std::uint32_t> runs_;      // empty: no runs passed over
+    std::vector<std::int32_t> matches_;  // empty: no jumps
+    std::vector<std::uint32_t> runs_;    // empty: no runs passed over
     bool jumped_ = false;  // the context-free step being computed jumped a stretch
     std::size_t insertion_alt_ = 0;  // of the current prediction's failure at the end of input
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space

@@ -248,7 +248,7 @@ TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
     struct Case {
         std::string shape;  // ( ) [ ] x, h for a hidden "("
         std::size_t depth;
-        std::vector<std::ptrdiff_t> matches;
+        std::vector<std::int32_t> matches;
     };
     const Case cases[] = {
         {"", 0, {}},
