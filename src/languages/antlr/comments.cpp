@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/saturate.hpp"
 #include "languages/antlr/token_offsets.hpp"
@@ -63,24 +64,27 @@ void scan_embedded(const std::string& text, std::uint32_t s, std::uint32_t l, st
 
 }  // namespace
 
-std::vector<Comment> collect(const std::vector<antlr4::Token*>& tokens, const std::vector<int>& comment_types,
-                             const std::vector<int>& embedded_comment_types) {
-    std::vector<Comment> out;
-    for (const antlr4::Token* token : tokens) {
-        const auto type = static_cast<int>(token->getType());
-        const bool comment = has(comment_types, type);
-        if (type < 0 || (!comment && !has(embedded_comment_types, type))) continue;
-        const TokenOffsets at = token_offsets(*token);
-        const std::string text = token->getText();
-        if (comment) {
-            const auto newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-            out.push_back({at.start, at.end, at.line, sat_add(at.line, sat_u32(newlines))});
-        } else if (text.size() >= 2) {
-            scan_embedded(text, at.start, at.line, out);
-        }
+Collector::Collector(std::vector<int> comment_types, std::vector<int> embedded_comment_types)
+    : comment_types_(std::move(comment_types)), embedded_comment_types_(std::move(embedded_comment_types)) {}
+
+void Collector::add(const antlr4::Token& token) {
+    const auto type = static_cast<int>(token.getType());
+    const bool comment = has(comment_types_, type);
+    if (type < 0 || (!comment && !has(embedded_comment_types_, type))) return;
+    const TokenOffsets at = token_offsets(token);
+    const std::string text = token.getText();
+    if (comment) {
+        const auto newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        comments_.push_back({at.start, at.end, at.line, sat_add(at.line, sat_u32(newlines))});
+    } else if (text.size() >= 2) {
+        scan_embedded(text, at.start, at.line, comments_);
     }
-    out.shrink_to_fit();
-    return out;
 }
+
+std::vector<Comment> Collector::take() && {
+    comments_.shrink_to_fit();
+    return std::move(comments_);
+}
+
 
 }  // namespace zarnu_antlr::comments

@@ -8,6 +8,7 @@
 #include "core/memory_budget.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
 namespace zarnu_antlr {
@@ -39,7 +40,7 @@ DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
 
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
-                                     const Brackets& brackets, const std::function<void()>& on_lexed) {
+                                     const Brackets& brackets) {
     // setInterpreter deletes the simulator it replaces; a work limit and a
     // filter the lexer set for itself stay.
     LexerWorkLimit lexer_work;
@@ -84,8 +85,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     ParseBudget& budget = parser.budget();
     budget = ParseBudget{};
     budget.max_rule_depth = limits.max_rule_depth;
-    budget.tokens = tokens.size();
-    if (on_lexed) on_lexed();
+    // Every token the lexer made counts, also those the stream dropped.
+    const auto* parse_tokens = dynamic_cast<const ParseTokens*>(&tokens);
+    budget.tokens = parse_tokens != nullptr ? parse_tokens->read_count() : tokens.size();
     budget.prediction_work_absolute = limits.work_absolute;
     budget.prediction_work_per_token = limits.work_per_token;
     if (brackets.rules_per_level != 0 &&

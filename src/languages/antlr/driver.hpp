@@ -73,14 +73,11 @@ struct ParseLimits {
 //   no error builds the tree the full-context parse builds: where the two
 //   predictions differ, the context-free choice leads to a syntax error. A
 //   limit reached in the first attempt stops the parse.
-// - `on_lexed` (when given) runs once every token is read, before anything
-//   else reads them: the caller may take what it needs of the tokens the
-//   parser skips, and drop them (ParseTokens::drop_hidden).
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any
 // other exception; nothing when `entry` returned normally. Running out of
 // memory is no reason of the file's: std::bad_alloc reaches the caller.
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
-                                     const Brackets& brackets = {}, const std::function<void()>& on_lexed = {});
+                                     const Brackets& brackets = {});
 
 }  // namespace zarnu_antlr

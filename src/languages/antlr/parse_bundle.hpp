@@ -3,8 +3,10 @@
 // members are destroyed in reverse, the parser (and with it the tree) first.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,52 +20,25 @@
 
 namespace zarnu_antlr {
 
-// The bundle's token stream. Once every token is read and the line counting
-// has what it needs of them, the tokens off the parser's channel (white
-// space, comments), which the parser skips and no tree holds, can go: they
-// are a third to a half of a file's tokens.
+// The bundle's token stream. It may drop the tokens off the parser's
+// channel (white space, comments) as it reads them: the parser skips them
+// and no tree holds them, and they are a third to a half of a file's tokens.
 class ParseTokens final : public antlr4::CommonTokenStream {
 public:
     using antlr4::CommonTokenStream::CommonTokenStream;
 
-    // Frees the tokens off the channel, before the parse reads any, and
-    // numbers the rest by their new positions: the parser reads the same
-    // tokens as before. Their text stays, for the text of a stretch of
-    // tokens, which error messages quote. What stays is sized exactly: it is
-    // held through the parse and the walk.
-    void drop_hidden() {
-        std::size_t kept = 0;
-        for (const std::unique_ptr<antlr4::Token>& t : _tokens) kept += t->getChannel() == channel ? 1 : 0;
-        std::string hidden_text;
-        std::vector<std::uint32_t> gap_ends;
-        gap_ends.reserve(kept);
-        for (const std::unique_ptr<antlr4::Token>& t : _tokens) {
-            if (t->getChannel() != channel) {
-                hidden_text += t->getText();
-            } else if (hidden_text.size() > std::numeric_limits<std::uint32_t>::max()) {
-                return;  // keeps every token; never so for a text read from a file (less than 4 GiB)
-            } else {
-                gap_ends.push_back(static_cast<std::uint32_t>(hidden_text.size()));
-            }
-        }
-        hidden_text_ = std::move(hidden_text);
-        hidden_text_.shrink_to_fit();
-        gap_ends_ = std::move(gap_ends);
-        // In place: a hidden token goes when a kept one takes its place, or
-        // with the tail.
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < _tokens.size(); ++i) {
-            if (_tokens[i]->getChannel() != channel) continue;
-            if (i != next) _tokens[next] = std::move(_tokens[i]);
-            ++next;
-        }
-        _tokens.resize(next);
-        _tokens.shrink_to_fit();
-        for (std::size_t i = 0; i < _tokens.size(); ++i) {
-            if (auto* token = dynamic_cast<antlr4::WritableToken*>(_tokens[i].get())) token->setTokenIndex(i);
-        }
-        _p = 0;
+    // From the next token read on, `observe` sees every token, and those
+    // off the channel go at once: the parser reads the same tokens as
+    // without, numbered by their positions among those kept. The text of
+    // the dropped ones stays, for the text of a stretch of tokens, which
+    // error messages quote. Called before the stream reads its first token.
+    void drop_hidden(std::function<void(const antlr4::Token&)> observe) {
+        observe_ = std::move(observe);
+        dropping_ = true;
     }
+
+    // The tokens read, the dropped ones included.
+    std::size_t read_count() const noexcept { return dropping_ ? read_ : _tokens.size(); }
 
     // The runtime's text of the tokens from interval.a to interval.b, the
     // dropped ones between them included.
@@ -83,7 +58,49 @@ public:
     }
     using antlr4::CommonTokenStream::getText;
 
+protected:
+    // The runtime's fetch, but for the dropped tokens: `n` tokens more (fewer
+    // at the end of the input) on the channel.
+    std::size_t fetch(std::size_t n) override {
+        if (!dropping_) return antlr4::CommonTokenStream::fetch(n);
+        if (_fetchedEOF) return 0;
+        std::size_t i = 0;
+        while (i < n) {
+            std::unique_ptr<antlr4::Token> t = _tokenSource->nextToken();
+            ++read_;
+            if (observe_) observe_(*t);
+            const bool eof = t->getType() == antlr4::Token::EOF;
+            if (t->getChannel() != channel) {
+                hidden_text_ += t->getText();
+                // Never so for a text read from a file: valid UTF-8 of less
+                // than 4 GiB.
+                if (hidden_text_.size() > std::numeric_limits<std::uint32_t>::max()) {
+                    throw std::length_error("the text between tokens reaches 4 GiB");
+                }
+            } else {
+                if (auto* token = dynamic_cast<antlr4::WritableToken*>(t.get())) token->setTokenIndex(_tokens.size());
+                gap_ends_.push_back(static_cast<std::uint32_t>(hidden_text_.size()));
+                _tokens.push_back(std::move(t));
+                ++i;
+            }
+            if (eof) {
+                // Held through the parse and the walk: sized exactly. The
+                // observer, which has seen every token, may go before them.
+                _fetchedEOF = true;
+                observe_ = nullptr;
+                _tokens.shrink_to_fit();
+                gap_ends_.shrink_to_fit();
+                hidden_text_.shrink_to_fit();
+                break;
+            }
+        }
+        return i;
+    }
+
 private:
+    std::function<void(const antlr4::Token&)> observe_;
+    bool dropping_ = false;
+    std::size_t read_ = 0;
     // The text of the dropped tokens, in order, and for each token kept
     // where the text of those before it ends.
     std::string hidden_text_;

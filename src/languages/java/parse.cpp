@@ -90,21 +90,19 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     antlr4::tree::ParseTree* tree = nullptr;
     ParsedJava parsed;
-    const auto lexed = [&] {
-        parsed.comments = zarnu_antlr::comments::collect(bundle->tokens.getTokens(),
-                                                         {JavaParser::COMMENT, JavaParser::LINE_COMMENT}, {});
-        bundle->tokens.drop_hidden();
-    };
+    zarnu_antlr::comments::Collector comments({JavaParser::COMMENT, JavaParser::LINE_COMMENT}, {});
+    bundle->tokens.drop_hidden([&comments](const antlr4::Token& token) { comments.add(token); });
     bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
                                                 [&] { tree = bundle->parser.compilationUnit(); },
-                                                brackets(bundle->parser.getATN()), lexed);
+                                                brackets(bundle->parser.getATN()));
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
+    parsed.comments = std::move(comments).take();
     parsed.tree = tree;
     parsed.owner = std::move(bundle);
     return parsed;

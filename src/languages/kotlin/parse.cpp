@@ -173,14 +173,11 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
         text, std::vector<std::size_t>{KotlinParser::RuleKotlinFile, KotlinParser::RuleScript});
     antlr4::tree::ParseTree* root = nullptr;
     ParsedKotlin parsed;
-    const auto lexed = [&] {
-        parsed.comments = zarnu_antlr::comments::collect(
-            bundle->tokens.getTokens(),
-            {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
-            {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
-             KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
-        bundle->tokens.drop_hidden();
-    };
+    zarnu_antlr::comments::Collector comments(
+        {KotlinParser::LineComment, KotlinParser::DelimitedComment, KotlinParser::Inside_Comment},
+        {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
+         KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
+    bundle->tokens.drop_hidden([&comments](const antlr4::Token& token) { comments.add(token); });
     bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
@@ -188,7 +185,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
         },
-        brackets(bundle->parser.getATN()), lexed);
+        brackets(bundle->parser.getATN()));
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure});
@@ -197,6 +194,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     // succeeded.
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
+    parsed.comments = std::move(comments).take();
     parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();
     parsed.root = root;
     parsed.owner = std::move(bundle);

@@ -24,7 +24,6 @@
 
 namespace {
 
-using zarnu_antlr::comments::collect;
 using zarnu_antlr::comments::Comment;
 using zarnu_core::SourceSpan;
 
@@ -44,6 +43,13 @@ std::vector<antlr4::Token*> view(const std::vector<std::unique_ptr<antlr4::Commo
     std::vector<antlr4::Token*> out;
     for (const auto& t : tokens) out.push_back(t.get());
     return out;
+}
+
+std::vector<Comment> collect(const std::vector<antlr4::Token*>& tokens, const std::vector<int>& comment_types,
+                             const std::vector<int>& embedded_comment_types) {
+    zarnu_antlr::comments::Collector collector(comment_types, embedded_comment_types);
+    for (const antlr4::Token* token : tokens) collector.add(*token);
+    return std::move(collector).take();
 }
 
 TEST(Comments, TableOfTokenKinds) {
