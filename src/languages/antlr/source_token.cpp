@@ -59,6 +59,9 @@ TokenSlots::~TokenSlots() {
 void* TokenSlots::allocate(TokenOrigin* origin, bool default_channel) {
     static_assert(sizeof(Block) <= kSlotBytes);
     Block*& block = filling_[default_channel ? 1 : 0];
+    // Tokens dropped as they are read leave their block empty: it fills
+    // again from the start.
+    if (block != nullptr && block->live == 0) block->used = 1;
     if (block == nullptr || block->used == kSlotsPerBlock) {
         void* memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes});
         Block* fresh = new (memory) Block{origin, 1, 0, true};
