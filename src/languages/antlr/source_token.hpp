@@ -1,7 +1,7 @@
 #pragma once
-// A token a quarter the size of the runtime's, and the lexer that makes them.
-// A file holds about one token per two bytes (white space included), those
-// the parser reads alive until its tree has been walked.
+// A token under a third the size of the runtime's, and the lexer that makes
+// them. A file holds about one token per two bytes (white space included),
+// those the parser reads alive until its tree has been walked.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

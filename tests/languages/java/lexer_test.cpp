@@ -13,6 +13,7 @@
 #include "WritableToken.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
+#include "languages/antlr/parse_bundle.hpp"
 #include "support/lexed.hpp"
 
 namespace {
@@ -298,6 +299,55 @@ TEST(JavaLexerTokens, TokensOfStreamsLexedAtOnceKeepTheirOwnStream) {
     check(a_tokens, a_text, &a, &a_chars);
     ASSERT_EQ(a_tokens.size(), 750u);
     EXPECT_EQ(a_tokens[700]->getText(), "a700");
+}
+
+// A stream that drops the hidden tokens as it reads them holds the tokens
+// on the channel of one that keeps them all, numbered among themselves, and
+// the text of any stretch of them is the same, the dropped ones included,
+// also when the text begins or ends with hidden tokens.
+TEST(JavaLexerTokens, DroppingHiddenTokensKeepsTheStretchTexts) {
+    const std::string texts[] = {
+        "",
+        "/* a */ // b\n",
+        "/* lead */ class A {\n  int x = 1; // note\n}\n// tail",
+        "a # b \x01 /*x*/ c\t\t",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        SourceCharStream all_chars(std::make_shared<const std::string>(text), "t.java");
+        SourceCharStream kept_chars(std::make_shared<const std::string>(text), "t.java");
+        zarnu_java::JavaLexer all_lexer(&all_chars);
+        zarnu_java::JavaLexer kept_lexer(&kept_chars);
+        all_lexer.removeErrorListeners();
+        kept_lexer.removeErrorListeners();
+        antlr4::CommonTokenStream all(&all_lexer);
+        zarnu_antlr::ParseTokens kept(&kept_lexer);
+        std::vector<std::string> observed;
+        kept.drop_hidden([&observed](const antlr4::Token& t) { observed.push_back(t.getText()); });
+        all.fill();
+        kept.fill();
+        ASSERT_GT(kept.size(), 0u);
+        EXPECT_EQ(kept.LT(1), kept.get(0));  // where a parse starts reading
+        // The tokens on the channel, by their index in the full stream.
+        std::vector<std::size_t> visible;
+        std::vector<std::string> every;
+        for (antlr4::Token* t : all.getTokens()) {
+            every.push_back(t->getText());
+            if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL) visible.push_back(t->getTokenIndex());
+        }
+        EXPECT_EQ(observed, every);
+        EXPECT_EQ(kept.read_count(), all.size());
+        ASSERT_EQ(kept.size(), visible.size());
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            EXPECT_EQ(kept.get(i)->getTokenIndex(), i);
+            EXPECT_EQ(kept.get(i)->getText(), all.get(visible[i])->getText());
+            for (std::size_t j = i; j < visible.size(); ++j) {
+                EXPECT_EQ(kept.getText(antlr4::misc::Interval(i, j)),
+                          all.getText(antlr4::misc::Interval(visible[i], visible[j])))
+                    << i << ".." << j;
+            }
+        }
+    }
 }
 
 // A text set on a compact token replaces the one read from the input.
