@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 #include <optional>
@@ -70,7 +71,9 @@ private:
 // set's own, in a sorted vector beside their values, or those of a shared
 // layout with only the values in the set: a space carries about a hundred
 // keys, and a copy of each in every space would outweigh its values several
-// times over.
+// times over. Beside a layout the values are packed, each in the fewest bytes
+// that give it back bit for bit (none for a zero), as most of a space's
+// values are zeros, small counts and simple fractions.
 class MetricSet {
 public:
     // Iteration in key order; an element is a (key, value) pair made on the fly.
@@ -107,8 +110,8 @@ public:
     };
 
     MetricSet() = default;
-    MetricSet(const MetricSet&) = default;
-    MetricSet& operator=(const MetricSet&) = default;
+    MetricSet(const MetricSet& other);
+    MetricSet& operator=(const MetricSet& other);
     MetricSet(MetricSet&& other) noexcept;
     MetricSet& operator=(MetricSet&& other) noexcept;
     ~MetricSet() = default;
@@ -120,7 +123,7 @@ public:
 
     std::optional<MetricValue> get(std::string_view key) const;
     bool contains(std::string_view key) const { return get(key).has_value(); }
-    std::size_t size() const noexcept { return layout_ ? values_.size() : own_.size(); }
+    std::size_t size() const noexcept { return layout_ ? layout_->size() : own_.size(); }
     bool empty() const noexcept { return size() == 0; }
     void reserve(std::size_t n);
     const_iterator begin() const noexcept { return const_iterator(this, 0); }
@@ -172,14 +175,20 @@ private:
     }
     void insert_view(std::string_view key, MetricValue value) {
         if (mode_ == Mode::Fill && filled_ < layout_->size() && layout_->key(filled_).view() == key) {
-            values_[filled_] = bits_of(value);
-            ints_[filled_] = value.is_int();
-            ++filled_;
+            fill_next(value);
             return;
         }
         insert_other(key, value);
     }
     void insert_other(std::string_view key, MetricValue value);
+    // Appends the value of the next slot while filling.
+    void fill_next(MetricValue value) noexcept;
+    // The value in a layout slot.
+    MetricValue slot_value(std::size_t slot) const noexcept;
+    // Replaces the value in a layout slot of a filled set.
+    void rewrite_slot(std::size_t slot, MetricValue value);
+    // The bytes of the packed values in use.
+    std::size_t packed_size() const noexcept;
     // The i-th entry in key order.
     const_iterator::value_type entry(std::size_t i) const noexcept;
     // The slot of `key` in the layout, or its position in the own keys;
@@ -193,14 +202,14 @@ private:
     void normalize(std::size_t sorted_prefix) noexcept;
 
     const MetricLayout* layout_ = nullptr;
-    std::vector<std::uint64_t> values_;  // with a layout: the bits of each slot's value
-    std::vector<bool> ints_;             // with a layout: which slots hold integers
-    std::vector<OwnEntry> own_;          // without a layout
-    std::size_t filled_ = 0;             // layout slots written while filling
-    std::size_t bulk_start_ = 0;         // sorted own entries before a batch
+    // With a layout: the packed values of its slots (see metric_set.cpp).
+    std::unique_ptr<unsigned char[]> packed_;
+    std::vector<OwnEntry> own_;  // without a layout
+    std::uint32_t filled_ = 0;   // layout slots written while filling
+    std::uint32_t bulk_start_ = 0;  // sorted own entries before a batch
     // With a layout, the slot after the last one rewritten: rewrites mostly
     // come in the layout's order, so it is tried before the key's hash.
-    std::size_t next_slot_ = 0;
+    std::uint32_t next_slot_ = 0;
     Mode mode_ = Mode::Normal;
 };
 

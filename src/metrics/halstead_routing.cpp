@@ -22,7 +22,7 @@ namespace {
 // lines with everything routed to it.
 OverlayInputs overlay_inputs(const Entry& entry, bool tokens_only) {
     const ClosedLines& own = entry.space_loc;
-    const LocStats& routed = entry.token_loc;
+    const LineFacts& routed = entry.token_loc;
     const HalsteadBuilder& h = entry.token_halstead;
     OverlayInputs in;
     in.distinct_operators = h.operators.size();
@@ -40,7 +40,7 @@ OverlayInputs overlay_inputs(const Entry& entry, bool tokens_only) {
     in.blank_without_routed_comments =
         zarnu_core::sat_sub(zarnu_core::sat_sub(in.sloc, in.ploc), own.comment_only_lines);
     in.span_known = own.span_known;
-    in.cyclomatic = entry.cyclomatic;
+    in.cyclomatic_sum = entry.cyclomatic_sum;
     return in;
 }
 
@@ -142,7 +142,7 @@ private:
 
 // Adds the routed code lines and comment counts of `from` to `into`, free to
 // take the storage of `from`.
-void add_routed_lines(LocStats& into, LocStats& from) {
+void add_routed_lines(LineFacts& into, LineFacts& from) {
     if (from.code_lines.size() > into.code_lines.size()) into.code_lines.swap(from.code_lines);
     into.code_lines.insert_all(from.code_lines);
     sat_inc(into.comment_only_lines, from.comment_only_lines);
@@ -155,7 +155,7 @@ void overlay_one(MetricSpace& space, const OverlayInputs& in) {
                          space.metrics);
         publish_maintainability_index(
             halstead_volume(in.distinct_operators, in.total_operators, in.distinct_operands, in.total_operands),
-            in.cyclomatic.sum, in.span_known, in.sloc, in.cloc, space.metrics);
+            in.cyclomatic_sum, in.span_known, in.sloc, in.cloc, space.metrics);
     }
     space.metrics.set_int("loc.ploc", in.ploc);
     space.metrics.set_int("loc.cloc", in.cloc);
@@ -257,15 +257,16 @@ std::optional<std::size_t> SpaceRangeTracker::innermost(std::uint32_t start_byte
     // one is the first containing entry on that entry's parent chain.
     const auto after = std::upper_bound(entries_.begin(), entries_.end(), start_byte,
                                         [](std::uint32_t s, const Entry& e) { return s < e.start_byte; });
-    std::optional<std::size_t> at;
-    if (after != entries_.begin()) at = static_cast<std::size_t>(after - entries_.begin()) - 1;
+    std::optional<std::uint32_t> at;
+    if (after != entries_.begin()) at = static_cast<std::uint32_t>(after - entries_.begin() - 1);
     // Ends never decrease up the chain: a jump that still ends too early
     // passes over nothing that could hold the range.
     while (at && entries_[*at].end_byte < end_byte) {
         const Entry& e = entries_[*at];
         at = e.jump && entries_[*e.jump].end_byte < end_byte ? e.jump : e.parent;
     }
-    return at;
+    if (!at) return std::nullopt;
+    return *at;
 }
 
 void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte) {
@@ -281,7 +282,7 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
     }
     if (nested_) {
         if (!open_chain_.empty()) {
-            const std::size_t parent = open_chain_.back();
+            const auto parent = static_cast<std::uint32_t>(open_chain_.back());
             const Entry& p = entries_[parent];
             entry.parent = parent;
             entry.depth = p.depth + 1;
@@ -294,8 +295,8 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
             }
         }
         open_chain_.push_back(entries_.size());
-    } else {
-        entry.parent = innermost_by_scan(start_byte, end_byte);
+    } else if (const auto around = innermost_by_scan(start_byte, end_byte)) {
+        entry.parent = static_cast<std::uint32_t>(*around);
     }
     entry.token_halstead.keys = keys_;
     if (keys_) {
@@ -306,17 +307,33 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
     entry.id = id;
     entry.start_byte = start_byte;
     entry.end_byte = end_byte;
-    first_by_id_.emplace(id, entries_.size());
+    if (ids_ascending_ && !entries_.empty() && id <= entries_.back().id) {
+        ids_ascending_ = false;
+        for (std::size_t i = 0; i < entries_.size(); ++i) first_by_id_.emplace(entries_[i].id, i);
+    }
+    if (!ids_ascending_) first_by_id_.emplace(id, entries_.size());
     entries_.push_back(std::move(entry));
 }
 
-void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic) {
-    const auto found = first_by_id_.find(id);
-    if (found == first_by_id_.end()) return;
-    Entry& entry = entries_[found->second];
+std::optional<std::size_t> SpaceRangeTracker::first_of(zarnu_core::SpaceId id) const {
+    if (!ids_ascending_) {
+        const auto found = first_by_id_.find(id);
+        if (found == first_by_id_.end()) return std::nullopt;
+        return found->second;
+    }
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                     [](const Entry& e, zarnu_core::SpaceId i) { return e.id < i; });
+    if (at == entries_.end() || at->id != id) return std::nullopt;
+    return static_cast<std::size_t>(at - entries_.begin());
+}
+
+void SpaceRangeTracker::record_close(zarnu_core::SpaceId id, const LocStats& loc, std::uint32_t cyclomatic_sum) {
+    const auto found = first_of(id);
+    if (!found) return;
+    Entry& entry = entries_[*found];
     entry.space_loc =
         ClosedLines{loc.sloc(), loc.ploc(), loc.lloc, loc.comment_only_lines, loc.mixed_lines, loc.span_known};
-    entry.cyclomatic = cyclomatic;
+    entry.cyclomatic_sum = cyclomatic_sum;
     // A copy per entry of the lines of its nest would cost the depth of the
     // nest times its size.
     if (tokens_only_) return;
@@ -350,7 +367,7 @@ void SpaceRangeTracker::observe_code_line(std::uint32_t start_byte, std::uint32_
     lines_in(innermost(start_byte, end_byte), file_level).observe_code_line(line);
 }
 
-LocStats& SpaceRangeTracker::lines_in(std::optional<std::size_t> entry, LocStats& file_level) {
+LineFacts& SpaceRangeTracker::lines_in(std::optional<std::size_t> entry, LocStats& file_level) {
     if (tokens_only_) zarnu_core::invariant_failure("SpaceRangeTracker: a line routed where only tokens are");
     return entry ? entries_[*entry].token_loc : file_level;
 }
@@ -422,7 +439,7 @@ void finalize_into_tree(SpaceRangeTracker tracker, MetricSpace& root, HalsteadBu
         }
         map.try_emplace(entry.id, in);
         HalsteadBuilder& halstead = entry.parent ? entries[*entry.parent].token_halstead : file_halstead;
-        LocStats& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
+        LineFacts& loc = entry.parent ? entries[*entry.parent].token_loc : file_loc;
         halstead.merge(std::move(entry.token_halstead));
         add_routed_lines(loc, entry.token_loc);
     }

@@ -17,16 +17,6 @@
 
 namespace zarnu_metrics {
 
-// The cyclomatic fields of a closed space's State.
-struct CyclomaticFields {
-    double average = 0.0;
-    std::uint32_t decisions = 0;
-    std::uint32_t min = 0;
-    std::uint32_t max = 0;
-    std::uint32_t sum = 0;
-    std::uint32_t space_count = 0;
-};
-
 // The line counts of a closed space that its overlay reads. Its code lines
 // join the entry's routed ones, unless only tokens are routed: then its
 // count of them stands.
@@ -39,20 +29,22 @@ struct ClosedLines {
     bool span_known = false;
 };
 
+// One registered space. A file holds one per space, all kept to the end of
+// the walk, so an entry keeps only what routing and the overlay read.
 struct Entry {
-    std::optional<std::size_t> parent;  // containing entry at registration
+    std::optional<std::uint32_t> parent;  // containing entry at registration
     // While ranges nest: an ancestor further up (skew-binary jumps, so that
     // any ancestor is reached in logarithmic steps) and the number of
     // ancestors.
-    std::optional<std::size_t> jump;
+    std::optional<std::uint32_t> jump;
     std::uint32_t depth = 0;
-    ClosedLines space_loc;              // the space's own line counts at close
-    LocStats token_loc;                 // the space's code lines, comments and code lines routed here
-    HalsteadBuilder token_halstead;     // tokens routed here
-    CyclomaticFields cyclomatic;
     zarnu_core::SpaceId id = 0;
     std::uint32_t start_byte = 0;  // both ends inclusive for containment
     std::uint32_t end_byte = 0;
+    ClosedLines space_loc;           // the space's own line counts at close
+    std::uint32_t cyclomatic_sum = 0;  // of the space's subtree, at close
+    LineFacts token_loc;             // the space's code lines, comments and code lines routed here
+    HalsteadBuilder token_halstead;  // tokens routed here
 };
 
 // What the overlay writes into one space: its Halstead counts with the
@@ -65,8 +57,8 @@ struct OverlayInputs {
     // The blank lines as the space's State counts them: without the
     // comments routed to it.
     std::uint32_t blank_without_routed_comments = 0;
+    std::uint32_t cyclomatic_sum = 0;
     bool span_known = false;
-    CyclomaticFields cyclomatic;
 };
 
 using OverlayMap = std::unordered_map<zarnu_core::SpaceId, OverlayInputs>;
@@ -81,7 +73,7 @@ public:
     void route_tokens_only() noexcept { tokens_only_ = true; }
     void record_open(zarnu_core::SpaceId id, std::uint32_t start_byte, std::uint32_t end_byte);
     // Unregistered ids are ignored.
-    void record_close(zarnu_core::SpaceId id, const LocStats& loc, const CyclomaticFields& cyclomatic);
+    void record_close(zarnu_core::SpaceId id, const LocStats& loc, std::uint32_t cyclomatic_sum);
 
     // Routing: to the innermost registered space containing the range, else
     // to the file-level accumulator.
@@ -125,7 +117,7 @@ private:
     std::unique_ptr<KeyLog> log_;
     bool tokens_only_ = false;
     bool code_lines_routed_ = false;
-    LocStats& lines_in(std::optional<std::size_t> entry, LocStats& file_level);
+    LineFacts& lines_in(std::optional<std::size_t> entry, LocStats& file_level);
     // Per entry, the distinct operators and operands of its nest from the
     // log, every logged key added to `file_halstead`; both empty when there
     // is no log or it does not follow a walk: then it is replayed into the
@@ -134,7 +126,11 @@ private:
     NestKeys count_logged_keys(HalsteadBuilder& file_halstead);
     std::optional<std::size_t> innermost_by_scan(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
-    // First entry registered under each id.
+    // The entry registered first under `id`, if any.
+    std::optional<std::size_t> first_of(zarnu_core::SpaceId id) const;
+    // While ids come in ascending order, as a walk numbers its spaces, the
+    // entries are searched by id; after that, the first entry of each id.
+    bool ids_ascending_ = true;
     std::unordered_map<zarnu_core::SpaceId, std::size_t> first_by_id_;
     // While the ranges arrive in pre-order (starts never decrease) and nest
     // or lie apart, the innermost entry is found by binary search on the

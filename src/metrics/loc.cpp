@@ -10,7 +10,7 @@ using zarnu_core::sat_add;
 using zarnu_core::sat_inc;
 using zarnu_core::sat_sub;
 
-void LocStats::observe_new_code_line(std::uint32_t line) {
+void LineFacts::observe_new_code_line(std::uint32_t line) {
     if (last_comment_end_line == line && !code_lines.contains(line)) {
         comment_only_lines = sat_sub(comment_only_lines, 1);
         sat_inc(mixed_lines);
@@ -20,7 +20,7 @@ void LocStats::observe_new_code_line(std::uint32_t line) {
     has_last_code_line_ = true;
 }
 
-void LocStats::observe_comment(std::uint32_t start, std::uint32_t end) {
+void LineFacts::observe_comment(std::uint32_t start, std::uint32_t end) {
     const std::uint32_t extra = end > start ? end - start : 0;
     if (code_lines.contains(start) || (end > start && code_lines.contains(end))) {
         // The line shared with code is mixed; the others hold only the comment.

@@ -242,11 +242,6 @@ void State::observe_method(Container container, bool is_public) {
 
 void State::mark_attributes_applicable() { npa_applicable = true; }
 
-CyclomaticFields State::cyclomatic_fields() const noexcept {
-    return CyclomaticFields{cyclomatic_average, decisions,       cyclomatic_min,
-                            cyclomatic_max,     cyclomatic_sum, cyclomatic_space_count};
-}
-
 void finalize_state(State& s) {
     const std::uint32_t own_cyclomatic = sat_add(s.decisions, 1);
     sat_inc(s.cyclomatic_sum, own_cyclomatic);
@@ -341,7 +336,7 @@ void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, Metr
     if (kind == Tag::Function) state.function_cyclomatic = sat_add(state.decisions, 1);
     finalize_state(state);
     if (tracker != nullptr && builder.depth() > 1) {
-        tracker->record_close(builder.current().id, state.loc, state.cyclomatic_fields());
+        tracker->record_close(builder.current().id, state.loc, state.cyclomatic_sum);
     }
     if (builder.empty()) invariant_failure("MetricTreeBuilder: stack is empty");
     apply_state_to(state, builder.current().metrics);

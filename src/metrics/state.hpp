@@ -84,8 +84,6 @@ struct State {
     void observe_attribute(Container container, bool is_public);
     void observe_method(Container container, bool is_public);
     void mark_attributes_applicable();
-
-    CyclomaticFields cyclomatic_fields() const noexcept;
 };
 
 // Folds the space's own values into its subtree accumulators.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <vector>
+#include <memory>
 
 namespace zarnu_metrics {
 
@@ -36,13 +36,24 @@ public:
         const_iterator(const U32Set* set, std::size_t i) noexcept : set_(set), i_(i) { settle(); }
         void settle() noexcept;
         const U32Set* set_ = nullptr;
-        std::size_t i_ = 0;  // slot index; slots_.size() is the all-ones value
+        std::size_t i_ = 0;  // slot index; slot_count() is the all-ones value
     };
+
+    U32Set() noexcept = default;
+    U32Set(const U32Set& other);
+    U32Set& operator=(const U32Set& other);
+    U32Set(U32Set&& other) noexcept { swap(other); }
+    U32Set& operator=(U32Set&& other) noexcept {
+        U32Set taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    ~U32Set() = default;
 
     // True when the number was not there yet.
     bool insert(std::uint32_t value) {
-        if (value != kFree && (in_slots_ + 1) * 2 <= slots_.size()) {
-            const std::size_t mask = slots_.size() - 1;
+        if (value != kFree && (std::size_t{in_slots_} + 1) * 2 <= slot_count()) {
+            const std::size_t mask = slot_count() - 1;
             for (std::size_t i = slot_of(value, mask);; i = (i + 1) & mask) {
                 if (slots_[i] == value) return false;
                 if (slots_[i] == kFree) {
@@ -62,7 +73,7 @@ public:
     void insert_all(const U32Set& other);
 
     const_iterator begin() const noexcept { return const_iterator(this, 0); }
-    const_iterator end() const noexcept { return const_iterator(this, slots_.size() + 1); }
+    const_iterator end() const noexcept { return const_iterator(this, slot_count() + 1); }
 
 private:
     // The all-ones value marks a free slot; that number itself is kept
@@ -75,8 +86,11 @@ private:
     // insert when the number is the all-ones value or the table must grow first.
     bool insert_growing(std::uint32_t value);
     void grow();
-    std::vector<std::uint32_t> slots_;  // power-of-two size, or empty
-    std::size_t in_slots_ = 0;
+    std::size_t slot_count() const noexcept { return slot_bits_ == 0 ? 0 : std::size_t{1} << slot_bits_; }
+    // Sets stay small: a space's lines and keys, one per space of a file.
+    std::unique_ptr<std::uint32_t[]> slots_;  // slot_count() of them
+    std::uint32_t in_slots_ = 0;
+    std::uint8_t slot_bits_ = 0;  // log2 of the slot count; 0: no table
     bool has_all_ones_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -237,6 +238,105 @@ TEST(MetricSet, LayoutFillGivesWhatPlainInsertsGive) {
         EXPECT_EQ(filled.get("abc")->as_int(), 18);
         EXPECT_FALSE(filled.contains("nothing"));
     }
+}
+
+// Values in a layout's set come back bit for bit whatever room they take:
+// the edges of each width, signed zeros, NaNs, infinities and subnormals,
+// filled, read, copied and rewritten to values of other widths.
+TEST(MetricSet, LayoutValuesComeBackBitForBit) {
+    using L = std::numeric_limits<std::int64_t>;
+    using D = std::numeric_limits<double>;
+    const std::vector<MetricValue> values = {
+        MetricValue::integer(0),
+        MetricValue::integer(1),
+        MetricValue::integer(-1),
+        MetricValue::integer(127),
+        MetricValue::integer(128),
+        MetricValue::integer(-128),
+        MetricValue::integer(-129),
+        MetricValue::integer(32767),
+        MetricValue::integer(32768),
+        MetricValue::integer(-32769),
+        MetricValue::integer(2147483647),
+        MetricValue::integer(2147483648),
+        MetricValue::integer(-2147483648LL),
+        MetricValue::integer(-2147483649LL),
+        MetricValue::integer(4294967295LL),
+        MetricValue::integer(L::max()),
+        MetricValue::integer(L::min()),
+        MetricValue::floating(0.0),
+        MetricValue::floating(-0.0),
+        MetricValue::floating(1.0),
+        MetricValue::floating(255.0),
+        MetricValue::floating(256.0),
+        MetricValue::floating(0.5),
+        MetricValue::floating(1.75),
+        MetricValue::floating(-3.25),
+        MetricValue::floating(1.0 / 3.0),
+        MetricValue::floating(65504.0),     // the largest half-precision number
+        MetricValue::floating(65520.0),     // just past it
+        MetricValue::floating(0x1p-14),     // the smallest normal half
+        MetricValue::floating(0x1p-15),     // a half subnormal
+        MetricValue::floating(0x1p-140),    // a single-precision subnormal
+        MetricValue::floating(1e300),
+        MetricValue::floating(-1e-300),
+        MetricValue::floating(D::denorm_min()),
+        MetricValue::floating(D::infinity()),
+        MetricValue::floating(-D::infinity()),
+        MetricValue::floating(D::quiet_NaN()),
+        MetricValue::floating(-D::quiet_NaN()),
+        MetricValue::floating(std::bit_cast<double>(0x7FF8000000000001ULL)),  // NaN with a payload
+        MetricValue::floating(std::bit_cast<double>(0x7FF0000020000000ULL)),  // signalling NaN
+        MetricValue::floating(static_cast<double>(std::numeric_limits<float>::max())),
+    };
+    const std::size_t n = values.size();
+    const auto key = [](std::size_t i) { return "k" + std::to_string(100 + i); };
+    static const MetricLayout& layout = MetricLayout::of_writes([&](MetricSet& m) {
+        for (std::size_t i = 0; i < n; ++i) m.set_int(key(i), 0);
+    });
+    const auto write = [](MetricSet& m, const std::string& k, MetricValue v) {
+        if (v.is_int()) {
+            m.set_int(k, v.as_int());
+        } else {
+            m.set_float(k, v.as_float());
+        }
+    };
+    const auto expect_same = [&](const MetricSet& got, const MetricSet& expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (auto g = got.begin(), e = expected.begin(); e != expected.end(); ++g, ++e) {
+            EXPECT_EQ(g->first.view(), e->first.view());
+            EXPECT_TRUE(g->second == e->second) << g->first.view();
+        }
+        EXPECT_TRUE(got == expected);
+    };
+    MetricSet filled;
+    MetricSet expected;
+    filled.begin_fill(layout);
+    for (std::size_t i = 0; i < n; ++i) {
+        write(filled, key(i), values[i]);
+        write(expected, key(i), values[i]);
+    }
+    filled.end_fill();
+    expect_same(filled, expected);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto got = filled.get(key(i));
+        ASSERT_TRUE(got.has_value());
+        EXPECT_TRUE(*got == values[i]) << key(i);
+    }
+    const MetricSet copy = filled;
+    // Every slot takes the value of another, from the last to the first and
+    // in each direction of width.
+    for (std::size_t shift : {1u, 7u, 20u}) {
+        for (std::size_t i = n; i-- > 0;) {
+            const MetricValue v = values[(i + shift) % n];
+            write(filled, key(i), v);
+            write(expected, key(i), v);
+            expect_same(filled, expected);
+        }
+    }
+    MetricSet original;
+    for (std::size_t i = 0; i < n; ++i) write(original, key(i), values[i]);
+    expect_same(copy, original);
 }
 
 TEST(MetricSpace, MoveAssignFromOwnDescendant) {

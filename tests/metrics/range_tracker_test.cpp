@@ -127,20 +127,38 @@ TEST(SpaceRangeTracker, DeepChainsFindTheLastContainingEntry) {
     }
 }
 
+// Ids in ascending order, as a walk gives them, and in any order.
 TEST(SpaceRangeTracker, RecordCloseFindsTheFirstEntryOfAnId) {
-    SpaceRangeTracker t;
-    t.record_open(7, 0, 10);
-    t.record_open(7, 20, 30);
-    LocStats loc;
-    loc.observe_code_line(3);
-    loc.lloc = 2;
-    t.record_close(7, loc, CyclomaticFields{1.5, 1, 1, 2, 3, 2});
-    t.record_close(99, loc, CyclomaticFields{});  // unknown: ignored
-    EXPECT_EQ(t.entries()[0].space_loc.lloc, 2u);
-    EXPECT_TRUE(t.entries()[0].token_loc.code_lines.contains(3));
-    EXPECT_EQ(t.entries()[0].cyclomatic.sum, 3u);
-    EXPECT_EQ(t.entries()[1].space_loc.lloc, 0u);
-    EXPECT_EQ(t.entries()[1].cyclomatic.sum, 0u);
+    struct Case {
+        const char* name;
+        std::vector<SpaceId> opened;
+        SpaceId closed;
+        std::optional<std::size_t> entry;  // the one that takes the close
+    } cases[] = {
+        {"a repeated id", {7, 7}, 7, 0},
+        {"ascending, the middle one", {3, 5, 9}, 5, 1},
+        {"ascending, the last one", {3, 5, 9}, 9, 2},
+        {"ascending, between two", {3, 5, 9}, 4, std::nullopt},
+        {"ascending, past the last", {3, 5, 9}, 10, std::nullopt},
+        {"descending", {9, 5, 3}, 5, 1},
+        {"ascending, then a repeat", {3, 5, 9, 5}, 5, 1},
+        {"ascending, then a lower one", {3, 5, 9, 4}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpaceRangeTracker t;
+        for (std::uint32_t i = 0; i < c.opened.size(); ++i) t.record_open(c.opened[i], 10 * i, 10 * i + 5);
+        LocStats loc;
+        loc.observe_code_line(3);
+        loc.lloc = 2;
+        t.record_close(c.closed, loc, 3);
+        for (std::size_t i = 0; i < c.opened.size(); ++i) {
+            const bool closed = c.entry == i;
+            EXPECT_EQ(t.entries()[i].space_loc.lloc, closed ? 2u : 0u) << i;
+            EXPECT_EQ(t.entries()[i].token_loc.code_lines.contains(3), closed) << i;
+            EXPECT_EQ(t.entries()[i].cyclomatic_sum, closed ? 3u : 0u) << i;
+        }
+    }
 }
 
 // A class (lines 1-10, bytes 0-100) with a method (lines 2-5, bytes 10-50),
@@ -274,7 +292,7 @@ TEST(FinalizeIntoTree, DeeplyNestedSpaces) {
         LocStats loc;
         loc.span_known = true;
         if (i == kDepth) loc.observe_code_line(1);
-        t.record_close(i, loc, CyclomaticFields{});
+        t.record_close(i, loc, 0);
         b.close();
     }
     HalsteadBuilder file;
