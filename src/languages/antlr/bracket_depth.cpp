@@ -276,7 +276,7 @@ std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr
     return bracket_region_ends(atn, transition_matches(atn, open, close));
 }
 
-std::vector<std::int32_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
+std::vector<std::int32_t> matching_brackets(TokenView tokens, const Brackets& brackets) {
     if (tokens.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return {};
     std::vector<std::int32_t> match(tokens.size(), -1);
     std::vector<std::size_t> open;
@@ -294,7 +294,7 @@ std::vector<std::int32_t> matching_brackets(const std::vector<antlr4::Token*>& t
     return match;
 }
 
-std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets) {
+std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets) {
     std::size_t depth = 0;
     std::size_t deepest = 0;
     for (const antlr4::Token* t : tokens) {

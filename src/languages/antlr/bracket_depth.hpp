@@ -10,6 +10,7 @@
 
 #include "Token.h"
 #include "atn/ATN.h"
+#include "languages/antlr/token_view.hpp"
 
 namespace zarnu_antlr {
 
@@ -52,13 +53,13 @@ Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> 
 // The deepest nesting of `brackets` among `tokens` on the default channel: an
 // opening bracket one level deeper, a closing one a level out (never below
 // the top level).
-std::size_t deepest_bracket(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
+std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets);
 
 // For each token of `tokens` (by index) that opens a bracket on the default
 // channel, the index of the one that closes it; -1 for every other token
 // and for an opening bracket never closed. 32 bits a token, held through the
 // parse: empty (no bracket is matched) for more tokens than that holds.
-std::vector<std::int32_t> matching_brackets(const std::vector<antlr4::Token*>& tokens, const Brackets& brackets);
+std::vector<std::int32_t> matching_brackets(TokenView tokens, const Brackets& brackets);
 
 // The rule nesting a parse that follows the grammar needs for `depth` levels
 // of brackets: one rule around the outermost, `rules_per_level` more for each

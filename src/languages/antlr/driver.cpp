@@ -91,12 +91,12 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     budget.prediction_work_absolute = limits.work_absolute;
     budget.prediction_work_per_token = limits.work_per_token;
     if (brackets.rules_per_level != 0 &&
-        rules_for_brackets(deepest_bracket(tokens.getTokens(), brackets), brackets) > limits.max_rule_depth) {
+        rules_for_brackets(deepest_bracket(TokenView::of(tokens), brackets), brackets) > limits.max_rule_depth) {
         budget.stop_reason = rule_depth_reason(limits.max_rule_depth);
         return budget.stop_reason;
     }
     if (limits.check_tokens) {
-        if (auto reason = limits.check_tokens(tokens.getTokens())) {
+        if (auto reason = limits.check_tokens(TokenView::of(tokens))) {
             budget.stop_reason = *reason;
             return budget.stop_reason;
         }
@@ -106,9 +106,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                                             limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
-    if (limits.pass_runs) simulator->set_token_runs(token_runs(tokens.getTokens()));
+    if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {
-        simulator->set_bracket_regions(&brackets, matching_brackets(tokens.getTokens(), brackets));
+        simulator->set_bracket_regions(&brackets, matching_brackets(TokenView::of(tokens), brackets));
     }
 
     // The context-free attempt; true when it built the tree.

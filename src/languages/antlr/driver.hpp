@@ -55,7 +55,7 @@ struct ParseLimits {
     bool pass_runs = true;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
-    std::function<std::optional<std::string>(const std::vector<antlr4::Token*>&)> check_tokens;
+    std::function<std::optional<std::string>(TokenView)> check_tokens;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:

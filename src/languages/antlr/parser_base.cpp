@@ -1225,7 +1225,7 @@ void CountingSimulator::pass_run() {
     }
 }
 
-std::vector<std::uint32_t> token_runs(const std::vector<antlr4::Token*>& tokens) {
+std::vector<std::uint32_t> token_runs(TokenView tokens) {
     std::vector<std::uint32_t> runs(tokens.size());
     // From the end: each default-channel token takes the run end of the
     // next one when that has its type.

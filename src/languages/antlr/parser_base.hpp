@@ -21,6 +21,7 @@
 #include "languages/antlr/address_table.hpp"
 #include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/prediction_costs.hpp"
+#include "languages/antlr/token_view.hpp"
 
 namespace zarnu_antlr {
 
@@ -534,7 +535,7 @@ private:
 // starts (tokens of other channels may lie between); its own index where the
 // next default-channel token is of another type. The end of input is never
 // part of a run.
-std::vector<std::uint32_t> token_runs(const std::vector<antlr4::Token*>& tokens);
+std::vector<std::uint32_t> token_runs(TokenView tokens);
 
 // The work a lexer may do for one token: the configurations of the DFA
 // state each character after the first leads to, whether the state was

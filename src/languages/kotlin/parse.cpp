@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <optional>
 #include <string>
@@ -32,36 +33,48 @@ namespace {
 // else-if chains nest in the else branch and are not counted.
 constexpr std::size_t kMaxBracelessIfs = 7;
 
-std::optional<std::string> check_braceless_ifs(const std::vector<antlr4::Token*>& all) {
-    std::vector<const antlr4::Token*> tokens;
-    tokens.reserve(all.size());
+std::optional<std::string> check_braceless_ifs(zarnu_antlr::TokenView all) {
+    // Positions in `all` of the default-channel tokens other than line
+    // breaks, and per such token the closing parenthesis of an opening one
+    // and the ifs of the chain an if ends: 32 bits and 8 a token, as this
+    // runs while every token of the file is alive.
+    if (all.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    std::vector<std::uint32_t> tokens;
+    std::size_t kept = 0;
     for (const antlr4::Token* t : all) {
-        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL && t->getType() != KotlinParser::NL) tokens.push_back(t);
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL && t->getType() != KotlinParser::NL) ++kept;
     }
+    tokens.reserve(kept);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const antlr4::Token* t = all[i];
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL && t->getType() != KotlinParser::NL) {
+            tokens.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    const auto type = [&](std::size_t i) { return all[tokens[i]]->getType(); };
     // The closing parenthesis of each opening one, in one pass.
-    std::vector<std::size_t> closing(tokens.size(), tokens.size());
-    std::vector<std::size_t> open;
+    std::vector<std::uint32_t> closing(tokens.size(), static_cast<std::uint32_t>(tokens.size()));
+    std::vector<std::uint32_t> open;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const std::size_t type = tokens[i]->getType();
-        if (type == KotlinParser::LPAREN) open.push_back(i);
-        if (type == KotlinParser::RPAREN && !open.empty()) {
-            closing[open.back()] = i;
+        if (type(i) == KotlinParser::LPAREN) open.push_back(static_cast<std::uint32_t>(i));
+        if (type(i) == KotlinParser::RPAREN && !open.empty()) {
+            closing[open.back()] = static_cast<std::uint32_t>(i);
             open.pop_back();
         }
     }
     // chain[i]: the ifs of the braceless chain that ends with the if at i.
-    std::vector<std::uint32_t> chain(tokens.size(), 0);
+    std::vector<std::uint8_t> chain(tokens.size(), 0);
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i]->getType() != KotlinParser::IF) continue;
+        if (type(i) != KotlinParser::IF) continue;
         if (chain[i] == 0) chain[i] = 1;
         if (chain[i] > kMaxBracelessIfs) {
             return "if expressions nest more than " + std::to_string(kMaxBracelessIfs) + " deep without braces at line " +
-                   std::to_string(tokens[i]->getLine());
+                   std::to_string(all[tokens[i]]->getLine());
         }
         // The body's first token follows the condition's parentheses.
-        if (i + 1 >= tokens.size() || tokens[i + 1]->getType() != KotlinParser::LPAREN) continue;
-        const std::size_t body = closing[i + 1] + 1;
-        if (body < tokens.size() && tokens[body]->getType() == KotlinParser::IF) chain[body] = chain[i] + 1;
+        if (i + 1 >= tokens.size() || type(i + 1) != KotlinParser::LPAREN) continue;
+        const std::size_t body = std::size_t{closing[i + 1]} + 1;
+        if (body < tokens.size() && type(body) == KotlinParser::IF) chain[body] = static_cast<std::uint8_t>(chain[i] + 1);
     }
     return std::nullopt;
 }
