@@ -3,9 +3,12 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+
+#include "core/memory_budget.hpp"
 
 namespace zarnu_core {
 
@@ -58,6 +61,12 @@ private:
     }
 
     void loop() {
+        // jemalloc sets up a thread's allocator state, and the look-up of its
+        // running totals, on first use, and crashes when memory has run out
+        // by then: use both at the start, while memory is still free (see
+        // prepare_large_stack).
+        std::free(std::malloc(1));
+        (void)memory::thread_holdings();
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return task_ != nullptr || quit_; });
@@ -89,14 +98,28 @@ private:
 
 }  // namespace
 
-bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task) {
+namespace {
+
+// The calling thread's helper with at least `stack_bytes` of stack, started
+// if need be; null when none can start.
+StackThread* helper_for(std::size_t stack_bytes) {
     thread_local std::unique_ptr<StackThread> helper;
     if (!helper || helper->stack_bytes() < stack_bytes) {
         helper.reset();
         auto fresh = std::make_unique<StackThread>(stack_bytes);
-        if (!fresh->started()) return false;
+        if (!fresh->started()) return nullptr;
         helper = std::move(fresh);
     }
+    return helper.get();
+}
+
+}  // namespace
+
+bool prepare_large_stack(std::size_t stack_bytes) { return helper_for(stack_bytes) != nullptr; }
+
+bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task) {
+    StackThread* helper = helper_for(stack_bytes);
+    if (helper == nullptr) return false;
     if (std::exception_ptr error = helper->run(task)) std::rethrow_exception(error);
     return true;
 }

@@ -12,4 +12,8 @@ namespace zarnu_core {
 // thread can be started.
 bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& task);
 
+// Starts the calling thread's helper for run_on_large_stack now, so that it
+// sets itself up before the caller fills memory; false when it cannot start.
+bool prepare_large_stack(std::size_t stack_bytes);
+
 }  // namespace zarnu_core

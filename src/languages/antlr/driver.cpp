@@ -60,6 +60,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // here and parsing on the helper thread together, past which the file
     // ends as out of memory.
     const std::size_t memory_limit = zarnu_core::memory::default_parse_budget();
+    // The parse's thread, before lexing fills memory (its failure to start
+    // shows when the parse runs there).
+    zarnu_core::prepare_large_stack(limits.stack_bytes);
     const MemoryWatch lexing(memory_limit);
     // Every token first: the lexer runs here, and the count is known.
     auto* lexer_simulator = dynamic_cast<ThreadLexerSimulator*>(lexer.getInterpreter<antlr4::atn::ATNSimulator>());
