@@ -514,9 +514,9 @@ finallyBlock
     : FINALLY block
     ;
 
-// Named after the production of the Java Language Specification (14.20.3),
-// the parenthesised resource list of a try-with-resources statement; the
-// name shows in syntax diagnostics.
+// The parenthesised resource list of a try-with-resources statement, named
+// as the Java language's grammar names it (JLS 14.20.3); the name shows in
+// syntax diagnostics.
 resourceSpecification
     : '(' resources ';'? ')'
     ;
