@@ -273,7 +273,15 @@ void SpaceRangeTracker::record_open(zarnu_core::SpaceId id, std::uint32_t start_
     Entry entry;
     if (nested_) {
         if (end_byte < start_byte || (!entries_.empty() && start_byte < entries_.back().start_byte)) nested_ = false;
-        while (nested_ && !open_chain_.empty() && entries_[open_chain_.back()].end_byte < start_byte) {
+        // An open range that ends before this one starts, or on its first
+        // byte while this one goes on past it, holds nothing registered from
+        // now on: starts never decrease, and the only later range it could
+        // hold is the empty one at that byte, which this one holds too and,
+        // registered later, wins. So ranges that touch, as functions written
+        // one right after the other do, count as lying apart.
+        while (nested_ && !open_chain_.empty()) {
+            const std::uint32_t end = entries_[open_chain_.back()].end_byte;
+            if (end > start_byte || (end == start_byte && end_byte <= end)) break;
             open_chain_.pop_back();
         }
         // A range that starts inside an open one but ends beyond it overlaps it.

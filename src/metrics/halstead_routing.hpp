@@ -104,6 +104,10 @@ public:
     std::optional<std::size_t> innermost(std::uint32_t start_byte, std::uint32_t end_byte) const noexcept;
 
     const std::vector<Entry>& entries() const noexcept { return entries_; }
+    // Whether every range so far came in pre-order and nests in, lies apart
+    // from or touches the others, so that routing is a logarithmic search
+    // rather than a scan of every entry.
+    bool searches_by_nesting() const noexcept { return nested_; }
     // Whether code lines were routed: then the States closed without them.
     bool code_lines_routed() const noexcept { return code_lines_routed_; }
 
@@ -132,9 +136,10 @@ private:
     // entries are searched by id; after that, the first entry of each id.
     bool ids_ascending_ = true;
     std::unordered_map<zarnu_core::SpaceId, std::size_t> first_by_id_;
-    // While the ranges arrive in pre-order (starts never decrease) and nest
-    // or lie apart, the innermost entry is found by binary search on the
-    // starts and a walk up the parents instead of a scan of every entry.
+    // While the ranges arrive in pre-order (starts never decrease) and nest,
+    // lie apart or touch (one ends on the byte where the next begins), the
+    // innermost entry is found by binary search on the starts and a walk up
+    // the parents instead of a scan of every entry.
     bool nested_ = true;
     // Entries whose range may still contain later ones, outermost first.
     std::vector<std::size_t> open_chain_;

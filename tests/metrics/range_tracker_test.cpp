@@ -61,12 +61,16 @@ std::optional<std::size_t> last_containing(const std::vector<std::pair<std::uint
 
 TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
     std::mt19937 rng(12345);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 450; ++round) {
         SCOPED_TRACE(round);
-        // Even rounds: ranges from a random pre-order walk of nested spaces;
-        // odd rounds: arbitrary ranges, out of order, overlapping or reversed.
+        // Rounds 0 and 2 (mod 3): ranges from a random pre-order walk of
+        // nested spaces, in round 2 with siblings that may start on the byte
+        // where the one before ends, as functions written without a break
+        // do; round 1: arbitrary ranges, out of order, overlapping or
+        // reversed.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-        if (round % 2 == 0) {
+        if (round % 3 != 1) {
+            const bool touching = round % 3 == 2;
             std::uint32_t pos = 0;
             std::vector<std::size_t> chain;
             for (int step = 0; step < 40; ++step) {
@@ -74,7 +78,7 @@ TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
                 if (!chain.empty() && rng() % 3 == 0) {
                     ranges[chain.back()].second = pos;  // close the innermost at pos
                     chain.pop_back();
-                    ++pos;  // a sibling starts after it
+                    if (!touching || rng() % 2 == 0) ++pos;  // a sibling starts after it, or on its end
                     continue;
                 }
                 chain.push_back(ranges.size());
@@ -101,6 +105,40 @@ TEST(SpaceRangeTracker, RoutingMatchesTheLastContainingEntryForAnyRanges) {
             for (std::uint32_t e = s > 3 ? s - 3 : 0; e < s + 8; ++e) {
                 ASSERT_EQ(t.innermost(s, e), last_containing(ranges, s, e)) << s << " " << e;
             }
+        }
+    }
+}
+
+// Which sequences of ranges keep routing a search, not a scan of every entry
+// for every token: functions written one right after the other share a byte
+// (both ends count as inside) without overlapping.
+TEST(SpaceRangeTracker, TouchingRangesKeepTheSearch) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        bool search;
+    };
+    const Case cases[] = {
+        {"siblings apart", {{0, 10}, {11, 20}, {21, 30}}, true},
+        {"siblings touching", {{0, 10}, {10, 20}, {20, 30}}, true},
+        {"touching children, then the parent's sibling", {{0, 30}, {1, 10}, {10, 30}, {30, 40}}, true},
+        {"an empty range on the shared byte, before and after", {{0, 10}, {10, 10}, {10, 20}, {20, 20}}, true},
+        {"the next begins one byte before the end", {{0, 10}, {9, 20}}, false},
+        {"a child touching its parent's sibling", {{0, 10}, {10, 20}, {15, 25}}, false},
+        {"a start before the last one", {{5, 10}, {0, 3}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpaceRangeTracker t;
+        for (std::size_t i = 0; i < c.ranges.size(); ++i) {
+            t.record_open(static_cast<SpaceId>(i + 1), c.ranges[i].first, c.ranges[i].second);
+            EXPECT_EQ(t.entries().back().parent,
+                      last_containing({c.ranges.begin(), c.ranges.begin() + static_cast<std::ptrdiff_t>(i)},
+                                      c.ranges[i].first, c.ranges[i].second));
+        }
+        EXPECT_EQ(t.searches_by_nesting(), c.search);
+        for (std::uint32_t s = 0; s < 42; ++s) {
+            for (std::uint32_t e = s; e < 42; ++e) ASSERT_EQ(t.innermost(s, e), last_containing(c.ranges, s, e)) << s << " " << e;
         }
     }
 }
