@@ -12,7 +12,9 @@
 # PowerShell scripts the machine ships, and tests/fixtures. Set CORPORA to a
 # space-separated list of folders to use others (for SQL, e.g.
 # "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
-# "/usr/share/nodejs /usr/lib/node_modules"). Log timestamps are dropped.
+# "/usr/share/nodejs /usr/lib/node_modules"; for Rust and PHP,
+# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"). Log timestamps are
+# dropped. JOBS sets the number of parallel runs (default: nproc).
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
 cd "$(git rev-parse --show-toplevel)" || exit 2
@@ -49,13 +51,13 @@ else
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
       -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \
       -o -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \
-      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' \) -print
+      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \) -print
   done | LC_ALL=C sort >"$list"
 fi
 
 # One line per file and format: status, digest of stdout, digest of stderr.
 export zarnu
-xargs -d '\n' -P "$(nproc)" -n 1 sh -c '
+xargs -d '\n' -P "${JOBS:-$(nproc)}" -n 1 sh -c '
   f=$1
   for fmt in json pretty markdown; do
     case $fmt in
