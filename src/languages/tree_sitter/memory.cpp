@@ -16,6 +16,9 @@ namespace zarnu_tree_sitter::memory {
 namespace {
 
 thread_local ParseBudget* t_budget = nullptr;
+// Every byte the runtime asked for on this thread: a measure of its work
+// that is the same whatever the allocator gives back.
+thread_local std::uint64_t t_requested = 0;
 
 // Whether the allocator in use keeps per-thread totals (the same on every
 // thread): then a parse's budget reads those before and during the parse,
@@ -39,6 +42,7 @@ void account(void* p, std::int64_t before = 0) noexcept {
 [[noreturn]] void fail() { throw std::bad_alloc(); }
 
 void* ts_budget_malloc(std::size_t size) {
+    t_requested += size;
     void* p = std::malloc(size);
     if (p == nullptr && size > 0) fail();
     account(p);
@@ -46,6 +50,7 @@ void* ts_budget_malloc(std::size_t size) {
 }
 
 void* ts_budget_calloc(std::size_t n, std::size_t size) {
+    t_requested += n * size;
     void* p = std::calloc(n, size);
     if (p == nullptr && n > 0 && size > 0) fail();
     account(p);
@@ -53,6 +58,7 @@ void* ts_budget_calloc(std::size_t n, std::size_t size) {
 }
 
 void* ts_budget_realloc(void* old, std::size_t size) {
+    t_requested += size;
     const std::int64_t before = t_budget != nullptr ? usable(old) : 0;
     void* p = std::realloc(old, size);
     if (p == nullptr && size > 0) fail();
@@ -67,18 +73,21 @@ void ts_budget_free(void* p) {
 
 // The same without measuring: the allocator's totals do it.
 void* ts_plain_malloc(std::size_t size) {
+    t_requested += size;
     void* p = std::malloc(size);
     if (p == nullptr && size > 0) fail();
     return p;
 }
 
 void* ts_plain_calloc(std::size_t n, std::size_t size) {
+    t_requested += n * size;
     void* p = std::calloc(n, size);
     if (p == nullptr && n > 0 && size > 0) fail();
     return p;
 }
 
 void* ts_plain_realloc(void* old, std::size_t size) {
+    t_requested += size;
     void* p = std::realloc(old, size);
     if (p == nullptr && size > 0) fail();
     return p;
@@ -87,6 +96,8 @@ void* ts_plain_realloc(void* old, std::size_t size) {
 void ts_plain_free(void* p) { std::free(p); }
 
 }  // namespace
+
+std::uint64_t requested_bytes() noexcept { return t_requested; }
 
 void ParseBudget::count(std::int64_t bytes) noexcept {
     if (t_budget != nullptr) t_budget->used_ += bytes;

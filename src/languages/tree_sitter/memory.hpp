@@ -14,6 +14,10 @@ namespace zarnu_tree_sitter::memory {
 // first parse.
 void install_allocator();
 
+// The bytes the runtime has asked to allocate on this thread since it
+// started (sizes as requested, never given back by a free).
+std::uint64_t requested_bytes() noexcept;
+
 // The most one parse may allocate: half of the smallest of the machine's
 // memory and the process's address-space and data-segment limits.
 std::size_t default_parse_budget();

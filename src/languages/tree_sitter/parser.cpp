@@ -1,9 +1,9 @@
 #include "languages/tree_sitter/parser.hpp"
 
 #include <fmt/format.h>
-#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 
@@ -19,6 +19,10 @@ TreeSitterError TreeSitterError::set_language(std::uint32_t abi_version) {
                                                           abi_version, kMinAbiVersion, kMaxAbiVersion));
 }
 
+TreeSitterError TreeSitterError::step_limit(std::uint64_t limit) {
+    return TreeSitterError(Kind::StepLimit, fmt::format("the parse was stopped after {} steps", limit));
+}
+
 TreeSitterError TreeSitterError::time_limit(std::chrono::microseconds limit) {
     return TreeSitterError(Kind::TimeLimit,
                            fmt::format("the parse was stopped after {:.1f} s",
@@ -29,16 +33,29 @@ std::string TreeSitterError::to_string() const {
     switch (kind_) {
         case Kind::SetLanguage: return "set_language failed: " + message_;
         case Kind::NoTree: return "tree-sitter returned no tree";
+        case Kind::StepLimit: return message_;
         case Kind::TimeLimit: return message_;
         case Kind::OutOfMemory: return "tree-sitter ran out of memory";
     }
     return "tree-sitter returned no tree";
 }
 
-std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept {
-    // Texts past 4 GiB are not parsed; the clamp only keeps the sum in range.
-    const auto counted = static_cast<std::int64_t>(std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max()));
-    return std::chrono::microseconds(8'000'000 + 5 * std::max<std::int64_t>(counted - 1'000'000, 0));
+namespace {
+
+// Texts past 4 GiB are not parsed; the clamp only keeps the sums in range.
+std::uint64_t bytes_past_a_million(std::size_t bytes) noexcept {
+    const std::uint64_t counted = std::min<std::size_t>(bytes, std::numeric_limits<std::uint32_t>::max());
+    return counted > 1'000'000 ? counted - 1'000'000 : 0;
+}
+
+}  // namespace
+
+std::uint64_t parse_step_limit(std::size_t bytes) noexcept {
+    return kBaseSteps + bytes_past_a_million(bytes) / kBytesPerExtraStep;
+}
+
+std::chrono::microseconds parse_wall_guard(std::size_t bytes) noexcept {
+    return std::chrono::microseconds(600'000'000 + 600 * static_cast<std::int64_t>(bytes_past_a_million(bytes)));
 }
 
 std::optional<TreeSitterError> check_abi_version(std::uint32_t abi_version) {
@@ -56,26 +73,11 @@ struct ReadState {
     std::string_view text;
 };
 
-// The processor time of the calling thread: what the parse spends, however
-// busy the machine is.
-std::chrono::nanoseconds thread_time() noexcept {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
-// The runtime asks every hundred parse operations whether to stop; the clock
-// is read at every sixteenth question.
+// The wall-clock guard: the clock is read at every sixteenth step.
 struct Deadline {
-    std::chrono::nanoseconds at;
-    std::uint32_t asked = 0;
+    std::chrono::steady_clock::time_point at;
     bool passed = false;
 };
-
-bool past(Deadline& deadline) noexcept {
-    if (deadline.asked++ % 16 == 0 && !deadline.passed) deadline.passed = thread_time() > deadline.at;
-    return deadline.passed;
-}
 
 // Hands the runtime everything from the requested offset to the end of the
 // text; the runtime's offsets are 32-bit, so nothing past 4 GiB is offered.
@@ -97,21 +99,47 @@ struct LanguageRelease {
     ~LanguageRelease() { ts_language_delete(language); }
 };
 
-// What a parse is held to.
+// What a parse is held to, and the steps it has taken.
 struct Watch {
     memory::ParseBudget budget;
+    std::uint64_t step_limit;
     Deadline deadline;
+    std::uint64_t requested_at_start = memory::requested_bytes();
+    std::uint64_t reports = 0;
+    std::uint64_t steps = 0;
+    bool out_of_steps = false;
 };
 
-// Asked by the runtime every hundred steps of a parse: true cancels it.
-bool should_stop(TSParseState* state) {
-    auto* watch = static_cast<Watch*>(state->payload);
-    return watch->budget.exceeded() || past(watch->deadline);
+// The steps of a parse so far: the runtime's progress reports and the
+// allocations it asked for (see parse_step_limit).
+std::uint64_t steps_of(const Watch& watch) noexcept {
+    return watch.reports + (memory::requested_bytes() - watch.requested_at_start) / kBytesPerStep;
 }
 
+// Called by the runtime at every progress report of a parse: true cancels
+// it. The step count decides alone; the clock only ends a parse that hangs.
+bool should_stop(TSParseState* state) {
+    auto* watch = static_cast<Watch*>(state->payload);
+    if (watch->budget.exceeded()) return true;
+    ++watch->reports;
+    watch->steps = steps_of(*watch);
+    if (watch->steps > watch->step_limit) {
+        watch->out_of_steps = true;
+        return true;
+    }
+    if (watch->reports % 16 == 0 && std::chrono::steady_clock::now() > watch->deadline.at) watch->deadline.passed = true;
+    return watch->deadline.passed;
+}
+
+// A finished parse's tree and the steps it took.
+struct Parsed {
+    TSTree* tree;
+    std::uint64_t steps;
+};
+
 // The parse of `text`: a tree, or why there is none.
-zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* language, std::string_view text,
-                                                        const ParseLimits& limits, const TSTree* edited = nullptr) {
+zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* language, std::string_view text,
+                                                       const ParseLimits& limits, const TSTree* edited = nullptr) {
     memory::install_allocator();
     LanguageRelease release{language};
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
@@ -126,10 +154,11 @@ zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* langua
     input.read = read_text;
     input.encoding = TSInputEncodingUTF8;
     input.decode = nullptr;
-    // One question from the runtime checks both the memory budget and the
-    // time limit.
-    const std::chrono::microseconds time_limit = limits.time.value_or(parse_time_limit(text.size()));
-    Watch watch{memory::ParseBudget(limits.memory), Deadline{thread_time() + time_limit}};
+    // One report from the runtime checks the memory budget, the steps and
+    // the wall-clock guard.
+    const std::uint64_t step_limit = limits.steps.value_or(parse_step_limit(text.size()));
+    const std::chrono::microseconds wall = limits.wall.value_or(parse_wall_guard(text.size()));
+    Watch watch{memory::ParseBudget(limits.memory), step_limit, Deadline{std::chrono::steady_clock::now() + wall}};
     TSParseOptions options{};
     options.payload = &watch;
     options.progress_callback = should_stop;
@@ -144,10 +173,11 @@ zarnu_core::Result<TSTree*, TreeSitterError> parse_text(const TSLanguage* langua
     }
     if (tree == nullptr) {
         if (watch.budget.exceeded()) return zarnu_core::make_err(TreeSitterError::out_of_memory());
-        if (watch.deadline.passed) return zarnu_core::make_err(TreeSitterError::time_limit(time_limit));
+        if (watch.out_of_steps) return zarnu_core::make_err(TreeSitterError::step_limit(step_limit));
+        if (watch.deadline.passed) return zarnu_core::make_err(TreeSitterError::time_limit(wall));
         return zarnu_core::make_err(TreeSitterError::no_tree());
     }
-    return tree;
+    return Parsed{tree, watch.steps};
 }
 
 }  // namespace
@@ -158,7 +188,7 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::create(c
     auto tree = parse_text(language, *owned, limits);
     if (!tree.ok()) return zarnu_core::make_err(std::move(tree).error());
     const std::string_view view = *owned;
-    return TreeSitterParser(std::move(owned), view, tree.value());
+    return TreeSitterParser(std::move(owned), view, tree.value().tree, tree.value().steps);
 }
 
 zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::borrow(const TSLanguage* language,
@@ -167,7 +197,7 @@ zarnu_core::Result<TreeSitterParser, TreeSitterError> TreeSitterParser::borrow(c
                                                                                 const TSTree* edited) {
     auto tree = parse_text(language, text, limits, edited);
     if (!tree.ok()) return zarnu_core::make_err(std::move(tree).error());
-    return TreeSitterParser(nullptr, text, tree.value());
+    return TreeSitterParser(nullptr, text, tree.value().tree, tree.value().steps);
 }
 
 void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<ParseDiagnostic>& out) {

@@ -26,19 +26,32 @@ inline constexpr std::uint32_t kMaxAbiVersion = 15;
 // A file gets at most this many syntax-error diagnostics.
 inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 
-// How long a parse of `bytes` bytes may run, in processor time of its
-// thread: 8 s, and 5 µs for each byte past the first million (some twenty
-// times what a parse of ordinary code takes), so that a megabyte is given up
-// within 10 s while deep nesting still parses in a sanitizer build. The
-// runtime's error recovery takes time that grows faster than the text on
-// some garbage (a string continued with a backslash after a stray one, line
-// after line); the limit keeps such a parse linear.
-std::chrono::microseconds parse_time_limit(std::size_t bytes) noexcept;
+// How much work a parse of `bytes` bytes may do, in steps. The runtime
+// reports its progress once every hundred parse operations; each report is
+// a step, and so is every 16 KiB the runtime asks to allocate, which counts
+// the error recovery whose single operations copy ever longer runs of
+// skipped text (a string continued with a backslash after a stray one, line
+// after line), so that its quadratic time is cut short. The limit is 200,000
+// steps, and one more for every 5 bytes past the first million: the densest
+// real code (minified JavaScript) takes some 23 steps a kilobyte, under a
+// ninth of that. Counting work rather than time gives a file the same result
+// on any machine, however busy.
+inline constexpr std::uint64_t kBytesPerStep = 16 * 1024;
+inline constexpr std::uint64_t kBaseSteps = 200'000;
+inline constexpr std::uint64_t kBytesPerExtraStep = 5;
+std::uint64_t parse_step_limit(std::size_t bytes) noexcept;
 
-// What one parse may spend: processor time of its thread (by default the
-// text's parse_time_limit) and bytes the runtime allocates.
+// The last resort against a parse that hangs without progress: wall-clock
+// time, 600 s and 600 µs for each byte past the first million, far above
+// what the step limit takes on a busy machine.
+std::chrono::microseconds parse_wall_guard(std::size_t bytes) noexcept;
+
+// What one parse may spend: steps (by default the text's parse_step_limit),
+// wall-clock time (by default its parse_wall_guard) and bytes the runtime
+// allocates.
 struct ParseLimits {
-    std::optional<std::chrono::microseconds> time = std::nullopt;
+    std::optional<std::uint64_t> steps = std::nullopt;
+    std::optional<std::chrono::microseconds> wall = std::nullopt;
     std::size_t memory = memory::default_parse_budget();
     // The parser reads the text up to this many bytes: a language whose
     // files may end in data (not code) parses only the code before it.
@@ -48,22 +61,25 @@ struct ParseLimits {
 // Why a parse produced no tree.
 class TreeSitterError {
 public:
-    enum class Kind : std::uint8_t { SetLanguage, NoTree, TimeLimit, OutOfMemory };
+    enum class Kind : std::uint8_t { SetLanguage, NoTree, StepLimit, TimeLimit, OutOfMemory };
 
     // The grammar's ABI version is outside 13..15.
     static TreeSitterError set_language(std::uint32_t abi_version);
     static TreeSitterError no_tree() { return TreeSitterError(Kind::NoTree, {}); }
-    // The parse ran past its time limit.
+    // The parse needed more steps than its limit.
+    static TreeSitterError step_limit(std::uint64_t limit);
+    // The parse ran past its wall-clock guard.
     static TreeSitterError time_limit(std::chrono::microseconds limit);
     // The parse took more memory than its budget and was cancelled.
     static TreeSitterError out_of_memory() { return TreeSitterError(Kind::OutOfMemory, {}); }
 
     Kind kind() const noexcept { return kind_; }
     // "Incompatible language version …" for SetLanguage, "the parse was
-    // stopped after {} s" for TimeLimit, empty otherwise.
+    // stopped after {} steps" for StepLimit, "the parse was stopped after
+    // {} s" for TimeLimit, empty otherwise.
     const std::string& message() const noexcept { return message_; }
     // "set_language failed: …", "tree-sitter returned no tree", the
-    // TimeLimit message or "tree-sitter ran out of memory".
+    // StepLimit or TimeLimit message or "tree-sitter ran out of memory".
     std::string to_string() const;
 
 private:
@@ -82,8 +98,9 @@ class TreeSitterParser {
 public:
     // Parses `text` as UTF-8 with `language` within `limits`, keeping the
     // text. The runtime's parser object lives only for this call. A parse
-    // past its time limit or memory budget is cancelled (TimeLimit,
-    // OutOfMemory); an allocation the system refuses throws std::bad_alloc.
+    // past its step limit, wall-clock guard or memory budget is cancelled
+    // (StepLimit, TimeLimit, OutOfMemory); an allocation the system refuses
+    // throws std::bad_alloc.
     static zarnu_core::Result<TreeSitterParser, TreeSitterError> create(const TSLanguage* language, std::string text,
                                                                           ParseLimits limits = {});
     // The same over a text that the caller keeps alive as long as the parse.
@@ -108,18 +125,22 @@ public:
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
     std::string_view text() const noexcept { return text_; }
+    // The steps the parse took (see parse_step_limit), as counted at the
+    // runtime's last progress report: a limit of one step fewer stops it.
+    std::uint64_t steps() const noexcept { return steps_; }
 
 private:
     struct TreeDeleter {
         void operator()(TSTree* t) const noexcept { ts_tree_delete(t); }
     };
-    TreeSitterParser(std::unique_ptr<std::string> owned, std::string_view text, TSTree* tree)
-        : owned_(std::move(owned)), text_(text), tree_(tree) {}
+    TreeSitterParser(std::unique_ptr<std::string> owned, std::string_view text, TSTree* tree, std::uint64_t steps)
+        : owned_(std::move(owned)), text_(text), tree_(tree), steps_(steps) {}
     // Heap-held so that moving the parser never moves the bytes; empty for
     // a borrowed text.
     std::unique_ptr<std::string> owned_;
     std::string_view text_;
     std::unique_ptr<TSTree, TreeDeleter> tree_;
+    std::uint64_t steps_ = 0;
 };
 
 // Pre-order scan from the cursor's node for ERROR and MISSING nodes; each

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/parser.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "languages/tree_sitter/languages.hpp"
@@ -87,24 +89,94 @@ TEST(TreeSitterParser, AcceptsAbiThirteenToFifteenAndRefusesOthers) {
 
 TEST(TreeSitterParser, ErrorDisplayTexts) {
     EXPECT_EQ(TreeSitterError::no_tree().to_string(), "tree-sitter returned no tree");
+    EXPECT_EQ(TreeSitterError::step_limit(200'000).to_string(), "the parse was stopped after 200000 steps");
     EXPECT_EQ(TreeSitterError::time_limit(std::chrono::microseconds(13'500'000)).to_string(),
               "the parse was stopped after 13.5 s");
 }
 
-// A parse stops at its time limit; by default the limit grows with the text.
-TEST(TreeSitterParser, StopsAtItsTimeLimit) {
+// Parses with tree-sitter on `count` other threads, allocating as it goes,
+// until destroyed: a busy process whose work must not count in a parse.
+class BusySiblings {
+public:
+    explicit BusySiblings(int count) {
+        for (int i = 0; i < count; ++i) {
+            threads_.emplace_back([this] {
+                std::string text;
+                for (int j = 0; j < 300; ++j) text += "int v" + std::to_string(j) + " = (" + std::to_string(j) + ";\n";
+                while (!stop_.load()) (void)TreeSitterParser::create(tree_sitter_c(), text);
+            });
+        }
+    }
+    ~BusySiblings() {
+        stop_.store(true);
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// What a parse gives: its steps, or the message it stopped with.
+std::string outcome(const TSLanguage* language, const std::string& text, zarnu_tree_sitter::parser::ParseLimits limits) {
+    auto r = TreeSitterParser::create(language, text, limits);
+    if (!r.ok()) return r.error().to_string();
+    return std::to_string(r.value().steps()) + " steps";
+}
+
+// A parse is held to a count of its work, not to time: the same text gives
+// the same result alone and beside busy threads, whether it finishes within
+// its limit or is stopped one step short of it.
+TEST(TreeSitterParser, StopsAtItsStepLimitWhateverTheLoad) {
+    std::string declarations;
+    for (int i = 0; i < 2000; ++i) declarations += "int x" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::string continued;  // a string continued after a stray backslash, line after line
+    for (int i = 0; i < 600; ++i) continued += "\\\"a\\\n";
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"C declarations", tree_sitter_c(), declarations},
+        {"Rust error recovery", tree_sitter_rust(), continued},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto full = TreeSitterParser::create(c.language, c.text);
+        ASSERT_TRUE(full.ok());
+        const std::uint64_t steps = full.value().steps();
+        ASSERT_GT(steps, 16u);
+        const std::vector<std::string> expected = {std::to_string(steps) + " steps", std::to_string(steps) + " steps",
+                                                   "the parse was stopped after " + std::to_string(steps - 1) + " steps"};
+        const auto outcomes = [&] {
+            return std::vector<std::string>{outcome(c.language, c.text, {}), outcome(c.language, c.text, {.steps = steps}),
+                                            outcome(c.language, c.text, {.steps = steps - 1})};
+        };
+        EXPECT_EQ(outcomes(), expected);
+        BusySiblings busy(3);
+        EXPECT_EQ(outcomes(), expected);
+    }
+}
+
+// The wall-clock guard stops a parse that hangs; by default the limits grow
+// with the text.
+TEST(TreeSitterParser, WallClockGuardAndDefaultLimits) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "int x" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-    auto stopped = TreeSitterParser::create(tree_sitter_c(), text, {.time = std::chrono::microseconds(0)});
+    auto stopped = TreeSitterParser::create(tree_sitter_c(), text, {.wall = std::chrono::microseconds(0)});
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().kind(), TreeSitterError::Kind::TimeLimit);
     EXPECT_EQ(stopped.error().to_string(), "the parse was stopped after 0.0 s");
     EXPECT_TRUE(TreeSitterParser::create(tree_sitter_c(), text).ok());
 
-    // A megabyte is given up within 10 s.
-    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(0), std::chrono::seconds(8));
-    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(1'000'000), std::chrono::seconds(8));
-    EXPECT_EQ(zarnu_tree_sitter::parser::parse_time_limit(2'000'000), std::chrono::seconds(13));
+    using zarnu_tree_sitter::parser::parse_step_limit;
+    using zarnu_tree_sitter::parser::parse_wall_guard;
+    EXPECT_EQ(parse_step_limit(0), 200'000u);
+    EXPECT_EQ(parse_step_limit(1'000'000), 200'000u);
+    EXPECT_EQ(parse_step_limit(2'000'000), 400'000u);
+    EXPECT_EQ(parse_wall_guard(1'000'000), std::chrono::seconds(600));
+    EXPECT_EQ(parse_wall_guard(2'000'000), std::chrono::seconds(1200));
 }
 
 TEST(TreeSitterParser, OwnsTheTextItParsed) {
