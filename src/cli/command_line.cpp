@@ -347,7 +347,7 @@ private:
         }
         if (a.check_) {
             if (auto reason = a.check_(value)) {
-                fail(level, fmt::format("invalid value '{}' for '{}': {}", shown_text(value), shown, shown_text(*reason)));
+                fail(level, fmt::format("invalid value '{}' for '{}': {}", shown_text(value), shown, *reason));
             }
         }
     }

@@ -295,7 +295,6 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
 }
 
 bool GeneratedLookup::attribute_files_readable(std::string_view path) {
-    bool readable = true;
     std::size_t end = 0;
     while (true) {
         std::string_view dir = path.substr(0, end);
@@ -319,9 +318,11 @@ bool GeneratedLookup::attribute_files_readable(std::string_view path) {
             }
             known = checked_.emplace(std::string(dir), !problem).first;
         }
-        readable = readable && known->second;
+        // The folders below one whose attribute file cannot be read are not
+        // looked at: past a name too long, every deeper one is too.
+        if (!known->second) return false;
         std::size_t slash = path.find('/', end);
-        if (slash == std::string_view::npos) return readable;
+        if (slash == std::string_view::npos) return true;
         end = slash + 1;
     }
 }
