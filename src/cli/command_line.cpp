@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_form.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_cli {
@@ -88,6 +89,10 @@ const ArgSpec* CommandSpec::find_arg(std::string_view id) const {
 }
 
 namespace {
+
+// A word of the command line quoted in a usage error: one line, without
+// control characters, as every diagnostic shows outside text.
+std::string shown_text(std::string_view word) { return zarnu_core::escape_controls(utf8::to_lossy(word)); }
 
 constexpr std::string_view kHelpShort = "Print help";
 constexpr std::string_view kHelpLong = "Print help (see a summary with '-h')";
@@ -337,12 +342,12 @@ private:
         }
         if (!a.possible_values_.empty() &&
             std::find(a.possible_values_.begin(), a.possible_values_.end(), value) == a.possible_values_.end()) {
-            fail(level, fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", utf8::to_lossy(value), shown,
+            fail(level, fmt::format("invalid value '{}' for '{}'\n  [possible values: {}]", shown_text(value), shown,
                                     fmt::join(a.possible_values_, ", ")));
         }
         if (a.check_) {
             if (auto reason = a.check_(value)) {
-                fail(level, fmt::format("invalid value '{}' for '{}': {}", utf8::to_lossy(value), shown, *reason));
+                fail(level, fmt::format("invalid value '{}' for '{}': {}", shown_text(value), shown, *reason));
             }
         }
     }
@@ -358,7 +363,7 @@ private:
         if (a.kind() == ArgSpec::Kind::Flag) {
             if (attached) {
                 fail(level, fmt::format("unexpected value '{}' for '{}' found; no more were expected",
-                                        utf8::to_lossy(*attached), a.display()));
+                                        shown_text(*attached), a.display()));
             }
             record(level, a, target, std::string());
             return;
@@ -407,7 +412,7 @@ private:
             if (next == nullptr && command->help_subcommand_ && args_[k] == "help") next = &help_command_spec();
             if (next == nullptr) {
                 Level level{command, nullptr, parents};
-                fail(level, fmt::format("unrecognized subcommand '{}'", utf8::to_lossy(args_[k])));
+                fail(level, fmt::format("unrecognized subcommand '{}'", shown_text(args_[k])));
             }
             parents.push_back(command->name_);
             command = next;
@@ -446,9 +451,9 @@ private:
             ++level.positional_index;
         }
         if (!level.command->subcommands_.empty() && slots.empty()) {
-            fail(level, fmt::format("unrecognized subcommand '{}'", utf8::to_lossy(word)));
+            fail(level, fmt::format("unrecognized subcommand '{}'", shown_text(word)));
         }
-        fail(level, fmt::format("unexpected argument '{}' found", utf8::to_lossy(word)));
+        fail(level, fmt::format("unexpected argument '{}' found", shown_text(word)));
     }
 
     // Checks what can only be checked once a command's words are all read.
@@ -501,7 +506,7 @@ private:
                 }
                 if (body == "help" && !attached) help_for(level, true);
                 auto [spec, target] = lookup(level, body, 0);
-                if (spec == nullptr) fail(level, fmt::format("unexpected argument '{}' found", utf8::to_lossy(word)));
+                if (spec == nullptr) fail(level, fmt::format("unexpected argument '{}' found", shown_text(word)));
                 take_option(level, *spec, target, attached, i);
                 continue;
             }
@@ -511,7 +516,7 @@ private:
                 if (c == 'h') help_for(level, false);
                 auto [spec, target] = lookup(level, {}, c);
                 if (spec == nullptr) {
-                    fail(level, fmt::format("unexpected argument '-{}' found", utf8::to_lossy(std::string_view(&word[k], 1))));
+                    fail(level, fmt::format("unexpected argument '-{}' found", shown_text(std::string_view(&word[k], 1))));
                 }
                 if (spec->kind() == ArgSpec::Kind::Flag) {
                     take_option(level, *spec, target, std::nullopt, i);

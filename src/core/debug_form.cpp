@@ -1,5 +1,6 @@
 #include "core/debug_form.hpp"
 
+#include <cstdint>
 #include <ostream>
 
 #include <fmt/format.h>
@@ -9,38 +10,53 @@
 
 namespace zarnu_core {
 
+namespace {
+
+// Appends `text` escaped; `quoted` also escapes double quotes and backslashes.
+void append_escaped(std::string& out, std::string_view text, bool quoted) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8::sequence_length(text, i);
+        if (len == 0) {
+            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        const char32_t c = utf8::decode(text, i, len);
+        switch (c) {
+            case U'"':
+            case U'\\':
+                if (quoted) out += '\\';
+                out += static_cast<char>(c);
+                break;
+            case U'\n': out += "\\n"; break;
+            case U'\r': out += "\\r"; break;
+            case U'\t': out += "\\t"; break;
+            case U'\0': out += "\\0"; break;
+            default:
+                if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+                    out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+                } else {
+                    out.append(text.substr(i, len));
+                }
+        }
+        i += len;
+    }
+}
+
+}  // namespace
+
+std::string escape_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, false);
+    return out;
+}
+
 std::string debug_path(std::string_view path) {
     std::string out;
     out.reserve(path.size() + 2);
     out.push_back('"');
-    for (std::size_t i = 0; i < path.size();) {
-        std::size_t len = utf8::sequence_length(path, i);
-        if (len == 0) {
-            out += fmt::format("\\x{:02X}", static_cast<unsigned char>(path[i]));
-            ++i;
-            continue;
-        }
-        if (len == 1) {
-            char c = path[i];
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\0': out += "\\0"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-                    } else {
-                        out.push_back(c);
-                    }
-            }
-        } else {
-            out.append(path.substr(i, len));
-        }
-        i += len;
-    }
+    append_escaped(out, path, true);
     out.push_back('"');
     return out;
 }

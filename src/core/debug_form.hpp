@@ -1,12 +1,22 @@
 #pragma once
-// Debug forms of texts, for diagnostics and log records.
+// Texts from files, repositories and the command line as they may be
+// printed to a terminal or a CI log: every log record, parser report line
+// and usage error passes its texts through `escape_controls`.
 #include <string>
 #include <string_view>
 
 namespace zarnu_core {
 
-// A path's (or any text's) debug form: in double quotes, with quotes,
-// backslashes, control characters and bytes that are not UTF-8 escaped.
+// `text` with every control character escaped: line feed, carriage return,
+// tab and NUL as "\n", "\r", "\t" and "\0", any other C0 or C1 control and
+// DEL as "\u{1b}" (hexadecimal code point), and each byte that is not part
+// of UTF-8 as "\xFF". Nothing else changes, so ordinary text stays as it is,
+// a terminal sees no control sequence, and the result is one line: no line of
+// it can begin with "::" (a CI workflow command).
+std::string escape_controls(std::string_view text);
+
+// A path's (or any text's) debug form: in double quotes, with quotes and
+// backslashes escaped as well as the control characters above.
 std::string debug_path(std::string_view path);
 
 }  // namespace zarnu_core

@@ -1,7 +1,10 @@
 #include "core/parser_console.hpp"
 
 #include <cstdio>
+#include <string>
 #include <utility>
+
+#include "core/debug_form.hpp"
 
 namespace zarnu_core {
 
@@ -17,17 +20,24 @@ ParserConsole::~ParserConsole() { t_console = outer_; }
 
 void ParserConsole::write(std::string_view lines) {
     if (lines.empty()) return;
-    if (t_console == nullptr) {
-        std::fwrite(lines.data(), 1, lines.size(), stderr);
-        std::fflush(stderr);
-        return;
-    }
+    // Plainly written lines are escaped here as log records are (quoted
+    // source text may hold control characters); a handler logs its lines.
+    std::string plain;
     while (!lines.empty()) {
         const std::size_t end = lines.find('\n');
         const std::string_view line = lines.substr(0, end);
-        t_console->handler_(line);
+        if (t_console != nullptr) {
+            t_console->handler_(line);
+        } else {
+            plain += escape_controls(line);
+            plain += '\n';
+        }
         if (end == std::string_view::npos) break;
         lines.remove_prefix(end + 1);
+    }
+    if (!plain.empty()) {
+        std::fwrite(plain.data(), 1, plain.size(), stderr);
+        std::fflush(stderr);
     }
 }
 

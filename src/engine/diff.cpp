@@ -48,6 +48,17 @@ std::string baseline_label(zarnu_git::Repository& repo, const std::string& base)
 
 }  // namespace
 
+bool without_symbolic_links(zarnu_git::ChangedFile& file, const SideTest& is_link) {
+    using zarnu_git::ChangeStatus;
+    const bool before = file.status != ChangeStatus::Added && is_link(Side::Baseline, file.path);
+    const bool after = file.status != ChangeStatus::Deleted && is_link(Side::Current, file.path);
+    if (!before && !after) return true;
+    if (file.status != ChangeStatus::Modified || (before && after)) return false;
+    // A link that became a file, or a file that became a link.
+    file.status = before ? ChangeStatus::Added : ChangeStatus::Deleted;
+    return true;
+}
+
 zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     DiffRun run;
     run.ci = ci::detect_github_actions();
@@ -86,13 +97,22 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
         auto lookup = zarnu_git::GeneratedLookup::open(repo);
         if (!lookup.ok()) return make_err(std::move(lookup).error());
         generated.emplace(std::move(lookup).value());
-        filters.is_generated = [&generated](std::string_view path) { return generated->is_generated(path); };
+        filters.is_generated = [&generated](std::string_view path) {
+            auto outcome = generated->is_generated(path);
+            for (const std::string& warning : generated->take_warnings()) log::warn(kDiffTarget, "{}", warning);
+            return outcome;
+        };
     }
     const AnalyzerRegistry registry = AnalyzerRegistry::default_set();
 
     auto selected = select_files(changed, filters);
     if (!selected.ok()) return make_err(std::move(selected).error());
     Selection& selection = selected.value();
+    const SideTest is_link = [&](Side side, std::string_view path) {
+        return zarnu_git::is_symbolic_link(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path);
+    };
+    std::erase_if(selection.source, [&](SourceChange& c) { return !without_symbolic_links(c.file, is_link); });
+    std::erase_if(selection.markdown, [&](zarnu_git::ChangedFile& f) { return !without_symbolic_links(f, is_link); });
 
     // The analyses run on several threads; the repository handle is used by
     // one at a time.

@@ -79,6 +79,13 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
                                                     const zarnu_core::AnalysisOptions& options,
                                                     bool& analyzer_failed);
 
+// Whether a path is a symbolic link at one side's revision.
+using SideTest = std::function<bool(Side, std::string_view path)>;
+// A symbolic link is no file at its revision: false when every side of the
+// change that exists is one (the change is dropped); a modification
+// between a link and a file becomes the file's addition or deletion.
+bool without_symbolic_links(zarnu_git::ChangedFile& file, const SideTest& is_link);
+
 // The bytes of a path at one side's revision.
 using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::string_view path)>;
 // The stored size of one side of a file (0 when it cannot be told), to start
@@ -128,8 +135,10 @@ void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 
 // Analyses each Markdown file at both revisions. Link targets and path
 // mentions are looked up in `work_tree` (the repository's top directory),
-// whatever the working directory; without one, from the document's own
-// directory. Sides are analysed on `jobs` threads, as for source files.
+// whatever the working directory; without one (a bare repository) a warning
+// says so and none is found. Sides are analysed on `jobs` threads, as for
+// source files; parser report lines of fenced code are log records naming
+// the document and side.
 std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::ChangedFile>& files,
                                                 const SideReader& read, const std::optional<std::string>& work_tree,
                                                 bool& analyzer_failed, std::optional<std::size_t> jobs = std::nullopt,

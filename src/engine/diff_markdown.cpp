@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/parser_console.hpp"
 #include "core/utf8.hpp"
 #include "engine/diff.hpp"
 #include "engine/log.hpp"
@@ -23,9 +24,11 @@ constexpr double kDmiDrop = 3.0;
 constexpr double kFillerHigh = 0.6;
 
 // Where a document's relative targets are looked up: its directory in the
-// work tree, never beyond the work tree's top.
+// work tree, never beyond the work tree's top. Without a work tree (a bare
+// repository) nothing is looked up: the folder zarnu runs in holds git's own
+// files, not the documents' neighbours.
 zarnu_markdown::BaseDirectory base_directory(std::string_view path, const std::optional<std::string>& work_tree) {
-    if (!work_tree) return zarnu_markdown::BaseDirectory::for_document(path);
+    if (!work_tree) return zarnu_markdown::BaseDirectory::nowhere();
     const std::filesystem::path top(*work_tree);
     return zarnu_markdown::BaseDirectory(top / std::filesystem::path(path).parent_path(), top);
 }
@@ -56,6 +59,10 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
                                                 bool& analyzer_failed, std::optional<std::size_t> jobs,
                                                 const SideSizer& size) {
     std::vector<DocDiffFile> documents(files.size());
+    if (!work_tree && !files.empty()) {
+        log::warn(kDiffTarget, "No work tree: links and paths in Markdown documents are not looked up and count as "
+                               "not found");
+    }
     for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
         const zarnu_git::ChangedFile& file = files[i];
         if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
@@ -63,6 +70,12 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         std::optional<std::string> bytes = read_side(read, side, file.path, failed);
         if (!bytes) return;
         const std::string text = zarnu_core::utf8::to_lossy(*bytes);
+        // The parsers of fenced code report as they do for source files:
+        // records naming the document and side, held in file order.
+        const std::string_view word = side_word(side);
+        const zarnu_core::ParserConsole console([&file, word](std::string_view line) {
+            log::warn(kParserReportTarget, "{} ({}): {}", file.path, word, line);
+        });
         // Each side its own lookups: the two may run at once.
         zarnu_markdown::BaseDirectory base = base_directory(file.path, work_tree);
         (side == Side::Baseline ? documents[i].baseline : documents[i].current) =

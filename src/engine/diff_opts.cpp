@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/ascii.hpp"
+#include "core/debug_form.hpp"
 #include "core/utf8.hpp"
 #include "core/white_space.hpp"
 
@@ -25,8 +26,9 @@ zarnu_core::Result<FailOn, std::string> parse_fail_on_flag(std::string_view item
     for (const auto& [text, value] : kValues) {
         if (word == text) return value;
     }
-    return zarnu_core::make_err(fmt::format(
-        "unknown --fail-on value `{}`; expected one of: dmi-drop, new-broken-link, filler-high, all\n", word));
+    return zarnu_core::make_err(
+        fmt::format("unknown --fail-on value `{}`; expected one of: dmi-drop, new-broken-link, filler-high, all\n",
+                    zarnu_core::escape_controls(word)));
 }
 
 }  // namespace zarnu_engine::diff

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/ascii.hpp"
+#include "core/debug_form.hpp"
 
 namespace zarnu_engine::log {
 
@@ -141,7 +142,8 @@ void init_from_env() {
     const char* style = std::getenv("ZARNU_LOG_STYLE");
     configure(std::move(filter), parse_style(style ? style : ""));
     for (const std::string& text : malformed) {
-        std::string line = fmt::format("warning: invalid logging directive '{}', ignoring it\n", text);
+        std::string line = fmt::format("warning: invalid logging directive '{}', ignoring it\n",
+                                       zarnu_core::escape_controls(text));
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
 }
@@ -159,16 +161,20 @@ void write(Level level, std::string_view target, std::string_view message) {
     std::array<char, 32> stamp{};
     std::size_t stamp_len = std::strftime(stamp.data(), stamp.size(), "%Y-%m-%dT%H:%M:%SZ", &utc);
 
+    // Paths, names and quoted source text of a message stay on the record's
+    // one line and cannot drive the terminal or a CI runner.
+    const std::string text = zarnu_core::escape_controls(message);
+
     std::lock_guard lock(g_mutex);
     if (level == Level::Off || level > g_config.filter.level_for(target)) return;
     std::string line;
     if (g_config.colour) {
         line = fmt::format("\x1b[2m[\x1b[0m{} {}{}\x1b[0m {}\x1b[2m]\x1b[0m {}\n",
                            std::string_view(stamp.data(), stamp_len), level_colour(level), level_name(level), target,
-                           message);
+                           text);
     } else {
         line = fmt::format("[{} {} {}] {}\n", std::string_view(stamp.data(), stamp_len), level_name(level), target,
-                           message);
+                           text);
     }
     if (t_held != nullptr) {
         t_held->append(line);

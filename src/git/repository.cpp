@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -169,8 +170,8 @@ GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_
 
 namespace {
 
-// The id of the file `path` at `rev`; a directory or a submodule is no file.
-GitResult<git_oid> find_blob(Repository& repo, std::string_view rev, std::string_view path) {
+// The tree entry of `path` at `rev`.
+GitResult<TreeEntry> find_entry(Repository& repo, std::string_view rev, std::string_view path) {
     auto tree = repo.impl().tree(rev);
     if (!tree.ok()) return make_err(std::move(tree).error());
     if (has_nul(path) || path.empty()) return make_err(GitError::blob_not_found(path, rev));
@@ -181,8 +182,19 @@ GitResult<git_oid> find_blob(Repository& repo, std::string_view rev, std::string
     TreeEntry entry(raw_entry);
     if (rc == GIT_ENOTFOUND) return make_err(GitError::blob_not_found(path, rev));
     if (rc < 0) return make_err(library_error());
-    if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB) return make_err(GitError::blob_not_found(path, rev));
-    return *git_tree_entry_id(entry.get());
+    return entry;
+}
+
+// The id of the file `path` at `rev`; a directory, a submodule or a
+// symbolic link (whose blob is the link's target) is no file.
+GitResult<git_oid> find_blob(Repository& repo, std::string_view rev, std::string_view path) {
+    auto entry = find_entry(repo, rev, path);
+    if (!entry.ok()) return make_err(std::move(entry).error());
+    const git_tree_entry* found = entry.value().get();
+    if (git_tree_entry_type(found) != GIT_OBJECT_BLOB || git_tree_entry_filemode(found) == GIT_FILEMODE_LINK) {
+        return make_err(GitError::blob_not_found(path, rev));
+    }
+    return *git_tree_entry_id(found);
 }
 
 }  // namespace
@@ -217,6 +229,11 @@ GitResult<std::uint64_t> blob_size(Repository& repo, std::string_view rev, std::
     git_object_t type = GIT_OBJECT_INVALID;
     if (git_odb_read_header(&size, &type, odb.get(), &id.value()) < 0) return make_err(library_error());
     return static_cast<std::uint64_t>(size);
+}
+
+bool is_symbolic_link(Repository& repo, std::string_view rev, std::string_view path) {
+    auto entry = find_entry(repo, rev, path);
+    return entry.ok() && git_tree_entry_filemode(entry.value().get()) == GIT_FILEMODE_LINK;
 }
 
 std::optional<CommitId> resolve_commit(Repository& repo, std::string_view rev) {
@@ -277,40 +294,50 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     return GeneratedLookup(repo, work_directory(repo).value_or(""));
 }
 
-std::optional<GitError> GeneratedLookup::check_attribute_files(std::string_view path) {
+bool GeneratedLookup::attribute_files_readable(std::string_view path) {
     std::size_t end = 0;
     while (true) {
         std::string_view dir = path.substr(0, end);
-        if (checked_.find(dir) == checked_.end()) {
-            checked_.emplace(dir);
+        auto known = checked_.find(dir);
+        if (known == checked_.end()) {
             std::string file = fmt::format("{}.gitattributes", dir);
             std::string full = workdir_ + file;
             struct stat st {};
-            // Absent, or a dangling link: no attributes from here.
+            std::optional<std::string> problem;
+            // Absent, or a dangling link: no attributes from here. A name
+            // too long, a loop of links, a folder or a FIFO: git warns and
+            // goes on, and so do we.
             if (::stat(full.c_str(), &st) != 0) {
-                if (errno != ENOENT && errno != ENOTDIR) {
-                    return GitError::internal(
-                        fmt::format("cannot read {}: {}", utf8::to_lossy(file), std::strerror(errno)));
-                }
+                if (errno != ENOENT && errno != ENOTDIR) problem = std::strerror(errno);
             } else if (!S_ISREG(st.st_mode)) {
-                return GitError::internal(fmt::format("cannot read {}: not a regular file", utf8::to_lossy(file)));
+                problem = "not a regular file";
             }
+            if (problem) {
+                warnings_.push_back(fmt::format("cannot read {}: {}; its attributes count as unspecified",
+                                                utf8::to_lossy(file), *problem));
+            }
+            known = checked_.emplace(std::string(dir), !problem).first;
         }
+        // The folders below one whose attribute file cannot be read are not
+        // looked at: past a name too long, every deeper one is too.
+        if (!known->second) return false;
         std::size_t slash = path.find('/', end);
-        if (slash == std::string_view::npos) return std::nullopt;
+        if (slash == std::string_view::npos) return true;
         end = slash + 1;
     }
 }
 
+std::vector<std::string> GeneratedLookup::take_warnings() { return std::exchange(warnings_, {}); }
+
 GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     if (has_nul(path)) return false;
     const bool bare = workdir_.empty();
-    if (!bare) {
-        if (auto error = check_attribute_files(path)) return make_err(std::move(*error));
-    }
+    // With an attribute file on the way that cannot be read (reading a FIFO
+    // would block), the recorded ones stand for the work tree's.
+    const bool index_only = bare || !attribute_files_readable(path);
     std::string spec(path);
     git_attr_options options = GIT_ATTR_OPTIONS_INIT;
-    options.flags = bare ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
+    options.flags = index_only ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
     const char* value = nullptr;
     int rc = git_attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
     if (rc < 0) return make_err(library_error());

@@ -8,10 +8,10 @@
 // hooks, no filters, no external commands. That is why a repository owned by
 // another user (common in CI containers) is opened without an ownership check.
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,12 +90,16 @@ GitResult<Repository> open_repo();
 GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_view base, std::string_view head);
 
 // The bytes of `path` at `rev`, with a trailing run of CR and LF bytes
-// replaced by one LF.
+// replaced by one LF. A symbolic link is no file: BlobNotFound.
 GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::string_view path);
 
 // The size in bytes of `path` at `rev` as stored, read from the object's
 // header without its content.
 GitResult<std::uint64_t> blob_size(Repository& repo, std::string_view rev, std::string_view path);
+
+// Whether `path` at `rev` is a symbolic link (mode 120000); false when it
+// is anything else, absent or the revision does not resolve.
+bool is_symbolic_link(Repository& repo, std::string_view rev, std::string_view path);
 
 // The top directory of the work tree, ending in "/"; nothing in a bare
 // repository.
@@ -120,17 +124,24 @@ public:
     // Fails when the index cannot be read.
     static GitResult<GeneratedLookup> open(Repository& repo);
     // Set, or a value equal to "true" with ASCII case ignored: generated.
+    // A work-tree attribute file on the way that cannot be read (a folder, a
+    // FIFO, a name too long, a loop of links) counts as unspecified: the
+    // index alone is asked, and a warning is kept for take_warnings().
     GitResult<bool> is_generated(std::string_view path);
+    // The warnings of the lookups so far, once each.
+    std::vector<std::string> take_warnings();
 
 private:
     GeneratedLookup(Repository& repo, std::string workdir) : repo_(&repo), workdir_(std::move(workdir)) {}
-    // Fails when a ".gitattributes" file on the way to `path` exists but is
-    // no regular file: a FIFO would block the read, a directory cannot be read.
-    std::optional<GitError> check_attribute_files(std::string_view path);
+    // Whether every ".gitattributes" file of the work tree on the way to
+    // `path` is absent or a regular file; each other one is warned about once.
+    bool attribute_files_readable(std::string_view path);
 
     Repository* repo_;
     std::string workdir_;  // empty in a bare repository
-    std::set<std::string, std::less<>> checked_;  // directories whose attribute file was checked
+    // Directories whose attribute file was checked, and whether it was usable.
+    std::map<std::string, bool, std::less<>> checked_;
+    std::vector<std::string> warnings_;
 };
 
 }  // namespace zarnu_git

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ascii.hpp"
+#include "core/debug_form.hpp"
 #include "core/utf8.hpp"
 
 namespace zarnu_report::markdown_text {
@@ -15,11 +16,12 @@ using zarnu_core::is_ascii_alnum;
 // or a mention: it is part of the rendered text, unlike a backslash.
 constexpr std::string_view kZeroWidthSpace = "&#8203;";
 
-// Valid UTF-8 on one line.
+// Valid UTF-8 on one line, other control characters (a terminal's escape
+// sequences) escaped as in log records.
 std::string one_line(std::string_view text) {
     std::string out = zarnu_core::utf8::to_lossy(text);
     std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return out;
+    return zarnu_core::escape_controls(out);
 }
 
 bool starts_with_www(std::string_view rest) {

@@ -10,7 +10,8 @@
 namespace zarnu_report::markdown_text {
 
 // For a table cell, or running text that holds no other "*", "~" or "$".
-// Bytes that are not UTF-8 become U+FFFD and line breaks spaces; "\", "&",
+// Bytes that are not UTF-8 become U+FFFD, line breaks spaces and other
+// control characters escapes ("\u{1b}", see escape_controls); "\", "&",
 // "|", "`", "<", "[", "]", a "_" that is not between two letters or digits,
 // and "*", "~" and "$" when the text holds more than one of that character
 // get a backslash. A zero-width space follows "@" (no mention or e-mail
@@ -29,7 +30,7 @@ std::string percent_encode_path(std::string_view path);
 
 // A code span showing `text`: one backtick on each side unless the text holds
 // backticks, then a fence longer than its longest run. Non-UTF-8 bytes become
-// U+FFFD and line breaks spaces.
+// U+FFFD, line breaks spaces and other control characters escapes.
 std::string code_span(std::string_view text);
 
 // A code span inside a table cell, where a "|" would end the cell even in

@@ -22,6 +22,7 @@
 #include "core/json.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
+#include "engine/markdown_dispatch.hpp"
 #include "fake_analyzer.hpp"
 #include "log_capture.hpp"
 
@@ -534,6 +535,36 @@ TEST(DiffRows, UnchangedRowsGoAndTheRestOrderByFunctionsThenPath) {
 
 }  // namespace
 
+TEST(DiffSelection, SymbolicLinkSidesAreNoFiles) {
+    struct Case {
+        ChangeStatus status;
+        bool base_link, head_link;
+        bool kept;
+        ChangeStatus after;
+    };
+    using S = ChangeStatus;
+    const Case cases[] = {
+        {S::Added, false, true, false, S::Added},
+        {S::Deleted, true, false, false, S::Deleted},
+        {S::Modified, true, true, false, S::Modified},
+        {S::Modified, true, false, true, S::Added},
+        {S::Modified, false, true, true, S::Deleted},
+        {S::Modified, false, false, true, S::Modified},
+        // A side that does not exist is never asked about.
+        {S::Added, true, false, true, S::Added},
+        {S::Deleted, false, true, true, S::Deleted},
+    };
+    for (const Case& c : cases) {
+        ChangedFile file{"f.c", c.status};
+        const diff::SideTest is_link = [&](Side side, std::string_view path) {
+            EXPECT_EQ(path, "f.c");
+            return side == Side::Baseline ? c.base_link : c.head_link;
+        };
+        EXPECT_EQ(diff::without_symbolic_links(file, is_link), c.kept);
+        if (c.kept) EXPECT_EQ(file.status, c.after);
+    }
+}
+
 // ---------------------------------------------------------- documents
 
 TEST(DiffDocuments, SidesFollowTheStatusAndUnreadableSidesAreAbsent) {
@@ -588,6 +619,49 @@ TEST(DiffDocuments, RelativeLinksResolveInTheWorkTreeWhateverTheWorkingDirectory
     for (const auto& link : docs[0].current->link_records) got.emplace_back(link.destination, link.resolved.value_or(false));
     EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
                        {"present.md", true}, {"missing.md", false}, {"../docs/present.md", true}}));
+}
+
+// The report lines of fenced Java and Kotlin are warning records naming
+// the document and side, written in file then side order whatever the
+// number of threads.
+TEST(DiffDocuments, FenceReportLinesAreRecordsInFileOrder) {
+    zarnu_engine::markdown_dispatch::install_hook();
+    Blobs blobs;
+    std::vector<ChangedFile> files;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "d" + std::to_string(i) + ".md";
+        blobs.texts[{Side::Baseline, name}] = "# D\n\n```kotlin\nfun f" + std::to_string(i) + "( = 1\n```\n";
+        blobs.texts[{Side::Current, name}] = "# D\n\n```java\nclass C" + std::to_string(i) + " {\n```\n";
+        files.push_back({name, ChangeStatus::Modified});
+    }
+    const std::string top = std::filesystem::temp_directory_path().string() + "/";
+    auto records = [&](std::size_t jobs) {
+        zarnu_test::LogCapture log;
+        bool failed = false;
+        diff::compare_markdown_files(files, blobs.reader(), top, failed, jobs);
+        EXPECT_FALSE(failed);
+        std::string out;
+        std::istringstream in(log.text());
+        for (std::string line; std::getline(in, line);) out += line.substr(line.find(' ') + 1) + "\n";
+        return out;
+    };
+    const std::string one = records(1);
+    EXPECT_EQ(records(6), one);
+    // Each document's baseline records, then its current one.
+    std::vector<std::string> order;
+    std::istringstream in(one);
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_THAT(line, testing::StartsWith("WARN  zarnu_languages::antlr] d")) << one;
+        const std::string who = line.substr(line.find("] ") + 2, line.find("): ") - line.find("] ") - 1);
+        if (order.empty() || order.back() != who) order.push_back(who);
+    }
+    std::vector<std::string> want;
+    for (int i = 0; i < 8; ++i) {
+        want.push_back("d" + std::to_string(i) + ".md (baseline)");
+        want.push_back("d" + std::to_string(i) + ".md (current)");
+    }
+    EXPECT_EQ(order, want);
+    EXPECT_THAT(one, HasSubstr("] d3.md (current): line 2:0 missing '}' at '<EOF>'\n"));
 }
 
 // Everything a comparison hands on, as text: rows, columns, documents, the

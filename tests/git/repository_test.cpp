@@ -134,10 +134,15 @@ TEST(GitRepository, ReadsBlobsWithOneTrailingLineFeed) {
     repo.init();
     for (const Case& c : cases) repo.write(c.name, c.text);
     repo.write("dir/x.c", "int x;\n");
+    // A symbolic link's blob is its target's name, not a file's text.
+    fs::create_symlink("dir/x.c", repo.dir() / "link.c");
     repo.commit("base");
 
     InDirectory in(repo.dir());
     zarnu_git::Repository r = open_or_fail();
+    EXPECT_TRUE(zarnu_git::is_symbolic_link(r, "HEAD", "link.c"));
+    for (const char* other : {"dir/x.c", "dir", "absent.c"}) EXPECT_FALSE(zarnu_git::is_symbolic_link(r, "HEAD", other));
+    EXPECT_FALSE(zarnu_git::is_symbolic_link(r, "v9", "link.c"));
     for (const Case& c : cases) {
         auto bytes = zarnu_git::read_blob(r, "HEAD", c.name);
         ASSERT_TRUE(bytes.ok()) << bytes.error().to_string();
@@ -147,7 +152,7 @@ TEST(GitRepository, ReadsBlobsWithOneTrailingLineFeed) {
         ASSERT_TRUE(size.ok()) << size.error().to_string();
         EXPECT_EQ(size.value(), c.text.size()) << c.name;
     }
-    for (const char* missing : {"absent.c", "dir", "dir/x.c/y"}) {
+    for (const char* missing : {"absent.c", "dir", "dir/x.c/y", "link.c"}) {
         auto bytes = zarnu_git::read_blob(r, "HEAD", missing);
         ASSERT_FALSE(bytes.ok());
         EXPECT_EQ(bytes.error().to_string(), std::string("Could not find '") + missing + "' at rev 'HEAD'.");
@@ -244,7 +249,8 @@ TEST(GitRepository, GeneratedFilesComeFromTheAttributes) {
         EXPECT_EQ(lookup.value().is_generated("api/x.pb.go").value(), false);
     }
     // An attribute file that is no regular file cannot be read: a FIFO would
-    // block, a directory has no text.
+    // block, a directory has no text. Each counts as unspecified, with one
+    // warning; the recorded attribute files still apply.
     {
         InDirectory in(repo.dir());
         fs::create_directories(repo.dir() / "dir" / ".gitattributes");
@@ -255,12 +261,18 @@ TEST(GitRepository, GeneratedFilesComeFromTheAttributes) {
         auto lookup = zarnu_git::GeneratedLookup::open(r);
         ASSERT_TRUE(lookup.ok());
         EXPECT_TRUE(lookup.value().is_generated("sub/m.py").value());
-        for (const char* path : {"fifo/a.c", "dir/deeper/a.c"}) {
-            auto failed = lookup.value().is_generated(path);
-            ASSERT_FALSE(failed.ok()) << path;
-            std::string folder(path, std::string_view(path).find('/'));
-            EXPECT_EQ(failed.error().to_string(), "Git error: cannot read " + folder + "/.gitattributes: not a regular file");
+        EXPECT_TRUE(lookup.value().take_warnings().empty());
+        const Case unreadable[] = {
+            {"fifo/a.c", false}, {"fifo/x.pb.go", true}, {"dir/deeper/a.c", false}, {"dir/deeper/x.pb.go", true}};
+        for (const Case& c : unreadable) {
+            auto generated = lookup.value().is_generated(c.path);
+            ASSERT_TRUE(generated.ok()) << c.path << ": " << generated.error().to_string();
+            EXPECT_EQ(generated.value(), c.generated) << c.path;
         }
+        EXPECT_EQ(lookup.value().take_warnings(),
+                  (std::vector<std::string>{
+                      "cannot read fifo/.gitattributes: not a regular file; its attributes count as unspecified",
+                      "cannot read dir/.gitattributes: not a regular file; its attributes count as unspecified"}));
         fs::remove_all(repo.dir() / "dir");
         fs::remove_all(repo.dir() / "fifo");
     }

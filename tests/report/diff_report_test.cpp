@@ -128,6 +128,9 @@ TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
         {"&#64;x", "\\&#&#8203;64;x", "`&#64;x`"},
         {"one\ntwo\r", "one two ", "`one two `"},
         {"caf\xe9", "caf\xEF\xBF\xBD", "`caf\xEF\xBF\xBD`"},
+        // A terminal's control sequences: escaped as in log records.
+        {"e\x1b]0;t\x07\x1b[2Jz", "e\\\\u{1b}\\]0;t\\\\u{7}\\\\u{1b}\\[2Jz", "`e\\u{1b}]0;t\\u{7}\\u{1b}[2Jz`"},
+        {"tab\there", "tab\\\\there", "`tab\\there`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text::escape_inline(c.raw), c.inline_text) << c.raw;

@@ -153,11 +153,13 @@ TEST(Grounding, SymbolicLinksOutOfTheTreeFindNothing) {
         {"out_rel_file.md", false},
         {"out_abs_file.md", false},
         {"chain.md", false},
+        // An absolute target names a place on one machine, even the tree's
+        // own place on this one.
+        {"in_abs_file.md", false},
         // Links that stay inside the tree still lead somewhere.
         {"in_dir/lib.md", true},
         {"in_dir/", true},
         {"in_file.md", true},
-        {"in_abs_file.md", true},
         {"in.md", true},
     };
     // The document named through its real folder and through a link to the

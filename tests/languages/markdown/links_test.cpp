@@ -162,4 +162,63 @@ TEST(Links, LookupsStayInsideTheRoot) {
     }
 }
 
+// A route that leaves the root finds nothing, whether or not the place it
+// passes outside exists, so the answer tells nothing about the machine;
+// links that stay inside resolve, through symbolic links too.
+TEST(Links, RoutesThatLeaveTheRootFindNothing) {
+    zarnu_test::TempTree t;
+    t.file("probe_exists/x");
+    t.file("repo/.git/HEAD");
+    t.file("repo/src/a.c");
+    t.file("repo/docs/page.md");
+    const std::string outside = t.root().string();
+    const std::pair<const char*, std::string> links[] = {
+        {"repo/docs/p1", "../../probe_exists/../repo/src"},
+        {"repo/docs/p2", "../../probe_missing/../repo/src"},
+        {"repo/docs/p3", outside + "/probe_exists/../repo/src"},
+        {"repo/docs/p4", outside + "/probe_missing/../repo/src"},
+        {"repo/docs/p5", "../src"},
+        {"repo/docs/chain", "p5/../../docs/p5"},
+        {"repo/docs/loop", "loop"},
+        {"repo/leaving_docs", "../../probe_exists/../repo/docs"},
+        {"repo/linked_docs", "docs"},
+    };
+    for (const auto& [link, target] : links) std::filesystem::create_symlink(target, t.path(link));
+
+    BaseDirectory base = BaseDirectory::for_document(t.path("repo/docs/page.md").string());
+    struct Case {
+        const char* target;
+        bool found;
+    };
+    const Case cases[] = {
+        {"p1/a.c", false},
+        {"p2/a.c", false},
+        {"p3/a.c", false},
+        {"p4/a.c", false},
+        {"../../probe_exists/../repo/src/a.c", false},
+        {"../../probe_missing/../repo/src/a.c", false},
+        {"../../probe_exists/x", false},
+        {"p5/a.c", true},
+        {"chain/a.c", true},
+        {"loop", false},
+        {"../.git/HEAD", false},
+        {"../src/", true},
+        {"../src/a.c/", false},
+        {"absent/../../src/a.c", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(base.exists(c.target), c.found) << c.target;
+
+    // A document reached through a link of the work tree: the same rule for
+    // the way to its folder.
+    BaseDirectory leaving(t.path("repo/leaving_docs"), t.path("repo"));
+    EXPECT_FALSE(leaving.exists("page.md"));
+    EXPECT_FALSE(leaving.exists("../src/a.c"));
+    BaseDirectory linked(t.path("repo/linked_docs"), t.path("repo"));
+    EXPECT_TRUE(linked.exists("page.md"));
+    EXPECT_TRUE(linked.exists("../src/a.c"));
+
+    BaseDirectory nowhere = BaseDirectory::nowhere();
+    EXPECT_FALSE(nowhere.exists("a.c"));
+}
+
 }  // namespace

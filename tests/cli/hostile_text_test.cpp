@@ -1,0 +1,123 @@
+// File names and source text built to command a CI runner (lines that
+// begin with "::") or a terminal (escape sequences), run through each
+// command: standard error shows them escaped, one record per line.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_repo.hpp"
+
+namespace {
+
+#ifdef ZARNU_EXE
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using zarnu_test::RunResult;
+using zarnu_test::ScratchRepo;
+
+// A name that injects two workflow commands, and one that sets the
+// terminal's title and clears its screen; each as its escaped form.
+const std::string kCommands = "x\n::add-mask::HEAD\n::error title=Injected::owned";
+const std::string kCommandsShown = "x\\n::add-mask::HEAD\\n::error title=Injected::owned";
+const std::string kTerminal = "e\x1b]0;pwned\x07\x1b[2Jz";
+const std::string kTerminalShown = "e\\u{1b}]0;pwned\\u{7}\\u{1b}[2Jz";
+
+// Standard error holds whole lines, none of which begins with "::", and no
+// control character but the line feeds.
+void expect_safe(const std::string& err, const std::string& what) {
+    EXPECT_TRUE(err.empty() || err.back() == '\n') << what << ": " << err;
+    const bool controls = std::any_of(err.begin(), err.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 0x20 && c != '\n') || b == 0x7f;
+    });
+    EXPECT_FALSE(controls) << what << ": " << err;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("::")) << what << ": " << line;
+}
+
+// A Kotlin text whose parser reports quote the escape sequences.
+const std::string kKotlinWithEscapes = "fun g( = \x1b]0;pwned\x07\x1b[2J\n";
+
+TEST(HostileText, MetricsLogsAndParserReports) {
+    ScratchRepo place;  // only its folder
+    const fs::path dir = place.dir();
+    place.write(kCommands + ".kt", "fun f( = 1\n");
+    place.write(kTerminal + ".kt", kKotlinWithEscapes);
+    place.write(kCommands, "no extension\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;  // a piece of standard error
+    };
+    const Case cases[] = {
+        // No language for the name: an error record naming it.
+        {{"metrics", kCommands}, "could not detect language from path `" + kCommandsShown + "`"},
+        {{"metrics", "--language", kCommands, "a.py"}, "unknown --language value: " + kCommandsShown},
+        {{"metrics", kTerminal + "-gone.py"}, "failed to read `" + kTerminalShown + "-gone.py`"},
+        // The parser's report lines quote the source text.
+        {{"metrics", kTerminal + ".kt"}, "token recognition error at: '\\u{1b}'"},
+        {{"metrics", kCommands + ".kt"}, "line 1:7 mismatched input '='"},
+        // Usage errors quote the argument.
+        {{"metrics", "a.py", kCommands}, "error: unexpected argument '" + kCommandsShown + "' found\n"},
+        {{"diff", "--fail-on", kTerminal}, "invalid value '" + kTerminalShown + "' for '--fail-on <FAIL_ON>': "
+                                           "unknown --fail-on value `e\\u{1b}]0;pwned\\u{7}\\u{1b}[2jz`;"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = place.zarnu(c.args, {}, dir);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_THAT(r.err, HasSubstr(c.shown)) << what;
+        expect_safe(r.err, what);
+    }
+}
+
+TEST(HostileText, TopOffendersLogs) {
+    ScratchRepo place;
+    place.write("tree/" + kCommands + ".kt", "fun f( = 1\n");
+    place.write("tree/" + kTerminal + ".java", "class A {\n");
+    RunResult r = place.zarnu({"top-offenders", "-M", "cyclomatic", "tree", "gone/" + kTerminal},
+                              {"ZARNU_LOG=warn"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("] tree/" + kCommandsShown + ".kt: line 1:7 mismatched input '='"));
+    EXPECT_THAT(r.err, HasSubstr("] tree/" + kTerminalShown + ".java: line 2:0 missing '}' at '<EOF>'"));
+    EXPECT_THAT(r.err, HasSubstr("File doesn't exist: \"gone/" + kTerminalShown + "\"\n"));
+    expect_safe(r.err, "top-offenders");
+}
+
+TEST(HostileText, DiffLogsAndComment) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("keep.c", "int k;\n");
+    repo.commit("base");
+    repo.write(kCommands + ".py", "def f(:\n    pass\n");
+    repo.write(kTerminal + ".py", "def g(:\n");
+    repo.write(kTerminal + ".md", "# T\n\n```kotlin\n" + kKotlinWithEscapes + "```\n");
+    repo.commit("head");
+    for (const char* format : {"markdown", "json"}) {
+        RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-O", format}, {"ZARNU_LOG=warn"});
+        EXPECT_EQ(r.status, 1) << format;  // the syntax errors
+        EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] " + kCommandsShown +
+                                     ".py (current): python.syntax_error: "));
+        EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] " + kTerminalShown + ".py (current): "));
+        EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_languages::antlr] " + kTerminalShown +
+                                     ".md (current): line 1:9 token recognition error at: '\\u{1b}'"));
+        expect_safe(r.err, format);
+        // The comment and the JSON document carry no control character
+        // either; the comment shows the name's line breaks as spaces.
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << format;
+        EXPECT_EQ(r.out.find('\x07'), std::string::npos) << format;
+        if (std::string(format) == "markdown") {
+            EXPECT_THAT(r.out, HasSubstr("| x ::add-mask::HEAD ::error title=Injected::owned.py |"));
+            EXPECT_THAT(r.out, HasSubstr("| e\\\\u{1b}\\]0;pwned\\\\u{7}\\\\u{1b}\\[2Jz.py |"));
+            EXPECT_THAT(r.out, HasSubstr("| `e\\u{1b}]0;pwned\\u{7}\\u{1b}[2Jz.md` |"));
+        }
+    }
+}
+
+#endif  // ZARNU_EXE
+
+}  // namespace
