@@ -295,9 +295,12 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
     std::size_t parens = 0;
     std::size_t blocks = 0;
     bool seen_begin = false;
+    bool dollar_body = false;  // the body is a dollar-quoted string
     for (std::uint32_t i = from; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
-        if (k == TokenKind::LParen) {
+        if (k == TokenKind::String && block && parens == 0 && text_[tokens_[code_[i]].start] == '$') {
+            dollar_body = true;
+        } else if (k == TokenKind::LParen) {
             if (++parens > kMaxNesting) {
                 failed_ = true;
                 return i;
@@ -308,7 +311,9 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
-            if (dialect_ == SqlDialectKind::Tsql) continue;  // a body runs to the end of its batch
+            // A body runs to the end of its batch, unless it is plainly
+            // another dialect's, quoted in dollars: then its ";" ends it.
+            if (dialect_ == SqlDialectKind::Tsql && !dollar_body) continue;
             if (blocks == 0 && !package && (seen_begin || dialect_ != SqlDialectKind::Oracle)) return i;
         } else if (block && k == TokenKind::Word) {
             if (word_at(i, "BEGIN") && !transaction_begin(i)) {

@@ -62,6 +62,11 @@ TEST(SqlStatements, SplitAtTerminatorsBatchesAndBodies) {
         {D::Postgres, "SELECT 1 AS x \\gset\nCOPY t (a) FROM stdin;\nit's\t1\nSELECT;\n\\.\nSELECT 2;",
          {"select 1-1", "unknown 2-2", "select 6-6"}},
         {D::Mysql, "SELECT 1\\G\nSELECT 2;", {"select 1-1", "select 2-2"}},
+        // A body quoted in dollars is plainly PostgreSQL's: its ";" ends it even in T-SQL, and
+        // where dollar quoting is unknown its inner ";" splits nothing.
+        {D::Tsql, "CREATE FUNCTION f(a float8[]) RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql;\nDROP TABLE t;\nDELETE FROM t;",
+         {"procedural 1-1", "drop 2-2", "delete 3-3"}},
+        {D::Bigquery, "DO LANGUAGE plpgsql\n$$\nBEGIN\n  UPDATE t SET a = 1;\nEND\n$$;\nSELECT 1;", {"unknown 1-6", "select 7-7"}},
     });
 }
 
