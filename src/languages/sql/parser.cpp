@@ -173,10 +173,10 @@ void Parser::mark_line_starts() {
     };
     // (BEGIN, IF, WHILE open blocks whose statements a line break splits
     // today; THROW is no reserved word, so it may be a name.)
-    // Words after which an ALTER has its action (so a later SET, DROP or
-    // ALTER first on a line is a statement of its own).
+    // Words after which an ALTER has its action or its body (so a later
+    // SET, DROP or ALTER first on a line is a statement of its own).
     static constexpr std::string_view kAlterActions[] = {
-        "ADD", "ALTER", "CHECK", "DISABLE", "DROP", "ENABLE", "MODIFY", "NOCHECK", "REBUILD", "RENAME",
+        "ADD", "ALTER", "AS", "CHECK", "DISABLE", "DROP", "ENABLE", "MODIFY", "NOCHECK", "REBUILD", "RENAME",
         "REORGANIZE", "SET", "SWITCH", "WITH",
     };
     line_start_.assign(code_.size(), 0);
