@@ -19,10 +19,19 @@ bool contains(std::string_view text, std::string_view needle) noexcept {
 }
 
 
+// A "[" that may open a bracketed name: an empty "[]" is an array type
+// suffix (float8[]), never a name.
+bool opens_bracketed_name(std::string_view t) noexcept {
+    for (std::size_t at = t.find('['); at != std::string_view::npos; at = t.find('[', at + 1)) {
+        if (at + 1 >= t.size() || t[at + 1] != ']') return true;
+    }
+    return false;
+}
+
 int score_tsql(std::string_view t) {
     const bool go_line = contains(t, "\nGO\n") || t.starts_with("GO\n") || t.ends_with("\nGO");
     return int(go_line) + int(contains(t, "CROSS APPLY") || contains(t, "OUTER APPLY")) +
-           int(contains(t, "[") && contains(t, "]")) +
+           int(opens_bracketed_name(t) && contains(t, "]")) +
            int(contains(t, "ISNULL(") || contains(t, "NVARCHAR") || contains(t, "DATETIME2")) +
            int(contains(t, "SELECT TOP ") || contains(t, "SELECT TOP("));
 }

@@ -102,6 +102,7 @@ public:
             const TokenKind kind = next(i);
             if (i == start) ++i;  // every rule consumes a byte; this keeps it so
             out.push_back({kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i)});
+            if (!c_.dollar_quotes) follow_body_position(kind, start, i);
             if (c_.meta_commands && copy_rows(kind, start, i) && i < t_.size()) {
                 const std::size_t rows = i;
                 i = end_of_rows(i);
@@ -325,6 +326,18 @@ private:
                 return TokenKind::String;
             }
         }
+        if (ch == '$' && !c_.dollar_quotes && body_position_ == 3) {
+            // A dollar-quoted body (AS $$ … $$, DO $$ … $$) is another
+            // dialect's plainly: it is one string, not statements to split.
+            if (std::size_t tag = dollar_tag(i)) {
+                const std::string_view open = t_.substr(i, tag);
+                const std::size_t close = t_.find(open, i + tag);
+                if (close != std::string_view::npos) {
+                    i = close + tag;
+                    return TokenKind::String;
+                }
+            }
+        }
         if (ch == '$' && c_.dollar_parameters && is_ascii_digit(static_cast<char>(n1))) {
             ++i;
             while (has(i) && is_ascii_digit(t_[i])) ++i;
@@ -402,8 +415,31 @@ private:
         return TokenKind::Unlexable;
     }
 
+    // Where dialects without dollar quotes still take a body-shaped $tag$ as
+    // a string: right after AS, after DO, or after DO LANGUAGE name.
+    void follow_body_position(TokenKind kind, std::size_t start, std::size_t end) {
+        if (kind == TokenKind::Whitespace || kind == TokenKind::Newline || kind == TokenKind::InlineComment ||
+            kind == TokenKind::BlockComment) {
+            return;
+        }
+        const std::string_view w = kind == TokenKind::Word ? t_.substr(start, end - start) : std::string_view();
+        using zarnu_core::equals_ignoring_ascii_case;
+        if (equals_ignoring_ascii_case(w, "AS") || equals_ignoring_ascii_case(w, "DO")) {
+            body_position_ = 3;
+        } else if (body_position_ == 3 && equals_ignoring_ascii_case(w, "LANGUAGE") && after_do_) {
+            body_position_ = 2;
+        } else if (body_position_ == 2 && !w.empty()) {
+            body_position_ = 3;
+        } else {
+            body_position_ = 0;
+        }
+        after_do_ = equals_ignoring_ascii_case(w, "DO");
+    }
+
     std::string_view t_;
     const DialectConfig& c_;
+    std::uint8_t body_position_ = 0;  // 3: a body may open here; 2: after DO LANGUAGE
+    bool after_do_ = false;
     enum class Copy : std::uint8_t { None, Copy, From, FromStdin, Terminated };
     Copy copy_ = Copy::None;
     bool statement_start_ = true;

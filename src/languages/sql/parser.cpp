@@ -136,7 +136,7 @@ void Parser::file() {
         limit_ = end;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        unparsable_rest();
+        if (!statement_word_next(0)) unparsable_rest();
         split_ = split;
         limit_ = static_cast<std::uint32_t>(code_.size());
     }
@@ -147,17 +147,42 @@ void Parser::file() {
 }
 
 // Where the terminator is optional, the code tokens that may start a
-// statement: a statement word first on its line.
+// statement. A statement word first on its line starts one (kLineStart)
+// unless the statement before is plainly not complete: the word follows a
+// comma (the next item of a list), AS, FOR or THEN (a body, a cursor's
+// query, a MERGE action), or it is the first action of an ALTER
+// (ALTER DATABASE d⏎SET …, ALTER TABLE t⏎DROP COLUMN c). Elsewhere on a line
+// a statement word (kInLine) is no name, and it starts a statement where the
+// one before it is complete: SELECT 1 DELETE FROM t (an ALTER's words are
+// its actions: ALTER TABLE t DROP COLUMN c).
 void Parser::mark_line_starts() {
     if (!config_.optional_terminator) return;
-    static constexpr std::string_view kStarts[] = {
-        "ALTER", "BEGIN", "BREAK", "BULK", "CLOSE", "COMMIT", "CONTINUE", "CREATE", "DBCC", "DEALLOCATE", "DECLARE",
-        "DELETE", "DENY", "DROP", "EXEC", "EXECUTE", "GOTO", "GRANT", "IF", "INSERT", "MERGE", "OPEN", "PRINT",
-        "RAISERROR", "RETURN", "REVOKE", "ROLLBACK", "SAVE", "SELECT", "SET", "THROW", "TRUNCATE", "UPDATE", "USE",
-        "WAITFOR", "WHILE", "WITH",
+    struct Start {
+        std::string_view word;
+        bool in_line;  // also starts a statement after another on the same line
+    };
+    static constexpr Start kStarts[] = {
+        {"ALTER", true},   {"BEGIN", false},      {"BREAK", true},   {"BULK", true},     {"CLOSE", true},
+        {"COMMIT", true},  {"CONTINUE", true},    {"CREATE", true},  {"DBCC", true},     {"DEALLOCATE", true},
+        {"DECLARE", true}, {"DELETE", true},      {"DENY", true},    {"DROP", true},     {"EXEC", true},
+        {"EXECUTE", true}, {"FETCH", true},       {"GOTO", true},    {"GRANT", true},    {"IF", false},
+        {"INSERT", true},  {"MERGE", true},       {"OPEN", true},    {"PRINT", true},    {"RAISERROR", true},
+        {"RECONFIGURE", true}, {"RETURN", true},  {"REVOKE", true},  {"ROLLBACK", true}, {"SAVE", true},
+        {"SELECT", true},  {"SET", true},         {"THROW", false},  {"TRUNCATE", true}, {"UPDATE", true},
+        {"USE", true},     {"WAITFOR", true},     {"WHILE", false},  {"WITH", true},
+    };
+    // (BEGIN, IF, WHILE open blocks whose statements a line break splits
+    // today; THROW is no reserved word, so it may be a name.)
+    // Words after which an ALTER has its action or its body (so a later
+    // SET, DROP or ALTER first on a line is a statement of its own).
+    static constexpr std::string_view kAlterActions[] = {
+        "ADD", "ALTER", "AS", "CHECK", "DISABLE", "DROP", "ENABLE", "MODIFY", "NOCHECK", "REBUILD", "RENAME",
+        "REORGANIZE", "SET", "SWITCH", "WITH",
     };
     line_start_.assign(code_.size(), 0);
-    bool first = true;  // the next code token is the first of its line
+    bool first = true;           // the next code token is the first of its line
+    bool in_alter = false;       // the current statement is an ALTER …
+    bool alter_action = false;   // … that has had its action
     std::uint32_t c = 0;
     for (std::uint32_t t = 0; t < tokens_.size(); ++t) {
         const TokenKind k = tokens_[t].kind;
@@ -166,20 +191,61 @@ void Parser::mark_line_starts() {
             continue;
         }
         if (is_trivia(k)) continue;
-        if (first && k == TokenKind::Word) {
-            std::array<char, 24> buf;
-            std::string_view up;
-            if (upper_word(text_.substr(tokens_[t].start, tokens_[t].end - tokens_[t].start), buf, up) &&
-                std::binary_search(std::begin(kStarts), std::end(kStarts), up)) {
-                // WITH opens a statement only as WITH name AS / WITH name (…), not as a table hint.
-                const bool hint = up == "WITH" && !(c + 2 < code_.size() && tokens_[code_[c + 1]].kind == TokenKind::Word &&
-                                                    (word_at(c + 2, "AS") || tokens_[code_[c + 2]].kind == TokenKind::LParen));
-                line_start_[c] = hint ? 0 : 1;
+        std::array<char, 24> buf;
+        std::string_view up;
+        const bool is_word = k == TokenKind::Word &&
+                             upper_word(text_.substr(tokens_[t].start, tokens_[t].end - tokens_[t].start), buf, up);
+        const auto start = is_word ? std::lower_bound(std::begin(kStarts), std::end(kStarts), up,
+                                                      [](const Start& s, std::string_view w) { return s.word < w; })
+                                   : std::end(kStarts);
+        if (start != std::end(kStarts) && start->word == up && (first || start->in_line) && statement_word(c)) {
+            const bool alter_first_action = in_alter && !alter_action && (up == "SET" || up == "DROP" || up == "ALTER");
+            if (first && !alter_first_action && !continues_before(c)) {
+                line_start_[c] = kLineStart;
+            } else if (!first && start->in_line && !in_alter && !continues_before(c)) {
+                line_start_[c] = kInLine;
             }
+            if (line_start_[c] != 0) {
+                in_alter = up == "ALTER";
+                alter_action = false;
+            }
+        }
+        if (k == TokenKind::Semicolon || (is_word && up == "GO")) in_alter = false;
+        if (in_alter && is_word && c > 0 && line_start_[c] == 0 &&
+            std::binary_search(std::begin(kAlterActions), std::end(kAlterActions), up)) {
+            alter_action = true;
         }
         first = false;
         ++c;
     }
+}
+
+// Whether the statement word at code index c stands where a statement may
+// start: WITH only as WITH name [(…)] AS ( or WITH XMLNAMESPACES (, not as
+// a hint or an option (WITH (NOLOCK), WITH SCHEMABINDING); FETCH not as the
+// FETCH NEXT … ROWS of an OFFSET.
+bool Parser::statement_word(std::uint32_t c) const {
+    auto kind_at = [this](std::uint32_t i) { return i < code_.size() ? tokens_[code_[i]].kind : TokenKind::Whitespace; };
+    if (word_at(c, "WITH")) {
+        if (word_at(c + 1, "XMLNAMESPACES")) return kind_at(c + 2) == TokenKind::LParen;
+        if (kind_at(c + 1) != TokenKind::Word && kind_at(c + 1) != TokenKind::QuotedIdentifier) return false;
+        std::uint32_t as = c + 2;
+        if (kind_at(as) == TokenKind::LParen) {
+            if (match_[as] == kNone) return false;
+            as = match_[as] + 1;
+        }
+        return word_at(as, "AS") && kind_at(as + 1) == TokenKind::LParen;
+    }
+    if (word_at(c, "FETCH")) return !(c > 0 && (word_at(c - 1, "ROW") || word_at(c - 1, "ROWS")));
+    return true;
+}
+
+// Whether the token before code index c leaves its statement open for
+// what follows: a comma, AS, FOR or THEN.
+bool Parser::continues_before(std::uint32_t c) const {
+    if (c == 0) return false;
+    return tokens_[code_[c - 1]].kind == TokenKind::Comma || word_at(c - 1, "AS") || word_at(c - 1, "FOR") ||
+           word_at(c - 1, "THEN");
 }
 
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the
@@ -295,9 +361,12 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
     std::size_t parens = 0;
     std::size_t blocks = 0;
     bool seen_begin = false;
+    bool dollar_body = false;  // the body is a dollar-quoted string
     for (std::uint32_t i = from; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
-        if (k == TokenKind::LParen) {
+        if (k == TokenKind::String && block && parens == 0 && text_[tokens_[code_[i]].start] == '$') {
+            dollar_body = true;
+        } else if (k == TokenKind::LParen) {
             if (++parens > kMaxNesting) {
                 failed_ = true;
                 return i;
@@ -308,7 +377,9 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
-            if (dialect_ == SqlDialectKind::Tsql) continue;  // a body runs to the end of its batch
+            // A body runs to the end of its batch, unless it is plainly
+            // another dialect's, quoted in dollars: then its ";" ends it.
+            if (dialect_ == SqlDialectKind::Tsql && !dollar_body) continue;
             if (blocks == 0 && !package && (seen_begin || dialect_ != SqlDialectKind::Oracle)) return i;
         } else if (block && k == TokenKind::Word) {
             if (word_at(i, "BEGIN") && !transaction_begin(i)) {
@@ -337,7 +408,7 @@ void Parser::statement() {
         pending_.resize(mark);
         return;
     }
-    unparsable_rest();
+    if (!statement_word_next(0)) unparsable_rest();  // or a statement follows on the line
     close(K::Statement, mark);
 }
 
@@ -392,7 +463,7 @@ bool Parser::statement_body() {
         "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT", "COPY",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
-        "PREPARE", "PRINT", "PUT", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
+        "PREPARE", "PRINT", "PUT", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
         "BREAK", "BULK", "CONTINUE", "DBCC", "GOTO", "RAISERROR", "THROW", "WAITFOR",

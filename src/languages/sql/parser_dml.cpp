@@ -30,6 +30,9 @@ bool Parser::insert() {
         set_clause_list();
     } else if (starts_query() || is(TokenKind::LParen)) {
         query();
+    } else if (word("EXEC") || word("EXECUTE")) {  // T-SQL: the rows a procedure returns
+        keyword();
+        loose();
     }
     if (word("ON") && word("CONFLICT", 1)) {
         keyword();
@@ -192,6 +195,10 @@ bool Parser::merge() {
     opt("INTO");
     if (!at_end() && name()) {
         reference(K::TableReference);
+        if (word("WITH") && is(TokenKind::LParen, 1)) {  // T-SQL table hints: WITH (HOLDLOCK)
+            keyword();
+            bracketed([this] { loose(); });
+        }
         if (!word("USING")) alias();
     }
     if (word("USING")) {

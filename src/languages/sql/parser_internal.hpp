@@ -63,6 +63,8 @@ private:
     bool procedural_start(std::uint32_t i) const;
     bool procedural_definition(std::uint32_t i) const;
     void mark_line_starts();
+    bool statement_word(std::uint32_t c) const;
+    bool continues_before(std::uint32_t c) const;
     bool meta_command(std::uint32_t i) const;
     bool client_input();
     bool transaction_begin(std::uint32_t i) const;
@@ -157,13 +159,16 @@ private:
 
     // ---- tokens ----------------------------------------------------------
     bool at_end() const { return pos_ >= limit_ || failed_ || line_break(0); }
-    // Where the terminator is optional: whether the token k ahead starts a
-    // new statement (a statement word first on its line, outside the
-    // brackets the statement opened, not its own first token).
-    bool line_break(std::uint32_t k) const {
+    // Where the terminator is optional: whether the token k ahead is a
+    // statement word (mark_line_starts) outside the brackets the statement
+    // opened, and not its own first token. One first on its line ends the
+    // statement before it wherever that stands; one inside a line is no
+    // name, and starts a statement where the rule before it has finished.
+    bool statement_word_next(std::uint32_t k) const {
         return split_.on && pos_ + k != split_.from && brackets_ == split_.brackets && pos_ + k < line_start_.size() &&
-               line_start_[pos_ + k];
+               line_start_[pos_ + k] != 0;
     }
+    bool line_break(std::uint32_t k) const { return statement_word_next(k) && line_start_[pos_ + k] == kLineStart; }
     const Token& tok(std::uint32_t k = 0) const { return tokens_[code_[pos_ + k]]; }
     bool has(std::uint32_t k = 0) const { return pos_ + k < limit_; }
     TokenKind kind(std::uint32_t k = 0) const { return has(k) ? tok(k).kind : TokenKind::Whitespace; }
@@ -193,7 +198,8 @@ private:
     }
     // A plain name: a word that is not reserved, or a quoted identifier.
     bool name(std::uint32_t k = 0) const {
-        return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) && !line_break(k);
+        return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) &&
+               !statement_word_next(k);
     }
 
     // Statement splitting at line breaks: on, from the statement's first
@@ -351,6 +357,8 @@ private:
     std::size_t depth_ = 0;
     std::size_t brackets_ = 0;           // open brackets
     std::vector<std::uint8_t> line_start_;  // by code index: may start a statement (mark_line_starts)
+    static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
+    static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
     Split split_;
     bool failed_ = false;
     bool deep_ = false;

@@ -7,7 +7,15 @@ namespace zarnu_sql::parsing {
 bool Parser::block_statement() {
     const std::size_t mark = open();
     if (word("DECLARE")) {
-        while (!at_end() && !word("BEGIN")) take_leaf_as_keyword();
+        while (!at_end() && !word("BEGIN")) {
+            // A cursor's query: DECLARE c CURSOR [options] FOR SELECT …
+            if (dialect_ == SqlDialectKind::Tsql && word("FOR") && starts_query(1)) {
+                keyword();
+                query();
+                continue;
+            }
+            take_leaf_as_keyword();
+        }
     }
     if (word("BEGIN")) procedural_body();
     loose();
@@ -42,7 +50,7 @@ void Parser::procedural_body() {
             limit_ = body_statement_end();
             const Split body = begin_split(true);
             statement();
-            unparsable_rest();
+            if (!statement_word_next(0)) unparsable_rest();
             split_ = body;
             limit_ = saved;
             continue;

@@ -60,6 +60,12 @@ TEST(SqlDialect, MarkersInferTheDialect) {
         {"SELECT `a` FROM t LIMIT 1 OFFSET 2", D::Mysql, 40, 2},
         {"SELECT UNNEST(a), SAFE_CAST(b AS INT64) FROM `p.d.t`", D::Bigquery, 90, 1},
         {"SELECT IFF(a, 1, 2) QUALIFY x", D::Snowflake, 70, 1},
+        // An empty "[]" is an array type, no bracketed name; "[a]" and "a[1]" still count.
+        {"CREATE FUNCTION f(a float8[], b text[]) RETURNS int", D::Ansi, 30, 0},
+        {"SELECT a::int[] FROM t", D::Postgres, 45, 1},
+        {"SELECT [a] FROM t WHERE b = c[]", D::Tsql, 45, 1},
+        {"SELECT x[1] FROM t", D::Tsql, 45, 1},
+        {"SELECT a[] ]", D::Ansi, 30, 0},
     };
     for (const auto& c : cases) {
         const auto choice = zarnu_sql::choose_dialect(c.text);

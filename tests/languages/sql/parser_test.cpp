@@ -67,6 +67,11 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         {D::Postgres, "E'a\\'b' N'x'", "string<E'a\\'b'> string<N'x'>"},
         {D::Postgres, "$$ a ' b $$ $f$ x $$ y $f$", "string<$$ a ' b $$> string<$f$ x $$ y $f$>"},
         {D::Bigquery, "'''a'b''' r'\\d'", "string<'''a'b'''> string<r'\\d'>"},
+        // Without dollar quoting, a closed $tag$ body after AS, DO or DO LANGUAGE x is one string still.
+        {D::Tsql, "AS $$ a; b $$ $$", "word<AS> string<$$ a; b $$> unlexable<$> unlexable<$>"},
+        {D::Bigquery, "DO LANGUAGE plpgsql $f$ x $f$", "word<DO> word<LANGUAGE> word<plpgsql> string<$f$ x $f$>"},
+        {D::Mysql, "DELIMITER $$\nEND$$", "word<DELIMITER> unlexable<$> unlexable<$> word<END$$>"},
+        {D::Ansi, "AS $$ open", "word<AS> unlexable<$> unlexable<$> word<open>"},
         // Numbers, casts, operators and parameters.
         {D::Postgres, "1.5e-3::numeric <> $1", "number<1.5e-3> ::<::> word<numeric> operator<<>> parameter<$1>"},
         {D::Tsql, "@a = @@rowcount", "parameter<@a> operator<=> parameter<@@rowcount>"},

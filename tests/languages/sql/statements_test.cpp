@@ -62,6 +62,11 @@ TEST(SqlStatements, SplitAtTerminatorsBatchesAndBodies) {
         {D::Postgres, "SELECT 1 AS x \\gset\nCOPY t (a) FROM stdin;\nit's\t1\nSELECT;\n\\.\nSELECT 2;",
          {"select 1-1", "unknown 2-2", "select 6-6"}},
         {D::Mysql, "SELECT 1\\G\nSELECT 2;", {"select 1-1", "select 2-2"}},
+        // A body quoted in dollars is plainly PostgreSQL's: its ";" ends it even in T-SQL, and
+        // where dollar quoting is unknown its inner ";" splits nothing.
+        {D::Tsql, "CREATE FUNCTION f(a float8[]) RETURNS int AS $$ SELECT 1; $$ LANGUAGE sql;\nDROP TABLE t;\nDELETE FROM t;",
+         {"procedural 1-1", "drop 2-2", "delete 3-3"}},
+        {D::Bigquery, "DO LANGUAGE plpgsql\n$$\nBEGIN\n  UPDATE t SET a = 1;\nEND\n$$;\nSELECT 1;", {"unknown 1-6", "select 7-7"}},
     });
 }
 
@@ -84,6 +89,65 @@ TEST(SqlStatements, TsqlStatementsEndWithoutTerminator) {
         // Elsewhere the terminator ends a statement.
         {D::Ansi, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-2"}},
     });
+}
+
+// T-SQL without terminators: a statement word continues the statement
+// before where that one is not complete or its grammar goes on with it, and
+// starts one where it is complete, on a new line or the same one. Each row:
+// the statements, the objects read and written, and the change-risk items
+// (a wrong split shows as a false drop, a false "without WHERE" or a lost
+// read).
+TEST(SqlStatements, TsqlStatementWordsSplitOnlyWhereTheStatementBeforeIsComplete) {
+    struct Row {
+        std::string text;
+        std::vector<std::string> statements;
+        std::uint32_t reads;
+        std::uint32_t writes;
+        std::vector<std::string> risks;  // change-risk item labels in order, reads and writes left out
+    };
+    const std::vector<Row> rows = {
+        {"MERGE INTO tgt WITH (HOLDLOCK) AS t USING src AS s ON t.id = s.id\nWHEN MATCHED THEN\nUPDATE SET a = s.a\n"
+         "WHEN NOT MATCHED THEN\nINSERT (id, a) VALUES (s.id, s.a);",
+         {"merge 1-5"}, 1, 1, {"merge"}},
+        {"DECLARE c CURSOR FOR\nSELECT a FROM t WHERE b = 1\nOPEN c\nFETCH NEXT FROM c INTO @a\nCLOSE c\nDEALLOCATE c",
+         {"select 1-2", "unknown 3-3", "unknown 4-4", "unknown 5-5", "unknown 6-6"}, 1, 0, {}},
+        {"CREATE VIEW v\nWITH SCHEMABINDING\nAS SELECT a FROM dbo.t\nGO\nSELECT 1", {"create_view 1-3", "select 5-5"}, 1, 1,
+         {}},
+        {"INSERT INTO #x (a)\nEXEC dbo.p;\nSELECT a FROM #x", {"insert 1-2", "select 3-3"}, 1, 1, {}},
+        {"ALTER DATABASE SCOPED CONFIGURATION\nSET MAXDOP = 1;", {"unknown 1-2"}, 0, 0, {}},
+        {"ALTER SECURITY POLICY p ADD FILTER PREDICATE dbo.f(a) ON dbo.t,\nDROP FILTER PREDICATE ON dbo.u;",
+         {"unknown 1-2"}, 0, 0, {}},
+        {"ALTER TABLE t\nDROP COLUMN c\nALTER TABLE u\nALTER COLUMN d int\nDROP TABLE w",
+         {"alter_table 1-2", "alter_table 3-4", "drop 5-5"}, 0, 3, {"alter", "alter", "drop"}},
+        {"EXEC sp_configure 'show advanced options', 1\nRECONFIGURE\nSELECT 1", {"unknown 1-1", "unknown 2-2", "select 3-3"},
+         0, 0, {}},
+        {"SELECT 1 DELETE FROM t", {"select 1-1", "delete 1-1"}, 0, 1, {"delete_without_where"}},
+        {"UPDATE t SET a = 1 WHERE b = 2 SELECT @@ROWCOUNT", {"update 1-1", "select 1-1"}, 0, 1, {}},
+        {"INSERT INTO t VALUES (1) ;WITH x AS (SELECT 1 AS a) SELECT a FROM x", {"insert 1-1", "with_select 1-1"}, 0, 1,
+         {}},
+        // Where the grammar goes on, the word stays: OFFSET … FETCH, a table hint, TOP … WITH TIES.
+        {"SELECT a FROM t ORDER BY a OFFSET 0 ROWS\nFETCH NEXT 5 ROWS ONLY\nSELECT TOP 1 WITH TIES a FROM u WITH (NOLOCK) ORDER BY a",
+         {"select 1-2", "select 3-3"}, 2, 0, {}},
+        // A DELETE inside an IF's line still belongs to it, as before.
+        {"IF @x = 1 DELETE FROM t WHERE a = 1", {"unknown 1-1"}, 0, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(statements(row.text, D::Tsql), row.statements);
+        auto outcome = zarnu_sql::parse_sql(row.text, D::Tsql);
+        ASSERT_TRUE(outcome.tree);
+        const zarnu_core::LineIndex lines(row.text);
+        const auto facts = zarnu_sql::facts::extract(*outcome.tree, lines, true);
+        EXPECT_EQ(facts.unparsable_segment_count, 0u);
+        EXPECT_EQ(facts.object_read_count, row.reads);
+        EXPECT_EQ(facts.object_write_count, row.writes);
+        std::vector<std::string> risks;
+        for (const auto& item : facts.change_risk_items) {
+            const std::string label(zarnu_sql::change_risk_kind_label(item.kind));
+            if (label != "read_object" && label != "write_object") risks.push_back(label);
+        }
+        EXPECT_EQ(risks, row.risks);
+    }
 }
 
 // Constructs of one dialect or another: each parses whole, and its tables
