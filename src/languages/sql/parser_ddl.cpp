@@ -94,7 +94,12 @@ bool Parser::create() {
             keyword();
             keyword();
         }
-        if (is(TokenKind::LParen)) bracketed([this] { order_items(); });
+        if (is(TokenKind::LParen)) bracketed([this] { index_items(); });
+        // INCLUDE (columns): more columns, no call.
+        if (word("INCLUDE") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { name_list(K::ColumnReference); });
+        }
         loose_tail();
         close(K::CreateIndexStatement, mark);
         return true;
@@ -169,9 +174,11 @@ void Parser::table_definitions() {
     }
 }
 
-// ENGINE=…, WITH (…), PARTITION BY …, until AS or the query.
+// ENGINE=…, WITH (…), PARTITION BY …, until AS or the query. WITH (…)
+// holds storage options here, not a query's CTEs.
 void Parser::table_options() {
-    while (!at_end() && !word("AS") && !starts_query() && !word("LIKE")) {
+    while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
+           !word("LIKE")) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {

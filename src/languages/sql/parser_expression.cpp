@@ -244,6 +244,13 @@ bool Parser::expression(bool frame) {
             // know (a @@ b, a <<< b) into pieces, which stay one operator's
             // parts; and prefix operators such as @ x or |/ x.
             const bool piece = items > 0 && tok().start == tokens_[code_[pos_ - 1]].end;
+            // PostgreSQL's @? (jsonb path exists): the "?" lexes as a parameter.
+            if (piece && is(TokenKind::Parameter) && text() == "?" && tokens_[code_[pos_ - 1]].kind == TokenKind::Operator &&
+                text_.substr(tokens_[code_[pos_ - 1]].start, 1) == "@" && starts_operand(1)) {
+                take(K::BinaryOperator);
+                ++items;
+                continue;
+            }
             if (is(TokenKind::Operator) && text() != "*" &&
                 (piece || (!is_comparison(text()) && text() != "=>" && text() != ":="))) {
                 take(piece ? K::BinaryOperator : K::Symbol);
@@ -285,6 +292,16 @@ bool Parser::expression(bool frame) {
                 } else {
                     take(K::BinaryOperator);
                 }
+                ++items;
+                want_operand = true;
+                continue;
+            }
+            // Oracle's nested-table operators: a MULTISET UNION [ALL | DISTINCT] b.
+            if (dialect_ == SqlDialectKind::Oracle && word("MULTISET") &&
+                any_word(1, "UNION", "EXCEPT", "INTERSECT")) {
+                take(K::BinaryOperator);
+                keyword();
+                if (word("ALL") || word("DISTINCT")) keyword();
                 ++items;
                 want_operand = true;
                 continue;

@@ -79,6 +79,7 @@ private:
     bool starts_query(std::uint32_t k = 0) const;
     void values_clause();
     bool with_compound();
+    void cte_search_cycle();
     bool clause_start() const;
     void select_statement();
     void order_by_and_limit();
@@ -92,6 +93,7 @@ private:
     bool from_element();
     void join_clause();
     bool index_hint() const;
+    bool joined_subquery_in_brackets() const;
     void element_suffixes();
     bool nested_join_next() const;
     void into_clause();
@@ -100,6 +102,7 @@ private:
     bool grouping_item();
     void order_by_clause();
     void order_items();
+    void index_items();
     void take_leaf_as_keyword();
     void limit_clause();
     void window_clause();
@@ -131,6 +134,8 @@ private:
     void returning();
     void set_clause_list(bool with_keyword = true);
     void top_clause();
+    void table_hints();
+    bool compound_assignment() const;
     void modification_tail();
     bool update();
     void partition_list();

@@ -96,6 +96,7 @@ bool Parser::with_compound() {
         if (is(TokenKind::LParen)) bracketed([this] {
                 if (!statement_body()) unparsable_rest();
             });
+        cte_search_cycle();
         close(K::CommonTableExpression, cte);
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
@@ -116,6 +117,36 @@ bool Parser::with_compound() {
     }
     close(K::WithCompoundStatement, mark);
     return true;
+}
+
+// PostgreSQL's SEARCH { DEPTH | BREADTH } FIRST BY cols SET col and
+// CYCLE cols SET col [TO v DEFAULT d] USING col after a recursive CTE.
+void Parser::cte_search_cycle() {
+    while (!at_end()) {
+        if (word("SEARCH") && any_word(1, "DEPTH", "BREADTH") && word("FIRST", 2) && word("BY", 3)) {
+            keyword();
+            keyword();
+            keyword();
+            keyword();
+        } else if (word("CYCLE") && name(1)) {
+            keyword();
+        } else {
+            return;
+        }
+        name_list(K::ColumnReference);
+        if (!word("SET") || !name(1)) return;
+        keyword();
+        take(K::NakedIdentifier);
+        if (word("TO")) {
+            keyword();
+            expression();
+            if (opt("DEFAULT")) expression();
+        }
+        if (word("USING") && name(1)) {
+            keyword();
+            take(K::NakedIdentifier);
+        }
+    }
 }
 
 bool Parser::clause_start() const {
@@ -294,7 +325,7 @@ bool Parser::from_element() {
     opt("ONLY");
     const std::size_t table = open();
     if (is(TokenKind::LParen)) {
-        if (starts_query(1)) {
+        if (starts_query(1) && !joined_subquery_in_brackets()) {
             bracketed([this] { query(); });
         } else {
             bracketed([this] { from_expressions(); });
@@ -319,6 +350,11 @@ bool Parser::from_element() {
     }
     element_suffixes();
     if (!join_start() && !index_hint()) alias(true);
+    // PostgreSQL: f() AS (a int, b text), the columns of a record-returning call.
+    if (word("AS") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
     element_suffixes();
     if (word("WITH") && is(TokenKind::LParen, 1)) {
         keyword();
@@ -326,6 +362,20 @@ bool Parser::from_element() {
     }
     close(K::FromExpressionElement, mark);
     return true;
+}
+
+// ((SELECT …) s JOIN b ON …): a bracketed subquery that an alias or a
+// join follows inside the outer bracket, so the outer one holds a joined
+// table, not a query.
+bool Parser::joined_subquery_in_brackets() const {
+    if (!is(TokenKind::LParen) || !is(TokenKind::LParen, 1)) return false;
+    const std::uint32_t outer = match_[pos_], inner = match_[pos_ + 1];
+    if (outer == kNone || inner == kNone || inner + 1 >= outer) return false;
+    const std::uint32_t n = inner + 1;
+    if (tokens_[code_[n]].kind != TokenKind::Word) return false;
+    return !(word_at(n, "UNION") || word_at(n, "INTERSECT") || word_at(n, "EXCEPT") || word_at(n, "MINUS") ||
+             word_at(n, "ORDER") || word_at(n, "LIMIT") || word_at(n, "OFFSET") || word_at(n, "FETCH") ||
+             word_at(n, "FOR"));
 }
 
 bool Parser::index_hint() const { return any_word(0, "USE", "FORCE", "IGNORE") && any_word(1, "INDEX", "KEY"); }
@@ -472,6 +522,26 @@ void Parser::order_items() {
     }
 }
 
+// The columns of an index or a conflict target: expressions, each with
+// COLLATE, an operator class (with its parameters), ASC or DESC and NULLS.
+void Parser::index_items() {
+    while (!at_end()) {
+        if (!expression()) break;
+        while (!at_end()) {
+            if (any_word(0, "ASC", "DESC", "NULLS", "FIRST", "LAST")) {
+                keyword();
+            } else if (name() && !is(TokenKind::Comma)) {
+                reference(K::ObjectReference);  // the operator class
+                if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+            } else {
+                break;
+            }
+        }
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 void Parser::take_leaf_as_keyword() {
     if (is(TokenKind::Word)) {
         keyword();
@@ -494,7 +564,10 @@ void Parser::limit_clause() {
             take(K::Comma);
             expression();
         }
-        while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) keyword();
+        while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) {
+            if (word("WITH")) keyword();
+            keyword();
+        }
     }
     close(K::LimitClause, mark);
 }
