@@ -306,6 +306,14 @@ bool Parser::expression(bool frame) {
                 want_operand = true;
                 continue;
             }
+            // DB2's labelled durations: CURRENT DATE - 1 DAYS.
+            if (dialect_ == SqlDialectKind::Db2 &&
+                any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
+                         "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS")) {
+                keyword();
+                ++items;
+                continue;
+            }
             if (word("XOR") || word("DIV") || word("MOD")) {
                 take(K::BinaryOperator);
                 ++items;
@@ -477,6 +485,27 @@ bool Parser::operand() {
     }
     if (word("CASE")) {
         case_expression();
+        return true;
+    }
+    // DB2's special registers: CURRENT DATE, CURRENT TIMESTAMP …
+    if (dialect_ == SqlDialectKind::Db2 && word("CURRENT") &&
+        any_word(1, "DATE", "TIME", "TIMESTAMP", "TIMEZONE", "SCHEMA", "SERVER", "PATH", "USER")) {
+        keyword();
+        keyword();
+        return true;
+    }
+    // T-SQL: NEXT VALUE FOR seq [OVER (ORDER BY …)].
+    if (word("NEXT") && word("VALUE", 1) && word("FOR", 2) && !line_break(2)) {
+        keyword();
+        keyword();
+        keyword();
+        if (!at_end() && (name() || is(TokenKind::Word))) reference(K::ObjectReference);
+        if (word("OVER") && is(TokenKind::LParen, 1)) {
+            const std::size_t over = open();
+            keyword();
+            bracketed([this] { window_definition(); });
+            close(K::OverClause, over);
+        }
         return true;
     }
     if (word("EXISTS") && is(TokenKind::LParen, 1)) {

@@ -93,6 +93,9 @@ private:
     bool from_element();
     void join_clause();
     bool index_hint() const;
+    void system_time();
+    void pivot();
+    void lateral_view();
     bool joined_subquery_in_brackets() const;
     void element_suffixes();
     bool nested_join_next() const;

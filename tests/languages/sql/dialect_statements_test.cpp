@@ -150,4 +150,48 @@ TEST(SqlDialectStatements, JoinsAndCtesInFullConstructs) {
     });
 }
 
+// Constructs of one dialect each, parsed whole: their reads, joins and
+// conditions are found and nothing is left unparsable.
+TEST(SqlDialectStatements, DialectConstructs) {
+    check({
+        {D::Clickhouse, "SELECT * FROM a ANY LEFT JOIN b USING id; SELECT * FROM a GLOBAL ALL INNER JOIN b USING a_id, b_id",
+         {"select", "select"}, {}, {"a", "b"}, {0, 0, 0, 0, 0}},
+        {D::Clickhouse, "SELECT * FROM a ASOF LEFT JOIN b ON a.k = b.k AND a.t >= b.t; SELECT * FROM a PASTE JOIN b",
+         {"select", "select"}, {}, {"a", "b"}, {0, 0, 1, 0, 0}},
+        {D::Clickhouse, "SELECT count() FROM hits SAMPLE 1 / 10 GROUP BY u WITH TOTALS", {"select"}, {}, {"hits"},
+         {0, 0, 0, 0, 0}},
+        {D::Db2, "DELETE FROM t WHERE d < CURRENT DATE - 30 DAYS; SELECT * FROM t WHERE a > CURRENT TIMESTAMP - 2 HOURS WITH UR",
+         {"delete", "select"}, {"t"}, {"t"}, {0, 0, 0, 0, 0}},
+        {D::Sparksql, "SELECT id, v FROM e DISTRIBUTE BY id SORT BY v; SELECT id FROM e CLUSTER BY id",
+         {"select", "select"}, {}, {"e"}, {0, 0, 0, 0, 0}},
+        {D::Sparksql, "SELECT * FROM VALUES (1, 'a'), (2, 'b') AS t(id, name); SELECT * FROM VALUES 1, 2",
+         {"select", "select"}, {}, {}, {0, 0, 0, 0, 0}},
+        {D::Sparksql, "SELECT id, k, v FROM e LATERAL VIEW OUTER explode(props) p AS k, v", {"select"}, {},
+         {"e"}, {0, 0, 0, 0, 0}},
+        {D::Sparksql, "SELECT * FROM s PIVOT (SUM(amount) FOR m IN ('jan' AS jan, 'feb' AS feb)) p", {"select"}, {},
+         {"s"}, {0, 0, 0, 0, 0}},
+        {D::Snowflake, "SELECT * FROM s UNPIVOT INCLUDE NULLS (amount FOR m IN (jan, feb))", {"select"}, {}, {"s"},
+         {0, 0, 0, 0, 0}},
+        {D::Snowflake, "SELECT t.id FROM t ASOF JOIN q MATCH_CONDITION(t.ts >= q.ts) ON t.s = q.s", {"select"}, {},
+         {"q", "t"}, {0, 0, 0, 0, 0}},
+        {D::Snowflake, "SELECT * FROM o AT(TIMESTAMP => '2024-01-01'::timestamp_ltz); SELECT * FROM o BEFORE(STATEMENT => 'x')",
+         {"select", "select"}, {}, {"o"}, {0, 0, 0, 0, 0}},
+        {D::Tsql, "SELECT * FROM OPENQUERY(srv, 'SELECT 1') AS r JOIN a ON a.id = r.id", {"select"}, {},
+         {"a"}, {0, 0, 0, 0, 0}},
+        {D::Tsql, "SELECT a.id FROM a LEFT MERGE JOIN b ON a.id = b.id INNER HASH JOIN c ON c.id = b.id", {"select"},
+         {}, {"a", "b", "c"}, {0, 0, 0, 0, 0}},
+        {D::Tsql, "SELECT id FROM i FOR XML PATH('item'), ROOT('items'), TYPE", {"select"}, {}, {"i"}, {0, 0, 0, 0, 0}},
+        {D::Tsql, "SELECT NEXT VALUE FOR dbo.seq OVER (ORDER BY name) AS n FROM i", {"select"}, {}, {"i"},
+         {0, 0, 0, 0, 0}},
+        {D::Tsql, "SELECT * FROM p FOR SYSTEM_TIME AS OF '2024-01-01' AS x; SELECT * FROM p FOR SYSTEM_TIME BETWEEN @a AND @b",
+         {"select", "select"}, {}, {"p"}, {0, 0, 0, 0, 0}},
+        {D::Postgres, "SELECT * FROM s ORDER BY v DESC FETCH FIRST 3 ROWS WITH TIES", {"select"}, {}, {"s"},
+         {0, 0, 0, 0, 0}},
+        {D::Postgres, "CREATE INDEX ix ON p (lower(name) text_pattern_ops, id int4_ops(foo = 1) DESC NULLS LAST)",
+         {"create_other"}, {"p"}, {"lower"}, {0, 0, 0, 0, 0}},
+        {D::Postgres, "SELECT * FROM json_to_record(j) AS (a int, b text); SELECT d @? '$.a ? (@ > 1)' FROM docs",
+         {"select", "select"}, {}, {"docs"}, {0, 0, 0, 0, 0}},
+    });
+}
+
 }  // namespace
