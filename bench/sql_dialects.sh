@@ -13,8 +13,8 @@
 #
 # Prints, per corpus, the statements, the unparsable segments per 100
 # statements (goal: at most 1.0), and the UPDATE and DELETE statements
-# flagged "without WHERE" whose text holds a WHERE outside brackets (goal: 0;
-# a WHERE inside brackets belongs to a subquery and does not count).
+# flagged "without WHERE" whose statement text holds a WHERE outside brackets
+# (goal: 0; a WHERE inside brackets belongs to a subquery and does not count).
 set -uo pipefail
 cd "$(git rev-parse --show-toplevel)" || exit 2
 zarnu=$(realpath "${1:-build/release/src/cli/zarnu}")
@@ -87,6 +87,16 @@ for line in sys.stdin:
             continue
         t["flags"] += 1
         s = c["span"]
+        # The whole statement around the flagged one: a broken parse may end
+        # the flagged segment before its WHERE.
+        # A flagged statement nested in brackets (a CTE) is judged on its own text.
+        for space in j["root"]["spaces"]:
+            sp = space["span"]
+            if sp["start_byte"] <= s["start_byte"] < max(sp["end_byte"], sp["start_byte"] + 1):
+                before = data[sp["start_byte"]:s["start_byte"]]
+                if before.count(b"(") <= before.count(b")"):
+                    s = sp
+                break
         text = data[s["start_byte"]:s["end_byte"]].decode("utf-8", "replace")
         if where_outside_brackets(text):
             t["false"].append("%s:%d: %s" % (re.sub(r"^/tmp/[^/]*/", "", path), s["start_line"], " ".join(text.split())[:100]))

@@ -157,7 +157,9 @@ void Parser::table_definitions() {
                 if (name()) reference(K::TableReference);
             } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
                 keyword();
-                if (is(TokenKind::LParen)) {
+                if (is(TokenKind::LParen) && starts_query(1)) {
+                    operand();  // DEFAULT (SELECT …)
+                } else if (is(TokenKind::LParen)) {
                     bracketed([this] { expression(); });
                 } else if (!word("ALWAYS") && !word("BY")) {
                     expression();

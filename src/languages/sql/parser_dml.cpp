@@ -3,6 +3,17 @@
 namespace zarnu_sql::parsing {
 
 // ---- data modification ----------------------------------------------
+// The columns of an INSERT, each perhaps with subscripts and fields
+// (a[1:2], b[1].f).
+void Parser::target_columns() {
+    while (!at_end() && (name() || is(TokenKind::Word))) {
+        reference(K::ColumnReference);
+        postfix();
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 bool Parser::insert() {
     const std::size_t mark = open();
     keyword();
@@ -16,7 +27,7 @@ bool Parser::insert() {
         reference(K::TableReference);
         if (word("AS") && name(1)) alias();
     }
-    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { name_list(K::ColumnReference); });
+    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { target_columns(); });
     if (word("OUTPUT")) output_clause();
     if (word("OVERRIDING")) {
         while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
@@ -264,6 +275,7 @@ bool Parser::merge() {
         } else if (word("INSERT")) {
             keyword();
             if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+            while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
             if (word("VALUES")) values_clause();
             if (word("DEFAULT") && word("VALUES", 1)) {
                 keyword();

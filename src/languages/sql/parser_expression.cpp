@@ -548,6 +548,11 @@ bool Parser::operand() {
         operand();
         return true;
     }
+    // LEFT (s, n) and RIGHT (s, n) are calls, though the words are reserved for joins.
+    if (any_word(0, "LEFT", "RIGHT") && is(TokenKind::LParen, 1)) {
+        function();
+        return true;
+    }
     if (reserved()) return false;
     if (dotted_function(0)) {
         function();

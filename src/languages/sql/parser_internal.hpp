@@ -133,6 +133,7 @@ private:
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
     bool insert();
+    void target_columns();
     void output_clause();
     void returning();
     void set_clause_list(bool with_keyword = true);

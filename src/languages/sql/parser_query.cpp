@@ -36,6 +36,14 @@ bool Parser::query_term() {
         select_statement();
         return true;
     }
+    // PostgreSQL's TABLE t, short for SELECT * FROM t.
+    if (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1)) {
+        const std::size_t mark = open();
+        keyword();
+        from_element();
+        close(K::SelectStatement, mark);
+        return true;
+    }
     if (word("VALUES")) {
         values_clause();
         return true;
@@ -377,6 +385,10 @@ bool Parser::from_element() {
         function();
     } else if (name() || is(TokenKind::Parameter)) {
         reference(K::TableReference);
+        // PostgreSQL's t* (the table and its children, the old spelling).
+        if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
+            take(K::Symbol);
+        }
     } else {
         unparsable_rest();
     }
@@ -601,8 +613,16 @@ void Parser::grouping_list() {
     }
 }
 
-// CUBE ( … ), ROLLUP ( … ) or an expression.
+// CUBE ( … ), ROLLUP ( … ), GROUPING SETS ( … ) or an expression.
 bool Parser::grouping_item() {
+    if (word("GROUPING") && word("SETS", 1)) {
+        const std::size_t g = open();
+        keyword();
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { grouping_list(); });
+        close(K::GroupingSetsClause, g);
+        return true;
+    }
     if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
         const std::size_t c = open();
         function_name();

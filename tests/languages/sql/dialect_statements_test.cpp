@@ -191,6 +191,15 @@ TEST(SqlDialectStatements, DialectConstructs) {
          {"create_other"}, {"p"}, {"lower"}, {0, 0, 0, 0, 0}},
         {D::Postgres, "SELECT * FROM json_to_record(j) AS (a int, b text); SELECT d @? '$.a ? (@ > 1)' FROM docs",
          {"select", "select"}, {}, {"docs"}, {0, 0, 0, 0, 0}},
+        {D::Postgres, "INSERT INTO t (a[1:2], b[1].f, c) VALUES (1, 2, 3)", {"insert"}, {"t"}, {}, {0, 0, 0, 0, 0}},
+        {D::Postgres, "TABLE t; SELECT * FROM a* x WHERE x.a = 1", {"select", "select"}, {}, {"a", "t"},
+         {0, 0, 0, 0, 0}},
+        {D::Postgres, "SELECT sum(c) FROM g GROUP BY GROUPING SETS ((), GROUPING SETS ((a), (b)))", {"select"}, {},
+         {"g"}, {0, 0, 0, 0, 0}},
+        {D::Postgres, "CREATE INDEX ON p (left(c, 3), right(c, 2))", {"create_other"}, {"p"}, {"left", "right"},
+         {0, 0, 0, 0, 0}},
+        {D::Postgres, "MERGE INTO t USING s ON t.id = s.id WHEN NOT MATCHED THEN INSERT OVERRIDING USER VALUE VALUES (s.a)",
+         {"merge"}, {"t"}, {"s"}, {0, 0, 0, 0, 0}},
     });
 }
 
