@@ -205,6 +205,27 @@ TreeIndex::TreeIndex(const SegmentTree& tree)
     for (std::uint32_t p = 0; p < order_.size(); ++p) {
         each_kind(p, [&](SegmentKind k) { by_kind_[next[static_cast<std::size_t>(k)]++] = order_[p]; });
     }
+
+    if (!all(K::Unparsable).empty()) {
+        each_outermost(K::Statement, [&](SegmentId statement) {
+            if (contains(statement, {K::Unparsable})) {
+                const std::uint32_t p = pos_[statement];
+                incomplete_.push_back({p, last_[p]});
+            }
+        });
+    }
+}
+
+bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept {
+    const std::uint32_t p = position(segment);
+    if (p == kUnseen || incomplete_.empty()) return false;
+    auto it = std::upper_bound(incomplete_.begin(), incomplete_.end(), p,
+                               [](std::uint32_t at, const std::pair<std::uint32_t, std::uint32_t>& run) {
+                                   return at < run.first;
+                               });
+    if (it == incomplete_.begin()) return false;
+    --it;
+    return p <= it->second;
 }
 
 std::uint32_t TreeIndex::count_keyword(SegmentId segment, std::string_view word) const {

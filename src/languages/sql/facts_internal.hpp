@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/ascii.hpp"
@@ -195,6 +196,12 @@ public:
     // ASCII case ignored.
     std::uint32_t count_keyword(SegmentId segment, std::string_view word) const;
 
+    // Whether the segment lies in a top-level statement whose text holds
+    // unparsable segments. No fact of absence (no WHERE, no join condition,
+    // no ELSE, an unused CTE) is claimed there: the missing part may be in
+    // the text that did not parse.
+    bool in_incomplete_statement(SegmentId segment) const noexcept;
+
     const SegmentTree& tree() const noexcept { return tree_; }
 
 private:
@@ -211,6 +218,9 @@ private:
     std::vector<std::uint32_t> owning_select_;   // by segment
     std::vector<SegmentId> by_kind_;             // segments grouped by kind, pre-order within a kind
     std::vector<std::uint32_t> kind_start_;      // by kind: its first entry in by_kind_
+    // Pre-order runs (first, last) of the top-level statements that hold
+    // unparsable segments, in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> incomplete_;
 };
 
 inline std::string ascii_upper(std::string_view s) { return zarnu_core::ascii_uppercase(s); }

@@ -184,7 +184,10 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                        std::tuple{K::DeleteStatement, &out.dml_delete_without_where_count,
                                                   ChangeRiskKind::DeleteWithoutWhere}}) {
         for (SegmentId s : index.all(kind)) {
-            if (!outside_procedural(s) || index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) continue;
+            if (!outside_procedural(s) || index.in_incomplete_statement(s) ||
+                index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) {
+                continue;
+            }
             add(*counter);
             if (change_risk) item(segment_span(tree[s], lines), risk);
         }

@@ -250,6 +250,7 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
         for (SegmentId c : tree.children(j)) {
             if (tree[c].kind == K::Keyword && zarnu_core::equals_ignoring_ascii_case(tree.raw(c), "using")) using_ = true;
         }
+        if (index.in_incomplete_statement(j)) continue;
         if (index.contains(j, {K::JoinOnCondition})) {
             if (!using_) {
                 bool equi = false;
@@ -290,7 +291,7 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
         add(out.case_when_count, whens);
         keep_max(out.case_max_when_count, whens);
         if (whens > 2) add(out.case_extra_when_count, whens - 2);
-        if (!has_else) add(out.case_missing_else_count);
+        if (!has_else && !index.in_incomplete_statement(c)) add(out.case_missing_else_count);
     }
 
     // Windows.
@@ -569,6 +570,7 @@ void extract_cte_graph(const TreeIndex& index, SqlFileFacts& out) {
                 }
             }
         }
+        if (index.in_incomplete_statement(w)) continue;
         for (const std::string& name : names) {
             if (!used.contains(name)) add(out.cte_unused_count);
         }

@@ -414,12 +414,19 @@ void Parser::statement() {
 
 bool Parser::statement_body() {
     if (failed_) return false;
-    if (word("SELECT") || word("VALUES") || is(TokenKind::LParen) || word("WITH")) {
+    if (word("SELECT") || word("VALUES") || is(TokenKind::LParen) || word("WITH") ||
+        (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1))) {
         if (word("WITH")) return with_compound();
         query();
         return true;
     }
     if (word("INSERT") || (word("REPLACE") && (word("INTO", 1) || name(1)))) return insert();
+    // T-SQL's UPDATE STATISTICS t [index] [WITH …] refreshes statistics and
+    // changes no rows.
+    if (word("UPDATE") && dialect_ == SqlDialectKind::Tsql && word("STATISTICS", 1) && !word("SET", 2) &&
+        !word("SET", 3)) {
+        return loose_statement(K::OtherStatement);
+    }
     if (word("UPDATE")) return update();
     if (word("DELETE")) return delete_();
     if (word("MERGE")) return merge();
@@ -451,6 +458,14 @@ bool Parser::statement_body() {
         return true;
     }
     if (word("SET")) return loose_statement(K::SetStatement);
+    // A psql variable that holds a whole statement (:query;).
+    if (config_.meta_commands && is(TokenKind::Parameter) && text().starts_with(":")) {
+        const std::size_t mark = open();
+        take(K::Parameter);
+        loose();
+        close(K::OtherStatement, mark);
+        return true;
+    }
     if (word("USE")) {
         const std::size_t mark = open();
         keyword();
@@ -463,7 +478,7 @@ bool Parser::statement_body() {
         "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT", "COPY",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
-        "PREPARE", "PRINT", "PUT", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
+        "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
         "BREAK", "BULK", "CONTINUE", "DBCC", "GOTO", "RAISERROR", "THROW", "WAITFOR",

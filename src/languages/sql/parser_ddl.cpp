@@ -94,7 +94,12 @@ bool Parser::create() {
             keyword();
             keyword();
         }
-        if (is(TokenKind::LParen)) bracketed([this] { order_items(); });
+        if (is(TokenKind::LParen)) bracketed([this] { index_items(); });
+        // INCLUDE (columns): more columns, no call.
+        if (word("INCLUDE") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { name_list(K::ColumnReference); });
+        }
         loose_tail();
         close(K::CreateIndexStatement, mark);
         return true;
@@ -152,7 +157,9 @@ void Parser::table_definitions() {
                 if (name()) reference(K::TableReference);
             } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
                 keyword();
-                if (is(TokenKind::LParen)) {
+                if (is(TokenKind::LParen) && starts_query(1)) {
+                    operand();  // DEFAULT (SELECT …)
+                } else if (is(TokenKind::LParen)) {
                     bracketed([this] { expression(); });
                 } else if (!word("ALWAYS") && !word("BY")) {
                     expression();
@@ -169,9 +176,11 @@ void Parser::table_definitions() {
     }
 }
 
-// ENGINE=…, WITH (…), PARTITION BY …, until AS or the query.
+// ENGINE=…, WITH (…), PARTITION BY …, until AS or the query. WITH (…)
+// holds storage options here, not a query's CTEs.
 void Parser::table_options() {
-    while (!at_end() && !word("AS") && !starts_query() && !word("LIKE")) {
+    while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
+           !word("LIKE")) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {

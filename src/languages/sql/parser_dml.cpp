@@ -3,6 +3,17 @@
 namespace zarnu_sql::parsing {
 
 // ---- data modification ----------------------------------------------
+// The columns of an INSERT, each perhaps with subscripts and fields
+// (a[1:2], b[1].f).
+void Parser::target_columns() {
+    while (!at_end() && (name() || is(TokenKind::Word))) {
+        reference(K::ColumnReference);
+        postfix();
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 bool Parser::insert() {
     const std::size_t mark = open();
     keyword();
@@ -16,7 +27,7 @@ bool Parser::insert() {
         reference(K::TableReference);
         if (word("AS") && name(1)) alias();
     }
-    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { name_list(K::ColumnReference); });
+    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { target_columns(); });
     if (word("OUTPUT")) output_clause();
     if (word("OVERRIDING")) {
         while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
@@ -37,7 +48,7 @@ bool Parser::insert() {
     if (word("ON") && word("CONFLICT", 1)) {
         keyword();
         keyword();
-        if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+        if (is(TokenKind::LParen)) bracketed([this] { index_items(); });
         if (word("ON") && word("CONSTRAINT", 1)) {
             keyword();
             keyword();
@@ -98,11 +109,16 @@ void Parser::set_clause_list(bool with_keyword) {
             bracketed([this] { name_list(K::ColumnReference); });
         } else if (name() || is(TokenKind::Parameter)) {
             reference(K::ColumnReference);
+            postfix();  // arr[4] = …
         } else {
             pending_.resize(s);
             break;
         }
-        if (op("=") || op("+=") || op("-=") || op(":=")) {
+        if (compound_assignment()) {  // T-SQL's a += 1: the operator and "="
+            take(K::Symbol);
+            take(K::Symbol);
+            expression();
+        } else if (op("=") || op("+=") || op("-=") || op(":=")) {
             take(K::Symbol);
             expression();
         }
@@ -113,20 +129,42 @@ void Parser::set_clause_list(bool with_keyword) {
     close(K::SetClauseList, mark);
 }
 
-// T-SQL's TOP (n) of UPDATE, DELETE and MERGE.
+// T-SQL's TOP (n) [PERCENT] of UPDATE, DELETE and MERGE.
 void Parser::top_clause() {
     if (word("TOP") && is(TokenKind::LParen, 1)) {
         keyword();
         bracketed([this] { expression(); });
+        opt("PERCENT");
     }
 }
 
-// WHERE (or WHERE CURRENT OF a cursor), ORDER BY, LIMIT and RETURNING
-// of UPDATE and DELETE.
+// T-SQL's table hints after a target: WITH (TABLOCK, …).
+void Parser::table_hints() {
+    if (word("WITH") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
+}
+
+// An operator written apart from its "=" (+= lexes as "+" and "=").
+bool Parser::compound_assignment() const {
+    if (!is(TokenKind::Operator) || !op("=", 1) || tokens_[code_[pos_ + 1]].start != tok().end) return false;
+    const std::string_view o = text();
+    return o == "+" || o == "-" || o == "*" || o == "/" || o == "%" || o == "&" || o == "^" || o == "|";
+}
+
+// WHERE (or WHERE CURRENT OF a cursor, which names the one row to change),
+// ORDER BY, LIMIT and RETURNING of UPDATE and DELETE.
 void Parser::modification_tail() {
     if (word("WHERE")) {
         if (word("CURRENT", 1) && word("OF", 2)) {
-            loose();
+            const std::size_t m = open();
+            keyword();
+            keyword();
+            keyword();
+            opt("GLOBAL");
+            if (!at_end() && (name() || is(TokenKind::Parameter))) take(leaf_kind());
+            close(K::WhereClause, m);
         } else {
             expression_clause(K::WhereClause, 1);
         }
@@ -138,11 +176,23 @@ void Parser::modification_tail() {
 bool Parser::update() {
     const std::size_t mark = open();
     keyword();
+    // SQLite: UPDATE OR IGNORE | ABORT | FAIL | REPLACE | ROLLBACK.
+    if (word("OR") && any_word(1, "IGNORE", "ABORT", "FAIL", "REPLACE", "ROLLBACK")) {
+        keyword();
+        keyword();
+    }
     while (any_word(0, "LOW_PRIORITY", "IGNORE", "ONLY")) keyword();
     top_clause();
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
         reference(K::TableReference);
-        if (!word("SET") && !word("OUTPUT")) alias();
+        table_hints();
+        if (!word("SET") && !word("OUTPUT") && !is(TokenKind::Comma)) alias();
+        table_hints();
+        // MySQL updates several tables at once (UPDATE a, b SET …).
+        while (is(TokenKind::Comma) && (name(1) || is(TokenKind::LParen, 1))) {
+            take(K::Comma);
+            if (!from_expression()) break;
+        }
     }
     while (!at_end() && join_start()) join_clause();
     if (word("SET")) set_clause_list();
@@ -178,7 +228,9 @@ bool Parser::delete_() {
             if (!is(TokenKind::Comma) || !(name(1) || is(TokenKind::Parameter, 1))) break;
             take(K::Comma);
         }
+        table_hints();
         if (!word("USING") && !word("FROM") && !word("WHERE") && !word("OUTPUT")) alias();
+        table_hints();
         partition_list();
     }
     if (word("OUTPUT")) output_clause();
@@ -195,10 +247,7 @@ bool Parser::merge() {
     opt("INTO");
     if (!at_end() && name()) {
         reference(K::TableReference);
-        if (word("WITH") && is(TokenKind::LParen, 1)) {  // T-SQL table hints: WITH (HOLDLOCK)
-            keyword();
-            bracketed([this] { loose(); });
-        }
+        table_hints();
         if (!word("USING")) alias();
     }
     if (word("USING")) {
@@ -229,6 +278,7 @@ bool Parser::merge() {
         } else if (word("INSERT")) {
             keyword();
             if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+            while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
             if (word("VALUES")) values_clause();
             if (word("DEFAULT") && word("VALUES", 1)) {
                 keyword();

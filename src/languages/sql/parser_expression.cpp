@@ -244,6 +244,13 @@ bool Parser::expression(bool frame) {
             // know (a @@ b, a <<< b) into pieces, which stay one operator's
             // parts; and prefix operators such as @ x or |/ x.
             const bool piece = items > 0 && tok().start == tokens_[code_[pos_ - 1]].end;
+            // PostgreSQL's @? (jsonb path exists): the "?" lexes as a parameter.
+            if (piece && is(TokenKind::Parameter) && text() == "?" && tokens_[code_[pos_ - 1]].kind == TokenKind::Operator &&
+                text_.substr(tokens_[code_[pos_ - 1]].start, 1) == "@" && starts_operand(1)) {
+                take(K::BinaryOperator);
+                ++items;
+                continue;
+            }
             if (is(TokenKind::Operator) && text() != "*" &&
                 (piece || (!is_comparison(text()) && text() != "=>" && text() != ":="))) {
                 take(piece ? K::BinaryOperator : K::Symbol);
@@ -287,6 +294,24 @@ bool Parser::expression(bool frame) {
                 }
                 ++items;
                 want_operand = true;
+                continue;
+            }
+            // Oracle's nested-table operators: a MULTISET UNION [ALL | DISTINCT] b.
+            if (dialect_ == SqlDialectKind::Oracle && word("MULTISET") &&
+                any_word(1, "UNION", "EXCEPT", "INTERSECT")) {
+                take(K::BinaryOperator);
+                keyword();
+                if (word("ALL") || word("DISTINCT")) keyword();
+                ++items;
+                want_operand = true;
+                continue;
+            }
+            // DB2's labelled durations: CURRENT DATE - 1 DAYS.
+            if (dialect_ == SqlDialectKind::Db2 &&
+                any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
+                         "SECOND", "SECONDS", "MICROSECOND", "MICROSECONDS")) {
+                keyword();
+                ++items;
                 continue;
             }
             if (word("XOR") || word("DIV") || word("MOD")) {
@@ -462,6 +487,27 @@ bool Parser::operand() {
         case_expression();
         return true;
     }
+    // DB2's special registers: CURRENT DATE, CURRENT TIMESTAMP …
+    if (dialect_ == SqlDialectKind::Db2 && word("CURRENT") &&
+        any_word(1, "DATE", "TIME", "TIMESTAMP", "TIMEZONE", "SCHEMA", "SERVER", "PATH", "USER")) {
+        keyword();
+        keyword();
+        return true;
+    }
+    // T-SQL: NEXT VALUE FOR seq [OVER (ORDER BY …)].
+    if (word("NEXT") && word("VALUE", 1) && word("FOR", 2) && !line_break(2)) {
+        keyword();
+        keyword();
+        keyword();
+        if (!at_end() && (name() || is(TokenKind::Word))) reference(K::ObjectReference);
+        if (word("OVER") && is(TokenKind::LParen, 1)) {
+            const std::size_t over = open();
+            keyword();
+            bracketed([this] { window_definition(); });
+            close(K::OverClause, over);
+        }
+        return true;
+    }
     if (word("EXISTS") && is(TokenKind::LParen, 1)) {
         keyword();
         bracketed([this] { query(); });
@@ -500,6 +546,11 @@ bool Parser::operand() {
     if (word("ARRAY") && (is(TokenKind::LSquare, 1) || is(TokenKind::LParen, 1))) {
         keyword();
         operand();
+        return true;
+    }
+    // LEFT (s, n) and RIGHT (s, n) are calls, though the words are reserved for joins.
+    if (any_word(0, "LEFT", "RIGHT") && is(TokenKind::LParen, 1)) {
+        function();
         return true;
     }
     if (reserved()) return false;

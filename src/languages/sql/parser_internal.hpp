@@ -81,6 +81,7 @@ private:
     bool starts_query(std::uint32_t k = 0) const;
     void values_clause();
     bool with_compound();
+    void cte_search_cycle();
     bool clause_start() const;
     void select_statement();
     void order_by_and_limit();
@@ -94,6 +95,10 @@ private:
     bool from_element();
     void join_clause();
     bool index_hint() const;
+    void system_time();
+    void pivot();
+    void lateral_view();
+    bool joined_subquery_in_brackets() const;
     void element_suffixes();
     bool nested_join_next() const;
     void into_clause();
@@ -102,6 +107,7 @@ private:
     bool grouping_item();
     void order_by_clause();
     void order_items();
+    void index_items();
     void take_leaf_as_keyword();
     void limit_clause();
     void window_clause();
@@ -129,10 +135,13 @@ private:
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
     bool insert();
+    void target_columns();
     void output_clause();
     void returning();
     void set_clause_list(bool with_keyword = true);
     void top_clause();
+    void table_hints();
+    bool compound_assignment() const;
     void modification_tail();
     bool update();
     void partition_list();

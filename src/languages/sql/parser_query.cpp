@@ -36,6 +36,14 @@ bool Parser::query_term() {
         select_statement();
         return true;
     }
+    // PostgreSQL's TABLE t, short for SELECT * FROM t.
+    if (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1)) {
+        const std::size_t mark = open();
+        keyword();
+        from_element();
+        close(K::SelectStatement, mark);
+        return true;
+    }
     if (word("VALUES")) {
         values_clause();
         return true;
@@ -96,6 +104,7 @@ bool Parser::with_compound() {
         if (is(TokenKind::LParen)) bracketed([this] {
                 if (!statement_body()) unparsable_rest();
             });
+        cte_search_cycle();
         close(K::CommonTableExpression, cte);
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
@@ -116,6 +125,36 @@ bool Parser::with_compound() {
     }
     close(K::WithCompoundStatement, mark);
     return true;
+}
+
+// PostgreSQL's SEARCH { DEPTH | BREADTH } FIRST BY cols SET col and
+// CYCLE cols SET col [TO v DEFAULT d] USING col after a recursive CTE.
+void Parser::cte_search_cycle() {
+    while (!at_end()) {
+        if (word("SEARCH") && any_word(1, "DEPTH", "BREADTH") && word("FIRST", 2) && word("BY", 3)) {
+            keyword();
+            keyword();
+            keyword();
+            keyword();
+        } else if (word("CYCLE") && name(1)) {
+            keyword();
+        } else {
+            return;
+        }
+        name_list(K::ColumnReference);
+        if (!word("SET") || !name(1)) return;
+        keyword();
+        take(K::NakedIdentifier);
+        if (word("TO")) {
+            keyword();
+            expression();
+            if (opt("DEFAULT")) expression();
+        }
+        if (word("USING") && name(1)) {
+            keyword();
+            take(K::NakedIdentifier);
+        }
+    }
 }
 
 bool Parser::clause_start() const {
@@ -176,14 +215,31 @@ void Parser::select_statement() {
 }
 
 void Parser::order_by_and_limit() {
+    // Spark and Hive: CLUSTER BY, DISTRIBUTE BY, SORT BY.
+    while (any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) {
+        const std::size_t m = open();
+        keyword();
+        keyword();
+        order_items();
+        close(K::Expression, m);
+    }
     if (word("ORDER") && word("BY", 1)) order_by_clause();
     if (word("LIMIT") || word("OFFSET") || word("FETCH")) limit_clause();
     if (word("FOR") && any_word(1, "UPDATE", "SHARE", "NO", "KEY", "READ", "XML", "JSON", "BROWSE")) {
         const std::size_t m = open();
         while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next()) {
-            take_leaf();
+            if (is(TokenKind::LParen)) {  // FOR XML PATH ('row'), ROOT ('rows'), TYPE
+                bracketed([this] { loose(); });
+            } else {
+                take_leaf();
+            }
         }
         close(K::Expression, m);
+    }
+    // DB2's isolation clause: WITH UR | CS | RS | RR.
+    if (dialect_ == SqlDialectKind::Db2 && word("WITH") && any_word(1, "UR", "CS", "RS", "RR")) {
+        keyword();
+        keyword();
     }
 }
 
@@ -227,6 +283,7 @@ bool Parser::alias(bool column_list) {
     const bool as = word("AS") && (name(1) || is(TokenKind::String, 1));
     if (!as && !name()) return false;
     if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
+    if (!as && any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) return false;
     const std::size_t mark = open();
     if (as) keyword();
     take(is(TokenKind::String) ? K::QuotedLiteral : leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier
@@ -265,10 +322,23 @@ void Parser::from_expressions() {
 bool Parser::join_start() const {
     std::uint32_t k = 0;
     if (word("NATURAL", k)) ++k;
+    // ClickHouse: GLOBAL, ANY | ALL | ASOF and SEMI | ANTI around the side.
+    if (dialect_ == SqlDialectKind::Clickhouse) {
+        while (k < 4 && any_word(k, "GLOBAL", "ANY", "ALL", "ASOF", "SEMI", "ANTI", "INNER", "LEFT", "RIGHT", "FULL",
+                                 "OUTER", "CROSS", "PASTE")) {
+            ++k;
+        }
+        return word("JOIN", k);
+    }
     if (any_word(k, "INNER", "CROSS", "LEFT", "RIGHT", "FULL", "OUTER", "SEMI", "ANTI", "ASOF", "POSITIONAL",
                  "GLOBAL", "ANY")) {
         ++k;
         if (word("OUTER", k) || word("SEMI", k) || word("ANTI", k)) ++k;
+    }
+    // T-SQL's join hints: LEFT MERGE JOIN, INNER HASH JOIN.
+    if (dialect_ == SqlDialectKind::Tsql && (k > 0 || word("INNER", 0)) && any_word(k, "HASH", "MERGE", "LOOP", "REMOTE") &&
+        word("JOIN", k + 1)) {
+        return true;
     }
     if (word("JOIN", k) || word("STRAIGHT_JOIN", k)) return true;
     return k > 0 && word("APPLY", k);
@@ -280,7 +350,13 @@ bool Parser::from_expression() {
         pending_.resize(mark);
         return false;
     }
-    while (!at_end() && join_start()) join_clause();
+    while (!at_end() && (join_start() || (word("LATERAL") && word("VIEW", 1)))) {
+        if (word("LATERAL")) {
+            lateral_view();
+        } else {
+            join_clause();
+        }
+    }
     close(K::FromExpression, mark);
     return true;
 }
@@ -288,13 +364,17 @@ bool Parser::from_expression() {
 bool Parser::from_element() {
     std::uint32_t k = 0;
     while (word("LATERAL", k) || word("ONLY", k)) ++k;
-    if (!(is(TokenKind::LParen, k) || name(k) || is(TokenKind::Parameter, k))) return false;
+    if (!(is(TokenKind::LParen, k) || name(k) || is(TokenKind::Parameter, k) || (k == 0 && word("VALUES")))) {
+        return false;
+    }
     const std::size_t mark = open();
     opt("LATERAL");
     opt("ONLY");
     const std::size_t table = open();
-    if (is(TokenKind::LParen)) {
-        if (starts_query(1)) {
+    if (word("VALUES")) {  // Spark: FROM VALUES (1, 'a'), (2, 'b') AS t(id, name)
+        values_clause();
+    } else if (is(TokenKind::LParen)) {
+        if (starts_query(1) && !joined_subquery_in_brackets()) {
             bracketed([this] { query(); });
         } else {
             bracketed([this] { from_expressions(); });
@@ -305,12 +385,27 @@ bool Parser::from_element() {
         function();
     } else if (name() || is(TokenKind::Parameter)) {
         reference(K::TableReference);
+        // PostgreSQL's t* (the table and its children, the old spelling).
+        if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
+            take(K::Symbol);
+        }
     } else {
         unparsable_rest();
     }
     close(K::TableExpression, table);
-    if (word("FOR") && word("SYSTEM_TIME", 1)) {
-        while (!at_end() && !name() && !is(TokenKind::Comma)) take_leaf();
+    if (word("FOR") && word("SYSTEM_TIME", 1)) system_time();
+    // Snowflake's time travel: AT (TIMESTAMP => …), BEFORE (STATEMENT => …).
+    if (dialect_ == SqlDialectKind::Snowflake && any_word(0, "AT", "BEFORE") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
+    if (dialect_ == SqlDialectKind::Clickhouse && word("SAMPLE") && starts_operand(1)) {  // SAMPLE 1 / 10 [OFFSET …]
+        keyword();
+        expression();
+        if (word("OFFSET")) {
+            keyword();
+            expression();
+        }
     }
     if (word("TABLESAMPLE")) {
         keyword();
@@ -318,7 +413,13 @@ bool Parser::from_element() {
         if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
     }
     element_suffixes();
-    if (!join_start() && !index_hint()) alias(true);
+    if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1))) alias(true);
+    pivot();
+    // PostgreSQL: f() AS (a int, b text), the columns of a record-returning call.
+    if (word("AS") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
     element_suffixes();
     if (word("WITH") && is(TokenKind::LParen, 1)) {
         keyword();
@@ -326,6 +427,71 @@ bool Parser::from_element() {
     }
     close(K::FromExpressionElement, mark);
     return true;
+}
+
+// ((SELECT …) s JOIN b ON …): a bracketed subquery that an alias or a
+// join follows inside the outer bracket, so the outer one holds a joined
+// table, not a query.
+bool Parser::joined_subquery_in_brackets() const {
+    if (!is(TokenKind::LParen) || !is(TokenKind::LParen, 1)) return false;
+    const std::uint32_t outer = match_[pos_], inner = match_[pos_ + 1];
+    if (outer == kNone || inner == kNone || inner + 1 >= outer) return false;
+    const std::uint32_t n = inner + 1;
+    if (tokens_[code_[n]].kind != TokenKind::Word) return false;
+    return !(word_at(n, "UNION") || word_at(n, "INTERSECT") || word_at(n, "EXCEPT") || word_at(n, "MINUS") ||
+             word_at(n, "ORDER") || word_at(n, "LIMIT") || word_at(n, "OFFSET") || word_at(n, "FETCH") ||
+             word_at(n, "FOR"));
+}
+
+// FOR SYSTEM_TIME AS OF t | FROM a TO b | BETWEEN a AND b | CONTAINED IN (a, b) | ALL
+void Parser::system_time() {
+    keyword();
+    keyword();
+    if (word("AS") && word("OF", 1)) {
+        keyword();
+        keyword();
+        expression();
+    } else if (word("FROM")) {
+        keyword();
+        expression();
+        if (opt("TO")) expression();
+    } else if (word("BETWEEN")) {
+        keyword();
+        expression();
+    } else if (word("CONTAINED") && word("IN", 1)) {
+        keyword();
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    } else {
+        opt("ALL");
+    }
+}
+
+// PIVOT (agg FOR col IN (…)) and UNPIVOT [INCLUDE | EXCLUDE NULLS] (v FOR col
+// IN (…)) after a table, each with its own alias.
+void Parser::pivot() {
+    while (!at_end() && any_word(0, "PIVOT", "UNPIVOT")) {
+        std::uint32_t k = 1;
+        if (any_word(1, "INCLUDE", "EXCLUDE") && word("NULLS", 2)) k = 3;
+        if (!is(TokenKind::LParen, k)) return;
+        for (std::uint32_t i = 0; i < k; ++i) keyword();
+        bracketed([this] { loose(); });
+        alias(true);
+    }
+}
+
+// Spark's and Hive's LATERAL VIEW [OUTER] f(x) t AS a, b after a table.
+void Parser::lateral_view() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    opt("OUTER");
+    const std::size_t table = open();
+    if (!at_end() && (name() || is(TokenKind::Word)) && is(TokenKind::LParen, 1)) function();
+    close(K::TableExpression, table);
+    if (!word("AS")) alias();
+    if (opt("AS")) name_list(K::NakedIdentifier);
+    close(K::FromExpressionElement, mark);
 }
 
 bool Parser::index_hint() const { return any_word(0, "USE", "FORCE", "IGNORE") && any_word(1, "INDEX", "KEY"); }
@@ -392,6 +558,11 @@ void Parser::join_clause() {
     if (!at_end()) keyword();
     opt("LATERAL");  // a keyword of the join, which makes it a lateral one
     from_element();
+    // Snowflake's ASOF JOIN t MATCH_CONDITION (a >= b).
+    if (word("MATCH_CONDITION") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { expression(); });
+    }
     if (join_start() && nested_join_next()) {
         Level level(*this);
         while (!at_end() && join_start()) join_clause();
@@ -401,6 +572,9 @@ void Parser::join_clause() {
     } else if (word("USING") && is(TokenKind::LParen, 1)) {
         keyword();
         bracketed([this] { name_list(K::NakedIdentifier); });
+    } else if (dialect_ == SqlDialectKind::Clickhouse && word("USING") && name(1)) {  // USING a, b
+        keyword();
+        name_list(K::NakedIdentifier);
     }
     close(K::JoinClause, mark);
 }
@@ -424,7 +598,7 @@ void Parser::group_by_clause() {
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
     }
-    if (word("WITH") && any_word(1, "ROLLUP", "CUBE")) {
+    if (word("WITH") && any_word(1, "ROLLUP", "CUBE", "TOTALS")) {
         keyword();
         keyword();
     }
@@ -439,8 +613,16 @@ void Parser::grouping_list() {
     }
 }
 
-// CUBE ( … ), ROLLUP ( … ) or an expression.
+// CUBE ( … ), ROLLUP ( … ), GROUPING SETS ( … ) or an expression.
 bool Parser::grouping_item() {
+    if (word("GROUPING") && word("SETS", 1)) {
+        const std::size_t g = open();
+        keyword();
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { grouping_list(); });
+        close(K::GroupingSetsClause, g);
+        return true;
+    }
     if ((word("CUBE") || word("ROLLUP")) && is(TokenKind::LParen, 1)) {
         const std::size_t c = open();
         function_name();
@@ -472,6 +654,26 @@ void Parser::order_items() {
     }
 }
 
+// The columns of an index or a conflict target: expressions, each with
+// COLLATE, an operator class (with its parameters), ASC or DESC and NULLS.
+void Parser::index_items() {
+    while (!at_end()) {
+        if (!expression()) break;
+        while (!at_end()) {
+            if (any_word(0, "ASC", "DESC", "NULLS", "FIRST", "LAST")) {
+                keyword();
+            } else if (name() && !is(TokenKind::Comma)) {
+                reference(K::ObjectReference);  // the operator class
+                if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+            } else {
+                break;
+            }
+        }
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 void Parser::take_leaf_as_keyword() {
     if (is(TokenKind::Word)) {
         keyword();
@@ -494,7 +696,10 @@ void Parser::limit_clause() {
             take(K::Comma);
             expression();
         }
-        while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) keyword();
+        while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) {
+            if (word("WITH")) keyword();
+            keyword();
+        }
     }
     close(K::LimitClause, mark);
 }

@@ -1,0 +1,23 @@
+-- sqlfluff:dialect:tsql
+SELECT TOP (10) o.id, c.name
+FROM dbo.Orders AS o WITH (NOLOCK)
+INNER HASH JOIN dbo.Customers AS c ON c.id = o.customer_id
+WHERE o.total > 100
+ORDER BY o.id;
+SELECT * FROM OPENQUERY(LinkedSrv, 'SELECT id FROM remote.t') AS r;
+SELECT * FROM OPENROWSET(BULK 'C:\data\file.csv', FORMATFILE = 'C:\data\fmt.xml') AS rows;
+SELECT id, name FROM dbo.Items FOR XML PATH('item'), ROOT('items'), TYPE;
+SELECT NEXT VALUE FOR dbo.seq OVER (ORDER BY name) AS n, name FROM dbo.Items;
+SELECT * FROM dbo.Prices FOR SYSTEM_TIME AS OF '2024-01-01' AS p WHERE p.id = 1;
+SELECT a.id FROM dbo.A AS a LEFT MERGE JOIN dbo.B AS b ON a.id = b.id;
+UPDATE TOP (10) PERCENT dbo.Items SET price += 1 WHERE category = 2;
+UPDATE dbo.Items WITH (TABLOCK) SET price = price * 2 WHERE id = 3;
+DELETE FROM dbo.Items WHERE CURRENT OF item_cursor;
+UPDATE STATISTICS dbo.Items WITH FULLSCAN;
+CREATE NONCLUSTERED INDEX ix_items ON dbo.Items (category) INCLUDE (price, name) WITH (FILLFACTOR = 80);
+MERGE INTO dbo.Target WITH (HOLDLOCK) AS t
+USING dbo.Source AS s ON t.id = s.id
+WHEN MATCHED THEN UPDATE SET t.v = s.v
+WHEN NOT MATCHED BY TARGET THEN INSERT (id, v) VALUES (s.id, s.v);
+SELECT p.id FROM dbo.P AS p CROSS APPLY dbo.fn(p.id) AS f;
+SELECT id FROM dbo.Items ORDER BY id OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY;
