@@ -669,6 +669,8 @@ void Blanker::conditional_groups() {
         // tokens it holds.
         std::size_t keep = 0, keep_tokens = 0;
         bool keep_balanced = false;
+        // Whether every branch is a run of list items, each ending with ','.
+        bool items = g.before >= 0 && (str(g.before) == "," || str(g.before) == "{");
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
@@ -692,6 +694,7 @@ void Blanker::conditional_groups() {
                 negative = negative || parens < 0 || braces < 0;
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
+            items = items && balanced && (last_token < 0 || str(last_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
             splits = splits || !balanced || !boundary(last_token);
@@ -708,13 +711,16 @@ void Blanker::conditional_groups() {
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.
         if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;
+        // Alternative items of a list all read as items: only the directive
+        // lines go, and every branch is measured.
+        const bool keep_all = items && !cplusplus_first(g.directives[0]);
         for (std::uint32_t d : g.directives) {
             const Directive& line = lexed_.directives[d];
             ranges_.emplace_back(line.begin, line.end);
             for (std::uint32_t t = line.first; t < line.last; ++t) gone_[t] = true;
         }
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
-            if (k == keep) continue;
+            if (k == keep || keep_all) continue;
             ranges_.emplace_back(lexed_.directives[g.directives[k]].end, lexed_.directives[g.directives[k + 1]].begin);
             for (std::uint32_t t = lexed_.directives[g.directives[k]].last; t < lexed_.directives[g.directives[k + 1]].first;
                  ++t) {
