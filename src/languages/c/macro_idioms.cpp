@@ -1070,8 +1070,16 @@ void Blanker::declaration_heads() {
             for (std::size_t s : specifiers) {
                 if (!macro_looking(at(s))) type = s;
             }
+            // Inside parentheses (a cast or a parameter) no declaration of
+            // the file's own can start, so a second name needs no more
+            // evidence (`(z_const Bytef *)p`).
             for (std::size_t s : specifiers) {
-                if (s != type) blank_if_evident(s);
+                if (s == type) continue;
+                if (before == '(' || before == ',') {
+                    if (!collecting_) blank_live(s);
+                } else {
+                    blank_if_evident(s);
+                }
             }
         }
         // After the star: of two identifiers in a row, the macro-looking one
