@@ -2,7 +2,9 @@
 //
 //   tree_sitter_corpus scan  [--slow-ms N] PATH...   analyse every .c/.h/.go file
 //   tree_sitter_corpus bench [--repeat N] PATH...    C files: parse-only vs analysis
+//   tree_sitter_corpus retry [--files] PATH...       C files: what the macro retry costs in code
 //
+// A PATH of the form @FILE names a file that lists files, one a line.
 // `scan` prints one line per file before analysing it ("file PATH"), so a
 // crash or hang names its file, then a summary. `bench` loads every .c/.h
 // file into memory and times, best of N rounds, a pass that only parses
@@ -12,8 +14,13 @@
 // second parse of files with syntax errors, which shows what that costs, and
 // the files with syntax errors are counted both ways. A last pass times parse
 // and walk of each file separately inside one loop, which is steadier on a
-// busy machine.
+// busy machine. `retry` counts, over the C files, those with syntax errors
+// before and after the second parse with macro idioms blanked, the functions
+// left without a name although their text names one, and the non-blank
+// lines that the kept copies blank, other than directive lines and lines
+// that are only a macro name or call: code the metrics no longer see.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "languages/c/analyzer.hpp"
+#include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "core/source.hpp"
 #include "languages/go/analyzer.hpp"
@@ -44,6 +52,14 @@ std::vector<fs::path> collect(const std::vector<std::string>& roots, bool want_g
     std::vector<fs::path> out;
     for (const auto& r : roots) {
         std::error_code ec;
+        if (r.size() > 1 && r[0] == '@') {
+            // A list of files, one a line.
+            std::ifstream list(r.substr(1));
+            for (std::string line; std::getline(list, line);) {
+                if (!line.empty()) out.emplace_back(line);
+            }
+            continue;
+        }
         if (fs::is_regular_file(r, ec)) {
             out.emplace_back(r);
             continue;
@@ -197,21 +213,197 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     return sink == 0 ? 1 : 0;
 }
 
+// Whether the line is a directive or only a macro name or call (with its
+// parenthesised arguments closed on the line, and perhaps a ';').
+bool macro_or_directive_line(std::string_view line) {
+    std::size_t i = line.find_first_not_of(" \t\r\f\v");
+    if (i == std::string_view::npos) return true;
+    if (line[i] == '#') return true;
+    auto ident = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (!(std::isalpha(static_cast<unsigned char>(line[i])) || line[i] == '_')) return false;
+    while (i < line.size() && ident(line[i])) ++i;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i < line.size() && line[i] == '(') {
+        int depth = 0;
+        for (; i < line.size(); ++i) {
+            depth += line[i] == '(' ? 1 : line[i] == ')' ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (depth != 0) return false;
+        ++i;
+    }
+    while (i < line.size() && (std::isspace(static_cast<unsigned char>(line[i])) || line[i] == ';')) ++i;
+    return i == line.size() || line.substr(i, 2) == "//" || line.substr(i, 2) == "/*";
+}
+
+bool blank_line(std::string_view line) { return line.find_first_not_of(" \t\r\f\v") == std::string_view::npos; }
+
+// The words of a directive line, without spaces: "#ifdef__cplusplus".
+std::string directive_words(std::string_view line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '/' ) break;
+        if (!std::isspace(static_cast<unsigned char>(c))) out += c;
+    }
+    return out;
+}
+
+// Non-blank lines of `text` that `copy` blanks, directive lines (with
+// their continuations) and lone macro lines left out; lines that only C++
+// sees (inside `#ifdef __cplusplus`) are counted apart in `cplusplus`.
+std::size_t blanked_code_lines(std::string_view text, std::string_view copy, std::size_t& cplusplus) {
+    std::size_t count = 0;
+    bool continued_directive = false;
+    // Open conditional groups: 1 for a branch only C++ takes, else 0.
+    std::vector<int> groups;
+    int cplusplus_depth = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+        const bool directive = continued_directive || (first != std::string_view::npos && line[first] == '#');
+        std::string_view body = line;
+        while (!body.empty() && (body.back() == '\r' || body.back() == ' ' || body.back() == '\t')) body.remove_suffix(1);
+        if (directive && !continued_directive) {
+            const std::string w = directive_words(line);
+            if (w.rfind("#if", 0) == 0) {
+                const bool cpp = w == "#ifdef__cplusplus" || w == "#if__cplusplus" || w == "#ifdefined(__cplusplus)" ||
+                                 w == "#ifdefined__cplusplus";
+                groups.push_back(cpp ? 1 : 0);
+                cplusplus_depth += cpp ? 1 : 0;
+            } else if ((w.rfind("#else", 0) == 0 || w.rfind("#elif", 0) == 0) && !groups.empty() && groups.back()) {
+                groups.back() = 0;
+                --cplusplus_depth;
+            } else if (w.rfind("#endif", 0) == 0 && !groups.empty()) {
+                cplusplus_depth -= groups.back();
+                groups.pop_back();
+            }
+        }
+        continued_directive = directive && !body.empty() && body.back() == '\\';
+        if (!directive && !blank_line(line) && blank_line(copy.substr(at, end - at)) && !macro_or_directive_line(line)) {
+            ++(cplusplus_depth > 0 ? cplusplus : count);
+        }
+        at = end + 1;
+    }
+    return count;
+}
+
+// Whether the text of a function definition names it: a plain identifier
+// right before the first '(' ahead of its body, neither a keyword (a
+// parenthesised declarator such as `void (*f(int))(void)` has no name) nor
+// a capitalised macro that makes up the function (`TEST_BEGIN(name) {`).
+bool names_itself(std::string_view text) {
+    const std::size_t body = text.find('{');
+    const std::size_t open = text.substr(0, body).find('(');
+    if (open == std::string_view::npos) return false;
+    std::size_t e = open;
+    while (e > 0 && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    std::size_t b = e;
+    while (b > 0 && (std::isalnum(static_cast<unsigned char>(text[b - 1])) || text[b - 1] == '_')) --b;
+    const std::string_view name = text.substr(b, e - b);
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    for (std::string_view k : {"void", "int", "char", "short", "long", "float", "double", "signed", "unsigned",
+                               "const", "volatile", "static", "inline", "extern", "struct", "union", "enum"}) {
+        if (name == k) return false;
+    }
+    int capitals = 0;
+    bool lower = false;
+    for (char c : name) {
+        capitals += std::isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+        lower = lower || std::islower(static_cast<unsigned char>(c));
+    }
+    return lower || capitals < 2;
+}
+
+std::string escaped(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int retry(const std::vector<std::string>& roots, bool list_files) {
+    std::size_t files = 0, errors_first = 0, errors_after = 0, kept = 0, refused = 0, lines = 0, unnamed = 0;
+    std::size_t cplusplus_lines = 0;
+    std::vector<std::pair<std::size_t, std::string>> worst;
+    for (const fs::path& p : collect(roots, false)) {
+        zarnu_core::SourceFile file(p.string(), read(p));
+        ++files;
+        auto first = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), file.text);
+        if (!first.ok() || !ts_node_has_error(first.value().root())) continue;
+        ++errors_first;
+        if (list_files) std::printf("first_parse_errors %s\n", escaped(p.string()).c_str());
+        auto result = zarnu_c::CAnalyzer().analyze(file, {});
+        const auto& a = result.value();
+        if (!a.diagnostics.empty()) ++errors_after;
+        for (const auto& s : a.root.spaces) {
+            const auto& span = s.span;
+            if (s.name || span.end_byte > file.text.size() || span.start_byte > span.end_byte) continue;
+            if (names_itself(std::string_view(file.text).substr(span.start_byte, span.end_byte - span.start_byte))) {
+                ++unnamed;
+                std::printf("unnamed %s:%u\n", escaped(p.string()).c_str(), span.start_line);
+            }
+        }
+        auto copy = zarnu_c::retry_copy(file.text, first.value().root());
+        if (!copy) {
+            // Idioms found, but an error of the first parse lies away from
+            // all of them.
+            if (zarnu_c::macro_idioms::blanked_copy(file.text)) {
+                ++refused;
+                std::printf("refused %s\n", escaped(p.string()).c_str());
+            }
+            continue;
+        }
+        auto second = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), *copy);
+        if (!second.ok() || zarnu_tree_sitter::parser::count_error_nodes(second.value().root()) >=
+                                zarnu_tree_sitter::parser::count_error_nodes(first.value().root())) {
+            continue;
+        }
+        ++kept;
+        const std::size_t n = blanked_code_lines(file.text, *copy, cplusplus_lines);
+        lines += n;
+        if (n > 0) worst.emplace_back(n, p.string());
+    }
+    std::sort(worst.rbegin(), worst.rend());
+    for (std::size_t i = 0; i < worst.size() && i < 15; ++i) {
+        std::printf("blanked %zu %s\n", worst[i].first, escaped(worst[i].second).c_str());
+    }
+    const double share = files == 0 ? 0.0 : 100.0 * static_cast<double>(errors_after) / static_cast<double>(files);
+    std::printf(
+        "files=%zu with_syntax_errors: first_parse=%zu after_retry=%zu (%.1f%%) retry_kept=%zu "
+        "retry_refused_for_other_errors=%zu\n",
+        files, errors_first, errors_after, share, kept, refused);
+    std::printf("functions_unnamed_though_named=%zu code_lines_blanked=%zu (c++-only lines blanked: %zu)\n", unnamed,
+                lines, cplusplus_lines);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH... | retry [--files] PATH...\n", argv[0]);
         return 2;
     }
     std::string mode = argv[1];
     std::vector<std::string> roots;
     int repeat = 3;
     double slow_ms = 2000;
+    bool list_files = false;
     for (int i = 2; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--repeat" && i + 1 < argc) {
             repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--files") {
+            list_files = true;
         } else if (a == "--slow-ms" && i + 1 < argc) {
             slow_ms = std::atof(argv[++i]);
         } else {
@@ -221,6 +413,7 @@ int main(int argc, char** argv) {
     try {
         if (mode == "scan") return scan(roots, slow_ms);
         if (mode == "bench") return bench(roots, repeat);
+        if (mode == "retry") return retry(roots, list_files);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;

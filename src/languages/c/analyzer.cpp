@@ -1,15 +1,103 @@
 #include "languages/c/analyzer.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
 
 namespace zarnu_c {
 
+namespace {
+
+// Node kinds whose children are whole declarations, statements or
+// directives: an error is judged by the child of one of them that holds it.
+bool holds_constructs(const char* type) {
+    static constexpr const char* kKinds[] = {"translation_unit", "compound_statement", "declaration_list",
+                                             "preproc_if",       "preproc_ifdef",      "preproc_else",
+                                             "preproc_elif",     "preproc_elifdef"};
+    for (const char* k : kKinds) {
+        if (std::strcmp(type, k) == 0) return true;
+    }
+    return false;
+}
+
+// The stretches where `copy` differs from `text`, in order.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_stretches(std::string_view text, std::string_view copy) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == copy[i]) continue;
+        const std::size_t from = i;
+        while (i < text.size() && text[i] != copy[i]) ++i;
+        out.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
+    const auto changed = changed_stretches(text, copy);
+    auto changed_within = [&](std::size_t from, std::size_t to) {
+        auto it = std::lower_bound(changed.begin(), changed.end(), std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(from), 0},
+                                   [](const auto& a, const auto& b) { return a.second <= b.first; });
+        return it != changed.end() && it->first < to;
+    };
+    // Depth-first over the subtrees that hold errors, with an explicit stack.
+    std::vector<TSNode> stack{first_root};
+    while (!stack.empty()) {
+        const TSNode node = stack.back();
+        stack.pop_back();
+        if (!ts_node_is_error(node) && !ts_node_is_missing(node)) {
+            const std::uint32_t n = ts_node_child_count(node);
+            for (std::uint32_t i = n; i-- > 0;) {
+                const TSNode child = ts_node_child(node, i);
+                if (ts_node_has_error(child)) stack.push_back(child);
+            }
+            continue;
+        }
+        // The construct that holds the error, with the one before it: a
+        // macro often derails the parse only at the next token.
+        TSNode construct = node;
+        for (TSNode parent = ts_node_parent(construct); !ts_node_is_null(parent); parent = ts_node_parent(parent)) {
+            if (holds_constructs(ts_node_type(parent))) break;
+            construct = parent;
+        }
+        std::size_t from = ts_node_start_byte(construct);
+        const TSNode before = ts_node_prev_sibling(construct);
+        if (!ts_node_is_null(before)) from = ts_node_start_byte(before);
+        // From the start of the line before: a directive line ends where the
+        // next construct may begin.
+        for (int lines = 0; from > 0 && lines < 2; --from) {
+            if (text[from - 1] == '\n') ++lines;
+            if (lines == 2) break;
+        }
+        // To the end of the line after: a parse stopped just before a
+        // directive or a macro reports the error at the end of the code
+        // before it.
+        std::size_t to = std::max<std::size_t>(ts_node_end_byte(construct), from + 1);
+        for (int lines = 0; to < text.size() && lines < 2; ++to) {
+            if (text[to] == '\n') ++lines;
+        }
+        if (!changed_within(from, to)) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> retry_copy(std::string_view text, TSNode first_root) {
+    auto copy = macro_idioms::blanked_copy(text);
+    if (copy && !copy_explains_errors(first_root, text, *copy)) return std::nullopt;
+    return copy;
+}
+
 zarnu_tree_sitter::TreeSitterLanguage c_language() {
     zarnu_tree_sitter::TreeSitterLanguage c{zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter,
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
-    c.retry_text = &macro_idioms::blanked_copy;
+    c.retry_text = &retry_copy;
     return c;
 }
 

@@ -7,6 +7,15 @@ namespace zarnu_c {
 // copy of the macro idioms for a second parse.
 zarnu_tree_sitter::TreeSitterLanguage c_language();
 
+// Whether every ERROR and MISSING node of the first parse lies in a
+// construct (or just after one) where `copy` differs from `text`: an error
+// away from every blanked idiom is a real one, and the copy may not hide it.
+bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy);
+
+// The copy for the second parse: the macro idioms blanked, or nothing when
+// there are none or when the first parse has an error they do not explain.
+std::optional<std::string> retry_copy(std::string_view text, TSNode first_root);
+
 // Metrics of C source files: tree-sitter parse, hook-driven walk with the C
 // hooks, syntax diagnostics. Holds no state.
 class CAnalyzer final : public zarnu_tree_sitter::TreeSitterAnalyzer {

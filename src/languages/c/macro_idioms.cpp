@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -314,20 +315,25 @@ public:
         refresh();
         misplaced_directives();
         parameter_list_wrappers();
-        declaration_wrappers();
-        refresh();
-        statement_macros();
-        refresh();
-        declaration_heads();
-        refresh();
+        // The rules that may take a plain lower-case name for a macro run
+        // twice: first counting where they would, then blanking a name only
+        // on evidence (see evident()).
+        collecting_ = true;
+        for (rule_ = 0; rule_ < 3; ++rule_) evidence_rule(rule_);
+        collecting_ = false;
+        for (rule_ = 0; rule_ < 3; ++rule_) {
+            evidence_rule(rule_);
+            refresh();
+        }
         type_arguments();
-        if (ranges_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
+        if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
         std::string copy(text_);
         for (auto [begin, end] : ranges_) {
             for (std::uint32_t i = begin; i < end; ++i) {
                 if (copy[i] != '\n' && copy[i] != '\r') copy[i] = ' ';
             }
         }
+        for (std::uint32_t at : semicolons_) copy[at] = ';';
         for (std::uint32_t at : lexed_.crlf_splices) {
             if (copy[at] == '\\') {
                 copy[at] = '\r';
@@ -361,6 +367,26 @@ private:
         ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
     }
     void blank_live(std::size_t p) { blank_token(live_[p]); }
+
+    // Whether the name at `p`, which a rule would take for a macro, may be
+    // blanked: it looks like one, the text #defines it, or the rules find
+    // it in such a place more than once (lua's `l_sinline`). A plain name
+    // found once (`statc int n;`, `foo(1)` without its ';') is a typo,
+    // and the error it causes stays. While collecting, only counts.
+    bool evident(std::size_t p) {
+        const std::string_view n = at(p);
+        if (collecting_) {
+            ++uses_[rule_][n];
+            return false;
+        }
+        if (macro_looking(n) || defined_names_.contains(n)) return true;
+        auto it = uses_[rule_].find(n);
+        return it != uses_[rule_].end() && it->second >= 2;
+    }
+    // Blanks the name at `p` on evidence.
+    void blank_if_evident(std::size_t p) {
+        if (evident(p)) blank_live(p);
+    }
 
     // The live code tokens and, for each opening bracket among them, the
     // position of its partner (and back), and what the innermost open brace
@@ -426,6 +452,57 @@ private:
         auto it = std::lower_bound(live_.begin(), live_.end(), d.first);
         return it == live_.begin() ? kNone : static_cast<std::size_t>(it - live_.begin()) - 1;
     }
+    // Whether the parenthesised arguments opening at `open` read as
+    // expressions: none empty, none starting or ending with a binary
+    // operator or '=' (`TESTONLY( rc = )` is no call), no ';' or braces.
+    bool expression_arguments(std::size_t open) const {
+        const std::size_t close = partner_[open];
+        if (close == open + 1) return true;
+        std::size_t from = open + 1;
+        for (std::size_t q = open + 1; q <= close; ++q) {
+            if (q < close && (punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) {
+                q = partner_[q];
+                continue;
+            }
+            if (q < close && !punct(q, ",")) {
+                if (punct(q, ";") || punct(q, "{") || punct(q, "}") || (ident(q) && is(q, kStatementWord) &&
+                                                                          !one_of(at(q), {"sizeof", "offsetof"}))) {
+                    return false;
+                }
+                continue;
+            }
+            if (q == from) return false;  // an empty argument
+            auto binary = [&](std::size_t r) {
+                return lexed_.tokens[live_[r]].kind == Kind::Punct &&
+                       !one_of(at(r), {"(", ")", "[", "]", "++", "--", "-", "+", "!", "~", "*", "&", "."});
+            };
+            if (binary(from) || (binary(q - 1) && !punct(q - 1, ")") && !punct(q - 1, "]"))) return false;
+            from = q + 1;
+        }
+        return true;
+    }
+    // A space or tab between the token `token` and the next token, on its
+    // line or the next, where a ';' may go; 0 when there is none.
+    std::uint32_t room_after(std::uint32_t token) const {
+        int line_feeds = 0;
+        for (std::uint32_t i = lexed_.tokens[token].end; i < text_.size() && line_feeds < 2; ++i) {
+            const char c = text_[i];
+            if (c == ' ' || c == '\t') return i;
+            if (c == '\n') {
+                ++line_feeds;
+            } else if (c != '\r') {
+                return 0;
+            }
+        }
+        return 0;
+    }
+
+    void evidence_rule(std::size_t rule) {
+        if (rule == 0) declaration_wrappers();
+        if (rule == 1) statement_macros();
+        if (rule == 2) declaration_heads();
+    }
+
     // Blanks the live tokens [from, to].
     void blank_live_range(std::size_t from, std::size_t to) {
         for (std::size_t q = from; q <= to; ++q) blank_live(q);
@@ -454,6 +531,14 @@ private:
     void type_arguments();
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    bool collecting_ = false;
+    // Per rule (the index rule_): how often it would blank each name.
+    std::array<std::unordered_map<std::string_view, int>, 3> uses_;
+    std::size_t rule_ = 0;
+    std::unordered_set<std::string_view> defined_names_;
+    // White space where a ';' ends a statement macro that has none.
+    std::vector<std::uint32_t> semicolons_;
 
     std::string_view text_;
     Lexed lexed_;
@@ -554,6 +639,19 @@ void Blanker::conditional_groups() {
         return -1;
     };
 
+    // Whether the directive `d` opens a group whose first branch is for C++
+    // only: `#ifdef __cplusplus`, `#if defined(__cplusplus)`, `#if __cplusplus`.
+    auto cplusplus_first = [&](std::uint32_t d) {
+        const Directive& line = lexed_.directives[d];
+        std::vector<std::string_view> words;
+        for (std::uint32_t t = line.first + 1; t < line.last && words.size() < 6; ++t) words.push_back(str(t));
+        const auto is = [&](std::initializer_list<std::string_view> w) {
+            return words.size() == w.size() && std::equal(w.begin(), w.end(), words.begin());
+        };
+        return is({"ifdef", "__cplusplus"}) || is({"if", "__cplusplus"}) || is({"if", "defined", "__cplusplus"}) ||
+               is({"if", "defined", "(", "__cplusplus", ")"});
+    };
+
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         if (g.directives.size() < 2 || gone_[lexed_.directives[g.directives[0]].first]) continue;
@@ -561,12 +659,25 @@ void Blanker::conditional_groups() {
         // or close a bracket it does not close or open, or end inside one?
         // An else after the group continues an if statement inside it.
         const std::int32_t after = code_after(g.directives.back());
-        bool splits = !boundary(g.before) || (after >= 0 && str(after) == "else");
-        for (std::size_t k = 0; k + 1 < g.directives.size() && !splits; ++k) {
+        const bool inside = !boundary(g.before) || (after >= 0 && str(after) == "else");
+        bool splits = inside;
+        // Branches that leave different brackets open do not stand for one
+        // another: one of them holds a real error, which must stay seen.
+        bool nets_differ = false;
+        std::pair<int, int> first_net{0, 0};
+        // Each branch: whether its brackets pair up, and how many code
+        // tokens it holds.
+        std::size_t keep = 0, keep_tokens = 0;
+        bool keep_balanced = false;
+        // Whether every branch is a run of list items, each ending with ','.
+        bool items = g.before >= 0 && (str(g.before) == "," || str(g.before) == "{");
+        for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
+            bool negative = false;
+            std::size_t tokens = 0;
             std::int32_t last_token = -1;
-            for (std::uint32_t t = from; t < to && !splits; ++t) {
+            for (std::uint32_t t = from; t < to; ++t) {
                 if (lexed_.tokens[t].directive != kCode) continue;
                 const std::int32_t owner = later_branch_of[t];
                 const bool seen =
@@ -575,24 +686,46 @@ void Blanker::conditional_groups() {
                 // A branch that continues an if statement of the code before.
                 if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") splits = true;
                 last_token = static_cast<std::int32_t>(t);
+                ++tokens;
                 if (lexed_.tokens[t].kind != Kind::Punct) continue;
                 const std::string_view s = str(t);
                 parens += s == "(" ? 1 : s == ")" ? -1 : 0;
                 braces += s == "{" ? 1 : s == "}" ? -1 : 0;
-                splits = parens < 0 || braces < 0;
+                negative = negative || parens < 0 || braces < 0;
             }
-            splits = splits || parens != 0 || braces != 0 || !boundary(last_token);
+            const bool balanced = !negative && parens == 0 && braces == 0;
+            items = items && balanced && (last_token < 0 || str(last_token) == ",");
+            if (k == 0) first_net = {parens, braces};
+            nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
+            splits = splits || !balanced || !boundary(last_token);
+            // The branch kept: the first, unless a later one pairs its
+            // brackets where the kept one does not, or pairs them too and
+            // holds more code (a stub branch before the implementation).
+            if (k == 0 || (balanced && (!keep_balanced || tokens > keep_tokens))) {
+                keep = k;
+                keep_tokens = tokens;
+                keep_balanced = balanced;
+            }
         }
-        if (!splits) continue;
+        if (!splits || (nets_differ && !inside)) continue;
+        // C never takes the branch for C++ (`#ifdef __cplusplus` around
+        // `extern "C" {`): the one after it stands instead, if any.
+        if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;
+        // Alternative items of a list all read as items: only the directive
+        // lines go, and every branch is measured.
+        const bool keep_all = items && !cplusplus_first(g.directives[0]);
         for (std::uint32_t d : g.directives) {
             const Directive& line = lexed_.directives[d];
             ranges_.emplace_back(line.begin, line.end);
             for (std::uint32_t t = line.first; t < line.last; ++t) gone_[t] = true;
         }
-        for (std::size_t k = 1; k + 1 < g.directives.size(); ++k) {
+        for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
+            if (k == keep || keep_all) continue;
             ranges_.emplace_back(lexed_.directives[g.directives[k]].end, lexed_.directives[g.directives[k + 1]].begin);
-            auto [from, to] = branch_tokens(g, k);
-            for (std::uint32_t t = from; t < to; ++t) gone_[t] = true;
+            for (std::uint32_t t = lexed_.directives[g.directives[k]].last; t < lexed_.directives[g.directives[k + 1]].first;
+                 ++t) {
+                gone_[t] = true;
+            }
         }
     }
 }
@@ -611,6 +744,7 @@ void Blanker::defined_macros() {
         if (lexed_.tokens[name_token].kind != Kind::Ident) continue;
         const std::string_view name = str(name_token);
         if (keyword(name)) continue;
+        defined_names_.insert(name);
         Definition& def = defined[name];
         std::uint32_t t = name_token + 1;
         // A function-like macro: its parenthesis touches the name.
@@ -641,21 +775,23 @@ void Blanker::defined_macros() {
             ++t;
         }
     }
-    // A name is blankable when everything its bodies use is.
+    // A name is blankable when everything its bodies use is, found from
+    // the names that use nothing up: a name defined as itself
+    // (`#define stdin stdin`) or in a cycle is a name, not a specifier.
+    std::unordered_set<std::string_view> resolved;
     for (bool changed = true; changed;) {
         changed = false;
         for (auto& [name, def] : defined) {
-            if (!def.blankable) continue;
-            for (std::string_view use : def.uses) {
-                auto it = defined.find(use);
-                if (it == defined.end() || !it->second.blankable) {
-                    def.blankable = false;
-                    changed = true;
-                    break;
-                }
+            if (!def.blankable || resolved.contains(name)) continue;
+            bool all = true;
+            for (std::string_view use : def.uses) all = all && resolved.contains(use);
+            if (all) {
+                resolved.insert(name);
+                changed = true;
             }
         }
     }
+    for (auto& [name, def] : defined) def.blankable = def.blankable && resolved.contains(name);
     for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
         if (gone_[t] || lexed_.tokens[t].directive != kCode || lexed_.tokens[t].kind != Kind::Ident) continue;
         auto it = defined.find(str(t));
@@ -689,12 +825,15 @@ void Blanker::statement_macros() {
     // The token before the last run of macros blanked here: a run of them
     // starts where the first one does.
     std::size_t run_before = kNone;
+    // The token after a statement macro whose ';' is placed in white space.
+    std::size_t statement_after = kNone;
     for (std::size_t p = 0; p < live_.size(); ++p) {
         if (!name(p)) continue;
         std::size_t b = p == 0 ? kNone : p - 1;
         if (b != kNone && gone_[live_[b]]) b = run_before;
         const std::string_view before = b == kNone ? std::string_view() : at(b);
-        const bool start = starts_declaration(before) || (before == ":" && context_[p] == Context::Code);
+        const bool start =
+            starts_declaration(before) || (before == ":" && context_[p] == Context::Code) || p == statement_after;
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
         const std::size_t last = call ? partner_[p + 1] : p;
         const std::size_t next = last + 1;
@@ -719,7 +858,11 @@ void Blanker::statement_macros() {
                 plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
             }
             // A lone macro-looking name before a macro call or the end.
-            const bool lone = at_end || (macro_looking(at(next)) && punct(next + 1, "("));
+            // A lone macro-looking name before a macro call, the end, or a
+            // declaration that starts with a storage class or a tag
+            // (`__BEGIN_DECLS extern int f(void);`).
+            const bool lone = at_end || (macro_looking(at(next)) && punct(next + 1, "(")) ||
+                              one_of(at(next), {"extern", "static", "typedef", "struct", "union", "enum"});
             blank = (at_end || ident(next)) && (call ? macro_looking(at(p)) || !plain : lone && macro_looking(at(p)));
         }
         const bool by_literal = p > 0 && lexed_.tokens[live_[p - 1]].kind == Kind::Literal;
@@ -749,7 +892,7 @@ void Blanker::statement_macros() {
             !one_of(before, {")", "]", "*", "}"})) {
             // Macros that expand to adjacent string literals: the first one
             // stands for them all.
-            blank_live(next);
+            if (!collecting_) blank_live(next);
             continue;
         }
         if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
@@ -757,8 +900,30 @@ void Blanker::statement_macros() {
             blank = true;  // a list macro before the next item, no comma between
         }
         if (!blank && !call && macro_looking(at(p)) && before == "(" && punct(next, "*") && name(next + 1) &&
-            punct(next + 2, ")")) {
-            blank = true;  // a calling convention in `(WINAPI *f)(…)`
+            punct(next + 2, ")") && punct(next + 3, "(")) {
+            // A calling convention in `(WINAPI *f)(…)`; `(FILE *fp)` without
+            // a parameter list after it is a parameter.
+            blank = true;
+        }
+        if (blank && !evident(p)) {
+            blank = false;
+            if (collecting_) {
+                // As if blanked: the next statement starts after it.
+                statement_after = last + 1;
+                p = last;
+                continue;
+            }
+        }
+        if (blank && call && context_[p] == Context::Code && start && !at_end && expression_arguments(p + 1)) {
+            // A statement call without its ';': the arguments stay code, and
+            // a ';' goes into the white space after the call if there is
+            // room on its line or the next.
+            if (const std::uint32_t room = room_after(live_[last]); room != 0) {
+                semicolons_.push_back(room);
+                statement_after = last + 1;
+                p = last;
+                continue;
+            }
         }
         if (blank) {
             if (b == kNone || !gone_[live_[b]]) run_before = b;
@@ -799,7 +964,7 @@ void Blanker::declaration_wrappers() {
                 q = partner_[q];
             }
         }
-        if (!statements) continue;
+        if (!statements || !evident(p)) continue;
         blank_live(p);
         blank_live(p + 1);
         blank_live(close);
@@ -891,13 +1056,13 @@ void Blanker::declaration_heads() {
             const std::size_t n = specifiers.size();
             if (n >= 2 && macro_looking(at(specifiers[n - 1])) && !macro_looking(at(specifiers[n - 2])) &&
                 (has_type_word || n >= 3)) {
-                blank_live(specifiers.back());
+                if (!collecting_) blank_live(specifiers.back());
                 specifiers.pop_back();
             }
             specifiers.pop_back();
         }
         if (has_type_word) {
-            for (std::size_t s : specifiers) blank_live(s);
+            for (std::size_t s : specifiers) blank_if_evident(s);
         } else if (specifiers.size() >= 2) {
             // One of them is the type: the last that does not look like a
             // macro, else the first.
@@ -905,8 +1070,16 @@ void Blanker::declaration_heads() {
             for (std::size_t s : specifiers) {
                 if (!macro_looking(at(s))) type = s;
             }
+            // Inside parentheses (a cast or a parameter) no declaration of
+            // the file's own can start, so a second name needs no more
+            // evidence (`(z_const Bytef *)p`).
             for (std::size_t s : specifiers) {
-                if (s != type) blank_live(s);
+                if (s == type) continue;
+                if (before == '(' || before == ',') {
+                    if (!collecting_) blank_live(s);
+                } else {
+                    blank_if_evident(s);
+                }
             }
         }
         // After the star: of two identifiers in a row, the macro-looking one
@@ -916,10 +1089,10 @@ void Blanker::declaration_heads() {
             if (items[k].star) continue;
             if (!items[k + 1].star && items[k + 1].pos == items[k].pos + 1) {
                 const bool second = macro_looking(at(items[k + 1].pos)) && !macro_looking(at(items[k].pos));
-                blank_live(items[second ? k + 1 : k].pos);
+                blank_if_evident(items[second ? k + 1 : k].pos);
                 ++k;
             } else if (items[k + 1].star && items[k - 1].star && macro_looking(at(items[k].pos))) {
-                blank_live(items[k].pos);
+                if (!collecting_) blank_live(items[k].pos);
             }
         }
     }

@@ -113,7 +113,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     // the tree parsed from it.
     std::optional<std::string> retry;
     if (lang_.retry_text != nullptr && ts_node_has_error(parsed.value().root())) {
-        retry = lang_.retry_text(source.text);
+        retry = lang_.retry_text(source.text, parsed.value().root());
         if (retry && retry->size() == source.text.size()) {
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());

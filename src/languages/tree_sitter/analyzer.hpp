@@ -51,11 +51,11 @@ struct TreeSitterLanguage {
     // still sees the whole text.
     std::size_t (*parse_extent)(std::string_view text) = nullptr;
     // For a text whose parse has syntax errors: a copy of the same length
-    // and line ends (nothing when there is none to try) that is parsed once
-    // more, reusing the first tree where the two agree; its tree is measured
-    // instead when it holds fewer ERROR and MISSING nodes, with node texts
-    // read from the file itself.
-    std::optional<std::string> (*retry_text)(std::string_view text) = nullptr;
+    // and line ends (nothing when there is none to try), given the first
+    // parse's root, that is parsed once more, reusing the first tree where
+    // the two agree; its tree is measured instead when it holds fewer ERROR
+    // and MISSING nodes, with node texts read from the file itself.
+    std::optional<std::string> (*retry_text)(std::string_view text, TSNode first_root) = nullptr;
 };
 
 class TreeSitterAnalyzer : public zarnu_core::LanguageAnalyzer {

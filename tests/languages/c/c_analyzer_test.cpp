@@ -269,6 +269,16 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "SQLITE_API int f(void) {\n  return 0;\n",
         "%{\n#include <stdio.h>\n%}\n%%\nexpr: expr '+' term { $$ = $1 + $3; } ;\n%%\n",
         "#ifdef A\nint f(int a) {\n#else\nint f(a) int a; {\n#endif\n  return a +;\n}\n",
+        // Real errors beside macro idioms: the idioms' copy may not hide them.
+        "SQLITE_API int api(void);\nvoid f(void) {\n  foo(1)\n  bar(2);\n}\n",
+        "SQLITE_API int api(void);\nvoid f(int x) {\n  x\n}\n",
+        "SQLITE_API int api(void);\nstatc int counter;\n",
+        "SQLITE_API int api(void);\nint x y;\n",
+        "SQLITE_API int api(void);\nvoid f(int x) {\n  printf(\"%d\\n\"; x);\n}\n",
+        "SQLITE_API int api(void);\nint g(int x) {\n  if (x) {\n    x++;\n#ifndef OMIT\n  } else if (x > 1) {\n"
+        "    x--;\n#endif\n  }\n  return x;\n}\nint h(void) { return 1 +; }\n",
+        "SQLITE_API int api(void);\n#ifdef A\nint k(void) { return 1; }\n#else\nint k(void) { return (1; }\n#endif\n",
+        "SQLITE_API int api(void);\nint m(int n) {\n  g(n)\n  while (n) n--;\n  return n;\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -276,6 +286,47 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         EXPECT_FALSE(a.diagnostics.empty());
         zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
     }
+}
+
+// What the retry may not lose: names, arguments and code, each beside an
+// idiom that sends the file to the second parse.
+TEST(CAnalyzer, RetryKeepsNamesArgumentsAndCode) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* function;
+        const char* metric;
+        std::int64_t value;
+    } cases[] = {
+        {"one pointer parameter", "SQLITE_API int api(void);\nstatic int read_all(FILE *fp){ return 0; }\n", "read_all",
+         "nargs", 1},
+        {"one plain parameter", "SQLITE_API int api(void);\nstatic int one(T p){ return 0; }\n", "one", "nargs", 1},
+        {"pointer to pointer return", "CURL_EXTERN int api(void);\nCURL **get(CURLM *m){ return 0; }\n", "get",
+         "nargs", 1},
+        // 1 + three `&&`, one `||`, one `if` over three statement calls
+        // without their ';'.
+        {"statement calls keep their decisions",
+         "SQLITE_API int api(void);\nint sds_test(void) {\n  test_cond(\"a\", a == 3 && b == 1 && c)\n"
+         "  test_cond(\"b\",\n    d && (e || f))\n  if (g) h();\n  test_cond(\"c\", 1)\n  return 0;\n}\n",
+         "sds_test", "cyclomatic", 6},
+        {"implementation after a stub branch",
+         "#define NOT_REACHED { abort(); }\n#ifndef IMPL\nint start(void) NOT_REACHED\n#else\n"
+         "int start(void) {\n  return run() ? 1 : 0;\n}\nint stop(void) { return 0; }\n#endif\n",
+         "stop", "nargs", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        const zarnu_core::MetricSpace* f = find_space(a.root, c.function);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(int_metric(*f, c.metric), c.value);
+    }
+    // The implementation branch is the one measured: both its functions.
+    LanguageAnalysis stub = front_end.analyze(cases[4].text);
+    ASSERT_EQ(stub.root.spaces.size(), 2u);
+    EXPECT_EQ(stub.root.spaces[0].name, "start");
+    EXPECT_EQ(int_metric(stub.root.spaces[0], "cyclomatic"), 2);
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {

@@ -27,8 +27,18 @@ const BlankCase kBlankCases[] = {
     {"macro before the return type",
      "SQLITE_API int f(int a);\nstatic SQLITE_NOINLINE void g(void) {}\nLUAI_FUNC Proto *h(void);\n",
      "           int f(int a);\nstatic                 void g(void) {}\n          Proto *h(void);\n"},
-    {"lower-case macro before a named type", "l_sinline StkId i(lua_State *L);\n",
-     "          StkId i(lua_State *L);\n"},
+    {"lower-case macro before a named type, used twice",
+     "l_sinline StkId i(lua_State *L);\nl_sinline void j(void);\n",
+     "          StkId i(lua_State *L);\n          void j(void);\n"},
+    {"one-parameter list beside a calling convention",
+     "SQLITE_API int api(void);\nstatic int read_all(FILE *fp) { return 0; }\nint (WINAPI *cb)(int);\n",
+     "           int api(void);\nstatic int read_all(FILE *fp) { return 0; }\nint (       *cb)(int);\n"},
+    {"statement calls without their ';' keep their arguments",
+     "void t(void) {\n  test_cond(\"a\", a == 3 && b)\n  test_cond(\"b\",\n    c || d) x = 1;\n}\n",
+     "void t(void) {\n  test_cond(\"a\", a == 3 && b)\n; test_cond(\"b\",\n    c || d);x = 1;\n}\n"},
+    {"stub branch before the implementation",
+     "#ifndef IMPL\nint a(void) NOT_REACHED\n#else\nint a(void) { return 1; }\nint b(void) { return 2; }\n#endif\n",
+     "            \n                       \n     \nint a(void) { return 1; }\nint b(void) { return 2; }\n      \n"},
     {"macro between type and declarator",
      "static int SQLITE_TCLAPI t(void *p);\nconst z_crc_t FAR crc_table[] = {0};\nstruct tm *__cdecl lt(void);\n",
      "static int               t(void *p);\nconst z_crc_t     crc_table[] = {0};\nstruct tm *        lt(void);\n"},
@@ -51,6 +61,15 @@ const BlankCase kBlankCases[] = {
     {"conditional group inside an initializer",
      "int v[] = {1,\n#if BIG\n  2, 3\n#else\n  4\n#endif\n};\n",
      "int v[] = {1,\n       \n  2, 3\n     \n   \n      \n};\n"},
+    {"C++ branch of a split group",
+     "#ifdef __cplusplus\nextern \"C\" {\n#endif\nint f(void);\n#ifdef __cplusplus\n}\n#endif\n",
+     "                  \n            \n      \nint f(void);\n                  \n \n      \n"},
+    {"alternative items of a table all stay",
+     "T t[] = {\n#if A\n  { \"x\", x },\n#else\n  { \"x\", 0 },\n#endif\n};\n",
+     "T t[] = {\n     \n  { \"x\", x },\n     \n  { \"x\", 0 },\n      \n};\n"},
+    {"a name #defined as itself is no specifier",
+     "#define stdin stdin\n#define API\nextern FILE *stdin;\nAPI int f(void);\n",
+     "#define stdin stdin\n#define API\nextern FILE *stdin;\n    int f(void);\n"},
     {"statement macros", "void f(void) {\n  TESTONLY( rc = ) g();\n  x = 1;\n  FALLTHROUGH\n}\n",
      "void f(void) {\n                   g();\n  x = 1;\n             \n}\n"},
     {"attribute macros", "ATTR_PRINTF(1, 2)\nint logf(const char *fmt, ...);\nvoid die(void) NORETURN;\n",
@@ -90,6 +109,25 @@ TEST(MacroIdioms, PlainCodeIsLeftAlone) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(blanked_copy(text), std::nullopt);
+    }
+}
+
+// A plain name that stands once where a macro could is a typo: the copy
+// leaves it, so the error stays. Each text also holds a real idiom.
+TEST(MacroIdioms, TyposAreNoMacros) {
+    const char* cases[] = {
+        "SQLITE_API int api(void);\nstatc int counter;\n",
+        "SQLITE_API int api(void);\nint x y;\n",
+        "SQLITE_API int api(void);\nvoid f(void) {\n  foo(1)\n  bar(2);\n}\n",
+        "SQLITE_API int api(void);\nvoid f(void) {\n  x\n}\n",
+        "SQLITE_API int api(void);\nvoid f(void) {\n  printf(\"%d\\n\"; x);\n}\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        auto copy = blanked_copy(text);
+        ASSERT_TRUE(copy.has_value());
+        const std::string_view rest = std::string_view(text).substr(std::string_view(text).find('\n'));
+        EXPECT_EQ(copy->substr(copy->find('\n')), rest);
     }
 }
 
