@@ -220,7 +220,9 @@ TEST(DiffCommand, UnreadableAttributeFilesAreWarningsNotFailures) {
         repo.write("src/x.gen.c", c_function(2));
         if (c.name == "folder") repo.write("src/.gitattributes/inside", "*.c linguist-generated\n");
         repo.commit("head");
-        if (c.name == "fifo") ASSERT_EQ(::mkfifo((repo.dir() / "src" / ".gitattributes").c_str(), 0600), 0);
+        if (c.name == "fifo") {
+            ASSERT_EQ(::mkfifo((repo.dir() / "src" / ".gitattributes").c_str(), 0600), 0);
+        }
         if (c.name == "link loop") {
             fs::remove_all(repo.dir() / "src");
             fs::create_directory_symlink("src", repo.dir() / "src");
