@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/metrics_cli.hpp"
 
@@ -83,6 +84,42 @@ TEST_F(JavaCli, BadInput) {
         if (c.diagnostics > 0) {
             EXPECT_EQ(report["diagnostics"][0]["code"], c.first_code);
         }
+    }
+}
+
+// Every error the parser reports is a diagnostic with its line, also where
+// the recovery skipped no token and so left no error node: status 1.
+TEST_F(JavaCli, EveryReportedErrorIsADiagnostic) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"super call without its arguments", "class A {\n  A() {\n    super(;\n  }\n}\n",
+         {"ANTLR syntax error at line 3"}},
+        {"this call without its arguments", "class A {\n  A() {\n    this(;\n  }\n}\n",
+         {"ANTLR syntax error at line 3"}},
+        {"constructor without its parameters", "class A {\n  A( {\n  }\n}\n", {"ANTLR syntax error at line 2"}},
+        // The creation's report skips nothing; the two closing tokens the
+        // file lacks are conjured, so error nodes.
+        {"creation without its arguments", "class A {\n  void f() {\n    new B( {\n  }\n}\n",
+         {"ANTLR syntax error at line 3", "ANTLR error node at line 5", "ANTLR error node at line 6"}},
+        // A character no token takes, where the parse needs none.
+        {"stray character", "class A {\n  int x;\n  #\n}\n", {"ANTLR syntax error at line 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = metrics("A.java", c.text);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("line "), std::string::npos) << run.err;
+        const auto report = nlohmann::json::parse(run.out);
+        std::vector<std::string> messages;
+        for (const auto& d : report["diagnostics"]) {
+            EXPECT_EQ(d["code"], "java.syntax_error");
+            EXPECT_EQ(d["severity"], "error");
+            messages.push_back(d["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
     }
 }
 
