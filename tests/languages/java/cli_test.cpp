@@ -123,13 +123,19 @@ TEST_F(JavaCli, EveryReportedErrorIsADiagnostic) {
     }
 }
 
-TEST_F(JavaCli, ByteOrderMarkIsOneSyntaxError) {
-    RunResult run = metrics("A.java", "\xEF\xBB\xBFpublic class A {}\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.starts_with("line 1:0 extraneous input")) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    const auto report = nlohmann::json::parse(run.out);
-    EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+// A byte-order mark is no part of the text, as for the other languages:
+// the file parses, and the code starts after it.
+TEST_F(JavaCli, ByteOrderMarkIsNoPartOfTheText) {
+    for (const char* text : {"\xEF\xBB\xBFpublic class A {}\n", "\xEF\xBB\xBF" "class A {}\n"}) {
+        SCOPED_TRACE(text);
+        RunResult run = metrics("A.java", text);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto report = nlohmann::json::parse(run.out);
+        EXPECT_TRUE(report["diagnostics"].empty());
+        EXPECT_EQ(report["root"]["span"]["start_byte"], 3);
+        EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+    }
 }
 
 TEST_F(JavaCli, NestedParenthesesNameTheLimit) {

@@ -150,10 +150,15 @@ TEST_F(KotlinCli, ShebangLineIsACommentLine) {
     EXPECT_EQ(report["root"]["metrics"]["loc.ploc"], 0);
 }
 
-TEST_F(KotlinCli, ByteOrderMarkEndsWithAReport) {
+// A byte-order mark is no part of the text, as for the other languages.
+TEST_F(KotlinCli, ByteOrderMarkIsNoPartOfTheText) {
     RunResult run = metrics("A.kt", "\xEF\xBB\xBF" "class A {}\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const auto report = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_TRUE(report["diagnostics"].empty());
+    EXPECT_EQ(report["root"]["span"]["start_byte"], 3);
     EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
 }
 
