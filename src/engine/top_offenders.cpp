@@ -62,6 +62,14 @@ std::optional<FileOffender> measure_file(const std::string& path, zarnu_core::La
     zarnu_core::AnalysisResult analysis = analyzer->analyze(source, options);
     if (!analysis.ok()) return std::nullopt;
 
+    // A file whose parse gave no tree is ranked all the same, with nothing
+    // measured, so its values read as 0: say why.
+    for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
+        if (d.severity != zarnu_core::DiagnosticSeverity::Fatal) continue;
+        log::warn(kTopOffendersTarget, "`{}` is listed without metrics: {}", path, d.message);
+        break;
+    }
+
     const zarnu_core::MetricSet& root = analysis.value().root.metrics;
     std::vector<CliMetricValue> values;
     values.reserve(cfg.metrics.size());

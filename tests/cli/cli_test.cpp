@@ -203,6 +203,24 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
     EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
 }
 
+// A thread the allocator cannot start leaves no raw line on standard error:
+// with a default thread stack larger than the address space allows, no
+// helper thread starts, and a run that needs none ends as usual, silent
+// under ZARNU_LOG=off.
+TEST_F(CliEndToEnd, ThreadsThatCannotStartLeaveStandardErrorClean) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    write("a.c", "int f(int a) { return a ? 1 : 2; }\n");
+    RunOptions options;
+    options.cwd = dir_;
+    options.env = {"ZARNU_LOG=off"};
+    options.exe = "/bin/sh";
+    const RunResult r = zarnu_test::run_zarnu(
+        {"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", ZARNU_EXE, "metrics", "a.c"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\"cyclomatic\""), std::string::npos) << r.out;
+}
+
 }  // namespace
 
 #endif  // ZARNU_EXE

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -286,6 +287,32 @@ TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
                         "WARN  zarnu_languages::antlr] broken/A.java: line 3:0 missing '}' at '<EOF>'"}));
     ASSERT_EQ(kotlin.size(), 4u) << warn.err;
     EXPECT_EQ(kotlin[0], "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'");
+}
+
+// A file that fails to parse (Kotlin nested past the depth limit) is still
+// ranked, without metrics, and a warning record says so; a Java file that
+// begins with a byte-order mark parses like any other.
+TEST_F(TopOffendersCommand, FailedParseIsListedWithAWarning) {
+    const fs::path mixed = work_ / "mixed";
+    fs::create_directories(mixed);
+    std::ofstream(mixed / "Deep.kt") << "val x = " + std::string(200, '(') + "1" + std::string(200, ')') + "\n";
+    std::ofstream(mixed / "Marked.java") << "\xEF\xBB\xBF" "class A { void f(boolean a) { if (a) { g(); } } }\n";
+    const std::vector<std::string> args = {"-M", "cyclomatic", "-j", "2", "mixed"};
+    const auto off = run_top(args, work_, "off");
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err, "");
+    const auto rows = parse_table(off.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    ASSERT_EQ(rows.size(), 2u) << off.out;
+    EXPECT_EQ(rows[0].path, "mixed/Marked.java");
+    EXPECT_EQ(rows[0].values, std::vector<double>{4});
+    EXPECT_EQ(rows[1].path, "mixed/Deep.kt");
+    EXPECT_EQ(rows[1].values, std::vector<double>{0});
+    const auto warn = run_top(args, work_, "warn");
+    EXPECT_EQ(warn.status, 0);
+    EXPECT_EQ(warn.out, off.out);
+    EXPECT_THAT(warn.err, HasSubstr("WARN  zarnu_engine::top_offenders] `mixed/Deep.kt` is listed without metrics: "
+                                    "kotlin ANTLR parse failed for both entry rules: rules nest deeper than 600\n"));
+    EXPECT_EQ(std::count(warn.err.begin(), warn.err.end(), '\n'), 1) << warn.err;
 }
 
 TEST_F(TopOffendersCommand, DotFromInsideTheTree) {

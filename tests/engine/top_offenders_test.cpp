@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "fake_analyzer.hpp"
+#include "log_capture.hpp"
 
 namespace {
 
@@ -114,6 +116,13 @@ protected:
                                                 zarnu_core::AnalysisError::io("scripted failure")));
                                         }
                                         auto a = zarnu_test::make_analysis(Language::C);
+                                        if (source.text.find("FATAL") != std::string::npos) {
+                                            // A parse that gave no tree: nothing measured.
+                                            a.diagnostics.push_back({zarnu_core::DiagnosticSeverity::Fatal,
+                                                                     "c.parse_error", "scripted parse failure",
+                                                                     std::nullopt});
+                                            return zarnu_core::AnalysisResult(std::move(a));
+                                        }
                                         a.root.metrics.set_int("cyclomatic.sum",
                                                                static_cast<std::int64_t>(source.text.size()));
                                         a.root.metrics.set_float("mi.sei", 1.5);
@@ -167,6 +176,24 @@ TEST_F(Worker, UnusableFilesAreLeftOutSilently) {
     auto list = *cfg_.results->take();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].metrics[0].value, 3.0);
+}
+
+// A file whose parse failed is ranked without metrics (each value reads as
+// 0), and a warning names it with the reason; a syntax error alone is no
+// reason for one.
+TEST_F(Worker, FailedParseIsListedWithAWarning) {
+    zarnu_test::LogCapture log;
+    const std::string failed = file("failed.c", "FATAL");
+    EXPECT_FALSE(act_on_file(failed, cfg_));
+    EXPECT_FALSE(act_on_file(file("fine.c", "int x;\n"), cfg_));
+    auto list = *cfg_.results->take();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].path, failed);
+    for (const CliMetricValue& v : list[0].metrics) EXPECT_EQ(v.value, 0.0) << v.name;
+    const std::string text = log.text();
+    EXPECT_THAT(text, testing::HasSubstr("WARN  zarnu_engine::top_offenders] `" + failed +
+                                         "` is listed without metrics: scripted parse failure\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
 TEST(TopOffenders, RefusesBadSelectorsAndLanguagesBeforeReadingFiles) {

@@ -56,8 +56,8 @@ inline zarnu_core::SourceSpan root_span(antlr4::tree::ParseTree* tree, const zar
 // rule's context with fresh flags as soon as the parse has completed it,
 // and the parser frees it after, so no more of the tree is alive at once
 // than one top-level declaration; finish() walks the children the parse
-// completed last. Each child's syntax errors become `error_code`
-// diagnostics, in tree order.
+// completed last. The error nodes of the tree and the errors the parse
+// reported become `error_code` diagnostics (syntax_diagnostics).
 template <class Flags, class Walker>
 class TreeWalk final : public RootChildSink {
 public:
@@ -72,33 +72,36 @@ public:
 
     void restart() override {
         walker_ = std::make_unique<Walker>(text_, line_index_);
-        diagnostics_.clear();
+        error_nodes_.clear();
     }
 
-    // After a parse that succeeded: the children of `tree` not taken yet,
-    // then `release_tree` (when given), which frees the tree and its tokens
-    // before the space tree is finished over `tokens`, which allocates more.
+    // After a parse that succeeded, with the errors it reported: the
+    // children of `tree` not taken yet, then `release_tree` (when given),
+    // which frees the tree and its tokens before the space tree is finished
+    // over `tokens`, which allocates more.
     template <class Tokens>
     zarnu_core::LanguageAnalysis finish(zarnu_core::Language language, antlr4::tree::ParseTree* tree,
-                                        const Tokens& tokens, const std::function<void()>& release_tree = {}) && {
+                                        const Tokens& tokens, const diagnostics::ErrorReports& reports,
+                                        const std::function<void()>& release_tree = {}) && {
         if (auto* root = dynamic_cast<antlr4::ParserRuleContext*>(tree)) take(*root);
         walker_->set_root_span(root_span(tree, line_index_, text_.size()));
         if (release_tree) release_tree();
         zarnu_core::MetricSpace root = std::move(*walker_).finish(tokens);
-        return antlr_analysis(language, std::move(diagnostics_), std::move(root));
+        return antlr_analysis(language, diagnostics::syntax_diagnostics(error_code_, error_nodes_, reports),
+                              std::move(root));
     }
 
 private:
     void walk(antlr4::tree::ParseTree* child) {
         walker_->visit(child, Flags{});
-        diagnostics::collect_into(child, error_code_, diagnostics_);
+        diagnostics::collect_error_places(child, error_nodes_);
     }
 
     std::string_view text_;
     const zarnu_core::LineIndex& line_index_;
     std::string error_code_;
     std::unique_ptr<Walker> walker_;
-    std::vector<zarnu_core::ParseDiagnostic> diagnostics_;
+    std::vector<diagnostics::ErrorPlace> error_nodes_;
 };
 
 }  // namespace zarnu_antlr

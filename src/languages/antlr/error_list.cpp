@@ -40,4 +40,17 @@ void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_
     out.flush();
 }
 
+std::vector<diagnostics::ErrorPlace> report_places(const std::vector<RecognitionError>& lexer_errors,
+                                                   const std::vector<RecognitionError>& parser_errors) {
+    std::vector<diagnostics::ErrorPlace> places;
+    places.reserve(lexer_errors.size() + parser_errors.size());
+    for (const auto* list : {&lexer_errors, &parser_errors}) {
+        for (const RecognitionError& e : *list) places.push_back({e.line, e.column});
+    }
+    std::sort(places.begin(), places.end(), [](const diagnostics::ErrorPlace& a, const diagnostics::ErrorPlace& b) {
+        return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    });
+    return places;
+}
+
 }  // namespace zarnu_antlr

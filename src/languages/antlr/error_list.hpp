@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BaseErrorListener.h"
+#include "languages/antlr/diagnostics.hpp"
 
 namespace zarnu_antlr {
 
@@ -48,5 +49,10 @@ private:
 // first, and otherwise equal reports keep their recorded order.
 void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
                   const std::vector<RecognitionError>& parser_errors);
+
+// Where the lexer's and the parser's reports lie, sorted by line, then
+// column.
+std::vector<diagnostics::ErrorPlace> report_places(const std::vector<RecognitionError>& lexer_errors,
+                                                   const std::vector<RecognitionError>& parser_errors);
 
 }  // namespace zarnu_antlr

@@ -107,6 +107,8 @@ private:
     std::vector<std::uint32_t> gap_ends_;
 };
 
+inline constexpr std::size_t kByteOrderMark = 0xFEFF;
+
 template <class Lexer, class Parser>
 struct ParseBundle {
     ErrorList lexer_errors;
@@ -119,6 +121,9 @@ struct ParseBundle {
     // A failed sync at a decision of one of `entry_rules` fails the parse.
     ParseBundle(std::string_view text, std::vector<std::size_t> entry_rules)
         : chars(std::make_shared<const std::string>(text), "<unknown>"), lexer(&chars), tokens(&lexer), parser(&tokens) {
+        // A byte-order mark before the text marks its encoding and is no
+        // part of it, as for every other front-end: lexing starts after it.
+        if (chars.LA(1) == kByteOrderMark) chars.seek(1);
         lexer.removeErrorListeners();
         lexer.addErrorListener(&lexer_errors);
         parser.removeErrorListeners();

@@ -27,7 +27,7 @@ zarnu_core::AnalysisResult JavaAnalyzer::analyze(const zarnu_core::SourceFile& s
     }
     ParsedJava& java = parsed.value();
 
-    return std::move(walk).finish(zarnu_core::Language::Java, java.tree, java.comments, [&java] {
+    return std::move(walk).finish(zarnu_core::Language::Java, java.tree, java.comments, java.reports, [&java] {
         java.tree = nullptr;
         java.owner.reset();
     });

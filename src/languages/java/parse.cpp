@@ -101,6 +101,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});
 
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+    parsed.reports.places = zarnu_antlr::report_places(bundle->lexer_errors.errors(), bundle->parser_errors.errors());
 
     parsed.comments = std::move(comments).take();
     parsed.tree = tree;

@@ -9,6 +9,7 @@
 #include "core/analyzer.hpp"
 #include "core/result.hpp"
 #include "languages/antlr/comments.hpp"
+#include "languages/antlr/diagnostics.hpp"
 #include "languages/antlr/driver.hpp"
 #include "tree/ParseTree.h"
 
@@ -21,6 +22,8 @@ struct ParsedJava {
     std::vector<zarnu_antlr::comments::Comment> comments;
     // The compilationUnit context.
     antlr4::tree::ParseTree* tree = nullptr;
+    // The errors the lexer and the parser reported.
+    zarnu_antlr::diagnostics::ErrorReports reports;
     // Keeps the character stream, lexer, token stream and parser alive.
     std::shared_ptr<const void> owner;
 };

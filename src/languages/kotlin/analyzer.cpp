@@ -70,7 +70,7 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         }
     }
     ParsedKotlin& kotlin = chosen.value();
-    return std::move(*walk).finish(zarnu_core::Language::Kotlin, kotlin.root, kotlin.comments, [&kotlin] {
+    return std::move(*walk).finish(zarnu_core::Language::Kotlin, kotlin.root, kotlin.comments, kotlin.reports, [&kotlin] {
         kotlin.root = nullptr;
         kotlin.owner.reset();
     });

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonTokenStream.h"
@@ -77,6 +78,35 @@ std::optional<std::string> check_braceless_ifs(zarnu_antlr::TokenView all) {
         if (body < tokens.size() && type(body) == KotlinParser::IF) chain[body] = static_cast<std::uint8_t>(chain[i] + 1);
     }
     return std::nullopt;
+}
+
+// Where `tokens` end inside a string literal: the place of the end of input
+// and the line of the outermost string left open. A line string may hold
+// line breaks to this lexer, so a quote left open takes in the rest of the
+// text, and the parser meets the missing close only at its end.
+std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> unclosed_string(
+    zarnu_antlr::TokenView tokens) {
+    if (tokens.empty() || tokens[tokens.size() - 1]->getType() != antlr4::Token::EOF) return std::nullopt;
+    std::size_t open = 0;
+    std::size_t outermost_line = 0;
+    for (const antlr4::Token* t : tokens) {
+        switch (t->getType()) {
+            case KotlinParser::QUOTE_OPEN:
+            case KotlinParser::TRIPLE_QUOTE_OPEN:
+                if (open++ == 0) outermost_line = t->getLine();
+                break;
+            case KotlinParser::QUOTE_CLOSE:
+            case KotlinParser::TRIPLE_QUOTE_CLOSE:
+                if (open > 0) --open;
+                break;
+            default:
+                break;
+        }
+    }
+    if (open == 0) return std::nullopt;
+    const antlr4::Token* end = tokens[tokens.size() - 1];
+    return std::make_pair(zarnu_antlr::diagnostics::ErrorPlace{end->getLine(), end->getCharPositionInLine()},
+                          outermost_line);
 }
 
 // Limits of one Kotlin parse. Prediction cost grows fast with nesting (a
@@ -206,6 +236,13 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     // One group of reports, written once, sorted, after the entry rule
     // succeeded.
     zarnu_antlr::write_sorted(errors, bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+    parsed.reports.places = zarnu_antlr::report_places(bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+    if (!parsed.reports.places.empty()) {
+        if (const auto opened = unclosed_string(zarnu_antlr::TokenView::of(bundle->tokens))) {
+            parsed.reports.unclosed_string_end = opened->first;
+            parsed.reports.unclosed_string_line = opened->second;
+        }
+    }
 
     parsed.comments = std::move(comments).take();
     parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();

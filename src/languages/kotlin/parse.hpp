@@ -10,6 +10,7 @@
 #include "core/analyzer.hpp"
 #include "core/result.hpp"
 #include "languages/antlr/comments.hpp"
+#include "languages/antlr/diagnostics.hpp"
 #include "languages/antlr/driver.hpp"
 #include "tree/ParseTree.h"
 
@@ -25,6 +26,8 @@ struct ParsedKotlin {
     antlr4::tree::ParseTree* root = nullptr;
     // Syntax errors the parser reported and recovered from.
     std::size_t syntax_errors = 0;
+    // The errors the lexer and the parser reported.
+    zarnu_antlr::diagnostics::ErrorReports reports;
     // Keeps the character stream, lexer, token stream and parser alive.
     std::shared_ptr<const void> owner;
 };

@@ -193,6 +193,55 @@ TEST(CollectInto, FirstSixteenErrorNodesInPreOrder) {
     EXPECT_TRUE(none.empty());
 }
 
+// Error nodes and reports become diagnostics by line: a report on a line
+// without an error node adds one of its own; the first sixteen count.
+TEST(SyntaxDiagnostics, ErrorNodesAndReportsByLine) {
+    using zarnu_antlr::diagnostics::ErrorPlace;
+    using zarnu_antlr::diagnostics::ErrorReports;
+    const auto node = [](std::size_t line) { return "ANTLR error node at line " + std::to_string(line); };
+    const auto report = [](std::size_t line) { return "ANTLR syntax error at line " + std::to_string(line); };
+    const auto reported = [](std::vector<ErrorPlace> places) {
+        ErrorReports r;
+        r.places = std::move(places);
+        return r;
+    };
+    std::vector<ErrorPlace> twenty_nodes;
+    for (std::size_t line = 2; line <= 21; ++line) twenty_nodes.push_back({line, 0});
+    ErrorReports open_string;
+    open_string.places = {{9, 0}};
+    open_string.unclosed_string_end = ErrorPlace{9, 0};
+    open_string.unclosed_string_line = 2;
+    struct Case {
+        const char* name;
+        std::vector<ErrorPlace> nodes;
+        ErrorReports reports;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"nothing", {}, {}, {}},
+        {"reports told by their error nodes", {{3, 4}, {3, 9}}, reported({{3, 4}, {3, 7}}), {node(3), node(3)}},
+        {"report without an error node", {}, reported({{1, 16}, {1, 16}, {1, 17}}), {report(1)}},
+        {"in line order", {{2, 0}, {7, 0}}, reported({{2, 0}, {5, 3}, {9, 0}}), {node(2), report(5), node(7), report(9)}},
+        {"first sixteen by line", twenty_nodes, reported({{1, 0}}), [&] {
+             std::vector<std::string> m{report(1)};
+             for (std::size_t line = 2; line <= 16; ++line) m.push_back(node(line));
+             return m;
+         }()},
+        {"end of an open string", {{9, 0}, {9, 0}, {4, 1}}, open_string, {node(2), node(2), node(4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto out = zarnu_antlr::diagnostics::syntax_diagnostics("kotlin.syntax_error", c.nodes, c.reports);
+        std::vector<std::string> messages;
+        for (const auto& d : out) {
+            EXPECT_EQ(d.code, "kotlin.syntax_error");
+            EXPECT_EQ(d.severity, zarnu_core::DiagnosticSeverity::Error);
+            EXPECT_FALSE(d.span.has_value());
+            messages.push_back(d.message);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 TEST(ReportTexts, TokensAndExpectedSets) {
     const antlr4::dfa::Vocabulary vocabulary({"", "';'", "", "'.'"}, {"", "SEMI", "IDENTIFIER", "DOT"});
     struct Case {

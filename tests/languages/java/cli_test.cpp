@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/metrics_cli.hpp"
 
@@ -86,13 +87,55 @@ TEST_F(JavaCli, BadInput) {
     }
 }
 
-TEST_F(JavaCli, ByteOrderMarkIsOneSyntaxError) {
-    RunResult run = metrics("A.java", "\xEF\xBB\xBFpublic class A {}\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.starts_with("line 1:0 extraneous input")) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    const auto report = nlohmann::json::parse(run.out);
-    EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+// Every error the parser reports is a diagnostic with its line, also where
+// the recovery skipped no token and so left no error node: status 1.
+TEST_F(JavaCli, EveryReportedErrorIsADiagnostic) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"super call without its arguments", "class A {\n  A() {\n    super(;\n  }\n}\n",
+         {"ANTLR syntax error at line 3"}},
+        {"this call without its arguments", "class A {\n  A() {\n    this(;\n  }\n}\n",
+         {"ANTLR syntax error at line 3"}},
+        {"constructor without its parameters", "class A {\n  A( {\n  }\n}\n", {"ANTLR syntax error at line 2"}},
+        // The creation's report skips nothing; the two closing tokens the
+        // file lacks are conjured, so error nodes.
+        {"creation without its arguments", "class A {\n  void f() {\n    new B( {\n  }\n}\n",
+         {"ANTLR syntax error at line 3", "ANTLR error node at line 5", "ANTLR error node at line 6"}},
+        // A character no token takes, where the parse needs none.
+        {"stray character", "class A {\n  int x;\n  #\n}\n", {"ANTLR syntax error at line 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = metrics("A.java", c.text);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("line "), std::string::npos) << run.err;
+        const auto report = nlohmann::json::parse(run.out);
+        std::vector<std::string> messages;
+        for (const auto& d : report["diagnostics"]) {
+            EXPECT_EQ(d["code"], "java.syntax_error");
+            EXPECT_EQ(d["severity"], "error");
+            messages.push_back(d["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
+// A byte-order mark is no part of the text, as for the other languages:
+// the file parses, and the code starts after it.
+TEST_F(JavaCli, ByteOrderMarkIsNoPartOfTheText) {
+    for (const char* text : {"\xEF\xBB\xBFpublic class A {}\n", "\xEF\xBB\xBF" "class A {}\n"}) {
+        SCOPED_TRACE(text);
+        RunResult run = metrics("A.java", text);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const auto report = nlohmann::json::parse(run.out);
+        EXPECT_TRUE(report["diagnostics"].empty());
+        EXPECT_EQ(report["root"]["span"]["start_byte"], 3);
+        EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
+    }
 }
 
 TEST_F(JavaCli, NestedParenthesesNameTheLimit) {

@@ -375,9 +375,10 @@ TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
         SourceSpan root;
     };
     const Case cases[] = {
-        // The file parse starts again, with recovery, after the first class.
+        // The file parse starts again, with recovery, after the first class;
+        // the missing initializer is reported, without an error node.
         {"class A { fun f() { if (a) b() } }\nclass B { fun g() { val x = } }\nclass C { fun h() {} }\n",
-         {"A", "f", "B", "g", "C", "h"}, 0, {0, 90, 1, 3}},
+         {"A", "f", "B", "g", "C", "h"}, 1, {0, 90, 1, 3}},
         // The file parse fails at the statement; the script parse is used.
         {"fun a() {}\nval x = 1\nprintln(x)\nclass C { fun h() {} }\n", {"a", "C", "h"}, 0, {0, 55, 1, 4}},
     };

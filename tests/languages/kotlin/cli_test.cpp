@@ -5,6 +5,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "support/metrics_cli.hpp"
 
@@ -104,6 +105,43 @@ TEST_F(KotlinCli, RunningOutOfMemoryEndsWithOneErrorLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
+// Every error the parser reports is a diagnostic with its line, also where
+// the recovery skipped no token and so left no error node: status 1. A
+// string left open is reported where it opened, though the parser meets
+// the missing quote only at the end of the text.
+TEST_F(KotlinCli, EveryReportedErrorIsADiagnostic) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"type argument list left open", "val x: List<Int = listOf()\n", {"ANTLR syntax error at line 1"}},
+        {"parameter type left open", "fun f(a: List<Int) = 1\n", {"ANTLR syntax error at line 1"}},
+        {"in a class body", "class A {\n    fun g(a: List<Int) = 1\n    fun h() = 2\n}\n",
+         {"ANTLR syntax error at line 2"}},
+        {"string left open", "fun a() {\n    val s = \"abc\n    println(s)\n}\n\nfun b() = 2\n",
+         {"ANTLR error node at line 2"}},
+        {"multi-line string left open", "fun a() {\n    val s = \"\"\"abc\n    println(s)\n}\n",
+         {"ANTLR error node at line 2"}},
+        {"string in a template left open", "fun a() {\n    val s = \"x ${f(\"y)} z\"\n}\n\nfun b() = 2\n",
+         {"ANTLR error node at line 2", "ANTLR error node at line 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = metrics("A.kt", c.text);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("line "), std::string::npos) << run.err;
+        const auto report = nlohmann::json::parse(run.out);
+        std::vector<std::string> messages;
+        for (const auto& d : report["diagnostics"]) {
+            EXPECT_EQ(d["code"], "kotlin.syntax_error");
+            EXPECT_EQ(d["severity"], "error");
+            messages.push_back(d["message"]);
+        }
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 TEST_F(KotlinCli, ShebangLineIsACommentLine) {
     RunResult run = metrics("A.kts", "#!/usr/bin/env kotlin\n");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -112,10 +150,15 @@ TEST_F(KotlinCli, ShebangLineIsACommentLine) {
     EXPECT_EQ(report["root"]["metrics"]["loc.ploc"], 0);
 }
 
-TEST_F(KotlinCli, ByteOrderMarkEndsWithAReport) {
+// A byte-order mark is no part of the text, as for the other languages.
+TEST_F(KotlinCli, ByteOrderMarkIsNoPartOfTheText) {
     RunResult run = metrics("A.kt", "\xEF\xBB\xBF" "class A {}\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const auto report = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_TRUE(report["diagnostics"].empty());
+    EXPECT_EQ(report["root"]["span"]["start_byte"], 3);
     EXPECT_EQ(report["root"]["spaces"].at(0)["name"], "A");
 }
 
