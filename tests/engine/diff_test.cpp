@@ -561,7 +561,9 @@ TEST(DiffSelection, SymbolicLinkSidesAreNoFiles) {
             return side == Side::Baseline ? c.base_link : c.head_link;
         };
         EXPECT_EQ(diff::without_symbolic_links(file, is_link), c.kept);
-        if (c.kept) EXPECT_EQ(file.status, c.after);
+        if (c.kept) {
+            EXPECT_EQ(file.status, c.after);
+        }
     }
 }
 
