@@ -437,7 +437,8 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     const std::string if_assignments =
         "fun r(name: String?) {\n  if (name != null) path += name\n  if (c) a.b = v\n"
         "  if (c) m[k] = v else m[k] -= 1\n  if (c) x = 1\n}\n";
-    const std::string accessor_calls = "fun f() {\n  val x = 1\n  set(x)\n  var y: Int\n  get(y)\n}\n";
+    const std::string accessor_calls =
+        "fun f() {\n  val x = 1\n  set(x)\n  var y: Int\n  get(y)\n  var z = 0; get(z)\n  val w = 1;\n  g(w)\n}\n";
     const std::string accessors =
         "class A {\n  var x = 1\n    private set\n  var y = 2\n    get() = field\n    set(v) { field = v }\n"
         "  val z get() = 3\n}\n";
