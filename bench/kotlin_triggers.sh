@@ -6,7 +6,7 @@
 # after a local property. Each construct goes, as a few hundred lines of
 # real-style functions, at the end of every one of the 40 largest files of
 # the Kotlin npm corpus (bench/kotlin_corpus.sh); the same files with the
-# bodies braced, or the call on the same line as another statement, are the
+# bodies braced, or a call of another name, are the
 # reference. Prints per construct the parse time of both folders on one job
 # and their ratio (goal: at most 1.3) and the MB/s per core of the
 # reference. Not run by CI.
@@ -47,10 +47,10 @@ constructs = {
         "    fun put%d(c: Boolean, m: MutableMap<String, Int>, k: String) {\n        if (c) { m[k] = 1 }\n        m.remove(\"x\")\n    }\n"),
     "property_then_set": (
         "    fun store%d(key: String) {\n        val value = compute(key)\n        set(key, value)\n    }\n",
-        "    fun store%d(key: String) {\n        val value = compute(key); set(key, value)\n    }\n"),
+        "    fun store%d(key: String) {\n        val value = compute(key)\n        put(key, value)\n    }\n"),
     "property_then_get": (
         "    fun load%d(key: String): Int {\n        var fallback = 0\n        get(key)\n        return fallback\n    }\n",
-        "    fun load%d(key: String): Int {\n        var fallback = 0; get(key)\n        return fallback\n    }\n"),
+        "    fun load%d(key: String): Int {\n        var fallback = 0\n        fetch(key)\n        return fallback\n    }\n"),
 }
 for name, (trigger, reference) in constructs.items():
     for kind, unit in (("trigger", trigger), ("reference", reference)):
