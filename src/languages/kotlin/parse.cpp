@@ -136,8 +136,18 @@ std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> uncl
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it: the loop over a user type's dotted
-// parts (253) and the branches of an if (465: an if before an else). The end
-// of a property declaration (166: a local property followed by another
+// parts (253), the branches of an if (465: an if before an else), the kind
+// of statement (293) and of assignment (311), and a property's semicolon
+// and accessors (165 to 175). An if is also
+// a primary expression that an assignment may start with, so context-free
+// prediction cannot tell the assignment in `if (c) a.b = v` or
+// `if (c) path += v` from an if whose body ends at `a`: it takes the
+// assignment both outside and in the body, and the outer one then lacks its
+// operator. Likewise `set(x)` or `get(x)` on the line after a local property
+// (or after its semicolon) may be its accessor as far as the context-free
+// look-ahead knows, which takes it. Either made the whole file parse twice, seven to forty times as
+// slow. The rule stack settles both within a few tokens. The end of a
+// property declaration (166: a local property followed by another
 // statement) is among those predicted with full context from the start.
 //
 // The first attempt's look-ahead passes over bracketed stretches whole
@@ -152,7 +162,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_per_token = 12'000;
     limits.max_cached_states = 15'000;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {253, 465};
+    limits.full_context_decisions = {165, 167, 170, 172, 174, 175, 253, 293, 311, 465};
     // Where context-free prediction cannot tell the alternatives apart
     // until far ahead, because a declaration's optional tail, or the line
     // breaks it may take, could as well begin what follows it somewhere else

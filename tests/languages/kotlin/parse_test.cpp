@@ -431,12 +431,28 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     };
     const std::string local_property = "fun f() {\n  val c = e\n  g()\n}\n";
     const std::string if_else = "class A { fun f() = if (a) b else c }\n";
+    // An assignment as the body of an if without braces, and a local
+    // property followed by a call of a function named set or get: the
+    // context-free choice at the statement and at the accessors is wrong.
+    const std::string if_assignments =
+        "fun r(name: String?) {\n  if (name != null) path += name\n  if (c) a.b = v\n"
+        "  if (c) m[k] = v else m[k] -= 1\n  if (c) x = 1\n}\n";
+    const std::string accessor_calls =
+        "fun f() {\n  val x = 1\n  set(x)\n  var y: Int\n  get(y)\n  var z = 0; get(z)\n  val w = 1;\n  g(w)\n}\n";
+    const std::string accessors =
+        "class A {\n  var x = 1\n    private set\n  var y = 2\n    get() = field\n    set(v) { field = v }\n"
+        "  val z get() = 3\n}\n";
     const Case cases[] = {
         {"context-free prediction suffices", "class A { fun f() = g(1) }\n", false, true, false},
         {"a local property", local_property, false, true, false},
         {"a local property, context-free throughout", local_property, false, false, true},
         {"if and else", if_else, false, true, false},
         {"if and else, context-free throughout", if_else, false, false, true},
+        {"assignments in ifs without braces", if_assignments, false, true, false},
+        {"assignments in ifs without braces, context-free throughout", if_assignments, false, false, true},
+        {"calls of set and get after local properties", accessor_calls, false, true, false},
+        {"calls of set and get, context-free throughout", accessor_calls, false, false, true},
+        {"property accessors", accessors, false, true, false},
         {"recovered errors", "class A {\nfun f() { val = 1 }\n}\nfun g() { x.. }\n", false, true, true},
         {"a script without its last separator", "val x = 1", true, true, true},
         {"an entry rule that fails", "println(\"hi\")\n", false, true, true},
