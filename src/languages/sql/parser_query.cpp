@@ -585,19 +585,7 @@ void Parser::group_by_clause() {
     keyword();
     keyword();
     opt("ALL");
-    while (!at_end()) {
-        if (word("GROUPING") && word("SETS", 1)) {
-            const std::size_t g = open();
-            keyword();
-            keyword();
-            if (is(TokenKind::LParen)) bracketed([this] { grouping_list(); });
-            close(K::GroupingSetsClause, g);
-        } else if (!grouping_item()) {
-            break;
-        }
-        if (!is(TokenKind::Comma)) break;
-        take(K::Comma);
-    }
+    grouping_list();
     if (word("WITH") && any_word(1, "ROLLUP", "CUBE", "TOTALS")) {
         keyword();
         keyword();
