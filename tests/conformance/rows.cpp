@@ -104,8 +104,6 @@ std::vector<Row> make_rows() {
         .wmc = zarnu_metrics::WmcRule::ClassesAndEnums,
         .uncounted_methods = true,
         .failed_parse_bare_root = true,
-        .byte_order_mark_fault = "the Java lexer reads a byte-order mark as part of the first name, so the parser "
-                                 "reports extraneous input",
     });
 
     rows.push_back(Row{
@@ -138,8 +136,6 @@ std::vector<Row> make_rows() {
         // Lambdas are Function spaces that count as closures.
         .closures_in_function_spaces = true,
         .failed_parse_bare_root = true,
-        .byte_order_mark_fault = "the Kotlin lexer reads a byte-order mark as an ErrorCharacter token, so the "
-                                 "parser reports extraneous input",
     });
 
     rows.push_back(Row{
