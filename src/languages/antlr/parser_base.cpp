@@ -166,6 +166,7 @@ private:
 
 void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
     run_prediction_.reset();
+    memo_.clear();
     context_free_ = context_free;
     full_context_ = full_context;
     setPredictionMode(context_free ? antlr4::atn::PredictionMode::SLL : antlr4::atn::PredictionMode::LL);
@@ -253,6 +254,7 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
         const std::uint64_t* closures = costs_->start(decision, start_precedence_);
         spend_cached(0, closures != nullptr ? *closures : 0);
     }
+    memo_.begin();
     return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
 }
 
@@ -1176,6 +1178,7 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
 antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
     // Every context-free look-ahead token passes here once, cached or not.
     if (costs_ != nullptr) ++steps_;
+    if (antlr4::dfa::DFAState* end = memo_.step(previous, _input->index())) return end;
     // A jump over brackets from this state, when the token opens a pair,
     // is cached under its own key, as its target depends on the state and
     // the token alone; where a jump is to be made, no step onto the token
@@ -1193,14 +1196,14 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     if (costs_ != nullptr) {
         const std::uint64_t* closures = costs_->step(previous, key);
         // Past the limit the computed step would have found nothing.
-        if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return ERROR.get();
+        if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return note_step(ERROR.get());
     }
     if (key != t) {
         _input->seek(static_cast<std::size_t>(close));
     } else if (it->second == previous) {
         pass_run();
     }
-    return it->second;
+    return note_step(it->second);
 }
 
 antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
@@ -1214,6 +1217,25 @@ antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& d
         costs_->record_step(previous, key, closure_steps_ - before);
     }
     if (key == t && target == previous) pass_run();
+    return note_step(target);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::note_step(antlr4::dfa::DFAState* target) {
+    // The runtime's look-ahead (execATN) ends at an error, at a state that
+    // calls for full context outside context-free mode, and at an accepting
+    // state, whose predicates, if any, it then evaluates against the rule
+    // stack. Only an end that the states alone decide is remembered.
+    if (target == nullptr) return target;
+    if (target == ERROR.get() || !budget_.stop_reason.empty() ||
+        (target->requiresFullContext && getPredictionMode() != antlr4::atn::PredictionMode::SLL)) {
+        memo_.abandon();
+    } else if (target->isAcceptState) {
+        if (target->predicates.empty()) {
+            memo_.end(target);
+        } else {
+            memo_.abandon();
+        }
+    }
     return target;
 }
 

@@ -20,6 +20,7 @@
 #include "atn/SemanticContext.h"
 #include "languages/antlr/address_table.hpp"
 #include "languages/antlr/bracket_depth.hpp"
+#include "languages/antlr/look_ahead_memo.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 #include "languages/antlr/token_view.hpp"
 
@@ -528,6 +529,10 @@ private:
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
     std::size_t decision_ = 0;
+    // Where long context-free look-aheads met before; note_step tells it how
+    // each step ended and passes `target` on.
+    LookAheadMemo<antlr4::dfa::DFAState> memo_;
+    antlr4::dfa::DFAState* note_step(antlr4::dfa::DFAState* target);
 };
 
 // For each token of `tokens` (by index) on the default channel, the index of

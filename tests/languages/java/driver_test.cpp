@@ -388,6 +388,58 @@ TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     }
 }
 
+// Stacked annotations: whether each is a modifier or begins the member's
+// type only the token after the last one tells, so the decision at each
+// reads to the end of the stack. The look-aheads meet where an earlier one
+// passed, so the work grows with the stack's length, not its square, and
+// the tree is the one the runtime's own prediction builds.
+TEST(JavaParseDriver, StackedAnnotationsCostLinearWorkAndKeepTheTree) {
+    const auto annotations = [](std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) {
+            text += "@A" + std::to_string(i % 7) + "(value = \"v\", n = " + std::to_string(i) + ")\n";
+        }
+        return text;
+    };
+    struct Member {
+        const char* name;
+        std::string before, after;
+    };
+    const Member members[] = {
+        {"method", "class C {\n", "public String f(int a) { return null; }\n}\n"},
+        {"field", "class C {\n", "private java.util.List<String> xs;\n}\n"},
+        {"interface method", "interface C {\n", "String f();\n}\n"},
+        {"parameter", "class C {\nvoid f(\n", "String a) {}\n}\n"},
+        {"local", "class C {\nvoid f() {\n", "final String a = null;\n}\n}\n"},
+        {"class", "", "public class C {}\n"},
+    };
+    static const std::vector<std::string> names = [] {
+        zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+        zarnu_java::JavaLexer lexer(&chars);
+        antlr4::CommonTokenStream tokens(&lexer);
+        return JavaParser(&tokens).getRuleNames();
+    }();
+    for (const Member& m : members) {
+        SCOPED_TRACE(m.name);
+        // The runtime's prediction, without the driver's.
+        const std::string text = m.before + annotations(40) + m.after;
+        zarnu_antlr::ParseBundle<zarnu_java::JavaLexer, JavaParser> runtime(text, {JavaParser::RuleCompilationUnit});
+        const std::string expected = antlr4::tree::Trees::toStringTree(runtime.parser.compilationUnit(), names);
+        EXPECT_EQ(parse_text(text, zarnu_java::java_parse_limits()), expected);
+
+        std::uint64_t work[2] = {};
+        for (std::size_t i = 0; i < 2; ++i) {
+            zarnu_antlr::ParseBudget spent;
+            std::ostringstream errors;
+            ASSERT_TRUE(zarnu_java::parse_java(m.before + annotations(1000 << i) + m.after, errors,
+                                               zarnu_java::java_parse_limits(), &spent));
+            EXPECT_EQ(errors.str(), "");
+            work[i] = spent.prediction_work;
+        }
+        EXPECT_LE(work[1], work[0] * 22 / 10) << work[0] << " then " << work[1];
+    }
+}
+
 // Bracket nesting deeper than the rule-depth limit can hold stops the parse
 // before any prediction, and never where the parse itself would get
 // through: with the check and without it the outcome is the same at every
