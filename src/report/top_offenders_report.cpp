@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/debug_form.hpp"
 #include "core/json.hpp"
 #include "core/saturate.hpp"
 
@@ -35,7 +36,9 @@ std::string render_markdown(const zarnu_core::TopOffendersReport& report) {
     for (std::size_t i = 0; i < report.metrics.size(); ++i) out += "---:|";
     out += "\n";
     for (const FileOffender& f : report.offenders) {
-        out += fmt::format("| {} |", f.path);
+        // A path is repository text: a line feed in it could start a line
+        // that a CI runner reads as a command.
+        out += fmt::format("| {} |", zarnu_core::escape_controls(f.path));
         for (const CliMetricValue& v : f.metrics) out += fmt::format(" {} |", format_cell(v.value));
         out += "\n";
     }

@@ -54,7 +54,8 @@ TEST(TopOffendersReport, BothFormats) {
         {"empty", {{{"cyclomatic", "Cyclomatic", false}}, {}}, "## Top Offenders\n\nNo matching files found.\n",
          "[]\n"},
         // The heading names the keys, the header the labels; paths and labels
-        // are written unescaped in the table and escaped in JSON.
+        // are written as they are in the table (but for control characters) and
+        // escaped in JSON.
         {"one row", one_row,
          "## Top Offenders (by cyclomatic, mi.sei)\n\n"
          "| File | Cyclomatic | MI (SEI) |\n"
@@ -73,6 +74,27 @@ TEST(TopOffendersReport, BothFormats) {
          "        \"name\": \"mi.sei\",\n"
          "        \"label\": \"MI (SEI)\",\n"
          "        \"value\": null\n"
+         "      }\n"
+         "    ]\n"
+         "  }\n"
+         "]\n"},
+        // Control characters in a path are escaped in the table, so no line of
+        // it can begin with a CI runner's "::" command.
+        {"control characters",
+         {{{"cyclomatic", "Cyclomatic", false}},
+          {FileOffender{"x\n::error title=Injected::o\x1b[2J.py", {{"cyclomatic", "Cyclomatic", 1.0}}}}},
+         "## Top Offenders (by cyclomatic)\n\n"
+         "| File | Cyclomatic |\n"
+         "|---|---:|\n"
+         "| x\\n::error title=Injected::o\\u{1b}[2J.py | 1 |\n",
+         "[\n"
+         "  {\n"
+         "    \"path\": \"x\\n::error title=Injected::o\\u001b[2J.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": 1.0\n"
          "      }\n"
          "    ]\n"
          "  }\n"
