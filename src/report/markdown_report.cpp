@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/debug_form.hpp"
 #include "core/saturate.hpp"
 #include "report/metrics_json.hpp"
 
@@ -321,7 +322,8 @@ std::string render_metrics_markdown(const zarnu_core::MetricsReport& report) {
     const auto& analysis = report.analysis;
     std::string out;
     out += "# ";
-    out += report.path;
+    // Control characters of a file name never reach the terminal or a CI log raw.
+    out += zarnu_core::escape_controls(report.path);
     out += "\n\n- language: `";
     out += zarnu_core::to_text(analysis.language);
     out += "`\n- backend: `";

@@ -64,6 +64,13 @@ TEST(MarkdownReport, HeadWithoutDiagnosticsOrContributions) {
     EXPECT_FALSE(contains(text, "## Diagnostics"));
 }
 
+TEST(MarkdownReport, HeadingEscapesControlCharactersOfThePath) {
+    MetricsReport r = bare_report(Language::C, AnalysisBackend::Kind::TreeSitter);
+    r.path = "x\n::error title=Injected::o\x1b]0;t\x07.c";
+    EXPECT_TRUE(render_metrics_markdown(r).starts_with("# x\\n::error title=Injected::o\\u{1b}]0;t\\u{7}.c\n\n- language:"))
+        << render_metrics_markdown(r);
+}
+
 TEST(MarkdownReport, BackendLabels) {
     MetricsReport r = bare_report(Language::Rust, AnalysisBackend::Kind::RustParser);
     EXPECT_TRUE(contains(render_metrics_markdown(r), "- backend: `rust-rust-parser`\n"));
