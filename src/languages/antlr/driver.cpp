@@ -93,6 +93,10 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     budget.tokens = parse_tokens != nullptr ? parse_tokens->read_count() : tokens.size();
     budget.prediction_work_absolute = limits.work_absolute;
     budget.prediction_work_per_token = limits.work_per_token;
+    if (limits.recovery_work_absolute != 0 || limits.recovery_work_per_token != 0) {
+        budget.recovery_work_absolute = limits.recovery_work_absolute;
+        budget.recovery_work_per_token = limits.recovery_work_per_token;
+    }
     if (brackets.rules_per_level != 0 &&
         rules_for_brackets(deepest_bracket(TokenView::of(tokens), brackets), brackets) > limits.max_rule_depth) {
         budget.stop_reason = rule_depth_reason(limits.max_rule_depth);

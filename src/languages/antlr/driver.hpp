@@ -21,6 +21,11 @@ struct ParseLimits {
     // it looks ahead.
     std::uint64_t work_absolute = 0;
     std::uint64_t work_per_token = 0;
+    // Work all full-context look-aheads of the recovering parse (after the
+    // context-free attempt met an error) may do together: a fixed part plus
+    // a part per token of the file. Zero for both: no such limit.
+    std::uint64_t recovery_work_absolute = 0;
+    std::uint64_t recovery_work_per_token = 0;
     // A thread's DFA cache for one grammar is emptied before a parse once it
     // holds more states than this.
     std::size_t max_cached_states = 0;

@@ -260,6 +260,15 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
 
 namespace {
 
+// Marks the work counted while it lives as a fall-back to full context's.
+struct FullContextScope {
+    bool& flag;
+    explicit FullContextScope(bool& f) : flag(f) { flag = true; }
+    ~FullContextScope() { flag = false; }
+    FullContextScope(const FullContextScope&) = delete;
+    FullContextScope& operator=(const FullContextScope&) = delete;
+};
+
 // Whether two sets hold the same configurations in the same order, which
 // then lead to the same sets on every further token. Stacks compare by
 // address: those of a step's sets are shared, so equal ones are one.
@@ -842,6 +851,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
         // Only the fall-back to full context after a context-free conflict
         // asks for it, and passes the set straight to
         // execATNWithFullContext, which takes the remembered one instead.
+        const FullContextScope scope(in_full_context_);
         full_start_ = full_context_start(p, ctx);
         return std::make_unique<ConfigSet>(*this, true);
     }
@@ -871,7 +881,10 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
                                                       antlr4::atn::ATNConfigSet*, antlr4::TokenStream* input,
                                                       std::size_t start_index,
                                                       antlr4::ParserRuleContext* outer_context) {
-    const std::size_t alt = full_context_look_ahead(full_start_, input, start_index, outer_context);
+    const std::size_t alt = [&] {
+        const FullContextScope scope(in_full_context_);
+        return full_context_look_ahead(full_start_, input, start_index, outer_context);
+    }();
     // d is the conflicting context-free state; its prediction is the lowest
     // of the conflicting alternatives.
     if (alt != d->prediction) {
@@ -904,6 +917,15 @@ bool CountingSimulator::spend(std::uint64_t work) {
     if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
     // work_ / steps_ > largest, without a division on every closure step.
     if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) budget_.largest_per_token = work_ / steps_;
+    if (in_full_context_ && budget_.full_context_stage) {
+        budget_.recovery_work += work;
+        if (budget_.recovery_work > budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
+            budget_.stop_reason = "full-context prediction work of the recovering parse above " +
+                                  std::to_string(budget_.recovery_work_absolute) + " + " +
+                                  std::to_string(budget_.recovery_work_per_token) + " per token of the file";
+            return false;
+        }
+    }
     if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
     budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
                           std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";

@@ -35,6 +35,12 @@ struct ParseBudget {
     // token it looks ahead.
     std::uint64_t prediction_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
     std::uint64_t prediction_work_per_token = 0;
+    // Work all full-context look-aheads of the recovering (second) parse may
+    // do together: a fixed part plus a part per token of the file. Such a
+    // look-ahead is cached nowhere, so on a file with an error it is
+    // computed anew at every statement that reads on to the error.
+    std::uint64_t recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+    std::uint64_t recovery_work_per_token = 0;
 
     // Why the parse stopped; empty while it goes on.
     std::string stop_reason;
@@ -45,6 +51,8 @@ struct ParseBudget {
     std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
     std::size_t deepest_rule = 0;
     std::size_t tokens = 0;  // of the file, hidden ones included
+    // Full-context look-ahead work of the recovering parse so far.
+    std::uint64_t recovery_work = 0;
     // The first attempt, with context-free prediction, met a syntax error and
     // the parse ran again with full-context prediction.
     bool full_context_stage = false;
@@ -526,6 +534,7 @@ private:
     std::vector<const Ref<antlr4::atn::PredictionContext>*> shared_parents_;
     class ConfigSet;
     bool full_context_step_ = false;  // of the closure being computed
+    bool in_full_context_ = false;    // a fall-back to full context is being predicted
     std::uint64_t work_ = 0;   // of the current prediction
     std::uint64_t steps_ = 0;  // look-ahead tokens of the current prediction
     std::size_t decision_ = 0;

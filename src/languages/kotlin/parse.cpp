@@ -161,6 +161,15 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_absolute = 150'000;
     limits.work_per_token = 12'000;
     limits.max_cached_states = 15'000;
+    // A file with a syntax error is parsed again with full-context
+    // prediction, whose look-aheads are cached nowhere; at each enclosing
+    // statement they may read on to the error, and in a large file of
+    // nested lambdas one deleted parenthesis cost 15 s. Their work
+    // (about a microsecond a unit) is bounded per file: of 106 such parses
+    // of real files with one character deleted, the median needed 156 per
+    // token and 8 went over this, each taking more than 1.5 s.
+    limits.recovery_work_absolute = 1'000'000;
+    limits.recovery_work_per_token = 100;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {165, 167, 170, 172, 174, 175, 253, 293, 311, 465};
     // Where context-free prediction cannot tell the alternatives apart
@@ -209,6 +218,11 @@ ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarn
 
 ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std::ostream& errors) {
     return parse_kotlin(text, script, errors, kLimits);
+}
+
+ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink,
+                                        std::ostream& errors) {
+    return parse_kotlin(text, script, errors, kLimits, nullptr, sink);
 }
 
 ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,

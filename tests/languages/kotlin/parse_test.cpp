@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -698,3 +699,53 @@ TEST(KotlinParse, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
 }
 
 }  // namespace
+
+namespace {
+
+// Statements inside nested lambdas; with `broken`, the last call lacks its
+// opening parenthesis, so the file is parsed again with full context and
+// error recovery.
+std::string nested_statements(bool broken) {
+    std::string text = "class A {\n  fun f() {\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "    a" + std::to_string(i) + "?.let { b.c(it) { d -> if (d != null) e(d) else g() } }\n";
+    }
+    text += broken ? "    h.k false)\n" : "    h.k(false)\n";
+    return text + "  }\n}\n";
+}
+
+}  // namespace
+
+// The full-context look-aheads of the recovering parse are bounded by a
+// count, so a file with one error stops at the same place on every machine,
+// with the limit as the reason; the context-free attempt of valid code does
+// not count against it.
+TEST(KotlinParse, RecoveryWorkIsBounded) {
+    const auto parse = [](const std::string& text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
+                          zarnu_antlr::ParseBudget* spent) {
+        return zarnu_kotlin::parse_kotlin(text, false, errors, limits, spent);
+    };
+    std::ostringstream errors;
+    zarnu_antlr::ParseLimits unbounded = zarnu_kotlin::kotlin_parse_limits();
+    unbounded.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 4;
+    unbounded.recovery_work_per_token = 0;
+    zarnu_antlr::ParseBudget spent;
+    const auto whole = parse(nested_statements(true), errors, unbounded, &spent);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_GT(whole.value().syntax_errors, 0u);
+    ASSERT_TRUE(spent.full_context_stage);
+    ASSERT_GT(spent.recovery_work, 1'000u);
+
+    zarnu_antlr::ParseLimits tight = unbounded;
+    tight.recovery_work_absolute = spent.recovery_work / 2;
+    const auto stopped = parse(nested_statements(true), errors, tight, &spent);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().reason, "full-context prediction work of the recovering parse above " +
+                                          std::to_string(tight.recovery_work_absolute) + " + 0 per token of the file");
+    // Valid code never reaches the recovering parse.
+    tight.recovery_work_absolute = 1;
+    const auto valid = parse(nested_statements(false), errors, tight, &spent);
+    ASSERT_TRUE(valid.ok()) << valid.error().reason;
+    EXPECT_EQ(valid.value().syntax_errors, 0u);
+    EXPECT_EQ(spent.recovery_work, 0u);
+}
