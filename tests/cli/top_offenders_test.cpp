@@ -275,7 +275,7 @@ TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
     EXPECT_EQ(warn.status, 0);
     EXPECT_EQ(warn.out, off.out);
     // Each file's lines in their order (the Kotlin file is parsed as a
-    // script too, which reports more).
+    // script too, which reports more; only the parse used writes).
     std::vector<std::string> java, kotlin;
     std::istringstream in(warn.err);
     for (std::string line; std::getline(in, line);) {
@@ -285,8 +285,8 @@ TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
     }
     EXPECT_EQ(java, (std::vector<std::string>{
                         "WARN  zarnu_languages::antlr] broken/A.java: line 3:0 missing '}' at '<EOF>'"}));
-    ASSERT_EQ(kotlin.size(), 4u) << warn.err;
-    EXPECT_EQ(kotlin[0], "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'");
+    EXPECT_EQ(kotlin, (std::vector<std::string>{
+                          "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'"}));
 }
 
 // A file that fails to parse (Kotlin nested past the depth limit) is still

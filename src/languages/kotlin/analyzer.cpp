@@ -1,12 +1,14 @@
 #include "languages/kotlin/analyzer.hpp"
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/ascii.hpp"
 #include "core/line_index.hpp"
+#include "core/parser_console.hpp"
 #include "languages/antlr/analysis.hpp"
 #include "languages/antlr/error_strategy.hpp"
 #include "languages/kotlin/parse.hpp"
@@ -52,13 +54,17 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
 
     // A clean parse from the rule the name chose is the only one; otherwise
     // the other rule is tried too and the parse with fewer errors is used,
-    // the first on a tie.
+    // the first on a tie. Only the used parse's reports are written: those
+    // of the discarded one would show errors on standard error beside a
+    // clean result (a .kt file that reads as a script).
     using Walk = zarnu_antlr::TreeWalk<walker::VisitFlags, walker::Walker>;
     auto walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
-    ParseResult chosen = parse_entry(text, script, walk.get());
+    std::ostringstream reports;
+    ParseResult chosen = parse_entry(text, script, walk.get(), reports);
     if (!chosen.ok() || chosen.value().syntax_errors != 0) {
         auto second_walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
-        ParseResult second = parse_entry(text, !script, second_walk.get());
+        std::ostringstream second_reports;
+        ParseResult second = parse_entry(text, !script, second_walk.get(), second_reports);
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
                                              failure_message(chosen.error(), second.error()), text.size(),
@@ -67,8 +73,10 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         if (!chosen.ok() || (second.ok() && second.value().syntax_errors < chosen.value().syntax_errors)) {
             chosen = std::move(second);
             walk = std::move(second_walk);
+            reports = std::move(second_reports);
         }
     }
+    zarnu_core::ParserConsole::write(reports.view());
     ParsedKotlin& kotlin = chosen.value();
     return std::move(*walk).finish(zarnu_core::Language::Kotlin, kotlin.root, kotlin.comments, kotlin.reports, [&kotlin] {
         kotlin.root = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,40 @@ TEST_F(KotlinCli, EveryReportedErrorIsADiagnostic) {
             messages.push_back(d["message"]);
         }
         EXPECT_EQ(messages, c.messages);
+    }
+}
+
+// A file that only the other entry rule reads without error (top-level
+// expressions in a .kt file, declarations with a misspelt keyword read as
+// infix calls by a script) is measured from that parse: the rejected
+// parse's reports are not written, so no error line stands beside a clean
+// result; where both parses have errors, the used one's are written.
+TEST_F(KotlinCli, OnlyTheUsedParseReportsItsErrors) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;
+        int status;
+        std::vector<std::string> error_lines;
+    } cases[] = {
+        {"misspelt class keyword", "A.kt", "public clss A\n", 0, {}},
+        {"misspelt interface keyword", "A.kt", "package a\n\npublic iterface W {\n  fun f(w: Int)\n}\n", 0, {}},
+        {"as a script", "A.kts", "public clss A\n", 0, {}},
+        {"both parses fail", "A.kt", "class A {\n  fun f( = 1\n}\n", 1, {"line 2:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult run = metrics(c.file, c.text);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream err(run.err);
+        for (std::string line; std::getline(err, line);) lines.push_back(line.substr(0, line.find(':') + 1));
+        // Every written report is one of the used parse's, each a diagnostic.
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        EXPECT_EQ(lines, c.error_lines) << run.err;
+        const auto report = nlohmann::json::parse(run.out);
+        EXPECT_EQ(report["diagnostics"].empty(), c.status == 0) << run.out;
     }
 }
 
