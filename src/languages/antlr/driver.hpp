@@ -26,6 +26,9 @@ struct ParseLimits {
     // a part per token of the file. Zero for both: no such limit.
     std::uint64_t recovery_work_absolute = 0;
     std::uint64_t recovery_work_per_token = 0;
+    // What an earlier parse of the same file (from another entry rule) spent
+    // of that limit: the file's parses share it.
+    std::uint64_t recovery_work_before = 0;
     // A thread's DFA cache for one grammar is emptied before a parse once it
     // holds more states than this.
     std::size_t max_cached_states = 0;

@@ -51,7 +51,8 @@ struct ParseBudget {
     std::uint64_t largest_per_token = 0;   // most work per look-ahead token of a prediction
     std::size_t deepest_rule = 0;
     std::size_t tokens = 0;  // of the file, hidden ones included
-    // Full-context look-ahead work of the recovering parse so far.
+    // Full-context look-ahead work of the recovering parse so far (with
+    // what earlier parses of the file spent).
     std::uint64_t recovery_work = 0;
     // The first attempt, with context-free prediction, met a syntax error and
     // the parse ran again with full-context prediction.

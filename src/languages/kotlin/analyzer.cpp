@@ -56,15 +56,20 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
     // the other rule is tried too and the parse with fewer errors is used,
     // the first on a tie. Only the used parse's reports are written: those
     // of the discarded one would show errors on standard error beside a
-    // clean result (a .kt file that reads as a script).
+    // clean result (a .kt file that reads as a script). The second parse
+    // gets what the first left of the bound on recovery work, so a file
+    // whose error costs that much stops once, not twice.
     using Walk = zarnu_antlr::TreeWalk<walker::VisitFlags, walker::Walker>;
     auto walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
     std::ostringstream reports;
-    ParseResult chosen = parse_entry(text, script, walk.get(), reports);
+    zarnu_antlr::ParseBudget spent;
+    ParseResult chosen = parse_kotlin(text, script, reports, kotlin_parse_limits(), &spent, walk.get());
     if (!chosen.ok() || chosen.value().syntax_errors != 0) {
         auto second_walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
         std::ostringstream second_reports;
-        ParseResult second = parse_entry(text, !script, second_walk.get(), second_reports);
+        zarnu_antlr::ParseLimits limits = kotlin_parse_limits();
+        limits.recovery_work_before = spent.recovery_work;
+        ParseResult second = parse_kotlin(text, !script, second_reports, limits, nullptr, second_walk.get());
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
                                              failure_message(chosen.error(), second.error()), text.size(),

@@ -167,7 +167,8 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // nested lambdas one deleted parenthesis cost 15 s. Their work
     // (about a microsecond a unit) is bounded per file: of 106 such parses
     // of real files with one character deleted, the median needed 156 per
-    // token and 8 went over this, each taking more than 1.5 s.
+    // token and 8 went over this, each taking more than 1.5 s. A file's two
+    // parses (as a file and as a script) share the bound.
     limits.recovery_work_absolute = 1'000'000;
     limits.recovery_work_per_token = 100;
     limits.charge_cached_steps = true;
@@ -218,11 +219,6 @@ ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarn
 
 ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, std::ostream& errors) {
     return parse_kotlin(text, script, errors, kLimits);
-}
-
-ParseResult KotlinAnalyzer::parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink,
-                                        std::ostream& errors) {
-    return parse_kotlin(text, script, errors, kLimits, nullptr, sink);
 }
 
 ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& errors,

@@ -61,8 +61,6 @@ public:
     static ParseResult parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink = nullptr);
     // The same, writing the reports to `errors`.
     static ParseResult parse_entry(std::string_view text, bool script, std::ostream& errors);
-    static ParseResult parse_entry(std::string_view text, bool script, zarnu_antlr::RootChildSink* sink,
-                                   std::ostream& errors);
 };
 
 // The limits KotlinAnalyzer::parse_entry runs within.

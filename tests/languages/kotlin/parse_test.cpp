@@ -735,6 +735,7 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     EXPECT_GT(whole.value().syntax_errors, 0u);
     ASSERT_TRUE(spent.full_context_stage);
     ASSERT_GT(spent.recovery_work, 1'000u);
+    const std::uint64_t whole_work = spent.recovery_work;
 
     zarnu_antlr::ParseLimits tight = unbounded;
     tight.recovery_work_absolute = spent.recovery_work / 2;
@@ -742,6 +743,15 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     ASSERT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.error().reason, "full-context prediction work of the recovering parse above " +
                                           std::to_string(tight.recovery_work_absolute) + " + 0 per token of the file");
+    // Work an earlier parse of the file spent counts: alone this parse
+    // would stay within the limit.
+    zarnu_antlr::ParseLimits shared = unbounded;
+    shared.recovery_work_absolute = whole_work + whole_work / 2;
+    EXPECT_TRUE(parse(nested_statements(true), errors, shared, &spent).ok());
+    shared.recovery_work_before = whole_work;
+    const auto second = parse(nested_statements(true), errors, shared, &spent);
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().reason.rfind("full-context prediction work of the recovering parse above ", 0), 0u);
     // Valid code never reaches the recovering parse.
     tight.recovery_work_absolute = 1;
     const auto valid = parse(nested_statements(false), errors, tight, &spent);
