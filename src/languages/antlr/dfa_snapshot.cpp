@@ -551,7 +551,7 @@ private:
             const std::uint64_t kind = in_.u();
             switch (kind) {
                 case kNone:
-                    semantics_.push_back(SemanticContext::NONE);
+                    semantics_.push_back(none_);
                     break;
                 case kPredicate: {
                     const auto rule = static_cast<std::size_t>(in_.u());
@@ -598,7 +598,7 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t kind = in_.u();
             if (kind == kEmpty) {
-                stacks_.push_back(PredictionContext::EMPTY);
+                stacks_.push_back(empty_);
                 continue;
             }
             if (kind != kSingleton && kind != kArray) throw Damaged{};
@@ -723,6 +723,11 @@ private:
 
     const ATN& atn_;
     Reader in_;
+    // The runtime's empty semantic context and empty stack, counted in a
+    // block of the section's own: the runtime's counts are process-wide, and
+    // threads loading and freeing at once would all write them.
+    const Ref<SemanticContext> none_{std::make_shared<char>(), SemanticContext::NONE.get()};
+    const Ref<PredictionContext> empty_{std::make_shared<char>(), PredictionContext::EMPTY.get()};
     std::vector<Ref<SemanticContext>> semantics_;
     std::vector<Ref<PredictionContext>> stacks_;
     std::vector<Ref<LexerActionExecutor>> executors_;
