@@ -17,6 +17,10 @@
 #             two builds compare on the same share of a busy machine
 #   REF=exe   also time this other zarnu build's diff, and check that both
 #             print the same bytes
+#   SCALE=list  also run the diff on CPU 0 alone and on these CPUs (taskset
+#             -c, e.g. 0-5), and print the wall-time and CPU-time ratios of
+#             the two and whether their standard output and standard error
+#             are identical (the thread count follows the CPUs)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -106,5 +110,36 @@ if [[ -n "${REF:-}" ]]; then
         echo "outputs:                            identical"
     else
         echo "outputs:                            DIFFERENT"
+    fi
+fi
+if [[ -n "${SCALE:-}" ]]; then
+    # Best wall time of RUNS runs, with the CPU time (user + system) of that
+    # run, both in seconds: "wall cpu".
+    scaled_time() {
+        local cpus_list="$1" best="" best_cpu="" line
+        for ((r = 0; r < runs; ++r)); do
+            /usr/bin/time -o "$scratch/time" -f "%e %U %S" taskset -c "$cpus_list" "$zarnu" diff --from HEAD~1 \
+                --to HEAD >/dev/null 2>&1 || true
+            read -r wall user sys < <(tail -n 1 "$scratch/time")
+            if [[ -z "$best" ]] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+                best=$wall
+                best_cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+            fi
+        done
+        echo "$best $best_cpu"
+    }
+    read -r wall_1 cpu_1 <<<"$(scaled_time 0)"
+    read -r wall_n cpu_n <<<"$(scaled_time "$SCALE")"
+    echo "diff on CPU 0:                      ${wall_1} s wall, ${cpu_1} s CPU"
+    echo "diff on CPUs ${SCALE}:$(printf '%*s' $((22 - ${#SCALE})) '')${wall_n} s wall, ${cpu_n} s CPU"
+    echo "wall ratio, many / one:             $(ratio "$wall_n" "$wall_1" 1)"
+    echo "CPU ratio, many / one:              $(ratio "$cpu_n" "$cpu_1" 1)"
+    one_out="$scratch/one.out" one_err="$scratch/one.err" many_out="$scratch/many.out" many_err="$scratch/many.err"
+    taskset -c 0 "$zarnu" diff --from HEAD~1 --to HEAD >"$one_out" 2>"$one_err" || true
+    taskset -c "$SCALE" "$zarnu" diff --from HEAD~1 --to HEAD >"$many_out" 2>"$many_err" || true
+    if cmp -s "$one_out" "$many_out" && cmp -s "$one_err" "$many_err"; then
+        echo "one / many CPUs, stdout and stderr: identical"
+    else
+        echo "one / many CPUs, stdout and stderr: DIFFERENT"
     fi
 fi

@@ -15,6 +15,7 @@
 #include "core/invariant.hpp"
 #include "engine/log.hpp"
 #include "engine/markdown_dispatch.hpp"
+#include "languages/warm_start/warm_start.hpp"
 
 int main(int argc, char** argv) {
     using namespace zarnu_cli;
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
 
     zarnu_engine::log::init_from_env();
     zarnu_engine::markdown_dispatch::install_hook();
+    zarnu_warm_start::install();
 
     try {
         std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

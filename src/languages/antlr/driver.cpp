@@ -113,6 +113,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                                             parser_cache.contexts(), budget,
                                             limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
     parser.setInterpreter(simulator);
+    simulator->set_cache(&parser_cache);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
     if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {

@@ -225,6 +225,7 @@ bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
 
 std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t decision,
                                        antlr4::ParserRuleContext* outer_context) {
+    if (cache_ != nullptr) cache_->prepare(decision);
     work_ = 0;
     steps_ = 0;
     decision_ = decision;

@@ -22,6 +22,7 @@
 #include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/look_ahead_memo.hpp"
 #include "languages/antlr/prediction_costs.hpp"
+#include "languages/antlr/thread_caches.hpp"
 #include "languages/antlr/token_view.hpp"
 
 namespace zarnu_antlr {
@@ -211,6 +212,10 @@ public:
     // with a new one that took its address.
     void forget_contexts() noexcept { run_prediction_.reset(); }
 
+    // The cache the DFAs belong to, which reads a decision's seeded states
+    // on its first prediction (DfaCache::prepare); not owned.
+    void set_cache(DfaCache* cache) noexcept { cache_ = cache; }
+
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
@@ -399,6 +404,7 @@ private:
     const Ref<antlr4::atn::SemanticContext> none_;
     const Ref<antlr4::atn::PredictionContext> empty_;
     const ParserBase* parser_base_;  // the parser, when it counts its rule depth
+    DfaCache* cache_ = nullptr;
     ParseBudget& budget_;
     PredictionCosts* costs_;
     std::uint64_t closure_steps_ = 0;  // over the simulator's life

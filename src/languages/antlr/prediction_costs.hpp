@@ -41,6 +41,17 @@ public:
         return find(starts_, {decision, static_cast<std::size_t>(precedence)});
     }
 
+    // Every recorded step as f(from, token, closures), and every start as
+    // f(decision, precedence, closures), in no particular order.
+    template <class F>
+    void each_step(F&& f) const {
+        for (const auto& [key, closures] : steps_) f(reinterpret_cast<const void*>(key.first), key.second, closures);
+    }
+    template <class F>
+    void each_start(F&& f) const {
+        for (const auto& [key, closures] : starts_) f(key.first, static_cast<int>(key.second), closures);
+    }
+
     void clear() {
         steps_.clear();
         starts_.clear();

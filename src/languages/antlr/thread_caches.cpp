@@ -1,10 +1,35 @@
 #include "languages/antlr/thread_caches.hpp"
 
+#include <mutex>
+#include <vector>
+
+#include "atn/ATNType.h"
 #include "atn/DecisionState.h"
+#include "languages/antlr/dfa_snapshot.hpp"
 
 namespace zarnu_antlr {
 
-DfaCache::DfaCache(const antlr4::atn::ATN& atn) : atn_(atn) { reset(); }
+namespace {
+
+std::mutex seeds_mutex;
+std::vector<std::string_view> seeds;
+
+std::string_view seed_for(const antlr4::atn::ATN& atn) {
+    {
+        const std::lock_guard lock(seeds_mutex);
+        if (seeds.empty()) return {};
+    }
+    const std::uint64_t fingerprint = atn_fingerprint(atn);
+    const std::lock_guard lock(seeds_mutex);
+    for (const std::string_view seed : seeds) {
+        if (snapshot_fingerprint(seed) == fingerprint) return seed;
+    }
+    return {};
+}
+
+}  // namespace
+
+DfaCache::DfaCache(const antlr4::atn::ATN& atn) : atn_(atn), seed_(seed_for(atn)) { reset(); }
 
 std::size_t DfaCache::state_count() const noexcept {
     std::size_t n = 0;
@@ -12,13 +37,35 @@ std::size_t DfaCache::state_count() const noexcept {
     return n;
 }
 
-void DfaCache::reset() {
+void DfaCache::clear() {
     decisions_.clear();
     const std::size_t count = atn_.getNumberOfDecisions();
     decisions_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) decisions_.emplace_back(atn_.getDecisionState(i), i);
     contexts_ = std::make_unique<antlr4::atn::PredictionContextCache>();
     costs_.clear();
+    pending_.assign(count, false);
+}
+
+void DfaCache::reset() {
+    clear();
+    if (seed_.empty()) return;
+    if (sections_.empty() && !read_snapshot_sections(seed_, atn_, sections_)) {
+        seed_ = {};
+        return;
+    }
+    for (std::size_t i = 0; i < sections_.size(); ++i) pending_[i] = !sections_[i].empty();
+    if (atn_.grammarType == antlr4::atn::ATNType::LEXER) {
+        for (std::size_t i = 0; i < sections_.size(); ++i) prepare(i);
+    }
+}
+
+void DfaCache::load(std::size_t decision) {
+    pending_[decision] = false;
+    // A section is read whole or not at all (a damaged one, or memory
+    // running out half-way, leaves the decision empty): a state without its
+    // recorded cost would be charged nothing.
+    load_dfa_decision(*this, atn_, decision, sections_[decision]);
 }
 
 DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn) {
@@ -30,6 +77,18 @@ DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn) {
 ThreadCaches& this_thread_caches() {
     thread_local ThreadCaches caches;
     return caches;
+}
+
+void add_dfa_seeds(std::string_view bundle) {
+    const std::lock_guard lock(seeds_mutex);
+    while (bundle.size() >= 8) {
+        std::uint64_t size = 0;
+        for (int i = 0; i < 8; ++i) size |= static_cast<std::uint64_t>(static_cast<unsigned char>(bundle[i])) << (8 * i);
+        bundle.remove_prefix(8);
+        if (size > bundle.size()) break;
+        seeds.push_back(bundle.substr(0, size));
+        bundle.remove_prefix(size);
+    }
 }
 
 }  // namespace zarnu_antlr

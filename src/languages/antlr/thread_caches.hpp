@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,11 +25,24 @@ public:
 
     // DFA states over all decisions.
     std::size_t state_count() const noexcept;
-    // Back to empty. No simulator may be using the cache.
+    // Back to the start: the seed of the ATN (see add_dfa_seeds) where there
+    // is one, else empty. No simulator may be using the cache.
     void reset();
+    // Back to empty.
+    void clear();
+    // Reads the seed's states of `decision` on its first use, before any
+    // prediction there. A lexer's are read at once.
+    void prepare(std::size_t decision) {
+        if (decision < pending_.size() && pending_[decision]) load(decision);
+    }
 
 private:
+    void load(std::size_t decision);
+
     const antlr4::atn::ATN& atn_;
+    std::string_view seed_;
+    std::vector<std::string_view> sections_;  // of the seed, by decision
+    std::vector<bool> pending_;               // sections not read yet
     std::vector<antlr4::dfa::DFA> decisions_;
     std::unique_ptr<antlr4::atn::PredictionContextCache> contexts_;
     PredictionCosts costs_;
@@ -39,6 +53,11 @@ private:
 class ThreadCaches {
 public:
     DfaCache& for_atn(const antlr4::atn::ATN& atn);
+    // f(atn, cache) for every cache made so far.
+    template <class F>
+    void each(F&& f) {
+        for (auto& [atn, cache] : caches_) f(*atn, *cache);
+    }
 
 private:
     std::unordered_map<const antlr4::atn::ATN*, std::unique_ptr<DfaCache>> caches_;
@@ -46,5 +65,11 @@ private:
 
 // The calling thread's caches.
 ThreadCaches& this_thread_caches();
+
+// Snapshots of DFA caches (save_dfa_cache), each preceded by its size as
+// eight little-endian bytes, that caches made from now on start from: each
+// cache takes the one written for its ATN. The bytes must outlive the
+// process's caches. Call before other threads make caches.
+void add_dfa_seeds(std::string_view bundle);
 
 }  // namespace zarnu_antlr

@@ -1,0 +1,796 @@
+#include "languages/antlr/dfa_snapshot.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "atn/ATNConfigSet.h"
+#include "atn/ATNSimulator.h"
+#include "atn/ATNState.h"
+#include "atn/ArrayPredictionContext.h"
+#include "atn/DecisionState.h"
+#include "atn/LexerATNConfig.h"
+#include "atn/LexerActionExecutor.h"
+#include "atn/LexerIndexedCustomAction.h"
+#include "atn/PredictionContext.h"
+#include "atn/SemanticContext.h"
+#include "atn/SingletonPredictionContext.h"
+#include "atn/Transition.h"
+#include "dfa/DFA.h"
+#include "dfa/DFAState.h"
+
+namespace zarnu_antlr {
+
+namespace {
+
+using antlr4::atn::ATN;
+using antlr4::atn::ATNConfig;
+using antlr4::atn::ATNConfigSet;
+using antlr4::atn::LexerATNConfig;
+using antlr4::atn::LexerActionExecutor;
+using antlr4::atn::PredictionContext;
+using antlr4::atn::SemanticContext;
+using antlr4::dfa::DFAState;
+
+constexpr std::string_view kMagic = "zarnu-dfa-3";
+
+// Semantic context kinds.
+enum : std::uint8_t { kNone, kPredicate, kPrecedence, kAnd, kOr };
+// Prediction context kinds.
+enum : std::uint8_t { kEmpty, kSingleton, kArray };
+// State flags.
+enum : std::uint8_t {
+    kAccept = 1,
+    kFullContext = 2,
+    kConfigsFullCtx = 4,
+    kHasSemantic = 8,
+    kDipsOuter = 16,
+    kLexerConfigs = 32,
+};
+
+// Stands for "none" where an index is optional, and for the runtime's error
+// state as an edge's target.
+constexpr std::size_t kNoIndex = 0;
+
+class Writer {
+public:
+    void u(std::uint64_t v) {
+        while (v >= 0x80) {
+            out_.push_back(static_cast<char>(v | 0x80));
+            v >>= 7;
+        }
+        out_.push_back(static_cast<char>(v));
+    }
+    // Signed values zig-zagged.
+    void s(std::int64_t v) { u((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63)); }
+    void bytes(std::string_view b) { out_.append(b); }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+struct Damaged {};
+
+class Reader {
+public:
+    explicit Reader(std::string_view in) : in_(in) {}
+    std::uint64_t u() {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (at_ >= in_.size()) throw Damaged{};
+            const auto byte = static_cast<unsigned char>(in_[at_++]);
+            v |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0) return v;
+        }
+        throw Damaged{};
+    }
+    std::int64_t s() {
+        const std::uint64_t v = u();
+        return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+    }
+    // A count of items that each take at least one more byte.
+    std::size_t count() {
+        const std::uint64_t n = u();
+        if (n > in_.size() - at_) throw Damaged{};
+        return static_cast<std::size_t>(n);
+    }
+    // An index below `n`.
+    std::size_t below(std::size_t n) {
+        const std::uint64_t v = u();
+        if (v >= n) throw Damaged{};
+        return static_cast<std::size_t>(v);
+    }
+    bool starts_with(std::string_view b) {
+        if (in_.substr(at_, b.size()) != b) return false;
+        at_ += b.size();
+        return true;
+    }
+    bool done() const { return at_ == in_.size(); }
+    std::size_t remaining() const { return in_.size() - at_; }
+
+private:
+    std::string_view in_;
+    std::size_t at_ = 0;
+};
+
+std::uint64_t fnv(std::uint64_t h, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xFF;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+std::uint64_t compute_fingerprint(const ATN& atn) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    h = fnv(h, static_cast<std::uint64_t>(atn.grammarType));
+    h = fnv(h, atn.maxTokenType);
+    h = fnv(h, atn.states.size());
+    h = fnv(h, atn.getNumberOfDecisions());
+    h = fnv(h, atn.lexerActions.size());
+    for (antlr4::atn::ATNState* state : atn.states) {
+        if (state == nullptr) {
+            h = fnv(h, ~0ull);
+            continue;
+        }
+        h = fnv(h, state->getStateType());
+        h = fnv(h, state->ruleIndex);
+        h = fnv(h, state->transitions.size());
+        for (const antlr4::atn::Transition* t : state->transitions) {
+            h = fnv(h, t->getSerializationType());
+            h = fnv(h, t->target != nullptr ? t->target->stateNumber : ~0ull);
+            if (!t->isEpsilon()) h = fnv(h, t->label().hashCode());
+        }
+    }
+    return h;
+}
+
+// Indices of shared objects, in the order they are written (parts first).
+template <class T>
+class Table {
+public:
+    // 1-based; 0 for none.
+    std::size_t find(const T* p) const {
+        const auto it = index_.find(p);
+        return it == index_.end() ? kNoIndex : it->second;
+    }
+    std::size_t add(const T* p) {
+        order_.push_back(p);
+        return index_[p] = order_.size();
+    }
+    const std::vector<const T*>& order() const { return order_; }
+
+private:
+    std::unordered_map<const T*, std::size_t> index_;
+    std::vector<const T*> order_;
+};
+
+class Saver {
+public:
+    explicit Saver(const ATN& atn) : atn_(atn) {}
+
+    // The header (magic, fingerprint, decision count, each section's size)
+    // and one self-contained section per decision, so that a decision can
+    // be read on its first use.
+    std::string save(DfaCache& cache) {
+        auto& decisions = cache.decisions();
+        // Each recorded step under the state it starts from.
+        std::unordered_map<const DFAState*, std::vector<std::pair<std::size_t, std::uint64_t>>> steps;
+        cache.costs().each_step([&](const void* from, std::size_t token, std::uint64_t closures) {
+            steps[static_cast<const DFAState*>(from)].emplace_back(token, closures);
+        });
+        std::unordered_map<std::size_t, std::vector<std::pair<int, std::uint64_t>>> starts;
+        cache.costs().each_start([&](std::size_t decision, int precedence, std::uint64_t closures) {
+            starts[decision].emplace_back(precedence, closures);
+        });
+        std::vector<std::string> sections;
+        for (std::size_t d = 0; d < decisions.size(); ++d) sections.push_back(save_decision(decisions[d], steps, starts[d]));
+        Writer w;
+        w.bytes(kMagic);
+        w.u(atn_fingerprint(atn_));
+        w.u(sections.size());
+        for (const std::string& section : sections) w.u(section.size());
+        for (const std::string& section : sections) w.bytes(section);
+        return w.take();
+    }
+
+private:
+    std::string save_decision(
+        antlr4::dfa::DFA& dfa,
+        const std::unordered_map<const DFAState*, std::vector<std::pair<std::size_t, std::uint64_t>>>& all_steps,
+        std::vector<std::pair<int, std::uint64_t>>& starts) {
+        const std::vector<DFAState*> states = sorted_states(dfa);
+        const bool precedence = dfa.isPrecedenceDfa() && dfa.s0 != nullptr;
+        // A decision never met has nothing to read back.
+        if (states.empty() && (!precedence || dfa.s0->edges.empty()) && starts.empty()) return {};
+        semantics_ = {};
+        stacks_ = {};
+        executors_ = {};
+        // Every shared object first, so that each table reads in one pass.
+        for (DFAState* state : states) collect_state(*state);
+        if (precedence) collect_state(*dfa.s0);
+        Writer w;
+        w.u(semantics_.order().size());
+        for (const SemanticContext* c : semantics_.order()) write_semantic(w, *c);
+        w.u(stacks_.order().size());
+        for (const PredictionContext* c : stacks_.order()) write_stack(w, *c);
+        w.u(executors_.order().size());
+        for (const LexerActionExecutor* e : executors_.order()) write_executor(w, *e);
+
+        std::unordered_map<const DFAState*, std::size_t> local;
+        w.u(states.size());
+        for (DFAState* state : states) {
+            local[state] = local.size() + 1;
+            write_state(w, *state);
+        }
+        const auto target = [&](const DFAState* to) -> std::uint64_t {
+            if (to == antlr4::atn::ATNSimulator::ERROR.get()) return kNoIndex;
+            const auto it = local.find(to);
+            return it == local.end() ? ~0ull : it->second;
+        };
+        const auto write_edges = [&](const DFAState& from) {
+            std::vector<std::pair<std::size_t, std::uint64_t>> edges;
+            for (const auto& [key, to] : from.edges) {
+                // An edge to a state the DFA does not hold: left out, to be
+                // computed again.
+                if (const std::uint64_t index = target(to); index != ~0ull) edges.emplace_back(key, index);
+            }
+            std::sort(edges.begin(), edges.end());
+            w.u(edges.size());
+            for (const auto& [key, index] : edges) {
+                w.u(key);
+                w.u(index);
+            }
+        };
+        for (DFAState* state : states) write_edges(*state);
+        if (dfa.isPrecedenceDfa()) {
+            if (dfa.s0 == nullptr) throw std::logic_error("precedence DFA without a start state");
+            // Its configurations are the start closure before the
+            // precedence filter, kept as the runtime keeps them.
+            write_state(w, *dfa.s0);
+            write_edges(*dfa.s0);
+        } else {
+            const auto it = local.find(dfa.s0);
+            w.u(it == local.end() ? kNoIndex : it->second);
+        }
+
+        std::vector<std::tuple<std::size_t, std::size_t, std::uint64_t>> steps;
+        for (DFAState* state : states) {
+            const auto it = all_steps.find(state);
+            if (it == all_steps.end()) continue;
+            for (const auto& [token, closures] : it->second) steps.emplace_back(local[state], token, closures);
+        }
+        std::sort(steps.begin(), steps.end());
+        w.u(steps.size());
+        for (const auto& [state, token, closures] : steps) {
+            w.u(state);
+            w.u(token);
+            w.u(closures);
+        }
+        std::sort(starts.begin(), starts.end());
+        w.u(starts.size());
+        for (const auto& [precedence_level, closures] : starts) {
+            w.s(precedence_level);
+            w.u(closures);
+        }
+        return w.take();
+    }
+
+    static std::vector<DFAState*> sorted_states(antlr4::dfa::DFA& dfa) {
+        std::vector<DFAState*> states(dfa.states.begin(), dfa.states.end());
+        std::sort(states.begin(), states.end(),
+                  [](const DFAState* a, const DFAState* b) { return a->stateNumber < b->stateNumber; });
+        return states;
+    }
+
+    void collect_state(const DFAState& state) {
+        for (const auto& config : state.configs->configs) {
+            collect_stack(config->context.get());
+            collect_semantic(config->semanticContext.get());
+            if (const auto* lexer = dynamic_cast<const LexerATNConfig*>(config.get())) {
+                collect_executor(lexer->getLexerActionExecutor().get());
+            }
+        }
+        for (const auto* prediction : state.predicates) collect_semantic(prediction->pred.get());
+        collect_executor(state.lexerActionExecutor.get());
+    }
+
+    // Parents before the stacks that hold them, without recursion.
+    void collect_stack(const PredictionContext* root) {
+        if (root == nullptr || stacks_.find(root) != kNoIndex) return;
+        std::vector<std::pair<const PredictionContext*, std::size_t>> todo{{root, 0}};
+        while (!todo.empty()) {
+            auto& [context, next] = todo.back();
+            if (context != PredictionContext::EMPTY.get() && next < context->size()) {
+                const PredictionContext* parent = context->getParent(next++).get();
+                if (parent != nullptr && stacks_.find(parent) == kNoIndex) todo.emplace_back(parent, 0);
+                continue;
+            }
+            if (stacks_.find(context) == kNoIndex) stacks_.add(context);
+            todo.pop_back();
+        }
+    }
+
+    void collect_semantic(const SemanticContext* root) {
+        if (root == nullptr || semantics_.find(root) != kNoIndex) return;
+        std::vector<std::pair<const SemanticContext*, std::size_t>> todo{{root, 0}};
+        while (!todo.empty()) {
+            auto& [context, next] = todo.back();
+            const std::vector<Ref<SemanticContext>>* operands = nullptr;
+            if (const auto* a = dynamic_cast<const SemanticContext::AND*>(context)) operands = &a->opnds;
+            if (const auto* o = dynamic_cast<const SemanticContext::OR*>(context)) operands = &o->opnds;
+            if (operands != nullptr && next < operands->size()) {
+                const SemanticContext* operand = (*operands)[next++].get();
+                if (semantics_.find(operand) == kNoIndex) todo.emplace_back(operand, 0);
+                continue;
+            }
+            if (semantics_.find(context) == kNoIndex) semantics_.add(context);
+            todo.pop_back();
+        }
+    }
+
+    void collect_executor(const LexerActionExecutor* executor) {
+        if (executor != nullptr && executors_.find(executor) == kNoIndex) executors_.add(executor);
+    }
+
+    void write_semantic(Writer& w, const SemanticContext& c) {
+        if (&c == SemanticContext::NONE.get()) {
+            w.u(kNone);
+        } else if (const auto* p = dynamic_cast<const SemanticContext::PrecedencePredicate*>(&c)) {
+            w.u(kPrecedence);
+            w.s(p->precedence);
+        } else if (const auto* q = dynamic_cast<const SemanticContext::Predicate*>(&c)) {
+            w.u(kPredicate);
+            w.u(q->ruleIndex);
+            w.u(q->predIndex);
+            w.u(q->isCtxDependent ? 1 : 0);
+        } else {
+            const auto* a = dynamic_cast<const SemanticContext::AND*>(&c);
+            const auto* o = dynamic_cast<const SemanticContext::OR*>(&c);
+            if (a == nullptr && o == nullptr) throw std::logic_error("unknown semantic context");
+            const auto& operands = a != nullptr ? a->opnds : o->opnds;
+            w.u(a != nullptr ? kAnd : kOr);
+            w.u(operands.size());
+            for (const auto& operand : operands) w.u(semantics_.find(operand.get()));
+        }
+    }
+
+    void write_stack(Writer& w, const PredictionContext& c) {
+        if (&c == PredictionContext::EMPTY.get()) {
+            w.u(kEmpty);
+            return;
+        }
+        const bool array = dynamic_cast<const antlr4::atn::ArrayPredictionContext*>(&c) != nullptr;
+        if (!array && dynamic_cast<const antlr4::atn::SingletonPredictionContext*>(&c) == nullptr) {
+            throw std::logic_error("unknown prediction context");
+        }
+        w.u(array ? kArray : kSingleton);
+        if (array) w.u(c.size());
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            w.u(stacks_.find(c.getParent(i).get()));
+            const std::size_t state = c.getReturnState(i);
+            w.u(state == PredictionContext::EMPTY_RETURN_STATE ? 0 : state + 1);
+        }
+    }
+
+    void write_executor(Writer& w, const LexerActionExecutor& e) {
+        const auto actions = e.getLexerActions();
+        w.u(actions.size());
+        for (const auto& action : actions) {
+            if (const auto* indexed = dynamic_cast<const antlr4::atn::LexerIndexedCustomAction*>(action.get())) {
+                w.u(1);
+                w.s(indexed->getOffset());
+                w.u(action_index(indexed->getAction().get()));
+            } else {
+                w.u(0);
+                w.u(action_index(action.get()));
+            }
+        }
+    }
+
+    std::size_t action_index(const antlr4::atn::LexerAction* action) const {
+        for (std::size_t i = 0; i < atn_.lexerActions.size(); ++i) {
+            if (atn_.lexerActions[i].get() == action || *atn_.lexerActions[i] == *action) return i;
+        }
+        throw std::logic_error("lexer action not in the ATN");
+    }
+
+    void write_state(Writer& w, const DFAState& state) {
+        const ATNConfigSet& configs = *state.configs;
+        const bool lexer = !configs.configs.empty() &&
+                           dynamic_cast<const LexerATNConfig*>(configs.configs.front().get()) != nullptr;
+        std::uint8_t flags = 0;
+        if (state.isAcceptState) flags |= kAccept;
+        if (state.requiresFullContext) flags |= kFullContext;
+        if (configs.fullCtx) flags |= kConfigsFullCtx;
+        if (configs.hasSemanticContext) flags |= kHasSemantic;
+        if (configs.dipsIntoOuterContext) flags |= kDipsOuter;
+        if (lexer) flags |= kLexerConfigs;
+        w.u(flags);
+        w.s(state.stateNumber);
+        w.u(state.prediction);
+        w.u(executors_.find(state.lexerActionExecutor.get()));
+        w.u(state.predicates.size());
+        for (const auto* prediction : state.predicates) {
+            w.u(semantics_.find(prediction->pred.get()));
+            w.s(prediction->alt);
+        }
+        w.u(configs.uniqueAlt);
+        std::vector<std::size_t> conflicting;
+        for (std::size_t i = 0; i < configs.conflictingAlts.size(); ++i) {
+            if (configs.conflictingAlts.test(i)) conflicting.push_back(i);
+        }
+        w.u(conflicting.size());
+        for (const std::size_t alt : conflicting) w.u(alt);
+        w.u(configs.configs.size());
+        for (const auto& config : configs.configs) {
+            w.u(config->state->stateNumber);
+            w.u(config->alt);
+            w.u(stacks_.find(config->context.get()));
+            w.u(semantics_.find(config->semanticContext.get()));
+            w.u(config->reachesIntoOuterContext);
+            if (lexer) {
+                auto* l = dynamic_cast<LexerATNConfig*>(config.get());
+                if (l == nullptr) throw std::logic_error("mixed configurations");
+                w.u(executors_.find(l->getLexerActionExecutor().get()));
+                w.u(l->hasPassedThroughNonGreedyDecision() ? 1 : 0);
+            }
+        }
+    }
+
+    const ATN& atn_;
+    Table<SemanticContext> semantics_;
+    Table<PredictionContext> stacks_;
+    Table<LexerActionExecutor> executors_;
+};
+
+class Loader {
+public:
+    Loader(const ATN& atn, std::string_view bytes) : atn_(atn), in_(bytes) {}
+
+    // Reads the whole section before it changes the cache, so a damaged one
+    // changes nothing.
+    void load(DfaCache& cache, std::size_t decision) {
+        auto& dfa = cache.decisions()[decision];
+        if (!dfa.states.empty() || (dfa.isPrecedenceDfa() && dfa.s0 != nullptr && !dfa.s0->edges.empty())) {
+            throw Damaged{};  // only an untouched decision is read into
+        }
+        read_semantics();
+        read_stacks();
+        read_executors();
+        const std::size_t count = in_.count();
+        std::vector<std::unique_ptr<DFAState>> states;
+        states.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) states.push_back(read_state());
+        using Edges = std::vector<std::pair<std::size_t, DFAState*>>;
+        const auto read_edges = [&] {
+            Edges edges(in_.count());
+            for (auto& [key, to] : edges) {
+                key = static_cast<std::size_t>(in_.u());
+                const std::size_t index = in_.below(states.size() + 1);
+                to = index == kNoIndex ? antlr4::atn::ATNSimulator::ERROR.get() : states[index - 1].get();
+            }
+            return edges;
+        };
+        std::vector<Edges> edges;
+        edges.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) edges.push_back(read_edges());
+        Edges start_edges;
+        std::unique_ptr<DFAState> start;
+        DFAState* s0 = nullptr;
+        if (dfa.isPrecedenceDfa()) {
+            if (dfa.s0 == nullptr) throw Damaged{};
+            start = read_state();
+            start_edges = read_edges();
+        } else {
+            const std::size_t index = in_.below(states.size() + 1);
+            if (index != kNoIndex) s0 = states[index - 1].get();
+        }
+        std::vector<std::tuple<DFAState*, std::size_t, std::uint64_t>> steps(in_.count());
+        for (auto& [from, token, closures] : steps) {
+            const std::size_t index = in_.below(states.size() + 1);
+            if (index == kNoIndex) throw Damaged{};
+            from = states[index - 1].get();
+            token = static_cast<std::size_t>(in_.u());
+            closures = in_.u();
+        }
+        std::vector<std::pair<int, std::uint64_t>> starts(in_.count());
+        for (auto& [precedence, closures] : starts) {
+            precedence = static_cast<int>(in_.s());
+            closures = in_.u();
+        }
+        if (!in_.done()) throw Damaged{};
+        // Equal states would make one of them unreachable by look-up.
+        std::unordered_set<DFAState*, DFAState::Hasher, DFAState::Comparer> unique;
+        unique.reserve(states.size());
+        for (const auto& state : states) {
+            if (!unique.insert(state.get()).second) throw Damaged{};
+        }
+
+        // Nothing below reads the bytes.
+        dfa.states = std::move(unique);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (const auto& [key, to] : edges[i]) states[i]->edges[key] = to;
+        }
+        for (auto& state : states) state.release();
+        if (dfa.isPrecedenceDfa()) {
+            dfa.s0->configs = std::move(start->configs);
+            dfa.s0->isAcceptState = start->isAcceptState;
+            dfa.s0->requiresFullContext = start->requiresFullContext;
+            dfa.s0->prediction = start->prediction;
+            for (const auto& [key, to] : start_edges) dfa.s0->edges[key] = to;
+        } else {
+            dfa.s0 = s0;
+        }
+        for (const auto& [from, token, closures] : steps) cache.costs().record_step(from, token, closures);
+        for (const auto& [precedence, closures] : starts) cache.costs().record_start(decision, precedence, closures);
+    }
+
+private:
+    // 1-based index into `table`, 0 for none where `optional`.
+    template <class T>
+    const Ref<T>& pick(const std::vector<Ref<T>>& table, bool optional) {
+        static const Ref<T> none;
+        const std::size_t i = in_.below(table.size() + 1);
+        if (i == kNoIndex) {
+            if (!optional) throw Damaged{};
+            return none;
+        }
+        return table[i - 1];
+    }
+
+    void read_semantics() {
+        const std::size_t count = in_.count();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t kind = in_.u();
+            switch (kind) {
+                case kNone:
+                    semantics_.push_back(none_);
+                    break;
+                case kPredicate: {
+                    const auto rule = static_cast<std::size_t>(in_.u());
+                    const auto predicate = static_cast<std::size_t>(in_.u());
+                    semantics_.push_back(std::make_shared<SemanticContext::Predicate>(rule, predicate, in_.u() != 0));
+                    break;
+                }
+                case kPrecedence:
+                    semantics_.push_back(std::make_shared<SemanticContext::PrecedencePredicate>(static_cast<int>(in_.s())));
+                    break;
+                case kAnd:
+                case kOr: {
+                    const bool is_and = kind == kAnd;
+                    // Read back as written: the constructors would simplify.
+                    std::vector<Ref<SemanticContext>> operands(in_.count());
+                    if (operands.empty()) throw Damaged{};
+                    for (auto& operand : operands) operand = pick(semantics_, false);
+                    semantics_.push_back(make_operator(is_and, std::move(operands)));
+                    break;
+                }
+                default:
+                    throw Damaged{};
+            }
+        }
+    }
+
+    static Ref<SemanticContext> make_operator(bool is_and, std::vector<Ref<SemanticContext>> operands) {
+        // The runtime builds these only from two operands; the list is then
+        // replaced by the one written.
+        const Ref<SemanticContext> first = operands.front();
+        if (is_and) {
+            auto made = std::make_shared<SemanticContext::AND>(first, first);
+            made->opnds = std::move(operands);
+            return made;
+        }
+        auto made = std::make_shared<SemanticContext::OR>(first, first);
+        made->opnds = std::move(operands);
+        return made;
+    }
+
+    void read_stacks() {
+        const std::size_t count = in_.count();
+        stacks_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t kind = in_.u();
+            if (kind == kEmpty) {
+                stacks_.push_back(empty_);
+                continue;
+            }
+            if (kind != kSingleton && kind != kArray) throw Damaged{};
+            const std::size_t size = kind == kArray ? in_.count() : 1;
+            if (size == 0) throw Damaged{};
+            std::vector<Ref<PredictionContext>> parents(size);
+            std::vector<std::size_t> states(size);
+            for (std::size_t k = 0; k < size; ++k) {
+                parents[k] = pick(stacks_, true);
+                const std::uint64_t state = in_.u();
+                states[k] = state == 0 ? PredictionContext::EMPTY_RETURN_STATE : static_cast<std::size_t>(state - 1);
+                if (state != 0 && states[k] >= atn_.states.size()) throw Damaged{};
+            }
+            if (kind == kArray) {
+                stacks_.push_back(std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, states));
+            } else {
+                stacks_.push_back(std::make_shared<antlr4::atn::SingletonPredictionContext>(parents[0], states[0]));
+            }
+        }
+    }
+
+    void read_executors() {
+        const std::size_t count = in_.count();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::vector<Ref<antlr4::atn::LexerAction>> actions(in_.count());
+            for (auto& action : actions) {
+                const std::uint64_t kind = in_.u();
+                if (kind == 1) {
+                    const int offset = static_cast<int>(in_.s());
+                    action = std::make_shared<antlr4::atn::LexerIndexedCustomAction>(
+                        offset, atn_.lexerActions[in_.below(atn_.lexerActions.size())]);
+                } else if (kind == 0) {
+                    action = atn_.lexerActions[in_.below(atn_.lexerActions.size())];
+                } else {
+                    throw Damaged{};
+                }
+            }
+            executors_.push_back(std::make_shared<LexerActionExecutor>(actions));
+        }
+    }
+
+    antlr4::atn::ATNState* atn_state() {
+        antlr4::atn::ATNState* state = atn_.states[in_.below(atn_.states.size())];
+        if (state == nullptr) throw Damaged{};
+        return state;
+    }
+
+    // A decision state of the ATN that passes through a non-greedy loop,
+    // for building lexer configurations that did.
+    antlr4::atn::ATNState* non_greedy_state() {
+        if (non_greedy_ == nullptr) {
+            for (antlr4::atn::ATNState* state : atn_.states) {
+                const auto* decision = dynamic_cast<const antlr4::atn::DecisionState*>(state);
+                if (decision != nullptr && decision->nonGreedy) {
+                    non_greedy_ = state;
+                    break;
+                }
+            }
+            if (non_greedy_ == nullptr) throw Damaged{};
+        }
+        return non_greedy_;
+    }
+
+    std::unique_ptr<DFAState> read_state() {
+        const std::uint64_t flags = in_.u();
+        const int number = static_cast<int>(in_.s());
+        const auto prediction = static_cast<std::size_t>(in_.u());
+        const Ref<LexerActionExecutor>& executor = pick(executors_, true);
+        std::vector<std::pair<Ref<SemanticContext>, int>> predicates(in_.count());
+        for (auto& [pred, alt] : predicates) {
+            pred = pick(semantics_, false);
+            alt = static_cast<int>(in_.s());
+        }
+        auto configs = std::make_unique<ATNConfigSet>((flags & kConfigsFullCtx) != 0);
+        configs->uniqueAlt = static_cast<std::size_t>(in_.u());
+        const std::size_t conflicting = in_.count();
+        for (std::size_t i = 0; i < conflicting; ++i) configs->conflictingAlts.set(in_.below(configs->conflictingAlts.size()));
+        const std::size_t count = in_.count();
+        configs->configs.reserve(count);
+        // A parser state's configurations share one allocation: loading is
+        // mostly allocation otherwise. Each holds the block alive.
+        std::shared_ptr<std::vector<ATNConfig>> block;
+        if ((flags & kLexerConfigs) == 0) {
+            block = std::make_shared<std::vector<ATNConfig>>();
+            block->reserve(count);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            antlr4::atn::ATNState* state = atn_state();
+            const auto alt = static_cast<std::size_t>(in_.u());
+            const Ref<PredictionContext>& context = pick(stacks_, true);
+            const Ref<SemanticContext>& semantic = pick(semantics_, false);
+            const auto outer = static_cast<std::size_t>(in_.u());
+            Ref<ATNConfig> config;
+            if ((flags & kLexerConfigs) != 0) {
+                const Ref<LexerActionExecutor>& actions = pick(executors_, true);
+                const bool non_greedy = in_.u() != 0;
+                auto made = std::make_shared<LexerATNConfig>(state, static_cast<int>(alt), context, actions);
+                if (non_greedy) {
+                    // The flag is set only by passing a non-greedy decision.
+                    auto passed = std::make_shared<LexerATNConfig>(made, non_greedy_state());
+                    made = std::make_shared<LexerATNConfig>(passed, state);
+                }
+                config = std::move(made);
+            } else {
+                config = Ref<ATNConfig>(block, &block->emplace_back(state, alt, context, semantic));
+            }
+            config->reachesIntoOuterContext = outer;
+            configs->configs.push_back(std::move(config));
+        }
+        configs->hasSemanticContext = (flags & kHasSemantic) != 0;
+        configs->dipsIntoOuterContext = (flags & kDipsOuter) != 0;
+        configs->setReadonly(true);
+        auto state = std::make_unique<DFAState>(std::move(configs));
+        state->stateNumber = number;
+        state->isAcceptState = (flags & kAccept) != 0;
+        state->requiresFullContext = (flags & kFullContext) != 0;
+        state->prediction = prediction;
+        state->lexerActionExecutor = executor;
+        for (auto& [pred, alt] : predicates) state->predicates.push_back(new DFAState::PredPrediction(pred, alt));
+        return state;
+    }
+
+    const ATN& atn_;
+    Reader in_;
+    // The runtime's empty semantic context and empty stack, counted in a
+    // block of the section's own: the runtime's counts are process-wide, and
+    // threads loading and freeing at once would all write them.
+    const Ref<SemanticContext> none_{std::make_shared<char>(), SemanticContext::NONE.get()};
+    const Ref<PredictionContext> empty_{std::make_shared<char>(), PredictionContext::EMPTY.get()};
+    std::vector<Ref<SemanticContext>> semantics_;
+    std::vector<Ref<PredictionContext>> stacks_;
+    std::vector<Ref<LexerActionExecutor>> executors_;
+    antlr4::atn::ATNState* non_greedy_ = nullptr;
+};
+
+}  // namespace
+
+std::uint64_t atn_fingerprint(const ATN& atn) {
+    // Computed once per ATN: the grammars' ATNs live as long as the process.
+    static std::mutex mutex;
+    static std::unordered_map<const ATN*, std::uint64_t> known;
+    const std::lock_guard lock(mutex);
+    const auto [it, fresh] = known.try_emplace(&atn, 0);
+    if (fresh) it->second = compute_fingerprint(atn);
+    return it->second;
+}
+
+std::string save_dfa_cache(DfaCache& cache, const ATN& atn) { return Saver(atn).save(cache); }
+
+std::uint64_t snapshot_fingerprint(std::string_view bytes) {
+    Reader in(bytes);
+    try {
+        return in.starts_with(kMagic) ? in.u() : 0;
+    } catch (const Damaged&) {
+        return 0;
+    }
+}
+
+bool read_snapshot_sections(std::string_view bytes, const ATN& atn, std::vector<std::string_view>& sections) {
+    sections.clear();
+    Reader in(bytes);
+    try {
+        if (!in.starts_with(kMagic) || in.u() != atn_fingerprint(atn) || in.u() != atn.getNumberOfDecisions()) {
+            return false;
+        }
+        std::vector<std::uint64_t> sizes(atn.getNumberOfDecisions());
+        for (auto& size : sizes) size = in.u();
+        std::size_t at = bytes.size() - in.remaining();
+        for (const std::uint64_t size : sizes) {
+            if (size > bytes.size() - at) return false;
+            sections.push_back(bytes.substr(at, size));
+            at += size;
+        }
+        if (at != bytes.size()) {
+            sections.clear();
+            return false;
+        }
+        return true;
+    } catch (const Damaged&) {
+        sections.clear();
+        return false;
+    }
+}
+
+bool load_dfa_decision(DfaCache& cache, const ATN& atn, std::size_t decision, std::string_view section) {
+    if (decision >= cache.decisions().size()) return false;
+    try {
+        Loader(atn, section).load(cache, decision);
+        return true;
+    } catch (const Damaged&) {
+        return false;
+    }
+}
+
+}  // namespace zarnu_antlr

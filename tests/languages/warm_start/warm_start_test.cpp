@@ -1,0 +1,307 @@
+// Prediction caches that start from a snapshot: the snapshot reads back
+// whole, a damaged one is refused, and a warm cache changes nothing a parse
+// gives (tree, work charged, limits) against an empty one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "languages/antlr/dfa_snapshot.hpp"
+#include "languages/antlr/thread_caches.hpp"
+#include "languages/java/parse.hpp"
+#include "languages/kotlin/parse.hpp"
+#include "languages/warm_start/warm_start.hpp"
+#include "atn/ATNType.h"
+
+namespace {
+
+using zarnu_antlr::DfaCache;
+
+const char* const kKotlinTraining = R"(package a.b
+import x.y.Z
+class Box<T>(private val value: T) {
+    fun get(): T = value
+    fun map(f: (T) -> T): Box<T> = Box(f(value))
+}
+fun total(items: List<Int>): Int {
+    var sum = 0
+    for (i in items) { if (i > 0) sum += i else continue }
+    return when { sum > 10 -> sum; else -> -sum }
+}
+)";
+
+const char* const kJavaTraining = R"(package a.b;
+import java.util.List;
+class Box<T> {
+    private final T value;
+    Box(T value) { this.value = value; }
+    T get() { return value; }
+    static int total(List<Integer> items) {
+        int sum = 0;
+        for (int i : items) { if (i > 0) sum += i; else continue; }
+        return sum > 10 ? sum : -sum;
+    }
+}
+)";
+
+// What a parse gave: its outcome, its tree and the work it was charged.
+struct Outcome {
+    bool ok = false;
+    std::string failure;
+    std::string tree;
+    std::uint64_t work = 0;
+    std::uint64_t largest = 0;
+    std::string reports;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+    return out << "ok=" << o.ok << " failure=" << o.failure << " work=" << o.work << " largest=" << o.largest
+               << " reports=" << o.reports;
+}
+
+enum class Lang { kotlin, java };
+
+antlr4::tree::ParseTree* root_of(const zarnu_kotlin::ParsedKotlin& parsed) { return parsed.root; }
+antlr4::tree::ParseTree* root_of(const zarnu_java::ParsedJava& parsed) { return parsed.tree; }
+
+template <class Result>
+Outcome outcome_of(const Result& result, const zarnu_antlr::ParseBudget& spent, const std::ostringstream& reports) {
+    Outcome o;
+    o.ok = result.ok();
+    if (o.ok) {
+        o.tree = root_of(result.value())->toStringTree();
+    } else {
+        o.failure = result.error().reason;
+    }
+    o.work = spent.prediction_work;
+    o.largest = spent.largest_prediction;
+    o.reports = reports.str();
+    return o;
+}
+
+Outcome parse(Lang lang, const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+    std::ostringstream reports;
+    zarnu_antlr::ParseBudget spent;
+    if (lang == Lang::kotlin) {
+        return outcome_of(zarnu_kotlin::parse_kotlin(text, false, reports, limits, &spent), spent, reports);
+    }
+    return outcome_of(zarnu_java::parse_java(text, reports, limits, &spent), spent, reports);
+}
+
+const zarnu_antlr::ParseLimits& default_limits(Lang lang) {
+    return lang == Lang::kotlin ? zarnu_kotlin::kotlin_parse_limits() : zarnu_java::java_parse_limits();
+}
+
+// Runs `f` on a thread of its own, whose caches start as the process's
+// seeds say.
+template <class F>
+void on_fresh_thread(F&& f) {
+    std::thread thread(std::forward<F>(f));
+    thread.join();
+}
+
+// The snapshots of the calling thread's caches, as the build writes them.
+std::string bundle_of_this_thread() {
+    std::string bundle;
+    zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& atn, DfaCache& cache) {
+        const std::string bytes = zarnu_antlr::save_dfa_cache(cache, atn);
+        for (int i = 0; i < 8; ++i) bundle.push_back(static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i)));
+        bundle += bytes;
+    });
+    return bundle;
+}
+
+// Every cache of a fresh thread after parsing both training texts: its ATN
+// and its snapshot.
+struct Snapshot {
+    const antlr4::atn::ATN* atn;
+    std::string bytes;
+};
+std::vector<Snapshot> trained_snapshots() {
+    std::vector<Snapshot> snapshots;
+    on_fresh_thread([&] {
+        parse(Lang::kotlin, kKotlinTraining, default_limits(Lang::kotlin));
+        parse(Lang::java, kJavaTraining, default_limits(Lang::java));
+        zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& atn, DfaCache& cache) {
+            snapshots.push_back({&atn, zarnu_antlr::save_dfa_cache(cache, atn)});
+        });
+    });
+    return snapshots;
+}
+
+// Reads every section of `bytes` into an empty cache of `atn`.
+bool load_all(DfaCache& cache, const antlr4::atn::ATN& atn, std::string_view bytes) {
+    std::vector<std::string_view> sections;
+    if (!zarnu_antlr::read_snapshot_sections(bytes, atn, sections)) return false;
+    for (std::size_t d = 0; d < sections.size(); ++d) {
+        if (!sections[d].empty() && !zarnu_antlr::load_dfa_decision(cache, atn, d, sections[d])) return false;
+    }
+    return true;
+}
+
+TEST(DfaSnapshot, ReadsBackToTheSameBytes) {
+    const auto snapshots = trained_snapshots();
+    // Both lexers and both parsers.
+    ASSERT_EQ(snapshots.size(), 4u);
+    for (const auto& [atn, bytes] : snapshots) {
+        DfaCache cache(*atn);
+        ASSERT_EQ(cache.state_count(), 0u);
+        ASSERT_TRUE(load_all(cache, *atn, bytes));
+        EXPECT_GT(cache.state_count(), 0u);
+        // Every state, edge, stack, predicate, action and cost came back.
+        const std::string again = zarnu_antlr::save_dfa_cache(cache, *atn);
+        EXPECT_EQ(again.size(), bytes.size());
+        const auto differ = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end());
+        EXPECT_TRUE(differ.first == again.end()) << "first difference at byte " << (differ.first - again.begin());
+    }
+}
+
+TEST(DfaSnapshot, RefusesDamagedOrForeignBytes) {
+    const auto snapshots = trained_snapshots();
+    ASSERT_EQ(snapshots.size(), 4u);
+    const Snapshot* parser = nullptr;
+    const Snapshot* other = nullptr;
+    for (const auto& s : snapshots) {
+        if (s.atn->grammarType != antlr4::atn::ATNType::PARSER) continue;
+        (parser == nullptr ? parser : other) = &s;
+    }
+    ASSERT_NE(parser, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::vector<std::string_view> sections;
+    // Another grammar's snapshot, a cut one and one with another head.
+    EXPECT_FALSE(zarnu_antlr::read_snapshot_sections(other->bytes, *parser->atn, sections));
+    EXPECT_FALSE(zarnu_antlr::read_snapshot_sections(std::string_view(parser->bytes).substr(0, parser->bytes.size() - 1),
+                                                     *parser->atn, sections));
+    std::string renamed = parser->bytes;
+    renamed[0] ^= 1;
+    EXPECT_FALSE(zarnu_antlr::read_snapshot_sections(renamed, *parser->atn, sections));
+
+    ASSERT_TRUE(zarnu_antlr::read_snapshot_sections(parser->bytes, *parser->atn, sections));
+    std::size_t decision = 0;
+    while (decision < sections.size() && sections[decision].size() < 16) ++decision;
+    ASSERT_LT(decision, sections.size());
+    const std::string_view section = sections[decision];
+    // A section cut anywhere, or with bytes added, leaves its decision empty.
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, section.size() / 2, section.size() - 1}) {
+        DfaCache cache(*parser->atn);
+        EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, section.substr(0, keep))) << keep;
+        EXPECT_EQ(cache.state_count(), 0u) << keep;
+    }
+    DfaCache cache(*parser->atn);
+    EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, std::string(section) + '\0'));
+    EXPECT_EQ(cache.state_count(), 0u);
+    // A decision already holding states is not read into.
+    ASSERT_TRUE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, section));
+    const std::size_t states = cache.state_count();
+    EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, section));
+    EXPECT_EQ(cache.state_count(), states);
+}
+
+TEST(WarmStart, TheBuildEmbedsBothGrammars) {
+    // Fingerprints of the caches a Kotlin and a Java parse make.
+    std::vector<const antlr4::atn::ATN*> atns;
+    on_fresh_thread([&] {
+        parse(Lang::kotlin, "fun f() = 1\n", default_limits(Lang::kotlin));
+        parse(Lang::java, "class A {}\n", default_limits(Lang::java));
+        zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& atn, DfaCache&) { atns.push_back(&atn); });
+    });
+    ASSERT_EQ(atns.size(), 4u);
+    std::string_view bundle = zarnu_warm_start::embedded_seeds();
+    std::vector<std::string_view> snapshots;
+    while (bundle.size() >= 8) {
+        std::uint64_t size = 0;
+        for (int i = 0; i < 8; ++i) size |= static_cast<std::uint64_t>(static_cast<unsigned char>(bundle[i])) << (8 * i);
+        ASSERT_LE(size, bundle.size() - 8);
+        snapshots.push_back(bundle.substr(8, size));
+        bundle.remove_prefix(8 + size);
+    }
+    for (const antlr4::atn::ATN* atn : atns) {
+        std::size_t states = 0;
+        for (const std::string_view snapshot : snapshots) {
+            std::vector<std::string_view> sections;
+            if (!zarnu_antlr::read_snapshot_sections(snapshot, *atn, sections)) continue;
+            DfaCache cache(*atn);
+            ASSERT_TRUE(load_all(cache, *atn, snapshot));
+            states = cache.state_count();
+        }
+        EXPECT_GT(states, 100u) << "no trained states for an ATN of " << atn->states.size() << " states";
+    }
+}
+
+// Texts met warm that the training did and did not see, each also under a
+// work limit so tight that it stops the parse: cold or warm, the same tree,
+// the same work charged and the same stop.
+TEST(WarmStart, ParsesAsAnEmptyCacheDoes) {
+    struct Case {
+        Lang lang;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Lang::kotlin, kKotlinTraining},
+        {Lang::kotlin, "class Box<T>(val v: T) { fun get(): T = v }\nfun g(x: Int) = if (x > 1) x else -x\n"},
+        {Lang::kotlin, "fun h(m: MutableMap<String, Int>) { m[\"a\"] = 1; m.getOrPut(\"b\") { 2 }; val (k, v) = 1 to 2 }\n"},
+        {Lang::kotlin, "fun broken( = 1\n"},
+        {Lang::java, kJavaTraining},
+        {Lang::java, "class C { int f(int x) { return x > 1 ? x : -x; } }\n"},
+        {Lang::java, "record R(int a) { R { if (a < 0) throw new IllegalArgumentException(); } }\n"},
+        {Lang::java, "class D { void g( { }\n"},
+    };
+    struct Run {
+        Outcome plain;
+        Outcome tight;
+    };
+    const auto tight_limits = [](Lang lang) {
+        zarnu_antlr::ParseLimits limits = default_limits(lang);
+        limits.work_absolute = 40;
+        limits.work_per_token = 0;
+        return limits;
+    };
+    const auto run_all = [&] {
+        std::vector<Run> runs;
+        for (const auto& c : cases) {
+            runs.push_back({parse(c.lang, c.text, default_limits(c.lang)), parse(c.lang, c.text, tight_limits(c.lang))});
+        }
+        return runs;
+    };
+
+    std::vector<Run> cold;
+    on_fresh_thread([&] { cold = run_all(); });
+    // The limit stops some of the texts, and lets others through.
+    std::size_t stopped = 0;
+    for (const Run& r : cold) stopped += r.tight.ok ? 0 : 1;
+    EXPECT_GT(stopped, 0u);
+
+    // The seeds outlive every cache.
+    static std::string bundle;
+    std::vector<std::pair<const antlr4::atn::ATN*, std::size_t>> trained;
+    on_fresh_thread([&] {
+        parse(Lang::kotlin, kKotlinTraining, default_limits(Lang::kotlin));
+        parse(Lang::java, kJavaTraining, default_limits(Lang::java));
+        bundle = bundle_of_this_thread();
+        zarnu_antlr::this_thread_caches().each(
+            [&](const antlr4::atn::ATN& atn, DfaCache& cache) { trained.emplace_back(&atn, cache.state_count()); });
+    });
+    zarnu_antlr::add_dfa_seeds(bundle);
+
+    std::vector<Run> warm;
+    on_fresh_thread([&] {
+        // A new thread's caches start with every trained state.
+        for (const auto& [atn, states] : trained) {
+            DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(*atn);
+            for (std::size_t d = 0; d < cache.decisions().size(); ++d) cache.prepare(d);
+            EXPECT_EQ(cache.state_count(), states);
+        }
+        warm = run_all();
+    });
+    ASSERT_EQ(warm.size(), cold.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(warm[i].plain, cold[i].plain) << cases[i].text;
+        EXPECT_EQ(warm[i].tight, cold[i].tight) << cases[i].text;
+    }
+}
+
+}  // namespace
