@@ -296,8 +296,8 @@ bool macro_looking(std::string_view s) {
 }
 
 // A macro-looking name, or one with capitals and an underscore in it
-// (`PyAPI_FUNC`, `Py_DEPRECATED`): used only where the shape around a name
-// already rules out anything but a macro.
+// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
+// word that a typo would give.
 bool macro_like(std::string_view s) {
     if (macro_looking(s)) return true;
     int capitals = 0;
@@ -345,9 +345,12 @@ public:
         type_arguments();
         if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
         std::string copy(text_);
+        // Line feeds, carriage returns and line splices stay: a comment
+        // blanked inside a multi-line directive keeps the lines after it in
+        // the directive.
         for (auto [begin, end] : ranges_) {
             for (std::uint32_t i = begin; i < end; ++i) {
-                if (copy[i] != '\n' && copy[i] != '\r') copy[i] = ' ';
+                if (copy[i] != '\n' && copy[i] != '\r' && !splice_at(text_, i)) copy[i] = ' ';
             }
         }
         for (std::uint32_t at : semicolons_) copy[at] = ';';
@@ -386,7 +389,8 @@ private:
     void blank_live(std::size_t p) { blank_token(live_[p]); }
 
     // Whether the name at `p`, which a rule would take for a macro, may be
-    // blanked: it looks like one, the text #defines it, or the rules find
+    // blanked: it looks like one (capitals and underscores, `PyObject_HEAD`
+    // too), the text #defines it, or the rules find
     // it in such a place more than once (lua's `l_sinline`). A plain name
     // found once (`statc int n;`, `foo(1)` without its ';') is a typo,
     // and the error it causes stays. While collecting, only counts.
@@ -396,7 +400,7 @@ private:
             ++uses_[rule_][n];
             return false;
         }
-        if (macro_looking(n) || defined_names_.contains(n)) return true;
+        if (macro_like(n) || defined_names_.contains(n)) return true;
         auto it = uses_[rule_].find(n);
         return it != uses_[rule_].end() && it->second >= 2;
     }
@@ -967,6 +971,11 @@ void Blanker::statement_macros() {
             // a parameter list after it is a parameter.
             blank = true;
         }
+        if (!blank && !call && macro_looking(at(p)) && before == "(" && name(next) && punct(next + 1, ")") &&
+            punct(next + 2, "(")) {
+            // A calling convention with the star in it: `(APIENTRYP f)(…)`.
+            blank = true;
+        }
         if (blank && !evident(p)) {
             blank = false;
             if (collecting_) {
@@ -1044,8 +1053,10 @@ void Blanker::declarator_attributes() {
                 type = punct(t, "*") || (ident(t) && !is(t, kStatementWord) && !is(t, kAttributeWord));
             }
             const std::size_t d = close + 1;
-            const bool declarator = (name(d) && (punct(d + 1, "(") || punct(d + 1, ";") || punct(d + 1, "[") ||
-                                                 punct(d + 1, ",") || punct(d + 1, "="))) ||
+            // (An attribute may stand between: `PyAPI_FUNC(void) _Py_NO_RETURN f(`.)
+            const std::size_t n = name(d) && macro_like(at(d)) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
+            const bool declarator = (name(n) && (punct(n + 1, "(") || punct(n + 1, ";") || punct(n + 1, "[") ||
+                                                 punct(n + 1, ",") || punct(n + 1, "="))) ||
                                     (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
             if (type && declarator) w = q;
             q = d;

@@ -287,6 +287,7 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "extern int g(int a) __THROW __wur\nint h(void);\n",
         "GIT_EXTERN(int) git_f(int a)\nint x;\n",
         "extern int __REDIRECT (f, (int a), f64) __THROW\nint g;\n",
+        "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc\n} T;\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -392,6 +393,16 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
         {"a callback typedef", "typedef int GIT_CALLBACK(git_cb)(const char *p, void *payload);\nint use(git_cb c) { return 0; }\n",
          {{"use", 1}}},
         {"STACK_OF", "int f(X509 *c) {\n  STACK_OF(X509) *s = NULL;\n  return s != NULL;\n}\n", {{"f", 1}}},
+        {"a calling convention with its star",
+         "typedef void (APIENTRYP PFNGLCULLFACEPROC) (GLenum mode);\nint use(int a) { return a; }\n", {{"use", 1}}},
+        {"a struct's head macro and an attribute after a wrapped type",
+         "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc;\n} PyByteArrayObject;\n"
+         "PyAPI_FUNC(void) _Py_NO_RETURN Py_Exit(PyStatus err, int code);\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
+        {"a comment inside a multi-line definition",
+         "#define seq_define(type)\t\\\ntypedef struct {\t\\\n/* no\t\\\n * lock */\t\\\n\ttype v;\t\\\n} seq_t;\n"
+         "SQLITE_API int api(void);\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
