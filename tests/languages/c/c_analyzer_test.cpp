@@ -288,6 +288,7 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "GIT_EXTERN(int) git_f(int a)\nint x;\n",
         "extern int __REDIRECT (f, (int a), f64) __THROW\nint g;\n",
         "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc\n} T;\n",
+        "SQLITE_API int api(void);\nvoid f(void) {\n  begin\n  {\n    g();\n  }\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
