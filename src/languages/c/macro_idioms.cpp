@@ -936,9 +936,10 @@ void Blanker::statement_macros() {
             const bool after_name = p >= 2 && name(p - 1) &&
                                     ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
             // A call whose arguments declare parameters is the function's
-            // own declarator (`__ssize_t __getdelim (char **p);`).
+            // own declarator (`__ssize_t __getdelim (char **p);`), and one
+            // before a body heads a function (`TEST_BEGIN(name) {`).
             blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
-                    (after_name && call && !declares_parameters(p + 1));
+                    (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
         }
         if (!blank && macro_looking(at(p)) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
             blank = true;  // an attribute after a parameter's array size

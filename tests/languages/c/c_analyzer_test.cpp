@@ -404,6 +404,12 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
          "#define seq_define(type)\t\\\ntypedef struct {\t\\\n/* no\t\\\n * lock */\t\\\n\ttype v;\t\\\n} seq_t;\n"
          "SQLITE_API int api(void);\nint use(int a) { return a; }\n",
          {{"use", 1}}},
+        // The body after lone macros stays a function, read as the grammar
+        // reads `TEST_BEGIN(name) {` anywhere.
+        {"a function made by a macro, after lone macros",
+         "DIAGNOSTIC_PUSH\nDIAGNOSTIC_IGNORE_SIZE\n\nTEST_BEGIN(test_overflow) {\n  int x = 1;\n  return x;\n}\nTEST_END\n\n"
+         "int\nmain(void) {\n  return 0;\n}\n",
+         {{"TEST_BEGIN", 1}, {"main", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
