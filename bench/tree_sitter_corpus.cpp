@@ -343,7 +343,10 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
         if (list_files) std::printf("first_parse_errors %s\n", escaped(p.string()).c_str());
         auto result = zarnu_c::CAnalyzer().analyze(file, {});
         const auto& a = result.value();
-        if (!a.diagnostics.empty()) ++errors_after;
+        if (!a.diagnostics.empty()) {
+            ++errors_after;
+            if (list_files) std::printf("still_errors %s %s\n", escaped(p.string()).c_str(), escaped(a.diagnostics.front().message).c_str());
+        }
         for (const auto& s : a.root.spaces) {
             const auto& span = s.span;
             if (s.name || span.end_byte > file.text.size() || span.start_byte > span.end_byte) continue;

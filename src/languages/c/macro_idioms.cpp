@@ -295,6 +295,20 @@ bool macro_looking(std::string_view s) {
     return capitals >= 2;
 }
 
+// A macro-looking name, or one with capitals and an underscore in it
+// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
+// word that a typo would give.
+bool macro_like(std::string_view s) {
+    if (macro_looking(s)) return true;
+    int capitals = 0;
+    bool underscore = false;
+    for (char c : s) {
+        capitals += c >= 'A' && c <= 'Z';
+        underscore = underscore || c == '_';
+    }
+    return underscore && capitals >= 2;
+}
+
 // Where a declaration may start: after ; { } or at the text's start (an
 // empty `before`).
 bool starts_declaration(std::string_view before) {
@@ -314,7 +328,10 @@ public:
         defined_macros();
         refresh();
         misplaced_directives();
+        keyword_spellings();
+        declarator_attributes();
         parameter_list_wrappers();
+        refresh();
         // The rules that may take a plain lower-case name for a macro run
         // twice: first counting where they would, then blanking a name only
         // on evidence (see evident()).
@@ -328,9 +345,12 @@ public:
         type_arguments();
         if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
         std::string copy(text_);
+        // Line feeds, carriage returns and line splices stay: a comment
+        // blanked inside a multi-line directive keeps the lines after it in
+        // the directive.
         for (auto [begin, end] : ranges_) {
             for (std::uint32_t i = begin; i < end; ++i) {
-                if (copy[i] != '\n' && copy[i] != '\r') copy[i] = ' ';
+                if (copy[i] != '\n' && copy[i] != '\r' && !splice_at(text_, i)) copy[i] = ' ';
             }
         }
         for (std::uint32_t at : semicolons_) copy[at] = ';';
@@ -369,7 +389,8 @@ private:
     void blank_live(std::size_t p) { blank_token(live_[p]); }
 
     // Whether the name at `p`, which a rule would take for a macro, may be
-    // blanked: it looks like one, the text #defines it, or the rules find
+    // blanked: it looks like one (capitals and underscores, `PyObject_HEAD`
+    // too), the text #defines it, or the rules find
     // it in such a place more than once (lua's `l_sinline`). A plain name
     // found once (`statc int n;`, `foo(1)` without its ';') is a typo,
     // and the error it causes stays. While collecting, only counts.
@@ -379,7 +400,7 @@ private:
             ++uses_[rule_][n];
             return false;
         }
-        if (macro_looking(n) || defined_names_.contains(n)) return true;
+        if (macro_like(n) || defined_names_.contains(n)) return true;
         auto it = uses_[rule_].find(n);
         return it != uses_[rule_].end() && it->second >= 2;
     }
@@ -399,6 +420,8 @@ private:
         // of its kind, so stray closers cost nothing.
         for (auto& stack : open_) stack.clear();
         braces_.clear();
+        enum_braces_.clear();
+        in_enum_.clear();
         for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
             const Token& token = lexed_.tokens[i];
             if (token.directive != kCode || gone_[i]) continue;
@@ -407,6 +430,7 @@ private:
             partner_.push_back(kNone);
             const Context outer = braces_.empty() ? Context::File : braces_.back();
             context_.push_back(outer);
+            in_enum_.push_back(!enum_braces_.empty() && enum_braces_.back());
             int kind = -1;
             bool opener = false;
             switch (token.byte) {
@@ -427,6 +451,7 @@ private:
             }
             if (token.byte == '}') {
                 if (!braces_.empty()) braces_.pop_back();
+                if (!enum_braces_.empty()) enum_braces_.pop_back();
             } else if (token.byte == '{') {
                 const std::string_view before = p == 0 ? std::string_view() : at(p - 1);
                 Context inner = Context::Other;
@@ -442,6 +467,7 @@ private:
                     inner = Context::Code;
                 }
                 braces_.push_back(inner);
+                enum_braces_.push_back(enum_body);
             }
         }
     }
@@ -520,10 +546,34 @@ private:
     // Macro calls and bare macro names that stand for statements, for
     // whole declarations or for attributes of one.
     void statement_macros();
+    // `__signed__ int`: a compiler's spelling of `signed` before a type.
+    void keyword_spellings();
+    // Macro names and calls after a parameter list, before the ';', '{',
+    // ',' or '=' that ends the declarator (`) __THROW __wur __nonnull((1));`).
+    void declarator_attributes();
     // `name OF((params))`: the wrapper and its outer parentheses.
     void parameter_list_wrappers();
     // `MACRO(declaration;)` where a declaration may start.
     void declaration_wrappers();
+    // Whether the parenthesised list opening at `open` declares parameters:
+    // `(void)`, `(...)`, or an item that starts with a type or with a name
+    // and a declarator (`name *p`, `name p`).
+    bool declares_parameters(std::size_t open) const {
+        const std::size_t close = partner_[open];
+        if (close == kNone) return false;
+        for (std::size_t q = open + 1; q < close; ++q) {
+            if (q == open + 1 || punct(q - 1, ",")) {
+                if (punct(q, "...") || (ident(q) && (is(q, kTypeWord) || is(q, kTagWord) || is(q, kSpecifierWord)))) {
+                    return true;
+                }
+                if (name(q) && (name(q + 1) || punct(q + 1, "*"))) return true;
+            }
+            if ((punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) q = partner_[q];
+        }
+        return false;
+    }
+    // Whether the live tokens [from, to) read as one declaration.
+    bool declaration_argument(std::size_t from, std::size_t to) const;
     // Identifiers where a declaration's specifiers and declarator leave no
     // room for them.
     void declaration_heads();
@@ -548,9 +598,12 @@ private:
     std::vector<std::size_t> partner_;
     enum class Context : std::uint8_t { File, Code, Data, Other };
     std::vector<Context> context_;
+    // Whether the innermost open brace at each live token is an enum's.
+    std::vector<bool> in_enum_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;
+    std::vector<bool> enum_braces_;
 };
 
 // The directive's name: the word after '#'.
@@ -846,7 +899,7 @@ void Blanker::statement_macros() {
             if (call) {
                 blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
             } else {
-                blank = punct(next, "}") || (ident(next) && is(next, kStatementWord)) ||
+                blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
                                         punct(next + 1, "--") || compound_assignment(at(next + 1))));
             }
@@ -882,7 +935,11 @@ void Blanker::statement_macros() {
             const bool after_list = (before == ")" && context_[p] != Context::Code) || before == "]";
             const bool after_name = p >= 2 && name(p - 1) &&
                                     ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
-            blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) || (after_name && call);
+            // A call whose arguments declare parameters is the function's
+            // own declarator (`__ssize_t __getdelim (char **p);`), and one
+            // before a body heads a function (`TEST_BEGIN(name) {`).
+            blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
+                    (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
         }
         if (!blank && macro_looking(at(p)) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
             blank = true;  // an attribute after a parameter's array size
@@ -899,10 +956,25 @@ void Blanker::statement_macros() {
             (before == "{" || before == ",")) {
             blank = true;  // a list macro before the next item, no comma between
         }
+        if (!blank && call && context_[p] == Context::Data && (before == "{" || before == ",")) {
+            // A list macro call standing for items: before the next item
+            // with no comma between, or, in an enum, anywhere an enumerator
+            // could stand (an enumerator is never a call).
+            blank = name(next) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
+        }
+        if (!blank && call && in_enum_[p] && macro_looking(at(p)) && p >= 2 && name(p - 1) &&
+            (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
+            blank = true;  // an attribute after an enumerator (`OLD DEPRECATED(8.3, "…"),`)
+        }
         if (!blank && !call && macro_looking(at(p)) && before == "(" && punct(next, "*") && name(next + 1) &&
             punct(next + 2, ")") && punct(next + 3, "(")) {
             // A calling convention in `(WINAPI *f)(…)`; `(FILE *fp)` without
             // a parameter list after it is a parameter.
+            blank = true;
+        }
+        if (!blank && !call && macro_looking(at(p)) && before == "(" && name(next) && punct(next + 1, ")") &&
+            punct(next + 2, "(")) {
+            // A calling convention with the star in it: `(APIENTRYP f)(…)`.
             blank = true;
         }
         if (blank && !evident(p)) {
@@ -933,9 +1005,130 @@ void Blanker::statement_macros() {
     }
 }
 
+void Blanker::keyword_spellings() {
+    for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
+        if ((at(p) == "__signed__" || at(p) == "__signed") && is(p + 1, kTypeWord)) blank_live(p);
+    }
+}
+
+void Blanker::declarator_attributes() {
+    // A declarator that names its function, parameter list and the symbol
+    // it binds to (`*__REDIRECT (tmpfile, (void), tmpfile64)`): the name and
+    // the parameter list stay.
+    bool redirected = false;
+    for (std::size_t p = 1; p + 5 < live_.size(); ++p) {
+        if (!(punct(p - 1, "*") || ident(p - 1)) || !name(p) || !macro_looking(at(p)) || !punct(p + 1, "(") ||
+            !name(p + 2) || !punct(p + 3, ",") || !punct(p + 4, "(") || context_[p] == Context::Code ||
+            context_[p] == Context::Data) {
+            continue;
+        }
+        const std::size_t close = partner_[p + 1], params = partner_[p + 4];
+        if (close == kNone || params == kNone || params + 2 >= close || !punct(params + 1, ",")) continue;
+        blank_live(p);
+        blank_live(p + 1);
+        blank_live(p + 3);
+        blank_live_range(params + 1, close);
+        p = close;
+        redirected = true;
+    }
+    bool changed = redirected;
+    // `GIT_EXTERN(int) f(`, `Py_DEPRECATED(3.0) PyAPI_FUNC(T *) g(`: at a
+    // declaration's start, attribute calls and a call wrapping the return
+    // type, before a declarator. The wrapper's contents stay.
+    std::vector<std::size_t> calls;
+    for (std::size_t p = 0; p + 3 < live_.size(); ++p) {
+        if (context_[p] == Context::Code || context_[p] == Context::Data) continue;
+        if (p > 0 && !punct(p - 1, ";") && !punct(p - 1, "{") && !punct(p - 1, "}") &&
+            !(ident(p - 1) && is(p - 1, kSpecifierWord))) {
+            continue;
+        }
+        // The wrapper is the last of the calls that holds only names, stars
+        // and qualifiers and that a declarator follows.
+        calls.clear();
+        std::size_t q = p, w = kNone;
+        while (name(q) && macro_like(at(q)) && punct(q + 1, "(") && partner_[q + 1] != kNone) {
+            calls.push_back(q);
+            const std::size_t close = partner_[q + 1];
+            bool type = close > q + 2;
+            for (std::size_t t = q + 2; t < close && type; ++t) {
+                type = punct(t, "*") || (ident(t) && !is(t, kStatementWord) && !is(t, kAttributeWord));
+            }
+            const std::size_t d = close + 1;
+            // (An attribute may stand between: `PyAPI_FUNC(void) _Py_NO_RETURN f(`.)
+            const std::size_t n = name(d) && macro_like(at(d)) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
+            const bool declarator = (name(n) && (punct(n + 1, "(") || punct(n + 1, ";") || punct(n + 1, "[") ||
+                                                 punct(n + 1, ",") || punct(n + 1, "="))) ||
+                                    (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
+            if (type && declarator) w = q;
+            q = d;
+        }
+        if (w == kNone) continue;
+        const std::size_t close = partner_[w + 1];
+        for (std::size_t c : calls) {
+            if (c == w) break;
+            blank_live_range(c, partner_[c + 1]);
+        }
+        blank_live(w);
+        blank_live(w + 1);
+        blank_live(close);
+        changed = true;
+        p = close;
+    }
+    // After a type, `int GIT_CALLBACK(name)(…)`, a macro that makes the
+    // name a pointer, and `int __NTH (f (int c))`, one that wraps the whole
+    // declarator.
+    for (std::size_t p = 1; p + 4 < live_.size(); ++p) {
+        if (context_[p] == Context::Code || !(ident(p - 1) || punct(p - 1, "*")) || is(p - 1, kStatementWord) ||
+            !name(p) || !macro_like(at(p)) || !punct(p + 1, "(") || !name(p + 2)) {
+            continue;
+        }
+        if (punct(p + 3, ")") && punct(p + 4, "(")) {
+            blank_live(p);
+            changed = true;
+        } else if (const std::size_t outer = partner_[p + 1], inner = partner_[p + 3];
+                   punct(p + 3, "(") && outer != kNone && inner != kNone && inner + 1 == outer &&
+                   declares_parameters(p + 3)) {
+            blank_live(p);
+            blank_live(p + 1);
+            blank_live(outer);
+            changed = true;
+        }
+    }
+    if (changed) refresh();
+    std::vector<std::size_t> macros;
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (!punct(p, ")") || context_[p] == Context::Code || context_[p] == Context::Data) continue;
+        // A parameter list: its '(' follows a declarator's name (after a type
+        // or a star; a call at a declaration's start is a macro) or a
+        // parenthesised declarator.
+        const std::size_t open = partner_[p];
+        if (open == kNone || open < 2) continue;
+        const bool named = name(open - 1) && ((ident(open - 2) && !is(open - 2, kStatementWord)) || punct(open - 2, "*"));
+        if (!named && !punct(open - 1, ")")) continue;
+        macros.clear();
+        std::size_t q = p + 1;
+        while (q < live_.size()) {
+            const bool macro = name(q) && macro_like(at(q));
+            if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
+            if (macro) macros.push_back(q);
+            if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
+                q = partner_[q + 1] + 1;
+            } else {
+                ++q;
+            }
+        }
+        if (macros.empty() || !(punct(q, ";") || punct(q, ",") || punct(q, "{") || punct(q, "="))) continue;
+        for (std::size_t m : macros) {
+            blank_live(m);
+            if (punct(m + 1, "(")) blank_live_range(m + 1, partner_[m + 1]);
+        }
+        p = q - 1;
+    }
+}
+
 void Blanker::parameter_list_wrappers() {
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
-        if (!name(p) || !punct(p + 1, "(") || !punct(p + 2, "(")) continue;
+        if (!name(p) || !punct(p + 1, "(") || !punct(p + 2, "(") || gone_[live_[p]]) continue;
         const std::size_t outer = partner_[p + 1], inner = partner_[p + 2];
         if (outer == kNone || inner == kNone || inner + 1 != outer) continue;
         // After a declarator's name, or after a parenthesised declarator when
@@ -964,11 +1157,38 @@ void Blanker::declaration_wrappers() {
                 q = partner_[q];
             }
         }
-        if (!statements || !evident(p)) continue;
+        // Or one declaration without its ';' (`VERBOSE(int x = 0);`): the
+        // ';' takes the place of the ')' unless one follows.
+        const bool declaration = !statements && declaration_argument(p + 2, close) &&
+                                 (punct(close + 1, ";") || context_[p] == Context::Code);
+        if (!(statements || declaration) || !evident(p)) continue;
         blank_live(p);
         blank_live(p + 1);
-        blank_live(close);
+        if (declaration && !punct(close + 1, ";")) {
+            if (!collecting_) semicolons_.push_back(lexed_.tokens[live_[close]].begin);
+            gone_[live_[close]] = true;
+        } else {
+            blank_live(close);
+        }
     }
+}
+
+bool Blanker::declaration_argument(std::size_t from, std::size_t to) const {
+    // Specifiers and a type, then stars and the declarator's name, then
+    // nothing, an initializer or an array size.
+    std::size_t q = from;
+    bool type = false;
+    while (q < to && ident(q) && (is(q, kTypeWord) || is(q, kSpecifierWord) || is(q, kTagWord))) {
+        type = true;
+        ++q;
+        if (is(q - 1, kTagWord) && name(q)) ++q;
+    }
+    if (!type) return false;
+    if (name(q) && q + 1 < to && (name(q + 1) || punct(q + 1, "*"))) ++q;  // a typedef name after the specifiers
+    while (q < to && punct(q, "*")) ++q;
+    if (q >= to || !name(q)) return false;
+    ++q;
+    return q == to || punct(q, "=") || punct(q, "[");
 }
 
 void Blanker::declaration_heads() {
@@ -1103,6 +1323,12 @@ void Blanker::type_arguments() {
         if (context_[p] == Context::File || context_[p] == Context::Other || !punct(p, "(") || !name(p - 1)) continue;
         const std::size_t close = partner_[p];
         if (close == kNone) continue;
+        if (at(p - 1) == "__builtin_available") {
+            // A list of platforms and versions, no expressions.
+            if (close > p + 1) blank_live_range(p + 1, close - 1);
+            p = close;
+            continue;
+        }
         // A declaration's parameter list: the name follows a type, or a star
         // after one.
         auto type_like = [&](std::size_t q) { return ident(q) && !is(q, kStatementWord); };

@@ -279,6 +279,16 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "    x--;\n#endif\n  }\n  return x;\n}\nint h(void) { return 1 +; }\n",
         "SQLITE_API int api(void);\n#ifdef A\nint k(void) { return 1; }\n#else\nint k(void) { return (1; }\n#endif\n",
         "SQLITE_API int api(void);\nint m(int n) {\n  g(n)\n  while (n) n--;\n  return n;\n}\n",
+        // Real errors beside the header and library idioms.
+        "typedef __signed__ int s32;\nint f(void) { return 1 +; }\n",
+        "enum e { A DEPRECATED(8.3.0, \"x\"), b c };\n",
+        "int f(int a) {\n  if (__builtin_available(macOS 10.12, *)) {\n    return a +;\n  }\n  return 0;\n}\n",
+        "int f(void) {\n  VERBOSE(int x = );\n  return 0;\n}\n",
+        "extern int g(int a) __THROW __wur\nint h(void);\n",
+        "GIT_EXTERN(int) git_f(int a)\nint x;\n",
+        "extern int __REDIRECT (f, (int a), f64) __THROW\nint g;\n",
+        "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc\n} T;\n",
+        "SQLITE_API int api(void);\nvoid f(void) {\n  begin\n  {\n    g();\n  }\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -327,6 +337,93 @@ TEST(CAnalyzer, RetryKeepsNamesArgumentsAndCode) {
     ASSERT_EQ(stub.root.spaces.size(), 2u);
     EXPECT_EQ(stub.root.spaces[0].name, "start");
     EXPECT_EQ(int_metric(stub.root.spaces[0], "cyclomatic"), 2);
+}
+
+// Idioms of system and library headers and of test and platform code, each
+// valid C once preprocessed: no error, and the functions keep their names
+// and parameters.
+TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
+    struct Function {
+        std::string name;
+        std::int64_t nargs;
+    };
+    struct Case {
+        const char* idiom;
+        std::string text;
+        std::vector<Function> functions;
+    } cases[] = {
+        {"attributes after a parameter list",
+         "extern int remove (const char *__filename) __THROW __attribute__ ((__nonnull__ (1)));\n"
+         "extern FILE *fopen (const char *__restrict __f,\n    const char *__restrict __m) __wur __nonnull ((1, 2));\n"
+         "extern ssize_t read (int __fd, void *__buf, size_t __n) __wur\n    __attr_access ((__write_only__, 2, 3));\n"
+         "extern __ssize_t __getdelim (char **__restrict __l, FILE *__restrict __s) __wur;\n"
+         "int use(int a, int b) { return a + b; }\n",
+         {{"use", 2}}},
+        {"a declarator that names its symbol",
+         "extern FILE *__REDIRECT (tmpfile, (void), tmpfile64) __wur;\n"
+         "extern int __REDIRECT_NTH (f, (int a, int b), f64) __THROW;\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
+        {"a wrapped definition",
+         "__extern_inline int\n__NTH (tolower (int __c))\n{\n  return __c >= -128 ? __c : 0;\n}\n",
+         {{"tolower", 1}}},
+        {"__signed__", "typedef __signed__ int __s32;\nint use(__s32 a, __s32 b) { return a; }\n", {{"use", 2}}},
+        {"deprecated enumerator",
+         "typedef enum {\n  OPT_A = 1,\n  OPT_OLD CURL_DEPRECATED(8.3.0, \"Use OPT_A\"),\n  OPT_B\n} option;\n"
+         "int use(option o) { return o; }\n",
+         {{"use", 1}}},
+        {"X-macro items",
+         "enum color {\n#define X(a, b) a,\n  COLORS(X)\n#undef X\n  COLOR_MAX\n};\nenum op {\n  OP(ADD, 1)\n  OP(SUB, 2)\n"
+         "  OP_LAST\n};\nstatic const char *names[] = {\n  FOR_EACH_COLOR(NAME)\n  NULL\n};\n"
+         "int use(int a) { return a; }\n",
+         {{"use", 1}}},
+        {"test body brackets",
+         "static int test_unit1300(const char *arg)\n{\n  UNITTEST_BEGIN_SIMPLE\n  {\n    int x = helper(1);\n"
+         "    if (x != 2) fail(\"x\");\n  }\n  UNITTEST_END_SIMPLE\n}\n",
+         {{"test_unit1300", 1}}},
+        {"platform availability",
+         "int f(int a) {\n  if (__builtin_available(macOS 10.12, iOS 10, *)) {\n    return a;\n  }\n  return 0;\n}\n",
+         {{"f", 1}}},
+        {"a declaration as a macro argument",
+         "int f(int a) {\n  VERBOSE(int x = 0);\n  VERBOSE(x = a);\n  DEBUG_ONLY(int y = a)\n  return a;\n}\n",
+         {{"f", 1}}},
+        {"a wrapped return type",
+         "Py_DEPRECATED(3.9) PyAPI_FUNC(PyObject *) PyEval_Call(PyObject *c,\n    PyObject *a);\n"
+         "PyAPI_FUNC(int) PyFoo_Check(PyObject *o);\nGIT_EXTERN(int) git_f(git_repository *r, const char *p);\n"
+         "extern LZMA_API(lzma_bool) lzma_ok(lzma_check c) LZMA_NOTHROW;\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
+        {"a callback typedef", "typedef int GIT_CALLBACK(git_cb)(const char *p, void *payload);\nint use(git_cb c) { return 0; }\n",
+         {{"use", 1}}},
+        {"STACK_OF", "int f(X509 *c) {\n  STACK_OF(X509) *s = NULL;\n  return s != NULL;\n}\n", {{"f", 1}}},
+        {"a calling convention with its star",
+         "typedef void (APIENTRYP PFNGLCULLFACEPROC) (GLenum mode);\nint use(int a) { return a; }\n", {{"use", 1}}},
+        {"a struct's head macro and an attribute after a wrapped type",
+         "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc;\n} PyByteArrayObject;\n"
+         "PyAPI_FUNC(void) _Py_NO_RETURN Py_Exit(PyStatus err, int code);\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
+        {"a comment inside a multi-line definition",
+         "#define seq_define(type)\t\\\ntypedef struct {\t\\\n/* no\t\\\n * lock */\t\\\n\ttype v;\t\\\n} seq_t;\n"
+         "SQLITE_API int api(void);\nint use(int a) { return a; }\n",
+         {{"use", 1}}},
+        // The body after lone macros stays a function, read as the grammar
+        // reads `TEST_BEGIN(name) {` anywhere.
+        {"a function made by a macro, after lone macros",
+         "DIAGNOSTIC_PUSH\nDIAGNOSTIC_IGNORE_SIZE\n\nTEST_BEGIN(test_overflow) {\n  int x = 1;\n  return x;\n}\nTEST_END\n\n"
+         "int\nmain(void) {\n  return 0;\n}\n",
+         {{"TEST_BEGIN", 1}, {"main", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idiom);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        ASSERT_EQ(a.root.spaces.size(), c.functions.size());
+        for (std::size_t i = 0; i < c.functions.size(); ++i) {
+            EXPECT_EQ(a.root.spaces[i].name, c.functions[i].name);
+            EXPECT_EQ(int_metric(a.root.spaces[i], "nargs"), c.functions[i].nargs);
+        }
+    }
+    // The condition around the blanked platform list still counts.
+    LanguageAnalysis avail = front_end.analyze(cases[7].text);
+    EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
