@@ -513,11 +513,13 @@ public:
             if (!unique.insert(state.get()).second) throw Damaged{};
         }
 
-        // Nothing below reads the bytes.
-        dfa.states = std::move(unique);
+        // Edges go in while the states are still ours alone: memory running
+        // out here frees them with nothing else pointing at them.
         for (std::size_t i = 0; i < count; ++i) {
             for (const auto& [key, to] : edges[i]) states[i]->edges[key] = to;
         }
+        // Nothing below reads the bytes. From here the DFA owns the states.
+        dfa.states = std::move(unique);
         for (auto& state : states) state.release();
         if (dfa.isPrecedenceDfa()) {
             dfa.s0->configs = std::move(start->configs);

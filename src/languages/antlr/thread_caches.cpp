@@ -38,13 +38,19 @@ std::size_t DfaCache::state_count() const noexcept {
 }
 
 void DfaCache::clear() {
-    decisions_.clear();
+    // Built aside first: memory running out on the way (this is also called
+    // after a parse ran out of it) leaves the old cache whole, never one
+    // with fewer decisions than the grammar has.
     const std::size_t count = atn_.getNumberOfDecisions();
-    decisions_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) decisions_.emplace_back(atn_.getDecisionState(i), i);
-    contexts_ = std::make_unique<antlr4::atn::PredictionContextCache>();
+    std::vector<antlr4::dfa::DFA> decisions;
+    decisions.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) decisions.emplace_back(atn_.getDecisionState(i), i);
+    auto contexts = std::make_unique<antlr4::atn::PredictionContextCache>();
+    std::vector<bool> pending(count, false);
+    decisions_.swap(decisions);
+    contexts_.swap(contexts);
+    pending_.swap(pending);
     costs_.clear();
-    pending_.assign(count, false);
 }
 
 void DfaCache::reset() {
