@@ -553,6 +553,26 @@ private:
     void declarator_attributes();
     // `name OF((params))`: the wrapper and its outer parentheses.
     void parameter_list_wrappers();
+    // The live position past the macro names and calls and attribute
+    // keywords from `q` on (`__THROW __nonnull ((1))`); the macro names
+    // go to `macros` when given.
+    std::size_t after_attributes(std::size_t q, std::vector<std::size_t>* macros = nullptr) const {
+        while (q < live_.size()) {
+            const bool macro = name(q) && macro_like(at(q));
+            if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
+            if (macro && macros) macros->push_back(q);
+            if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
+                q = partner_[q + 1] + 1;
+            } else {
+                ++q;
+            }
+        }
+        return q;
+    }
+    // Whether the token at `q` ends a declarator: ';', ',', '{' or '='.
+    bool declarator_ends(std::size_t q) const {
+        return punct(q, ";") || punct(q, ",") || punct(q, "{") || punct(q, "=");
+    }
     // `MACRO(declaration;)` where a declaration may start.
     void declaration_wrappers();
     // Whether the parenthesised list opening at `open` declares parameters:
@@ -1056,9 +1076,14 @@ void Blanker::declarator_attributes() {
             const std::size_t d = close + 1;
             // (An attribute may stand between: `PyAPI_FUNC(void) _Py_NO_RETURN f(`.)
             const std::size_t n = name(d) && macro_like(at(d)) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
-            const bool declarator = (name(n) && (punct(n + 1, "(") || punct(n + 1, ";") || punct(n + 1, "[") ||
-                                                 punct(n + 1, ",") || punct(n + 1, "="))) ||
-                                    (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
+            // A function's parameter list ends a declaration (`;`, `{`),
+            // perhaps after attributes: `F(a) F(b)⏎int g(` is a run of
+            // generator calls, not a wrapped type before `F(b)`.
+            const bool declarator =
+                (name(n) && ((punct(n + 1, "(") && partner_[n + 1] != kNone &&
+                              declarator_ends(after_attributes(partner_[n + 1] + 1))) ||
+                             punct(n + 1, ";") || punct(n + 1, "[") || punct(n + 1, ",") || punct(n + 1, "="))) ||
+                (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
             if (type && declarator) w = q;
             q = d;
         }
@@ -1106,18 +1131,8 @@ void Blanker::declarator_attributes() {
         const bool named = name(open - 1) && ((ident(open - 2) && !is(open - 2, kStatementWord)) || punct(open - 2, "*"));
         if (!named && !punct(open - 1, ")")) continue;
         macros.clear();
-        std::size_t q = p + 1;
-        while (q < live_.size()) {
-            const bool macro = name(q) && macro_like(at(q));
-            if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
-            if (macro) macros.push_back(q);
-            if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
-                q = partner_[q + 1] + 1;
-            } else {
-                ++q;
-            }
-        }
-        if (macros.empty() || !(punct(q, ";") || punct(q, ",") || punct(q, "{") || punct(q, "="))) continue;
+        const std::size_t q = after_attributes(p + 1, &macros);
+        if (macros.empty() || !declarator_ends(q)) continue;
         for (std::size_t m : macros) {
             blank_live(m);
             if (punct(m + 1, "(")) blank_live_range(m + 1, partner_[m + 1]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,14 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
         {"a wrapped definition",
          "__extern_inline int\n__NTH (tolower (int __c))\n{\n  return __c >= -128 ? __c : 0;\n}\n",
          {{"tolower", 1}}},
+        // Generator lines without ';' before a wrapped definition: no
+        // wrapped return type, whatever the call after them.
+        {"generator lines before a wrapped definition",
+         "extern int isalpha (int __c) __THROW;\n# ifdef __isctype_f\n__isctype_f (alnum)\n__isctype_f (xdigit)\n"
+         "#  ifdef __USE_ISOC99\n__isctype_f (blank)\n#  endif\n# elif defined __isctype\n"
+         "# define isalnum(c)\t__isctype((c), _ISalnum)\n# endif\n\n__extern_inline int\n__NTH (tolower (int __c))\n"
+         "{\n  return __c >= -128 ? __c : 0;\n}\n\n__extern_inline int\n__NTH (toupper (int __c))\n{\n  return __c;\n}\n",
+         {{"tolower", 1}, {"toupper", 1}}},
         {"__signed__", "typedef __signed__ int __s32;\nint use(__s32 a, __s32 b) { return a; }\n", {{"use", 2}}},
         {"deprecated enumerator",
          "typedef enum {\n  OPT_A = 1,\n  OPT_OLD CURL_DEPRECATED(8.3.0, \"Use OPT_A\"),\n  OPT_B\n} option;\n"
@@ -422,7 +431,10 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
         }
     }
     // The condition around the blanked platform list still counts.
-    LanguageAnalysis avail = front_end.analyze(cases[7].text);
+    const auto* platform = std::find_if(std::begin(cases), std::end(cases),
+                                        [](const Case& c) { return std::string_view(c.idiom) == "platform availability"; });
+    ASSERT_NE(platform, std::end(cases));
+    LanguageAnalysis avail = front_end.analyze(platform->text);
     EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
 }
 
