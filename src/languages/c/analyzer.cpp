@@ -61,8 +61,11 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
             continue;
         }
         // The construct that holds the error, with the one before it: a
-        // macro often derails the parse only at the next token.
+        // macro often derails the parse only at the next token. A missing
+        // token ends the construct it belongs to (a group's `#endif`, a
+        // body's `}`), which went wrong anywhere from its start.
         TSNode construct = node;
+        if (ts_node_is_missing(node) && !ts_node_is_null(ts_node_parent(node))) construct = ts_node_parent(node);
         for (TSNode parent = ts_node_parent(construct); !ts_node_is_null(parent); parent = ts_node_parent(parent)) {
             if (holds_constructs(ts_node_type(parent))) break;
             construct = parent;

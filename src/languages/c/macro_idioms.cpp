@@ -309,6 +309,11 @@ bool macro_like(std::string_view s) {
     return underscore && capitals >= 2;
 }
 
+// Lower-case letters and digits only, as every keyword is spelt.
+bool plain_lower_case(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || digit(static_cast<unsigned char>(c)); });
+}
+
 // Where a declaration may start: after ; { } or at the text's start (an
 // empty `before`).
 bool starts_declaration(std::string_view before) {
@@ -381,6 +386,12 @@ private:
     bool is(std::size_t p, WordClass c) const { return p < live_.size() && (lexed_.tokens[live_[p]].word & c); }
     // A plain identifier: not a keyword.
     bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
+
+    // Whether no line feed stands between the tokens `a` and `b`.
+    bool same_line(std::uint32_t a, std::uint32_t b) const {
+        return text_.substr(lexed_.tokens[a].end, lexed_.tokens[b].begin - lexed_.tokens[a].end).find('\n') ==
+               std::string_view::npos;
+    }
 
     void blank_token(std::uint32_t token) {
         gone_[token] = true;
@@ -997,7 +1008,12 @@ void Blanker::statement_macros() {
             // A calling convention with the star in it: `(APIENTRYP f)(…)`.
             blank = true;
         }
-        if (blank && !evident(p)) {
+        // `ql_foreach(e, &list, link) {`: a call heading a block on its own
+        // line is a loop macro; no keyword has an underscore or a capital,
+        // so it is no misspelt `while (…) {`.
+        const bool loop_header = blank && call && context_[p] == Context::Code && start && punct(next, "{") &&
+                                 same_line(live_[last], live_[next]) && !plain_lower_case(at(p));
+        if (blank && (collecting_ || !loop_header) && !evident(p)) {
             blank = false;
             if (collecting_) {
                 // As if blanked: the next statement starts after it.

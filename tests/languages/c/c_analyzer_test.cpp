@@ -290,6 +290,9 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "extern int __REDIRECT (f, (int a), f64) __THROW\nint g;\n",
         "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc\n} T;\n",
         "SQLITE_API int api(void);\nvoid f(void) {\n  begin\n  {\n    g();\n  }\n}\n",
+        // A body left open inside a group; a misspelt keyword before a block.
+        "#ifndef H\n#define H\nSQLITE_API int api(void);\nvoid f(void) {\n  g();\n#endif\n",
+        "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -320,6 +323,21 @@ TEST(CAnalyzer, RetryKeepsNamesArgumentsAndCode) {
          "SQLITE_API int api(void);\nint sds_test(void) {\n  test_cond(\"a\", a == 3 && b == 1 && c)\n"
          "  test_cond(\"b\",\n    d && (e || f))\n  if (g) h();\n  test_cond(\"c\", 1)\n  return 0;\n}\n",
          "sds_test", "cyclomatic", 6},
+        // The first parse misses an `#endif` (or a `}`) lines after the
+        // group the copy mends: a missing token ends the whole construct.
+        {"a condition split by groups",
+         "int f(file *pJfd){\n  int rc = 0;\n  if( a && (\n#ifdef X\n     p->nSpill>0\n#else\n     NEVER(p->nSpill>0)\n"
+         "#endif\n#ifdef Y\n     || (p->flags & 1)\n#endif\n  )){\n    rc = g(p);\n  }\n  return rc;\n}\n",
+         "f", "cyclomatic", 4},
+        {"macro items across a group",
+         "static int aFuncs[] = {\n#ifndef OMIT\n    DATE(julianday, -1),\n    DATE(unixepoch, -1),\n#else\n"
+         "    STR(current_time, 0),\n#endif\n  };\nint use(int a) { return a; }\n",
+         "use", "nargs", 1},
+        // A loop macro heading a block keeps its arguments and the block.
+        {"loop macros",
+         "void f(list *l) {\n  ql_foreach(e, &l->head, link) {\n    if (e->x) g(e);\n  }\n  run_with_period(100) {\n"
+         "    h();\n  }\n}\n",
+         "f", "cyclomatic", 2},
         {"implementation after a stub branch",
          "#define NOT_REACHED { abort(); }\n#ifndef IMPL\nint start(void) NOT_REACHED\n#else\n"
          "int start(void) {\n  return run() ? 1 : 0;\n}\nint stop(void) { return 0; }\n#endif\n",
@@ -334,7 +352,11 @@ TEST(CAnalyzer, RetryKeepsNamesArgumentsAndCode) {
         EXPECT_EQ(int_metric(*f, c.metric), c.value);
     }
     // The implementation branch is the one measured: both its functions.
-    LanguageAnalysis stub = front_end.analyze(cases[4].text);
+    const auto* implementation = std::find_if(std::begin(cases), std::end(cases), [](const Case& c) {
+        return std::string_view(c.what) == "implementation after a stub branch";
+    });
+    ASSERT_NE(implementation, std::end(cases));
+    LanguageAnalysis stub = front_end.analyze(implementation->text);
     ASSERT_EQ(stub.root.spaces.size(), 2u);
     EXPECT_EQ(stub.root.spaces[0].name, "start");
     EXPECT_EQ(int_metric(stub.root.spaces[0], "cyclomatic"), 2);
