@@ -86,6 +86,20 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         for (int lines = 0; to < text.size() && lines < 2; ++to) {
             if (text[to] == '\n') ++lines;
         }
+        // A directive's spliced lines are one line: a comment blanked inside
+        // a multi-line definition explains an error at its last line.
+        auto spliced_before = [&](std::size_t line_feed) {
+            return (line_feed >= 1 && text[line_feed - 1] == '\\') ||
+                   (line_feed >= 2 && text[line_feed - 1] == '\r' && text[line_feed - 2] == '\\');
+        };
+        while (from > 0 && spliced_before(from - 1)) {
+            for (--from; from > 0 && text[from - 1] != '\n'; --from) {
+            }
+        }
+        while (to < text.size() && to > 0 && text[to - 1] == '\n' && spliced_before(to - 1)) {
+            while (to < text.size() && text[to] != '\n') ++to;
+            if (to < text.size()) ++to;
+        }
         if (!changed_within(from, to)) return false;
     }
     return true;

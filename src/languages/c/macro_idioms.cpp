@@ -314,6 +314,12 @@ bool plain_lower_case(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || digit(static_cast<unsigned char>(c)); });
 }
 
+// A name with an underscore after its first letter (`z_const`,
+// `deliberate_fall_through`): no misspelt keyword looks so.
+bool compound_name(std::string_view s) {
+    return s.size() >= 3 && s[0] != '_' && s.find('_', 1) != std::string_view::npos && s.back() != '_';
+}
+
 // Where a declaration may start: after ; { } or at the text's start (an
 // empty `before`).
 bool starts_declaration(std::string_view before) {
@@ -387,10 +393,20 @@ private:
     // A plain identifier: not a keyword.
     bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
 
-    // Whether no line feed stands between the tokens `a` and `b`.
-    bool same_line(std::uint32_t a, std::uint32_t b) const {
-        return text_.substr(lexed_.tokens[a].end, lexed_.tokens[b].begin - lexed_.tokens[a].end).find('\n') ==
-               std::string_view::npos;
+    // The line feeds between the tokens `a` and `b`.
+    std::uint32_t line_feeds_between(std::uint32_t a, std::uint32_t b) const {
+        const std::string_view between = text_.substr(lexed_.tokens[a].end, lexed_.tokens[b].begin - lexed_.tokens[a].end);
+        return static_cast<std::uint32_t>(std::count(between.begin(), between.end(), '\n'));
+    }
+    bool same_line(std::uint32_t a, std::uint32_t b) const { return line_feeds_between(a, b) == 0; }
+    // Whether only spaces and tabs stand before the token on its line.
+    bool first_on_line(std::uint32_t token) const {
+        for (std::uint32_t i = lexed_.tokens[token].begin; i > 0; --i) {
+            const char c = text_[i - 1];
+            if (c == '\n') return true;
+            if (c != ' ' && c != '\t' && c != '\r') return false;
+        }
+        return true;
     }
 
     void blank_token(std::uint32_t token) {
@@ -594,6 +610,8 @@ private:
         if (close == kNone) return false;
         for (std::size_t q = open + 1; q < close; ++q) {
             if (q == open + 1 || punct(q - 1, ",")) {
+                // (No parameter has a storage class but `register`.)
+                if (one_of(at(q), {"static", "extern", "typedef", "inline"})) return false;
                 if (punct(q, "...") || (ident(q) && (is(q, kTypeWord) || is(q, kTagWord) || is(q, kSpecifierWord)))) {
                     return true;
                 }
@@ -893,7 +911,14 @@ bool compound_assignment(std::string_view s) {
 
 void Blanker::misplaced_directives() {
     for (const Directive& d : lexed_.directives) {
-        if (gone_[d.first] || conditional_directive(directive_name(lexed_, text_, d))) continue;
+        if (gone_[d.first]) continue;
+        if (d.last == d.first + 1) {
+            // A null directive: `#` and perhaps a comment, nothing else.
+            ranges_.emplace_back(d.begin, d.end);
+            gone_[d.first] = true;
+            continue;
+        }
+        if (conditional_directive(directive_name(lexed_, text_, d))) continue;
         const std::size_t before = live_before(d);
         if (before == kNone) continue;
         const bool in_data = before + 1 < live_.size() && context_[before + 1] == Context::Data;
@@ -923,6 +948,21 @@ void Blanker::statement_macros() {
         const std::size_t next = last + 1;
         const bool at_end = next >= live_.size();
         bool blank = false;
+        // Names only between the parentheses (an old-style parameter list).
+        bool plain = true;
+        for (std::size_t q = p + 2; call && q < last; ++q) {
+            plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
+        }
+        // `mq_gen(static, mq_, mq_t, link)` on lines of its own at file
+        // level, where no statement can stand, before a declaration or the
+        // end: a generator of definitions, unless its list may be an
+        // old-style function's (names only and no blank line after it).
+        const bool generator = call && context_[p] == Context::File && start && (at_end || ident(next)) &&
+                               first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
+                                   const std::uint32_t line_feeds =
+                                       at_end ? 2 : line_feeds_between(live_[last], live_[next]);
+                                   return line_feeds > 0 && (!plain || line_feeds >= 2);
+                               }();
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
             // name, a keyword or a brace; a name followed by a closing brace,
@@ -932,22 +972,24 @@ void Blanker::statement_macros() {
             } else {
                 blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
-                                        punct(next + 1, "--") || compound_assignment(at(next + 1))));
+                                        punct(next + 1, "--") || compound_assignment(at(next + 1)))) ||
+                        // Lone macros on lines of their own, one after the
+                        // other (`FOR_EACH_END⏎HOOK_EPILOGUE⏎}`).
+                        (macro_looking(at(p)) && name(next) && macro_looking(at(next)) &&
+                         !same_line(live_[p], live_[next]) &&
+                         (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1]))));
             }
         } else if (context_[p] == Context::File && start) {
             // Before the next declaration: a macro call (an old-style
             // definition's names are all plain), or a lone name at the end.
-            bool plain = true;
-            for (std::size_t q = p + 2; call && q < last; ++q) {
-                plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
-            }
             // A lone macro-looking name before a macro call or the end.
             // A lone macro-looking name before a macro call, the end, or a
             // declaration that starts with a storage class or a tag
             // (`__BEGIN_DECLS extern int f(void);`).
             const bool lone = at_end || (macro_looking(at(next)) && punct(next + 1, "(")) ||
                               one_of(at(next), {"extern", "static", "typedef", "struct", "union", "enum"});
-            blank = (at_end || ident(next)) && (call ? macro_looking(at(p)) || !plain : lone && macro_looking(at(p)));
+            blank = generator ||
+                    ((at_end || ident(next)) && (call ? macro_looking(at(p)) || !plain : lone && macro_looking(at(p))));
         }
         const bool by_literal = p > 0 && lexed_.tokens[live_[p - 1]].kind == Kind::Literal;
         if (!blank && call && (by_literal || (!at_end && lexed_.tokens[live_[next]].kind == Kind::Literal))) {
@@ -1013,7 +1055,11 @@ void Blanker::statement_macros() {
         // so it is no misspelt `while (…) {`.
         const bool loop_header = blank && call && context_[p] == Context::Code && start && punct(next, "{") &&
                                  same_line(live_[last], live_[next]) && !plain_lower_case(at(p));
-        if (blank && (collecting_ || !loop_header) && !evident(p)) {
+        // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
+        // a keyword, spelt as no keyword (`brek`) is.
+        const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
+                            (punct(next, "}") || is(next, kStatementWord));
+        if (blank && (collecting_ || !(loop_header || generator || marker)) && !evident(p)) {
             blank = false;
             if (collecting_) {
                 // As if blanked: the next statement starts after it.
@@ -1313,7 +1359,15 @@ void Blanker::declaration_heads() {
             specifiers.pop_back();
         }
         if (has_type_word) {
-            for (std::size_t s : specifiers) blank_if_evident(s);
+            for (std::size_t s : specifiers) {
+                // `z_const unsigned char *p`: a name spelt as no keyword is,
+                // right before a type or specifier keyword.
+                if (!collecting_ && compound_name(at(s)) && (is(s + 1, kTypeWord) || is(s + 1, kSpecifierWord))) {
+                    blank_live(s);
+                } else {
+                    blank_if_evident(s);
+                }
+            }
         } else if (specifiers.size() >= 2) {
             // One of them is the type: the last that does not look like a
             // macro, else the first.

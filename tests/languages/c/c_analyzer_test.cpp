@@ -435,6 +435,14 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
          "#define seq_define(type)\t\\\ntypedef struct {\t\\\n/* no\t\\\n * lock */\t\\\n\ttype v;\t\\\n} seq_t;\n"
          "SQLITE_API int api(void);\nint use(int a) { return a; }\n",
          {{"use", 1}}},
+        // The first parse stops at the definition's last line, lines after
+        // the comment: its spliced lines are one line.
+        {"an error at the end of a multi-line definition",
+         "#define ph_merge_siblings(a_type, a_field, a_phn, a_cmp, r_phn) do {\t\\\n\ta_type *head = NULL;\t\t\t\t\t\t\\\n"
+         "\ta_type *tail = NULL;\t\t\t\t\t\t\\\n\ta_type *phn0 = a_phn;\t\t\t\t\t\t\\\n\t/*\t\t\t\t\t\t\t\t\\\n"
+         "\t */\t\t\t\t\t\t\t\t\\\n\tif (phn1 != NULL) {\t\t\t\t\t\t\\\n\t\t}\t\t\t\t\t\t\t\\\n} while (0)\n"
+         "int use(int a) { return a; }\n",
+         {{"use", 1}}},
         // The body after lone macros stays a function, read as the grammar
         // reads `TEST_BEGIN(name) {` anywhere.
         {"a function made by a macro, after lone macros",

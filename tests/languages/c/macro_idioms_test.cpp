@@ -81,6 +81,22 @@ const BlankCase kBlankCases[] = {
     {"operator argument and macro between literals",
      "void f(void) {\n  x = intop(+, a, b);\n  puts(\"a\" LUA_QL(\"b\") \"c\");\n}\n",
      "void f(void) {\n  x = intop(   a, b);\n  puts(\"a\"             \"c\");\n}\n"},
+    // At file level no statement stands: generator calls on lines of their
+    // own go, a names-only list when a blank line follows it.
+    {"generator lines at file level",
+     "mq_gen(static, mq_, mq_t, link)\nbtalloc_n_gen(0)\nseq_define(data_t, data)\n\nint use(int a) { return a; }\n",
+     "                               \n                \n                        \n\nint use(int a) { return a; }\n"},
+    {"loop macro and lone macros in a row",
+     "void f(list *l) {\n  ql_foreach(e, &l->head, link) {\n    g(e);\n  }\n  FOR_EACH_END\n  HOOK_EPILOGUE\n}\n",
+     "void f(list *l) {\n  ql_foreach(e, &l->head, link);{\n    g(e);\n  }\n              \n               \n}\n"},
+    {"fall-through marker",
+     "int f(int x) {\n  switch (x) {\n  case 1:\n    x++;\n    deliberate_fall_through\n  case 2:\n    return x;\n  }\n"
+     "  return 0;\n}\n",
+     "int f(int x) {\n  switch (x) {\n  case 1:\n    x++;\n                           \n  case 2:\n    return x;\n  }\n"
+     "  return 0;\n}\n"},
+    {"qualifier macro before a type keyword, null directives",
+     "int f(void) {\n  z_const unsigned char *next;\n  return 0;\n}\n#\n#  /* c */\n",
+     "int f(void) {\n          unsigned char *next;\n  return 0;\n}\n \n          \n"},
     {"line splice before CR LF in a string", "const char *s = \"a\\\r\nb\";\r\n",
      "const char *s = \"a\r\\\nb\";\r\n"},
 };
@@ -121,6 +137,13 @@ TEST(MacroIdioms, TyposAreNoMacros) {
         "SQLITE_API int api(void);\nvoid f(void) {\n  foo(1)\n  bar(2);\n}\n",
         "SQLITE_API int api(void);\nvoid f(void) {\n  x\n}\n",
         "SQLITE_API int api(void);\nvoid f(void) {\n  printf(\"%d\\n\"; x);\n}\n",
+        // Look-alikes of the idioms that need no underscore or blank line:
+        // an old-style head, a misspelt `break` or `const`, `while`.
+        "SQLITE_API int api(void);\nhelper(x)\nint y;\n",
+        "SQLITE_API int api(void);\nint f(int x) {\n  switch (x) {\n  case 1:\n    brek\n  case 2:\n    return x;\n  }\n"
+        "  return 0;\n}\n",
+        "SQLITE_API int api(void);\nint f(void) {\n  cnst unsigned char *next;\n  return 0;\n}\n",
+        "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
