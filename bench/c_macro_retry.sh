@@ -30,10 +30,11 @@ for c in /work/corpora/c/sqlite3-* /work/corpora/c/redis-* /work/corpora/c/lua5.
   [ -d "$c" ] && find "$c" -type f \( -name '*.c' -o -name '*.h' \) -not -path '*/.pc/*'
 done | LC_ALL=C sort >"$list"
 run "sqlite3, redis, lua5.4, zlib"
-# C headers: the C++ trees and files with C++ declarations left out.
+# C headers: the C++ trees and files with C++ declarations left out (also
+# classes with an export macro, ICU's namespace macro and extern "C++").
 find /usr/include -name '*.h' -type f -not -path '*/c++/*' \
   -not -regex '/usr/include/\(antlr4-runtime\|benchmark\|clang\|fmt\|gmock\|gtest\|llvm-14\|nlohmann\|wabt\)/.*' -print0 |
-  xargs -0 grep -L -E '^\s*(namespace\s+\w+|template\s*<|class\s+\w+(\s*(:|\{)|\s*$)|using namespace)' |
+  xargs -0 grep -L -E '^\s*(namespace\s+\w+|template\s*<|class\s+(\w+\s+)?\w+(\s*(:|\{)|\s*$)|using namespace|U_NAMESPACE_BEGIN|extern\s+"C\+\+")' |
   LC_ALL=C sort >"$list"
 run "C headers under /usr/include"
 grep -v '^/usr/include/node/' "$list" >"$list.n" || true
