@@ -3,6 +3,7 @@
 //   tree_sitter_corpus scan  [--slow-ms N] PATH...   analyse every .c/.h/.go file
 //   tree_sitter_corpus bench [--repeat N] PATH...    C files: parse-only vs analysis
 //   tree_sitter_corpus retry [--files] PATH...       C files: what the macro retry costs in code
+//   tree_sitter_corpus cost on|off PATH...           C files: one analysis pass, retry on or off
 //
 // A PATH of the form @FILE names a file that lists files, one a line.
 // `scan` prints one line per file before analysing it ("file PATH"), so a
@@ -19,6 +20,10 @@
 // left without a name although their text names one, and the non-blank
 // lines that the kept copies blank, other than directive lines and lines
 // that are only a macro name or call: code the metrics no longer see.
+// `cost` loads the C files and analyses each once, with or without the
+// retry, inside analyze_all(): instruction counts of that function alone,
+// which a busy machine does not disturb, come from
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*analyze_all*'
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -389,11 +394,32 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
     return 0;
 }
 
+// One analysis of each file; kept out of line so that a profiler can count
+// it alone.
+[[gnu::noinline]] std::size_t analyze_all(const zarnu_tree_sitter::TreeSitterAnalyzer& analyzer,
+                                          const std::vector<zarnu_core::SourceFile>& files) {
+    std::size_t sink = 0;
+    for (const auto& f : files) sink += analyzer.analyze(f, {}).value().root.spaces.size();
+    return sink;
+}
+
+int cost(const std::vector<std::string>& roots, bool with_retry) {
+    std::vector<zarnu_core::SourceFile> files;
+    for (const fs::path& p : collect(roots, false)) files.emplace_back(p.string(), read(p));
+    zarnu_tree_sitter::TreeSitterLanguage language = zarnu_c::c_language();
+    if (!with_retry) language.retry_text = nullptr;
+    const zarnu_tree_sitter::TreeSitterAnalyzer analyzer(language);
+    const std::size_t spaces = analyze_all(analyzer, files);
+    std::printf("files=%zu spaces=%zu retry=%s\n", files.size(), spaces, with_retry ? "on" : "off");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH... | retry [--files] PATH...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH... | retry [--files] PATH... | "
+                     "cost on|off PATH...\n", argv[0]);
         return 2;
     }
     std::string mode = argv[1];
@@ -417,6 +443,9 @@ int main(int argc, char** argv) {
         if (mode == "scan") return scan(roots, slow_ms);
         if (mode == "bench") return bench(roots, repeat);
         if (mode == "retry") return retry(roots, list_files);
+        if (mode == "cost" && !roots.empty() && (roots[0] == "on" || roots[0] == "off")) {
+            return cost(std::vector<std::string>(roots.begin() + 1, roots.end()), roots[0] == "on");
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
