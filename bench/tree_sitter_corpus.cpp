@@ -4,6 +4,7 @@
 //   tree_sitter_corpus bench [--repeat N] PATH...    C files: parse-only vs analysis
 //   tree_sitter_corpus retry [--files] PATH...       C files: what the macro retry costs in code
 //   tree_sitter_corpus cost on|off PATH...           C files: one analysis pass, retry on or off
+//   tree_sitter_corpus digest PATH...                C files: a digest of each analysis
 //
 // A PATH of the form @FILE names a file that lists files, one a line.
 // `scan` prints one line per file before analysing it ("file PATH"), so a
@@ -20,6 +21,9 @@
 // left without a name although their text names one, and the non-blank
 // lines that the kept copies blank, other than directive lines and lines
 // that are only a macro name or call: code the metrics no longer see.
+// `digest` prints, for each C file, a hash of its diagnostics and of every
+// space with its name, span and metrics, the diagnostic count and the path:
+// two builds that print the same lines measure the files alike.
 // `cost` loads the C files and analyses each once, with or without the
 // retry, inside analyze_all(): instruction counts of that function alone,
 // which a busy machine does not disturb, come from
@@ -31,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -414,12 +419,43 @@ int cost(const std::vector<std::string>& roots, bool with_retry) {
     return 0;
 }
 
+int digest(const std::vector<std::string>& roots) {
+    for (const fs::path& p : collect(roots, false)) {
+        zarnu_core::SourceFile file(p.string(), read(p));
+        auto result = zarnu_c::CAnalyzer().analyze(file, {});
+        const auto& a = result.value();
+        std::string out;
+        for (const auto& d : a.diagnostics) out += d.code + "|" + d.message + "\n";
+        // Depth-first over the spaces with an explicit stack.
+        std::vector<const zarnu_core::MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const zarnu_core::MetricSpace& s = *stack.back();
+            stack.pop_back();
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " %u %u %u %u\n", s.span.start_byte, s.span.end_byte, s.span.start_line,
+                          s.span.end_line);
+            out += (s.name ? *s.name : std::string("(none)")) + buf;
+            for (auto [key, value] : s.metrics) {
+                if (value.is_int()) {
+                    std::snprintf(buf, sizeof buf, "=%lld\n", static_cast<long long>(value.as_int()));
+                } else {
+                    std::snprintf(buf, sizeof buf, "=%.17g\n", value.as_float());
+                }
+                out += std::string(key.view()) + buf;
+            }
+            for (auto it = s.spaces.rbegin(); it != s.spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        std::printf("%016zx %zu %s\n", std::hash<std::string>{}(out), a.diagnostics.size(), escaped(p.string()).c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH... | retry [--files] PATH... | "
-                     "cost on|off PATH...\n", argv[0]);
+                     "cost on|off PATH... | digest PATH...\n", argv[0]);
         return 2;
     }
     std::string mode = argv[1];
@@ -443,6 +479,7 @@ int main(int argc, char** argv) {
         if (mode == "scan") return scan(roots, slow_ms);
         if (mode == "bench") return bench(roots, repeat);
         if (mode == "retry") return retry(roots, list_files);
+        if (mode == "digest") return digest(roots);
         if (mode == "cost" && !roots.empty() && (roots[0] == "on" || roots[0] == "off")) {
             return cost(std::vector<std::string>(roots.begin() + 1, roots.end()), roots[0] == "on");
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,32 +48,53 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
                                    [](const auto& a, const auto& b) { return a.second <= b.first; });
         return it != changed.end() && it->first < to;
     };
-    // Depth-first over the subtrees that hold errors, with an explicit stack.
-    std::vector<TSNode> stack{first_root};
+    // The stretch judged for an error: the construct that holds it (the
+    // child of the nearest node whose children are whole constructs) with
+    // the sibling before it, as a macro often derails the parse only at
+    // the next token.
+    struct Stretch {
+        std::uint32_t from, to;
+    };
+    struct Entry {
+        TSNode node;
+        Stretch construct;         // for an error at this node
+        Stretch parent_construct;  // for a missing token: the one its parent is part of
+    };
+    const Stretch whole{ts_node_start_byte(first_root), ts_node_end_byte(first_root)};
+    // Depth-first over the subtrees that hold errors, with an explicit stack;
+    // children are read with one cursor, parents and siblings are known on
+    // the way down.
+    std::vector<Entry> stack{{first_root, whole, whole}};
+    TSTreeCursor cursor = ts_tree_cursor_new(first_root);
+    struct CursorDelete {
+        TSTreeCursor* c;
+        ~CursorDelete() { ts_tree_cursor_delete(c); }
+    } cursor_delete{&cursor};
     while (!stack.empty()) {
-        const TSNode node = stack.back();
+        const Entry entry = stack.back();
         stack.pop_back();
+        const TSNode node = entry.node;
         if (!ts_node_is_error(node) && !ts_node_is_missing(node)) {
-            const std::uint32_t n = ts_node_child_count(node);
-            for (std::uint32_t i = n; i-- > 0;) {
-                const TSNode child = ts_node_child(node, i);
-                if (ts_node_has_error(child)) stack.push_back(child);
-            }
+            const bool holds = holds_constructs(ts_node_type(node));
+            ts_tree_cursor_reset(&cursor, node);
+            if (!ts_tree_cursor_goto_first_child(&cursor)) continue;
+            std::optional<std::uint32_t> previous_start;
+            do {
+                const TSNode child = ts_tree_cursor_current_node(&cursor);
+                const std::uint32_t start = ts_node_start_byte(child);
+                if (ts_node_has_error(child)) {
+                    const Stretch construct =
+                        holds ? Stretch{previous_start.value_or(start), ts_node_end_byte(child)} : entry.construct;
+                    stack.push_back({child, construct, entry.construct});
+                }
+                previous_start = start;
+            } while (ts_tree_cursor_goto_next_sibling(&cursor));
             continue;
         }
-        // The construct that holds the error, with the one before it: a
-        // macro often derails the parse only at the next token. A missing
-        // token ends the construct it belongs to (a group's `#endif`, a
-        // body's `}`), which went wrong anywhere from its start.
-        TSNode construct = node;
-        if (ts_node_is_missing(node) && !ts_node_is_null(ts_node_parent(node))) construct = ts_node_parent(node);
-        for (TSNode parent = ts_node_parent(construct); !ts_node_is_null(parent); parent = ts_node_parent(parent)) {
-            if (holds_constructs(ts_node_type(parent))) break;
-            construct = parent;
-        }
-        std::size_t from = ts_node_start_byte(construct);
-        const TSNode before = ts_node_prev_sibling(construct);
-        if (!ts_node_is_null(before)) from = ts_node_start_byte(before);
+        // A missing token ends the construct it belongs to (a group's
+        // `#endif`, a body's `}`), which went wrong anywhere from its start.
+        const Stretch construct = ts_node_is_missing(node) ? entry.parent_construct : entry.construct;
+        std::size_t from = construct.from;
         // From the start of the line before: a directive line ends where the
         // next construct may begin.
         for (int lines = 0; from > 0 && lines < 2; --from) {
@@ -82,7 +104,7 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         // To the end of the line after: a parse stopped just before a
         // directive or a macro reports the error at the end of the code
         // before it.
-        std::size_t to = std::max<std::size_t>(ts_node_end_byte(construct), from + 1);
+        std::size_t to = std::max<std::size_t>(construct.to, from + 1);
         for (int lines = 0; to < text.size() && lines < 2; ++to) {
             if (text[to] == '\n') ++lines;
         }

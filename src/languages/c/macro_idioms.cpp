@@ -411,6 +411,7 @@ private:
 
     void blank_token(std::uint32_t token) {
         gone_[token] = true;
+        stale_ = true;
         ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
     }
     void blank_live(std::size_t p) { blank_token(live_[p]); }
@@ -440,6 +441,9 @@ private:
     // position of its partner (and back), and what the innermost open brace
     // at each token holds: one pass over the tokens.
     void refresh() {
+        // Nothing blanked since the last time: the lists still hold.
+        if (!stale_) return;
+        stale_ = false;
         live_.clear();
         partner_.clear();
         context_.clear();
@@ -596,6 +600,13 @@ private:
         }
         return q;
     }
+    // Past the attributes after a parameter list at `q`, and past a second
+    // list when the first held a parenthesised declarator (`(*f)(int)`).
+    std::size_t after_parameters(std::size_t q) const {
+        q = after_attributes(q);
+        if (punct(q, "(") && partner_[q] != kNone) q = after_attributes(partner_[q] + 1);
+        return q;
+    }
     // Whether the token at `q` ends a declarator: ';', ',', '{' or '='.
     bool declarator_ends(std::size_t q) const {
         return punct(q, ";") || punct(q, ",") || punct(q, "{") || punct(q, "=");
@@ -631,6 +642,8 @@ private:
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+    // Whether a code token went since the last refresh().
+    bool stale_ = true;
     bool collecting_ = false;
     // Per rule (the index rule_): how often it would blank each name.
     std::array<std::unordered_map<std::string_view, int>, 3> uses_;
@@ -956,12 +969,13 @@ void Blanker::statement_macros() {
         // `mq_gen(static, mq_, mq_t, link)` on lines of its own at file
         // level, where no statement can stand, before a declaration or the
         // end: a generator of definitions, unless its list may be an
-        // old-style function's (names only and no blank line after it).
+        // old-style function's (names only, no blank line after it, and
+        // a name that may be a function's).
         const bool generator = call && context_[p] == Context::File && start && (at_end || ident(next)) &&
                                first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
                                    const std::uint32_t line_feeds =
                                        at_end ? 2 : line_feeds_between(live_[last], live_[next]);
-                                   return line_feeds > 0 && (!plain || line_feeds >= 2);
+                                   return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like(at(p)));
                                }();
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
@@ -1143,7 +1157,7 @@ void Blanker::declarator_attributes() {
             // generator calls, not a wrapped type before `F(b)`.
             const bool declarator =
                 (name(n) && ((punct(n + 1, "(") && partner_[n + 1] != kNone &&
-                              declarator_ends(after_attributes(partner_[n + 1] + 1))) ||
+                              declarator_ends(after_parameters(partner_[n + 1] + 1))) ||
                              punct(n + 1, ";") || punct(n + 1, "[") || punct(n + 1, ",") || punct(n + 1, "="))) ||
                 (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
             if (type && declarator) w = q;
@@ -1244,6 +1258,7 @@ void Blanker::declaration_wrappers() {
         if (declaration && !punct(close + 1, ";")) {
             if (!collecting_) semicolons_.push_back(lexed_.tokens[live_[close]].begin);
             gone_[live_[close]] = true;
+            stale_ = true;
         } else {
             blank_live(close);
         }

@@ -86,6 +86,11 @@ const BlankCase kBlankCases[] = {
     {"generator lines at file level",
      "mq_gen(static, mq_, mq_t, link)\nbtalloc_n_gen(0)\nseq_define(data_t, data)\n\nint use(int a) { return a; }\n",
      "                               \n                \n                        \n\nint use(int a) { return a; }\n"},
+    {"generator lines named as macros, no blank line after them",
+     "DECLARE_ASN1_ALLOC_FUNCTIONS(ESS_ISSUER_SERIAL)\nDECLARE_ASN1_ENCODE_FUNCTIONS_only(ESS_ISSUER_SERIAL, ESS_ISSUER_SERIAL)\n"
+     "DECLARE_ASN1_DUP_FUNCTION(ESS_ISSUER_SERIAL)\nint use(int a);\n",
+     "                                               \n                                                                        \n"
+     "                                            \nint use(int a);\n"},
     {"loop macro and lone macros in a row",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link) {\n    g(e);\n  }\n  FOR_EACH_END\n  HOOK_EPILOGUE\n}\n",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link);{\n    g(e);\n  }\n              \n               \n}\n"},
