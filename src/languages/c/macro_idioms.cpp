@@ -73,13 +73,17 @@ enum class Kind : std::uint8_t { Ident, Number, Literal, Punct };
 
 constexpr std::int32_t kCode = -1;
 
+// The spellings of a macro name, worked out once per identifier.
+enum Shape : std::uint8_t { kMacroLooking = 1, kMacroLike = 2 };
+
 struct Token {
     std::uint32_t begin;
     std::uint32_t end;
     std::int32_t directive;  // the directive line holding the token, or kCode
     Kind kind;
-    char byte;          // a one-byte punctuator, else 0
-    std::uint8_t word;  // an identifier's word class (WordClass bits)
+    char byte;           // a one-byte punctuator, else 0
+    std::uint8_t word;   // an identifier's word class (WordClass bits)
+    std::uint8_t shape;  // an identifier's kMacroLooking and kMacroLike bits
 };
 
 struct Directive {
@@ -104,6 +108,35 @@ bool ident_start(unsigned char c) {
 }
 bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool ident_char(unsigned char c) { return ident_start(c) || digit(c); }
+
+// Capitals, digits and underscores with at least two capitals
+// (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
+bool macro_looking(std::string_view s) {
+    if (s.size() >= 3 && s[0] == '_' && s[1] == '_') return true;
+    int capitals = 0;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            ++capitals;
+        } else if (!(digit(static_cast<unsigned char>(c)) || c == '_')) {
+            return false;
+        }
+    }
+    return capitals >= 2;
+}
+
+// A macro-looking name, or one with capitals and an underscore in it
+// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
+// word that a typo would give.
+bool macro_like(std::string_view s) {
+    if (macro_looking(s)) return true;
+    int capitals = 0;
+    bool underscore = false;
+    for (char c : s) {
+        capitals += c >= 'A' && c <= 'Z';
+        underscore = underscore || c == '_';
+    }
+    return underscore && capitals >= 2;
+}
 
 // The length of a line splice (backslash, optional CR, LF) at `i`, or 0.
 std::size_t splice_at(std::string_view t, std::size_t i) {
@@ -177,12 +210,16 @@ Lexed lex(std::string_view t) {
         const std::string_view text = t.substr(begin, end - begin);
         const char byte = kind == Kind::Punct && end == begin + 1 ? t[begin] : '\0';
         const std::uint8_t word = kind == Kind::Ident ? word_class(text) : 0;
+        const std::uint8_t shape = kind != Kind::Ident  ? 0
+                                   : macro_looking(text) ? kMacroLooking | kMacroLike
+                                   : macro_like(text)    ? kMacroLike
+                                                         : 0;
         if (!comments.empty()) {
             out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
             comments.clear();
         }
         out.tokens.push_back(
-            Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), directive, kind, byte, word});
+            Token{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), directive, kind, byte, word, shape});
     };
     while (i < n) {
         const char c = t[i];
@@ -280,34 +317,6 @@ bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWo
 bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
 bool keyword(std::string_view s) { return word_class(s) != 0; }
 
-// Capitals, digits and underscores with at least two capitals
-// (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
-bool macro_looking(std::string_view s) {
-    if (s.size() >= 3 && s[0] == '_' && s[1] == '_') return true;
-    int capitals = 0;
-    for (char c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            ++capitals;
-        } else if (!(digit(static_cast<unsigned char>(c)) || c == '_')) {
-            return false;
-        }
-    }
-    return capitals >= 2;
-}
-
-// A macro-looking name, or one with capitals and an underscore in it
-// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
-// word that a typo would give.
-bool macro_like(std::string_view s) {
-    if (macro_looking(s)) return true;
-    int capitals = 0;
-    bool underscore = false;
-    for (char c : s) {
-        capitals += c >= 'A' && c <= 'Z';
-        underscore = underscore || c == '_';
-    }
-    return underscore && capitals >= 2;
-}
 
 // Lower-case letters and digits only, as every keyword is spelt.
 bool plain_lower_case(std::string_view s) {
@@ -390,6 +399,9 @@ private:
     }
     // Whether the token at `p` is a word of the class `c`.
     bool is(std::size_t p, WordClass c) const { return p < live_.size() && (lexed_.tokens[live_[p]].word & c); }
+    // Whether the token at `p` is spelt as macro_looking() or macro_like() wants.
+    bool macro_looking_at(std::size_t p) const { return p < live_.size() && (lexed_.tokens[live_[p]].shape & kMacroLooking); }
+    bool macro_like_at(std::size_t p) const { return p < live_.size() && (lexed_.tokens[live_[p]].shape & kMacroLike); }
     // A plain identifier: not a keyword.
     bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
 
@@ -589,7 +601,7 @@ private:
     // go to `macros` when given.
     std::size_t after_attributes(std::size_t q, std::vector<std::size_t>* macros = nullptr) const {
         while (q < live_.size()) {
-            const bool macro = name(q) && macro_like(at(q));
+            const bool macro = name(q) && macro_like_at(q);
             if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
             if (macro && macros) macros->push_back(q);
             if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
@@ -963,7 +975,7 @@ void Blanker::statement_macros() {
         bool blank = false;
         // Names only between the parentheses (an old-style parameter list).
         bool plain = true;
-        for (std::size_t q = p + 2; call && q < last; ++q) {
+        for (std::size_t q = p + 2; call && context_[p] == Context::File && start && q < last; ++q) {
             plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
         }
         // `mq_gen(static, mq_, mq_t, link)` on lines of its own at file
@@ -975,7 +987,7 @@ void Blanker::statement_macros() {
                                first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
                                    const std::uint32_t line_feeds =
                                        at_end ? 2 : line_feeds_between(live_[last], live_[next]);
-                                   return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like(at(p)));
+                                   return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like_at(p));
                                }();
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
@@ -989,7 +1001,7 @@ void Blanker::statement_macros() {
                                         punct(next + 1, "--") || compound_assignment(at(next + 1)))) ||
                         // Lone macros on lines of their own, one after the
                         // other (`FOR_EACH_END⏎HOOK_EPILOGUE⏎}`).
-                        (macro_looking(at(p)) && name(next) && macro_looking(at(next)) &&
+                        (macro_looking_at(p) && name(next) && macro_looking_at(next) &&
                          !same_line(live_[p], live_[next]) &&
                          (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1]))));
             }
@@ -1000,22 +1012,22 @@ void Blanker::statement_macros() {
             // A lone macro-looking name before a macro call, the end, or a
             // declaration that starts with a storage class or a tag
             // (`__BEGIN_DECLS extern int f(void);`).
-            const bool lone = at_end || (macro_looking(at(next)) && punct(next + 1, "(")) ||
+            const bool lone = at_end || (macro_looking_at(next) && punct(next + 1, "(")) ||
                               one_of(at(next), {"extern", "static", "typedef", "struct", "union", "enum"});
             blank = generator ||
-                    ((at_end || ident(next)) && (call ? macro_looking(at(p)) || !plain : lone && macro_looking(at(p))));
+                    ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
         }
         const bool by_literal = p > 0 && lexed_.tokens[live_[p - 1]].kind == Kind::Literal;
         if (!blank && call && (by_literal || (!at_end && lexed_.tokens[live_[next]].kind == Kind::Literal))) {
             // A macro call in a concatenation of string literals.
             blank = true;
         }
-        if (!blank && call && macro_looking(at(p)) && name(next) && punct(next + 1, "(") &&
+        if (!blank && call && macro_looking_at(p) && name(next) && punct(next + 1, "(") &&
             (before == "*" || (p > 0 && ident(p - 1) && !statement_keyword(before)))) {
             // An attribute between the return type and the function's name.
             blank = true;
         }
-        if (!blank && macro_looking(at(p)) && (punct(next, ";") || punct(next, ",") || punct(next, "{") ||
+        if (!blank && macro_looking_at(p) && (punct(next, ";") || punct(next, ",") || punct(next, "{") ||
                                                punct(next, "=") || at_end)) {
             // An attribute after a declarator: after its parameter list or
             // array size, or after `type name`.
@@ -1028,11 +1040,11 @@ void Blanker::statement_macros() {
             blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
                     (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
         }
-        if (!blank && macro_looking(at(p)) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
+        if (!blank && macro_looking_at(p) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
             blank = true;  // an attribute after a parameter's array size
         }
         if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
-            macro_looking(at(p)) && macro_looking(at(next)) && lexed_.tokens[live_[b]].kind == Kind::Punct &&
+            macro_looking_at(p) && macro_looking_at(next) && lexed_.tokens[live_[b]].kind == Kind::Punct &&
             !one_of(before, {")", "]", "*", "}"})) {
             // Macros that expand to adjacent string literals: the first one
             // stands for them all.
@@ -1049,17 +1061,17 @@ void Blanker::statement_macros() {
             // could stand (an enumerator is never a call).
             blank = name(next) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
         }
-        if (!blank && call && in_enum_[p] && macro_looking(at(p)) && p >= 2 && name(p - 1) &&
+        if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
             (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
             blank = true;  // an attribute after an enumerator (`OLD DEPRECATED(8.3, "…"),`)
         }
-        if (!blank && !call && macro_looking(at(p)) && before == "(" && punct(next, "*") && name(next + 1) &&
+        if (!blank && !call && macro_looking_at(p) && before == "(" && punct(next, "*") && name(next + 1) &&
             punct(next + 2, ")") && punct(next + 3, "(")) {
             // A calling convention in `(WINAPI *f)(…)`; `(FILE *fp)` without
             // a parameter list after it is a parameter.
             blank = true;
         }
-        if (!blank && !call && macro_looking(at(p)) && before == "(" && name(next) && punct(next + 1, ")") &&
+        if (!blank && !call && macro_looking_at(p) && before == "(" && name(next) && punct(next + 1, ")") &&
             punct(next + 2, "(")) {
             // A calling convention with the star in it: `(APIENTRYP f)(…)`.
             blank = true;
@@ -1113,7 +1125,7 @@ void Blanker::declarator_attributes() {
     // the parameter list stay.
     bool redirected = false;
     for (std::size_t p = 1; p + 5 < live_.size(); ++p) {
-        if (!(punct(p - 1, "*") || ident(p - 1)) || !name(p) || !macro_looking(at(p)) || !punct(p + 1, "(") ||
+        if (!(punct(p - 1, "*") || ident(p - 1)) || !name(p) || !macro_looking_at(p) || !punct(p + 1, "(") ||
             !name(p + 2) || !punct(p + 3, ",") || !punct(p + 4, "(") || context_[p] == Context::Code ||
             context_[p] == Context::Data) {
             continue;
@@ -1142,7 +1154,7 @@ void Blanker::declarator_attributes() {
         // and qualifiers and that a declarator follows.
         calls.clear();
         std::size_t q = p, w = kNone;
-        while (name(q) && macro_like(at(q)) && punct(q + 1, "(") && partner_[q + 1] != kNone) {
+        while (name(q) && macro_like_at(q) && punct(q + 1, "(") && partner_[q + 1] != kNone) {
             calls.push_back(q);
             const std::size_t close = partner_[q + 1];
             bool type = close > q + 2;
@@ -1151,7 +1163,7 @@ void Blanker::declarator_attributes() {
             }
             const std::size_t d = close + 1;
             // (An attribute may stand between: `PyAPI_FUNC(void) _Py_NO_RETURN f(`.)
-            const std::size_t n = name(d) && macro_like(at(d)) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
+            const std::size_t n = name(d) && macro_like_at(d) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
             // A function's parameter list ends a declaration (`;`, `{`),
             // perhaps after attributes: `F(a) F(b)⏎int g(` is a run of
             // generator calls, not a wrapped type before `F(b)`.
@@ -1180,7 +1192,7 @@ void Blanker::declarator_attributes() {
     // declarator.
     for (std::size_t p = 1; p + 4 < live_.size(); ++p) {
         if (context_[p] == Context::Code || !(ident(p - 1) || punct(p - 1, "*")) || is(p - 1, kStatementWord) ||
-            !name(p) || !macro_like(at(p)) || !punct(p + 1, "(") || !name(p + 2)) {
+            !name(p) || !macro_like_at(p) || !punct(p + 1, "(") || !name(p + 2)) {
             continue;
         }
         if (punct(p + 3, ")") && punct(p + 4, "(")) {
@@ -1224,7 +1236,7 @@ void Blanker::parameter_list_wrappers() {
         if (outer == kNone || inner == kNone || inner + 1 != outer) continue;
         // After a declarator's name, or after a parenthesised declarator when
         // the wrapper looks like a macro.
-        if (!(name(p - 1) || (punct(p - 1, ")") && (macro_looking(at(p)) || at(p) == "OF")))) continue;
+        if (!(name(p - 1) || (punct(p - 1, ")") && (macro_looking_at(p) || at(p) == "OF")))) continue;
         blank_live(p);
         blank_live(p + 1);
         blank_live(outer);
@@ -1366,7 +1378,7 @@ void Blanker::declaration_heads() {
             // Without a star the last identifier is the declarator's name,
             // unless it is an attribute after the name (`int x UNUSED`).
             const std::size_t n = specifiers.size();
-            if (n >= 2 && macro_looking(at(specifiers[n - 1])) && !macro_looking(at(specifiers[n - 2])) &&
+            if (n >= 2 && macro_looking_at(specifiers[n - 1]) && !macro_looking_at(specifiers[n - 2]) &&
                 (has_type_word || n >= 3)) {
                 if (!collecting_) blank_live(specifiers.back());
                 specifiers.pop_back();
@@ -1388,7 +1400,7 @@ void Blanker::declaration_heads() {
             // macro, else the first.
             std::size_t type = specifiers.front();
             for (std::size_t s : specifiers) {
-                if (!macro_looking(at(s))) type = s;
+                if (!macro_looking_at(s)) type = s;
             }
             // Inside parentheses (a cast or a parameter) no declaration of
             // the file's own can start, so a second name needs no more
@@ -1408,10 +1420,10 @@ void Blanker::declaration_heads() {
         for (std::size_t k = first_star + 1; k + 1 < items.size(); ++k) {
             if (items[k].star) continue;
             if (!items[k + 1].star && items[k + 1].pos == items[k].pos + 1) {
-                const bool second = macro_looking(at(items[k + 1].pos)) && !macro_looking(at(items[k].pos));
+                const bool second = macro_looking_at(items[k + 1].pos) && !macro_looking_at(items[k].pos);
                 blank_if_evident(items[second ? k + 1 : k].pos);
                 ++k;
-            } else if (items[k + 1].star && items[k - 1].star && macro_looking(at(items[k].pos))) {
+            } else if (items[k + 1].star && items[k - 1].star && macro_looking_at(items[k].pos)) {
                 if (!collecting_) blank_live(items[k].pos);
             }
         }
