@@ -1164,12 +1164,12 @@ void Blanker::declarator_attributes() {
             const std::size_t d = close + 1;
             // (An attribute may stand between: `PyAPI_FUNC(void) _Py_NO_RETURN f(`.)
             const std::size_t n = name(d) && macro_like_at(d) && name(d + 1) && punct(d + 2, "(") ? d + 1 : d;
-            // A function's parameter list ends a declaration (`;`, `{`),
-            // perhaps after attributes: `F(a) F(b)⏎int g(` is a run of
-            // generator calls, not a wrapped type before `F(b)`.
+            // A function's parameter list declares parameters or ends a
+            // declaration (`;`, `{`), perhaps after attributes: `F(a) F(b)⏎
+            // int g(` is a run of generator calls, not a wrapped type.
             const bool declarator =
                 (name(n) && ((punct(n + 1, "(") && partner_[n + 1] != kNone &&
-                              declarator_ends(after_parameters(partner_[n + 1] + 1))) ||
+                              (declares_parameters(n + 1) || declarator_ends(after_parameters(partner_[n + 1] + 1)))) ||
                              punct(n + 1, ";") || punct(n + 1, "[") || punct(n + 1, ",") || punct(n + 1, "="))) ||
                 (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
             if (type && declarator) w = q;

@@ -91,6 +91,11 @@ const BlankCase kBlankCases[] = {
      "DECLARE_ASN1_DUP_FUNCTION(ESS_ISSUER_SERIAL)\nint use(int a);\n",
      "                                               \n                                                                        \n"
      "                                            \nint use(int a);\n"},
+    // A list that declares parameters is a function's, whatever follows
+    // it: the wrapped return type stays.
+    {"wrapped return type before lower-case attributes",
+     "extern LZMA_API(uint32_t) lzma_version_number(void)\n\t\tlzma_nothrow lzma_attr_const;\n",
+     "extern          uint32_t  lzma_version_number(void)\n\t\tlzma_nothrow lzma_attr_const;\n"},
     {"loop macro and lone macros in a row",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link) {\n    g(e);\n  }\n  FOR_EACH_END\n  HOOK_EPILOGUE\n}\n",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link);{\n    g(e);\n  }\n              \n               \n}\n"},
