@@ -340,7 +340,7 @@ bool starts_declaration(std::string_view before) {
 
 class Blanker {
 public:
-    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), false) {}
+    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
 
     std::optional<std::string> run() {
         ranges_ = lexed_.inner_comments;
@@ -666,14 +666,15 @@ private:
 
     std::string_view text_;
     Lexed lexed_;
-    std::vector<bool> gone_;
+    // Bytes rather than bits: read for every token of every pass.
+    std::vector<std::uint8_t> gone_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
     std::vector<std::uint32_t> live_;
     std::vector<std::size_t> partner_;
     enum class Context : std::uint8_t { File, Code, Data, Other };
     std::vector<Context> context_;
     // Whether the innermost open brace at each live token is an enum's.
-    std::vector<bool> in_enum_;
+    std::vector<std::uint8_t> in_enum_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;
