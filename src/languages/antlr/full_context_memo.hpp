@@ -27,7 +27,7 @@ namespace zarnu_antlr {
 class FullContextMemo {
 public:
     // Nodes kept at most; past this the memo starts afresh.
-    static constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxNodes = std::size_t{1} << 18;
 
     // One step of a look-ahead: the token it read, whether that token
     // opened a bracket with a closing one, whether the step jumped to that
