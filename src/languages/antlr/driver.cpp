@@ -116,9 +116,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     simulator->set_cache(&parser_cache);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
     if (limits.keep_full_context_predictions) {
-        FullContextMemo& memo = this_thread_full_context_memo(&parser.getATN());
-        memo.use_with(limits.max_rule_depth, limits.pass_runs, limits.jump_brackets && !brackets.region_ends.empty());
-        simulator->set_full_context_memo(&memo);
+        simulator->set_full_context_memo(&full_context_memo(&parser.getATN()));
     }
     if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {

@@ -50,7 +50,7 @@ struct ParseLimits {
     // and the whole parse run twice.
     std::vector<std::size_t> full_context_decisions;
     // Keep the context-free attempt's full-context predictions for later
-    // parses on the thread (FullContextMemo).
+    // parses (FullContextMemo).
     bool keep_full_context_predictions = false;
     // Decisions (ascending) predicted with full context from their first
     // token in both attempts, where context-free prediction reads far ahead

@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 #include <typeinfo>
 
@@ -24,9 +25,11 @@
 
 namespace zarnu_antlr {
 
-FullContextMemo& this_thread_full_context_memo(const void* atn) {
-    // A few grammars at most per thread.
-    thread_local std::vector<std::pair<const void*, std::unique_ptr<FullContextMemo>>> memos;
+FullContextMemo& full_context_memo(const void* atn) {
+    // A few grammars at most.
+    static std::mutex mutex;
+    static std::vector<std::pair<const void*, std::unique_ptr<FullContextMemo>>> memos;
+    const std::lock_guard lock(mutex);
     for (auto& [key, memo] : memos) {
         if (key == atn) return *memo;
     }
@@ -335,7 +338,7 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
     bool kept = false;
     if (context_free_) ++budget_.full_context_predictions;
     if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
-        stack_key(outer_context);
+        memo_key(outer_context);
         kept = kept_look_ahead(input, index, alt);
         keep_path_ = !kept;
     }
@@ -447,7 +450,7 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
         }
         if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
             if (keep_path_ && budget_.stop_reason.empty()) {
-                kept_->keep(decision_, parser->getPrecedence(), stack_key_, start_closures_, path_, set->alt);
+                kept_->keep(kept_key_, start_closures_, path_, set->alt);
             }
             return set->alt;
         }
@@ -458,49 +461,42 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
     }
 }
 
-void CountingSimulator::stack_key(antlr4::RuleContext* ctx) {
-    stack_key_.clear();
+void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
+    kept_key_.decision = decision_;
+    kept_key_.precedence = parser->getPrecedence();
+    kept_key_.max_rule_depth = budget_.max_rule_depth;
+    kept_key_.pass_runs = !runs_.empty();
+    kept_key_.jump_brackets = !matches_.empty();
+    std::vector<std::uint32_t>& stack = kept_key_.stack;
+    stack.clear();
     for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
          c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
         if (c->parent == nullptr) break;
-        stack_key_.push_back(static_cast<std::uint32_t>(c->invokingState));
+        stack.push_back(static_cast<std::uint32_t>(c->invokingState));
     }
 }
 
-const FullContextMemo::Start* CountingSimulator::find_kept(antlr4::TokenStream* input, std::size_t start_index) {
-    const FullContextMemo::Start* start = kept_->start(decision_, parser->getPrecedence(), stack_key_);
-    if (start == nullptr) return nullptr;
+bool CountingSimulator::find_kept(antlr4::TokenStream* input, std::size_t start_index) {
     // The look-ahead's moves, as full_context_look_ahead makes them; the
     // run passed over is noted again when the look-ahead is taken.
     const std::ptrdiff_t passed_from = passed_from_;
-    input->seek(start_index);
-    std::size_t t = input->LA(1);
-    std::uint32_t node = start->node;
-    kept_steps_.clear();
-    bool found = false;
-    while (true) {
-        const std::ptrdiff_t close = matching_close();
-        const FullContextMemo::Step* step = kept_->step(node, t, close >= 0);
-        if (step == nullptr) break;
-        kept_steps_.push_back(step);
-        if (step->jump) {
-            input->seek(static_cast<std::size_t>(close));
-        } else if (step->self) {
-            pass_run();
+    const auto advance = [&](const FullContextMemo::Step* done) {
+        if (done == nullptr) {
+            input->seek(start_index);
+        } else {
+            if (done->jump) {
+                input->seek(static_cast<std::size_t>(matching_close()));
+            } else if (done->self) {
+                pass_run();
+            }
+            if (done->token != antlr4::Token::EOF) input->consume();
         }
-        node = step->to;
-        if (kept_->alt(node) != FullContextMemo::kGoesOn) {
-            found = true;
-            break;
-        }
-        if (t != antlr4::Token::EOF) {
-            input->consume();
-            t = input->LA(1);
-        }
-    }
+        return std::make_pair(static_cast<std::size_t>(input->LA(1)), matching_close() >= 0);
+    };
+    const bool found = kept_->find(kept_key_, advance, kept_start_closures_, kept_steps_, kept_alt_);
     passed_from_ = passed_from;
     input->seek(start_index);
-    if (!found) return nullptr;
+    if (!found) return false;
     // The work as spend would count it, step by step: where it would go
     // over the limit, the prediction is computed, to stop where computing
     // stops.
@@ -512,40 +508,35 @@ const FullContextMemo::Start* CountingSimulator::find_kept(antlr4::TokenStream* 
         work += w;
         return w == 0 || work <= limit_absolute + per_token * steps;
     };
-    if (!add(start->closures)) return nullptr;
-    for (const FullContextMemo::Step* step : kept_steps_) {
+    if (!add(kept_start_closures_)) return false;
+    for (const FullContextMemo::Step& step : kept_steps_) {
         ++steps;
-        if (!add(step->configs) || !add(step->closures)) return nullptr;
+        if (!add(step.configs) || !add(step.closures)) return false;
     }
-    return start;
+    return true;
 }
 
 bool CountingSimulator::kept_look_ahead(antlr4::TokenStream* input, std::size_t start_index, std::size_t& alt) {
     const std::size_t at = input->index();
-    const FullContextMemo::Start* start = find_kept(input, start_index);
-    if (start == nullptr) {
+    if (!find_kept(input, start_index)) {
         input->seek(at);
         return false;
     }
     ++budget_.kept_full_context_predictions;
-    spend_cached(0, start->closures);
+    spend_cached(0, kept_start_closures_);
     input->seek(start_index);
-    std::size_t t = input->LA(1);
     for (std::size_t i = 0; i < kept_steps_.size(); ++i) {
-        const FullContextMemo::Step* step = kept_steps_[i];
+        const FullContextMemo::Step& step = kept_steps_[i];
         ++steps_;
-        spend_cached(step->configs, step->closures);
-        if (step->jump) {
+        spend_cached(step.configs, step.closures);
+        if (step.jump) {
             input->seek(static_cast<std::size_t>(matching_close()));
-        } else if (step->self) {
+        } else if (step.self) {
             pass_run();
         }
-        if (i + 1 < kept_steps_.size() && t != antlr4::Token::EOF) {
-            input->consume();
-            t = input->LA(1);
-        }
+        if (i + 1 < kept_steps_.size() && step.token != antlr4::Token::EOF) input->consume();
     }
-    alt = kept_->alt(kept_steps_.back()->to);
+    alt = kept_alt_;
     return true;
 }
 
@@ -985,9 +976,9 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
         if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
             // Taken from the memo, if it has the whole look-ahead, when the
             // look-ahead runs (from the decision's first token).
-            stack_key(ctx);
+            memo_key(ctx);
             const std::size_t at = _input->index();
-            replay_pending_ = find_kept(_input, _startIndex) != nullptr;
+            replay_pending_ = find_kept(_input, _startIndex);
             _input->seek(at);
             if (replay_pending_) return std::make_unique<ConfigSet>(*this, true);
             keep_path_ = true;

@@ -240,8 +240,8 @@ public:
     void set_token_runs(std::vector<std::uint32_t> runs) { runs_ = std::move(runs); }
 
     // Lets the context-free attempt take its full-context predictions from
-    // `memo`, the thread's, and keep there those it computes (see
-    // FullContextMemo); not owned.
+    // `memo`, and keep there those it computes (see FullContextMemo); not
+    // owned.
     void set_full_context_memo(FullContextMemo* memo) noexcept { kept_ = memo; }
 
     // The runtime's merge of two stacks (PredictionContext::merge and its
@@ -394,21 +394,22 @@ private:
     // `start` over the remembered steps, computing those not met before.
     std::size_t full_context_look_ahead(FullContextSet* start, antlr4::TokenStream* input, std::size_t start_index,
                                         antlr4::ParserRuleContext* outer_context);
-    // The rule stack of `ctx` as the memo keys it: invoking states,
-    // innermost first.
-    void stack_key(antlr4::RuleContext* ctx);
+    // The memo's key of the current prediction, from the rule stack of `ctx`.
+    void memo_key(antlr4::RuleContext* ctx);
     // The current full-context prediction from `start_index` as the memo
     // kept it: false, with nothing spent and the input where it was, when
     // the memo lacks part of the look-ahead or its work would go over the
     // limit (computing it then meets the limit as it would have); else the
     // choice in `alt`, with the work charged as computing it would.
     bool kept_look_ahead(antlr4::TokenStream* input, std::size_t start_index, std::size_t& alt);
-    // Looks the prediction up without spending; the steps it takes in
-    // `kept_steps_`.
-    const FullContextMemo::Start* find_kept(antlr4::TokenStream* input, std::size_t start_index);
+    // Looks the prediction up without spending: whether the memo has it
+    // whole, within the limit; its steps then in `kept_steps_`.
+    bool find_kept(antlr4::TokenStream* input, std::size_t start_index);
     FullContextMemo* kept_ = nullptr;
-    std::vector<std::uint32_t> stack_key_;  // of the current prediction
-    std::vector<const FullContextMemo::Step*> kept_steps_;
+    FullContextMemo::Key kept_key_;  // of the current prediction
+    std::vector<FullContextMemo::Step> kept_steps_;
+    std::uint64_t kept_start_closures_ = 0;
+    std::size_t kept_alt_ = 0;
     // The steps of the full-context look-ahead being computed, to keep.
     std::vector<FullContextMemo::Step> path_;
     bool keep_path_ = false;           // the current look-ahead goes to the memo once it chooses

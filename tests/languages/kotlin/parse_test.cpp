@@ -322,12 +322,12 @@ TEST(KotlinParse, WarmCacheChargesWhatColdComputes) {
     }
 }
 
-// The full-context predictions of the context-free attempt are kept for the
-// thread's later parses: a text parsed again takes every one of them from
-// there, and gets the same tree and is charged the same work, dearest
-// prediction and work per token as when they were computed, also where a
-// limit stops it (one below its dearest prediction) or a parse with another
-// rule-depth limit came between.
+// The full-context predictions of the context-free attempt are kept for
+// later parses: a text parsed again takes every one of them from there, and
+// gets the same tree and is charged the same work, dearest prediction and
+// work per token as when they are computed, also where a limit stops it (one
+// below its dearest prediction); a parse with another rule-depth limit takes
+// none kept by parses with this one.
 TEST(KotlinParse, KeptFullContextPredictionsChargeWhatComputingDoes) {
     struct Case {
         const char* name;
@@ -373,42 +373,35 @@ TEST(KotlinParse, KeptFullContextPredictionsChargeWhatComputingDoes) {
         EXPECT_EQ(kept.per_token, computed.per_token);
         EXPECT_EQ(kept.outcome, computed.outcome);
     };
+    const auto computing = [](zarnu_antlr::ParseLimits limits) {
+        limits.keep_full_context_predictions = false;
+        return limits;
+    };
+    const zarnu_antlr::ParseLimits& limits = zarnu_kotlin::kotlin_parse_limits();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::thread([&] {
-            const zarnu_antlr::ParseLimits& limits = zarnu_kotlin::kotlin_parse_limits();
-            const Spent computed = parse(c.text, limits);
-            ASSERT_EQ(computed.outcome.rfind("failed", 0), std::string::npos) << computed.outcome;
-            EXPECT_GT(computed.full_context, 0u);
-            const Spent kept = parse(c.text, limits);
-            EXPECT_EQ(kept.full_context, computed.full_context);
-            EXPECT_EQ(kept.kept, kept.full_context);
-            same(kept, computed);
+        const Spent computed = parse(c.text, computing(limits));
+        ASSERT_EQ(computed.outcome.rfind("failed", 0), std::string::npos) << computed.outcome;
+        EXPECT_GT(computed.full_context, 0u);
+        EXPECT_EQ(computed.kept, 0u);
+        same(parse(c.text, limits), computed);
+        const Spent kept = parse(c.text, limits);
+        EXPECT_EQ(kept.full_context, computed.full_context);
+        EXPECT_EQ(kept.kept, kept.full_context);
+        same(kept, computed);
 
-            // Another rule-depth limit starts the memo afresh: the parse
-            // after it takes from the memo only what it kept itself, as the
-            // first one did.
-            zarnu_antlr::ParseLimits deeper = limits;
-            deeper.max_rule_depth += 1;
-            same(parse(c.text, deeper), computed);
-            const Spent again = parse(c.text, limits);
-            EXPECT_EQ(again.kept, computed.kept);
-            EXPECT_LT(again.kept, again.full_context);
-            same(again, computed);
+        zarnu_antlr::ParseLimits deeper = limits;
+        deeper.max_rule_depth += 1;
+        const Spent other = parse(c.text, deeper);
+        EXPECT_LT(other.kept, other.full_context);
+        same(other, computed);
 
-            // Where the limit stops the parse, a kept prediction stops it
-            // where computing does.
-            zarnu_antlr::ParseLimits tight = limits;
-            tight.work_per_token = 0;
-            tight.work_absolute = computed.largest - 1;
-            const Spent stopped = [&] {
-                Spent s;
-                std::thread([&] { s = parse(c.text, tight); }).join();
-                return s;
-            }();
-            EXPECT_EQ(stopped.outcome.rfind("failed: prediction work above", 0), 0u) << stopped.outcome;
-            same(parse(c.text, tight), stopped);
-        }).join();
+        zarnu_antlr::ParseLimits tight = limits;
+        tight.work_per_token = 0;
+        tight.work_absolute = computed.largest - 1;
+        const Spent stopped = parse(c.text, computing(tight));
+        EXPECT_EQ(stopped.outcome.rfind("failed: prediction work above", 0), 0u) << stopped.outcome;
+        same(parse(c.text, tight), stopped);
     }
 }
 
