@@ -49,6 +49,9 @@ struct ParseLimits {
     // takes, is wrong for common valid code, so that the attempt would fail
     // and the whole parse run twice.
     std::vector<std::size_t> full_context_decisions;
+    // Keep the context-free attempt's full-context predictions for later
+    // parses (FullContextMemo).
+    bool keep_full_context_predictions = false;
     // Decisions (ascending) predicted with full context from their first
     // token in both attempts, where context-free prediction reads far ahead
     // before it conflicts.

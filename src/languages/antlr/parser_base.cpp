@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <span>
 #include <typeinfo>
 
@@ -23,6 +24,20 @@
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
+
+FullContextMemo& full_context_memo(const void* atn) {
+    // A few grammars at most. Never destroyed: a worker thread may still
+    // parse while the process exits.
+    static std::mutex* const mutex = new std::mutex;
+    static auto* const memos = new std::vector<std::pair<const void*, FullContextMemo*>>;
+    const std::lock_guard lock(*mutex);
+    for (const auto& [key, memo] : *memos) {
+        if (key == atn) return *memo;
+    }
+    memos->reserve(memos->size() + 1);
+    memos->emplace_back(atn, new FullContextMemo);
+    return *memos->back().second;
+}
 
 std::string rule_depth_reason(std::size_t max_rule_depth) {
     return "rules nest deeper than " + std::to_string(max_rule_depth);
@@ -226,6 +241,8 @@ bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
 std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t decision,
                                        antlr4::ParserRuleContext* outer_context) {
     if (cache_ != nullptr) cache_->prepare(decision);
+    keep_path_ = false;
+    replay_pending_ = false;
     work_ = 0;
     steps_ = 0;
     decision_ = decision;
@@ -319,8 +336,19 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
     if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
     if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
     passed_from_ = -1;
-    FullContextSet* const start = full_context_start(dfa.atnStartState, outer_context);
-    const std::size_t alt = full_context_look_ahead(start, input, index, outer_context);
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    bool kept = false;
+    if (context_free_) ++budget_.full_context_predictions;
+    if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+        memo_key(outer_context);
+        kept = kept_look_ahead(input, index, alt);
+        keep_path_ = !kept;
+    }
+    if (!kept) {
+        FullContextSet* const start = full_context_start(dfa.atnStartState, outer_context);
+        alt = full_context_look_ahead(start, input, index, outer_context);
+    }
+    keep_path_ = false;
     run_prediction_.reset();
     if (passed_from_ >= 0 && budget_.stop_reason.empty()) {
         run_prediction_ = RunPrediction{decision, outer_context, index, static_cast<std::size_t>(passed_from_), alt,
@@ -356,12 +384,14 @@ CountingSimulator::FullContextSet* CountingSimulator::full_context_start(antlr4:
     const AddressKey key{reinterpret_cast<std::uintptr_t>(stack.get()),
                          decision_ | static_cast<std::size_t>(parser->getPrecedence()) << 32};
     if (const FullContextStart* known = full_starts_.find(key)) {
+        start_closures_ = known->closures;
         spend_cached(0, known->closures);
         return known->set;
     }
     const std::uint64_t before = closure_steps_;
     FullContextSet* const start = full_context_set(start_closure(p, stack, true));
-    if (budget_.stop_reason.empty()) *full_starts_.insert(key).first = {std::move(stack), start, closure_steps_ - before};
+    start_closures_ = closure_steps_ - before;
+    if (budget_.stop_reason.empty()) *full_starts_.insert(key).first = {std::move(stack), start, start_closures_};
     return start;
 }
 
@@ -370,10 +400,12 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
                                                        antlr4::ParserRuleContext* outer_context) {
     input->seek(start_index);
     std::size_t t = input->LA(1);
+    path_.clear();
     while (true) {
         FullContextSet* const previous = set;
         std::size_t key = t;
         const std::ptrdiff_t close = matching_close();
+        std::uint64_t closures = 0;
         if (close >= 0 && (previous->steps.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
             key = jump_key(t);
         }
@@ -383,6 +415,7 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
                 insertion_alt_ = insertion_alt(*previous->configs);
             }
+            closures = known->second.closures;
             set = spend_cached(previous->configs->size(), known->second.closures) ? known->second.to : nullptr;
             if (set != nullptr && key != t) {
                 input->seek(static_cast<std::size_t>(close));
@@ -401,7 +434,8 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             } else {
                 set = full_context_set(std::move(reach));
             }
-            if (keep) previous->steps[key] = {set, closure_steps_ - before};
+            closures = closure_steps_ - before;
+            if (keep) previous->steps[key] = {set, closures};
         }
         if (set == nullptr) {
             // The runtime's answer when nothing matched: an alternative that
@@ -413,12 +447,99 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return alt;
             throw e;
         }
-        if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return set->alt;
+        if (keep_path_) {
+            path_.push_back({t, close >= 0, key != t, set == previous, previous->configs->size(), closures, 0});
+        }
+        if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            if (keep_path_ && budget_.stop_reason.empty()) {
+                kept_->keep(kept_key_, start_closures_, path_, set->alt);
+            }
+            return set->alt;
+        }
         if (t != antlr4::Token::EOF) {
             input->consume();
             t = input->LA(1);
         }
     }
+}
+
+void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
+    kept_key_.decision = decision_;
+    kept_key_.precedence = parser->getPrecedence();
+    kept_key_.max_rule_depth = budget_.max_rule_depth;
+    kept_key_.pass_runs = !runs_.empty();
+    kept_key_.jump_brackets = !matches_.empty();
+    std::vector<std::uint32_t>& stack = kept_key_.stack;
+    stack.clear();
+    for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
+         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+        if (c->parent == nullptr) break;
+        stack.push_back(static_cast<std::uint32_t>(c->invokingState));
+    }
+}
+
+bool CountingSimulator::find_kept(antlr4::TokenStream* input, std::size_t start_index) {
+    // The look-ahead's moves, as full_context_look_ahead makes them; the
+    // run passed over is noted again when the look-ahead is taken.
+    const std::ptrdiff_t passed_from = passed_from_;
+    const auto advance = [&](const FullContextMemo::Step* done) {
+        if (done == nullptr) {
+            input->seek(start_index);
+        } else {
+            if (done->jump) {
+                input->seek(static_cast<std::size_t>(matching_close()));
+            } else if (done->self) {
+                pass_run();
+            }
+            if (done->token != antlr4::Token::EOF) input->consume();
+        }
+        return std::make_pair(static_cast<std::size_t>(input->LA(1)), matching_close() >= 0);
+    };
+    const bool found = kept_->find(kept_key_, advance, kept_start_closures_, kept_steps_, kept_alt_);
+    passed_from_ = passed_from;
+    input->seek(start_index);
+    if (!found) return false;
+    // The work as spend would count it, step by step: where it would go
+    // over the limit, the prediction is computed, to stop where computing
+    // stops.
+    const std::uint64_t limit_absolute = budget_.prediction_work_absolute;
+    const std::uint64_t per_token = budget_.prediction_work_per_token;
+    std::uint64_t work = work_;
+    std::uint64_t steps = steps_;
+    const auto add = [&](std::uint64_t w) {
+        work += w;
+        return w == 0 || work <= limit_absolute + per_token * steps;
+    };
+    if (!add(kept_start_closures_)) return false;
+    for (const FullContextMemo::Step& step : kept_steps_) {
+        ++steps;
+        if (!add(step.configs) || !add(step.closures)) return false;
+    }
+    return true;
+}
+
+bool CountingSimulator::kept_look_ahead(antlr4::TokenStream* input, std::size_t start_index, std::size_t& alt) {
+    const std::size_t at = input->index();
+    if (!find_kept(input, start_index)) {
+        input->seek(at);
+        return false;
+    }
+    ++budget_.kept_full_context_predictions;
+    spend_cached(0, kept_start_closures_);
+    input->seek(start_index);
+    for (std::size_t i = 0; i < kept_steps_.size(); ++i) {
+        const FullContextMemo::Step& step = kept_steps_[i];
+        ++steps_;
+        spend_cached(step.configs, step.closures);
+        if (step.jump) {
+            input->seek(static_cast<std::size_t>(matching_close()));
+        } else if (step.self) {
+            pass_run();
+        }
+        if (i + 1 < kept_steps_.size() && step.token != antlr4::Token::EOF) input->consume();
+    }
+    alt = kept_alt_;
+    return true;
 }
 
 std::optional<std::size_t> CountingSimulator::repeat_run_prediction(std::size_t decision,
@@ -853,6 +974,17 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
         // asks for it, and passes the set straight to
         // execATNWithFullContext, which takes the remembered one instead.
         const FullContextScope scope(in_full_context_);
+        if (context_free_) ++budget_.full_context_predictions;
+        if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+            // Taken from the memo, if it has the whole look-ahead, when the
+            // look-ahead runs (from the decision's first token).
+            memo_key(ctx);
+            const std::size_t at = _input->index();
+            replay_pending_ = find_kept(_input, _startIndex);
+            _input->seek(at);
+            if (replay_pending_) return std::make_unique<ConfigSet>(*this, true);
+            keep_path_ = true;
+        }
         full_start_ = full_context_start(p, ctx);
         return std::make_unique<ConfigSet>(*this, true);
     }
@@ -884,8 +1016,15 @@ std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, ant
                                                       antlr4::ParserRuleContext* outer_context) {
     const std::size_t alt = [&] {
         const FullContextScope scope(in_full_context_);
+        if (replay_pending_) {
+            replay_pending_ = false;
+            std::size_t kept = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+            if (kept_look_ahead(input, start_index, kept)) return kept;
+            full_start_ = full_context_start(dfa.atnStartState, outer_context);
+        }
         return full_context_look_ahead(full_start_, input, start_index, outer_context);
     }();
+    keep_path_ = false;
     // d is the conflicting context-free state; its prediction is the lowest
     // of the conflicting alternatives.
     if (alt != d->prediction) {

@@ -20,6 +20,7 @@
 #include "atn/SemanticContext.h"
 #include "languages/antlr/address_table.hpp"
 #include "languages/antlr/bracket_depth.hpp"
+#include "languages/antlr/full_context_memo.hpp"
 #include "languages/antlr/look_ahead_memo.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 #include "languages/antlr/thread_caches.hpp"
@@ -55,6 +56,10 @@ struct ParseBudget {
     // Full-context look-ahead work of the recovering parse so far (with
     // what earlier parses of the file spent).
     std::uint64_t recovery_work = 0;
+    // Predictions of the context-free attempt made with full context, and
+    // how many of them the thread's memo of earlier ones answered.
+    std::size_t full_context_predictions = 0;
+    std::size_t kept_full_context_predictions = 0;
     // The first attempt, with context-free prediction, met a syntax error and
     // the parse ran again with full-context prediction.
     bool full_context_stage = false;
@@ -234,6 +239,11 @@ public:
     // started from (see pass_run): `runs` as token_runs gives them.
     void set_token_runs(std::vector<std::uint32_t> runs) { runs_ = std::move(runs); }
 
+    // Lets the context-free attempt take its full-context predictions from
+    // `memo`, and keep there those it computes (see FullContextMemo); not
+    // owned.
+    void set_full_context_memo(FullContextMemo* memo) noexcept { kept_ = memo; }
+
     // The runtime's merge of two stacks (PredictionContext::merge and its
     // helpers, with the same merge cache), over shared stacks: what it
     // builds is shared as it is built, two stacks compare by address, and
@@ -384,6 +394,27 @@ private:
     // `start` over the remembered steps, computing those not met before.
     std::size_t full_context_look_ahead(FullContextSet* start, antlr4::TokenStream* input, std::size_t start_index,
                                         antlr4::ParserRuleContext* outer_context);
+    // The memo's key of the current prediction, from the rule stack of `ctx`.
+    void memo_key(antlr4::RuleContext* ctx);
+    // The current full-context prediction from `start_index` as the memo
+    // kept it: false, with nothing spent and the input where it was, when
+    // the memo lacks part of the look-ahead or its work would go over the
+    // limit (computing it then meets the limit as it would have); else the
+    // choice in `alt`, with the work charged as computing it would.
+    bool kept_look_ahead(antlr4::TokenStream* input, std::size_t start_index, std::size_t& alt);
+    // Looks the prediction up without spending: whether the memo has it
+    // whole, within the limit; its steps then in `kept_steps_`.
+    bool find_kept(antlr4::TokenStream* input, std::size_t start_index);
+    FullContextMemo* kept_ = nullptr;
+    FullContextMemo::Key kept_key_;  // of the current prediction
+    std::vector<FullContextMemo::Step> kept_steps_;
+    std::uint64_t kept_start_closures_ = 0;
+    std::size_t kept_alt_ = 0;
+    // The steps of the full-context look-ahead being computed, to keep.
+    std::vector<FullContextMemo::Step> path_;
+    bool keep_path_ = false;           // the current look-ahead goes to the memo once it chooses
+    bool replay_pending_ = false;      // the fall-back to full context is the memo's
+    std::uint64_t start_closures_ = 0;  // of the current full-context start set
     // The index of the first default-channel token (or the end) after `index`.
     std::size_t next_visible(std::size_t index) const;
     // Adds to the work; false once the budget is spent.

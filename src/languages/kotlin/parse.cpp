@@ -184,6 +184,11 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // as if it were a lambda after the declaration; the rule stack settles it
     // at once. The choice is the one full-context prediction makes anyway.
     limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 532, 539};
+    // The full-context predictions above depend on the rule stack, so no
+    // DFA caches them: every file computed them again, and in a run over the
+    // sample corpus they took about a third of the instructions. Kept for
+    // the whole run, a later file takes them with the same choice and work.
+    limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
     limits.jump_brackets = true;
     return limits;

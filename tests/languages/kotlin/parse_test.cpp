@@ -322,6 +322,89 @@ TEST(KotlinParse, WarmCacheChargesWhatColdComputes) {
     }
 }
 
+// The full-context predictions of the context-free attempt are kept for
+// later parses: a text parsed again takes every one of them from there, and
+// gets the same tree and is charged the same work, dearest prediction and
+// work per token as when they are computed, also where a limit stops it (one
+// below its dearest prediction); a parse with another rule-depth limit takes
+// none kept by parses with this one.
+TEST(KotlinParse, KeptFullContextPredictionsChargeWhatComputingDoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Accessors or none after class and local properties (predicted
+        // with full context from their first token), blank-line runs after
+        // them, and class bodies and type arguments.
+        {"accessors",
+         "class A {\n    val a: Int = 1\n        get() = field\n    var b = listOf<String>()\n        private set\n\n\n"
+         "    val c = mapOf<String, List<Int>>()\n\n    fun f(x: Map<String, List<Int>>) {\n        val y = x\n\n\n"
+         "        val z: Int\n        set(y)\n    }\n}\n"},
+        // Braceless ifs whose bodies assign (full context after a
+        // context-free conflict), with bracketed stretches read whole.
+        {"assignments",
+         "fun h(c: Boolean, m: MutableMap<Int, Int>) {\n    if (c) a.b = v else m[k] = listOf(1, 2).size\n"
+         "    if (c) path += name\n    if (m.isEmpty()) { m[1] = 2 } else m[2] = 3\n}\n"},
+        // Annotations with arguments, on declarations and on a class body.
+        {"annotations",
+         "@Suppress(\"x\")\nclass B(val p: Int) : C() {\n    @Inject(1) lateinit var q: String\n"
+         "    @field:Named(\"n\")\n    val r = 2\n}\n"},
+    };
+    struct Spent {
+        std::uint64_t work = 0, largest = 0, per_token = 0;
+        std::size_t full_context = 0, kept = 0;
+        std::string outcome;
+    };
+    const auto parse = [](const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+        std::ostringstream errors;
+        zarnu_antlr::ParseBudget spent;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, &spent);
+        return Spent{spent.prediction_work,
+                     spent.largest_prediction,
+                     spent.largest_per_token,
+                     spent.full_context_predictions,
+                     spent.kept_full_context_predictions,
+                     result ? lisp(result->root) : "failed: " + result.error().reason};
+    };
+    const auto same = [](const Spent& kept, const Spent& computed) {
+        EXPECT_EQ(kept.work, computed.work);
+        EXPECT_EQ(kept.largest, computed.largest);
+        EXPECT_EQ(kept.per_token, computed.per_token);
+        EXPECT_EQ(kept.outcome, computed.outcome);
+    };
+    const auto computing = [](zarnu_antlr::ParseLimits limits) {
+        limits.keep_full_context_predictions = false;
+        return limits;
+    };
+    const zarnu_antlr::ParseLimits& limits = zarnu_kotlin::kotlin_parse_limits();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spent computed = parse(c.text, computing(limits));
+        ASSERT_EQ(computed.outcome.rfind("failed", 0), std::string::npos) << computed.outcome;
+        EXPECT_GT(computed.full_context, 0u);
+        EXPECT_EQ(computed.kept, 0u);
+        same(parse(c.text, limits), computed);
+        const Spent kept = parse(c.text, limits);
+        EXPECT_EQ(kept.full_context, computed.full_context);
+        EXPECT_EQ(kept.kept, kept.full_context);
+        same(kept, computed);
+
+        zarnu_antlr::ParseLimits deeper = limits;
+        deeper.max_rule_depth += 1;
+        const Spent other = parse(c.text, deeper);
+        EXPECT_LT(other.kept, other.full_context);
+        same(other, computed);
+
+        zarnu_antlr::ParseLimits tight = limits;
+        tight.work_per_token = 0;
+        tight.work_absolute = computed.largest - 1;
+        const Spent stopped = parse(c.text, computing(tight));
+        EXPECT_EQ(stopped.outcome.rfind("failed: prediction work above", 0), 0u) << stopped.outcome;
+        same(parse(c.text, tight), stopped);
+    }
+}
+
 // Input that nests without bound ends with a failure that says why, never
 // with a crash; control characters end it at once.
 TEST(KotlinParse, UnboundedInputEndsWithAReason) {
