@@ -182,13 +182,15 @@ public:
         auto& decisions = cache.decisions();
         // Each recorded step under the state it starts from.
         std::unordered_map<const DFAState*, std::vector<std::pair<std::size_t, std::uint64_t>>> steps;
-        cache.costs().each_step([&](const void* from, std::size_t token, std::uint64_t closures) {
-            steps[static_cast<const DFAState*>(from)].emplace_back(token, closures);
-        });
         std::unordered_map<std::size_t, std::vector<std::pair<int, std::uint64_t>>> starts;
-        cache.costs().each_start([&](std::size_t decision, int precedence, std::uint64_t closures) {
-            starts[decision].emplace_back(precedence, closures);
-        });
+        for (std::size_t d = 0; d < decisions.size(); ++d) {
+            cache.costs(d).each_step([&](const void* from, std::size_t token, std::uint64_t closures) {
+                steps[static_cast<const DFAState*>(from)].emplace_back(token, closures);
+            });
+            cache.costs(d).each_start([&](std::size_t decision, int precedence, std::uint64_t closures) {
+                starts[decision].emplace_back(precedence, closures);
+            });
+        }
         std::vector<std::string> sections;
         for (std::size_t d = 0; d < decisions.size(); ++d) sections.push_back(save_decision(decisions[d], steps, starts[d]));
         Writer w;
@@ -530,8 +532,9 @@ public:
         } else {
             dfa.s0 = s0;
         }
-        for (const auto& [from, token, closures] : steps) cache.costs().record_step(from, token, closures);
-        for (const auto& [precedence, closures] : starts) cache.costs().record_start(decision, precedence, closures);
+        PredictionCosts& costs = cache.costs(decision);
+        for (const auto& [from, token, closures] : steps) costs.record_step(from, token, closures);
+        for (const auto& [precedence, closures] : starts) costs.record_start(decision, precedence, closures);
     }
 
 private:
