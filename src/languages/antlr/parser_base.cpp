@@ -22,6 +22,7 @@
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 #include "core/memory_budget.hpp"
+#include "languages/antlr/dfa_snapshot.hpp"
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
@@ -1203,6 +1204,13 @@ antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState
 
 antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d) {
     if (d == ERROR.get()) return d;
+    if (!d->configs->isReadonly()) d->configs->setReadonly(true);
+    // The states it may equal, which compare their configurations: read
+    // them first (the caller holds the decision's lock exclusively).
+    if (dfa.states.bucket_count() != 0) {
+        const std::size_t bucket = dfa.states.bucket(d);
+        for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) read_configs(*it);
+    }
     const auto existing = dfa.states.find(d);
     if (existing != dfa.states.end()) return *existing;
     d->stateNumber = static_cast<int>(dfa.states.size());
@@ -1338,6 +1346,8 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     // is taken, cached or not, so that the work is the same with any cache.
     std::size_t key = t;
     const std::ptrdiff_t close = matching_close();
+    // region_end reads the configurations.
+    if (close >= 0) cache_.complete(decision_, previous);
     antlr4::dfa::DFAState* target = nullptr;
     std::uint64_t closures = 0;
     {
@@ -1354,10 +1364,21 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
         }
     }
     if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        cache_.complete(decision_, previous);
         insertion_alt_ = insertion_alt(*previous->configs);
     }
-    // Past the limit the computed step would have found nothing.
-    if (costs_ != nullptr && !spend_cached(previous->configs->size(), closures)) return note_step(ERROR.get());
+    // Past the limit the computed step would have found nothing. The
+    // runtime reads the configurations of the state that ends at an error,
+    // of one that calls for full context and of one with predicates.
+    if (costs_ != nullptr && !spend_cached(config_count(previous), closures)) {
+        cache_.complete(decision_, previous);
+        return note_step(ERROR.get());
+    }
+    if (target == ERROR.get()) {
+        cache_.complete(decision_, previous);
+    } else if (target->requiresFullContext || !target->predicates.empty()) {
+        cache_.complete(decision_, target);
+    }
     if (key != t) {
         _input->seek(static_cast<std::size_t>(close));
     } else if (target == previous) {
@@ -1369,6 +1390,7 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
 antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
                                                              std::size_t t) {
     // addDFAEdge records the step's cost.
+    cache_.complete(dfa.decision, previous);
     step_before_ = closure_steps_;
     jumped_ = false;
     antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);

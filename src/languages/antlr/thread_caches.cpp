@@ -82,6 +82,12 @@ void DfaCache::load(std::size_t decision) {
     load_dfa_decision(*this, atn_, decision, sections_[decision]);
 }
 
+void DfaCache::complete(std::size_t decision, antlr4::dfa::DFAState* state) {
+    if (!configs_pending(state)) return;
+    const std::unique_lock lock(guard(decision));
+    read_configs(state);
+}
+
 namespace {
 
 // The current cache of each parser's ATN.

@@ -44,6 +44,10 @@ public:
         if (decision < decisions_.size() && slots_[decision].pending.load(std::memory_order_acquire)) load(decision);
     }
 
+    // Reads the configurations of `state` of `decision` where the seed's
+    // state holds none yet (see read_configs), before they are read.
+    void complete(std::size_t decision, antlr4::dfa::DFAState* state);
+
 private:
     void load(std::size_t decision);
 

@@ -160,8 +160,24 @@ TEST(DfaSnapshot, ReadsBackToTheSameBytes) {
         ASSERT_EQ(cache.state_count(), 0u);
         ASSERT_TRUE(load_all(cache, *atn, bytes));
         EXPECT_GT(cache.state_count(), 0u);
+        // A parser's states read their configurations on first use, a
+        // lexer's at once.
+        const bool parser = atn->grammarType == antlr4::atn::ATNType::PARSER;
+        std::vector<std::pair<antlr4::dfa::DFAState*, std::size_t>> counts;
+        for (auto& dfa : cache.decisions()) {
+            for (antlr4::dfa::DFAState* state : dfa.states) {
+                EXPECT_EQ(zarnu_antlr::configs_pending(state), parser);
+                counts.emplace_back(state, zarnu_antlr::config_count(state));
+            }
+        }
         // Every state, edge, stack, predicate, action and cost came back.
         const std::string again = zarnu_antlr::save_dfa_cache(cache, *atn);
+        // Read now, as many as the state said, and hashed as it said.
+        for (const auto& [state, count] : counts) {
+            EXPECT_FALSE(zarnu_antlr::configs_pending(state));
+            EXPECT_EQ(state->configs->size(), count);
+            EXPECT_EQ(state->hashCode(), state->antlr4::dfa::DFAState::hashCode());
+        }
         EXPECT_EQ(again.size(), bytes.size());
         const auto differ = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end());
         EXPECT_TRUE(differ.first == again.end()) << "first difference at byte " << (differ.first - again.begin());
