@@ -269,27 +269,37 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     return look_ahead(input, decision, outer_context, s0);
 }
 
+class CountingSimulator::PredictionScope {
+public:
+    PredictionScope(CountingSimulator& self, antlr4::TokenStream* input, std::size_t decision,
+                    antlr4::ParserRuleContext* outer_context)
+        : self_(self), input_(input), index_(input->index()), marker_(input->mark()) {
+        self._input = input;
+        self._startIndex = index_;
+        self._outerContext = outer_context;
+        self._dfa = &self.decisionToDFA[decision];
+    }
+    ~PredictionScope() {
+        // The merge cache is replaced at the next prediction's start.
+        self_._dfa = nullptr;
+        input_->seek(index_);
+        input_->release(marker_);
+    }
+    PredictionScope(const PredictionScope&) = delete;
+    PredictionScope& operator=(const PredictionScope&) = delete;
+
+private:
+    CountingSimulator& self_;
+    antlr4::TokenStream* input_;
+    std::size_t index_;
+    ssize_t marker_;
+};
+
 std::size_t CountingSimulator::look_ahead(antlr4::TokenStream* input, std::size_t decision,
                                           antlr4::ParserRuleContext* outer_context, antlr4::dfa::DFAState* s0) {
-    _input = input;
-    _startIndex = input->index();
-    _outerContext = outer_context;
+    const PredictionScope scope(*this, input, decision, outer_context);
     antlr4::dfa::DFA& dfa = decisionToDFA[decision];
-    _dfa = &dfa;
-    const ssize_t marker = input->mark();
     const std::size_t index = _startIndex;
-    struct Restore {
-        CountingSimulator& self;
-        antlr4::TokenStream* input;
-        std::size_t index;
-        ssize_t marker;
-        ~Restore() {
-            // The merge cache is replaced at the next prediction's start.
-            self._dfa = nullptr;
-            input->seek(index);
-            input->release(marker);
-        }
-    } restore{*this, input, index, marker};
     if (s0 == nullptr) {
         const std::uint64_t before = closure_steps_;
         auto configs = computeStartState(dfa.atnStartState, &antlr4::ParserRuleContext::EMPTY, false);
@@ -374,25 +384,9 @@ bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConf
 // cached, as with any full-context prediction.
 std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                                   antlr4::ParserRuleContext* outer_context) {
-    _input = input;
-    _startIndex = input->index();
-    _outerContext = outer_context;
+    const PredictionScope scope(*this, input, decision, outer_context);
     antlr4::dfa::DFA& dfa = decisionToDFA[decision];
-    _dfa = &dfa;
-    const ssize_t marker = input->mark();
     const std::size_t index = _startIndex;
-    struct Restore {
-        CountingSimulator& self;
-        antlr4::TokenStream* input;
-        std::size_t index;
-        ssize_t marker;
-        ~Restore() {
-            // The merge cache is replaced at the next prediction's start.
-            self._dfa = nullptr;
-            input->seek(index);
-            input->release(marker);
-        }
-    } restore{*this, input, index, marker};
     if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
     if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
     passed_from_ = -1;

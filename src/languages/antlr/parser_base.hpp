@@ -290,6 +290,9 @@ private:
                     antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
                     bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
     std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
+    // The runtime's set-up of a prediction of `decision` at the input's
+    // position, undone when it ends.
+    class PredictionScope;
     // The runtime's adaptivePredict from the cached start state `s0` (null:
     // none yet), which it computes and adds to the cache as addDFAEdge adds
     // a step.
