@@ -1,10 +1,12 @@
 #include "languages/antlr/dfa_snapshot.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <tuple>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "atn/ATNConfigSet.h"
 #include "atn/ATNSimulator.h"
 #include "atn/ATNState.h"
+#include "atn/ATNType.h"
 #include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
 #include "atn/LexerATNConfig.h"
@@ -37,7 +40,7 @@ using antlr4::atn::PredictionContext;
 using antlr4::atn::SemanticContext;
 using antlr4::dfa::DFAState;
 
-constexpr std::string_view kMagic = "zarnu-dfa-3";
+constexpr std::string_view kMagic = "zarnu-dfa-4";
 
 // Semantic context kinds.
 enum : std::uint8_t { kNone, kPredicate, kPrecedence, kAnd, kOr };
@@ -79,7 +82,7 @@ struct Damaged {};
 
 class Reader {
 public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    explicit Reader(std::string_view in, std::size_t at = 0) : in_(in), at_(at) {}
     std::uint64_t u() {
         std::uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {
@@ -112,6 +115,7 @@ public:
         return true;
     }
     bool done() const { return at_ == in_.size(); }
+    std::size_t at() const { return at_; }
     std::size_t remaining() const { return in_.size() - at_; }
 
 private:
@@ -180,15 +184,20 @@ public:
     // be read on its first use.
     std::string save(DfaCache& cache) {
         auto& decisions = cache.decisions();
+        for (auto& dfa : decisions) {
+            for (DFAState* state : dfa.states) read_configs(state);
+        }
         // Each recorded step under the state it starts from.
         std::unordered_map<const DFAState*, std::vector<std::pair<std::size_t, std::uint64_t>>> steps;
-        cache.costs().each_step([&](const void* from, std::size_t token, std::uint64_t closures) {
-            steps[static_cast<const DFAState*>(from)].emplace_back(token, closures);
-        });
         std::unordered_map<std::size_t, std::vector<std::pair<int, std::uint64_t>>> starts;
-        cache.costs().each_start([&](std::size_t decision, int precedence, std::uint64_t closures) {
-            starts[decision].emplace_back(precedence, closures);
-        });
+        for (std::size_t d = 0; d < decisions.size(); ++d) {
+            cache.costs(d).each_step([&](const void* from, std::size_t token, std::uint64_t closures) {
+                steps[static_cast<const DFAState*>(from)].emplace_back(token, closures);
+            });
+            cache.costs(d).each_start([&](std::size_t decision, int precedence, std::uint64_t closures) {
+                starts[decision].emplace_back(precedence, closures);
+            });
+        }
         std::vector<std::string> sections;
         for (std::size_t d = 0; d < decisions.size(); ++d) sections.push_back(save_decision(decisions[d], steps, starts[d]));
         Writer w;
@@ -428,6 +437,9 @@ private:
         }
         w.u(conflicting.size());
         for (const std::size_t alt : conflicting) w.u(alt);
+        // The state's hash, with which a cache holds it before it reads
+        // its configurations.
+        w.u(state.hashCode());
         w.u(configs.configs.size());
         for (const auto& config : configs.configs) {
             w.u(config->state->stateNumber);
@@ -450,9 +462,177 @@ private:
     Table<LexerActionExecutor> executors_;
 };
 
+// What the states of one decision's section read their configurations
+// with: the section and its tables.
+struct SectionTables {
+    const ATN* atn = nullptr;
+    std::string_view section;
+    // The runtime's empty semantic context and empty stack, counted in a
+    // block of the section's own: the runtime's counts are process-wide, and
+    // threads loading and freeing at once would all write them.
+    const Ref<SemanticContext> none{std::make_shared<char>(), SemanticContext::NONE.get()};
+    const Ref<PredictionContext> empty{std::make_shared<char>(), PredictionContext::EMPTY.get()};
+    std::vector<Ref<SemanticContext>> semantics;
+    // Where each stack is written, and the stack once made: on first use,
+    // as a state reads its configurations (under the decision's lock).
+    std::vector<std::size_t> stack_at;
+    mutable std::vector<Ref<PredictionContext>> stacks;
+
+    // The stack at 0-based `index`, made with its parents where not yet.
+    const Ref<PredictionContext>& stack(std::size_t index) const {
+        if (stacks[index] != nullptr) return stacks[index];
+        // Parents are written first, so each refers only to earlier ones;
+        // an explicit stack, as a stack may be deep.
+        std::vector<std::size_t> todo{index};
+        std::vector<Ref<PredictionContext>> parents;
+        std::vector<std::size_t> states;
+        while (!todo.empty()) {
+            const std::size_t i = todo.back();
+            if (stacks[i] != nullptr) {
+                todo.pop_back();
+                continue;
+            }
+            Reader in(section, stack_at[i]);
+            const std::uint64_t kind = in.u();
+            if (kind == kEmpty) {
+                stacks[i] = empty;
+                todo.pop_back();
+                continue;
+            }
+            const std::size_t size = kind == kArray ? in.count() : 1;
+            parents.assign(size, nullptr);
+            states.assign(size, 0);
+            bool ready = true;
+            for (std::size_t k = 0; k < size; ++k) {
+                const std::size_t parent = in.below(i + 1);
+                const std::uint64_t state = in.u();
+                states[k] = state == 0 ? PredictionContext::EMPTY_RETURN_STATE : static_cast<std::size_t>(state - 1);
+                if (parent == kNoIndex) continue;
+                if (stacks[parent - 1] == nullptr) {
+                    todo.push_back(parent - 1);
+                    ready = false;
+                } else {
+                    parents[k] = stacks[parent - 1];
+                }
+            }
+            if (!ready) continue;
+            if (kind == kArray) {
+                stacks[i] = std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, states);
+            } else {
+                stacks[i] = std::make_shared<antlr4::atn::SingletonPredictionContext>(parents[0], states[0]);
+            }
+            todo.pop_back();
+        }
+        return stacks[index];
+    }
+};
+
+// 1-based index into `table`, 0 for none where `optional`.
+template <class T>
+const Ref<T>& pick(Reader& in, const std::vector<Ref<T>>& table, bool optional) {
+    static const Ref<T> none;
+    const std::size_t i = in.below(table.size() + 1);
+    if (i == kNoIndex) {
+        if (!optional) throw Damaged{};
+        return none;
+    }
+    return table[i - 1];
+}
+
+antlr4::atn::ATNState* atn_state(Reader& in, const ATN& atn) {
+    antlr4::atn::ATNState* state = atn.states[in.below(atn.states.size())];
+    if (state == nullptr) throw Damaged{};
+    return state;
+}
+
+// Reads `count` parser configurations into `configs`; without, only
+// checks them.
+void read_parser_configs(Reader& in, const SectionTables& tables, std::size_t count, ATNConfigSet* configs) {
+    // A state's configurations share one allocation: loading is mostly
+    // allocation otherwise. Each holds the block alive.
+    if (configs == nullptr) {
+        // The same checks, in one pass.
+        const auto& states = tables.atn->states;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t state = in.u();
+            in.u();
+            const std::uint64_t context = in.u();
+            const std::uint64_t semantic = in.u();
+            in.u();
+            if (state >= states.size() || states[state] == nullptr || context > tables.stack_at.size() || semantic == 0 ||
+                semantic > tables.semantics.size()) {
+                throw Damaged{};
+            }
+        }
+        return;
+    }
+    configs->configs.reserve(count);
+    auto block = std::make_shared<std::vector<ATNConfig>>();
+    block->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        antlr4::atn::ATNState* state = atn_state(in, *tables.atn);
+        const auto alt = static_cast<std::size_t>(in.u());
+        static const Ref<PredictionContext> none;
+        const std::size_t stack = in.below(tables.stack_at.size() + 1);
+        const Ref<PredictionContext>& context = stack == kNoIndex ? none : tables.stack(stack - 1);
+        const Ref<SemanticContext>& semantic = pick(in, tables.semantics, false);
+        const auto outer = static_cast<std::size_t>(in.u());
+        Ref<ATNConfig> config(block, &block->emplace_back(state, alt, context, semantic));
+        config->reachesIntoOuterContext = outer;
+        configs->configs.push_back(std::move(config));
+    }
+}
+
+// A parser state whose configurations are read on its first use
+// (read_configs), as most of a snapshot's are never needed in one run:
+// until then it holds an empty set with the real one's flags, and the real
+// one's hash, so the DFA can hold it.
+class SeededState final : public DFAState {
+public:
+    SeededState(std::unique_ptr<ATNConfigSet> flags, std::shared_ptr<const SectionTables> tables, std::size_t at,
+                std::size_t count, std::size_t hash)
+        : DFAState(std::move(flags)), tables_(std::move(tables)), at_(at), count_(count), hash_(hash) {}
+
+    std::size_t hashCode() const override { return hash_; }
+    bool pending() const noexcept { return !read_.load(std::memory_order_acquire); }
+    std::size_t count() const noexcept { return count_; }
+
+    void read() {
+        auto configs = std::make_unique<ATNConfigSet>(this->configs->fullCtx);
+        configs->uniqueAlt = this->configs->uniqueAlt;
+        configs->conflictingAlts = this->configs->conflictingAlts;
+        Reader in(tables_->section, at_);
+        // Checked when the section was loaded.
+        read_parser_configs(in, *tables_, count_, configs.get());
+        configs->hasSemanticContext = this->configs->hasSemanticContext;
+        configs->dipsIntoOuterContext = this->configs->dipsIntoOuterContext;
+        configs->setReadonly(true);
+        this->configs = std::move(configs);
+        tables_ = nullptr;
+        read_.store(true, std::memory_order_release);
+    }
+
+private:
+    std::shared_ptr<const SectionTables> tables_;
+    std::size_t at_;
+    std::size_t count_;
+    std::size_t hash_;
+    std::atomic<bool> read_{false};
+};
+
+const SeededState* seeded(const DFAState* state) {
+    // One type_info object per type within the program: the addresses
+    // settle it (see is_array in the simulator).
+    if (state == nullptr || &typeid(*state) != &typeid(SeededState)) return nullptr;
+    return static_cast<const SeededState*>(state);
+}
+
 class Loader {
 public:
-    Loader(const ATN& atn, std::string_view bytes) : atn_(atn), in_(bytes) {}
+    Loader(const ATN& atn, std::string_view bytes) : atn_(atn), in_(bytes) {
+        tables_->atn = &atn;
+        tables_->section = bytes;
+    }
 
     // Reads the whole section before it changes the cache, so a damaged one
     // changes nothing.
@@ -467,7 +647,7 @@ public:
         const std::size_t count = in_.count();
         std::vector<std::unique_ptr<DFAState>> states;
         states.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) states.push_back(read_state());
+        for (std::size_t i = 0; i < count; ++i) states.push_back(read_state(true));
         using Edges = std::vector<std::pair<std::size_t, DFAState*>>;
         const auto read_edges = [&] {
             Edges edges(in_.count());
@@ -486,7 +666,7 @@ public:
         DFAState* s0 = nullptr;
         if (dfa.isPrecedenceDfa()) {
             if (dfa.s0 == nullptr) throw Damaged{};
-            start = read_state();
+            start = read_state(false);
             start_edges = read_edges();
         } else {
             const std::size_t index = in_.below(states.size() + 1);
@@ -530,21 +710,15 @@ public:
         } else {
             dfa.s0 = s0;
         }
-        for (const auto& [from, token, closures] : steps) cache.costs().record_step(from, token, closures);
-        for (const auto& [precedence, closures] : starts) cache.costs().record_start(decision, precedence, closures);
+        PredictionCosts& costs = cache.costs(decision);
+        for (const auto& [from, token, closures] : steps) costs.record_step(from, token, closures);
+        for (const auto& [precedence, closures] : starts) costs.record_start(decision, precedence, closures);
     }
 
 private:
-    // 1-based index into `table`, 0 for none where `optional`.
     template <class T>
     const Ref<T>& pick(const std::vector<Ref<T>>& table, bool optional) {
-        static const Ref<T> none;
-        const std::size_t i = in_.below(table.size() + 1);
-        if (i == kNoIndex) {
-            if (!optional) throw Damaged{};
-            return none;
-        }
-        return table[i - 1];
+        return zarnu_antlr::pick(in_, table, optional);
     }
 
     void read_semantics() {
@@ -594,31 +768,28 @@ private:
         return made;
     }
 
+    // Checks the stacks and notes where each is; they are made on first
+    // use (SectionTables::stack), a lexer's at once.
     void read_stacks() {
         const std::size_t count = in_.count();
-        stacks_.reserve(count);
+        auto& at = tables_->stack_at;
+        at.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
+            at.push_back(in_.at());
             const std::uint64_t kind = in_.u();
-            if (kind == kEmpty) {
-                stacks_.push_back(empty_);
-                continue;
-            }
+            if (kind == kEmpty) continue;
             if (kind != kSingleton && kind != kArray) throw Damaged{};
             const std::size_t size = kind == kArray ? in_.count() : 1;
             if (size == 0) throw Damaged{};
-            std::vector<Ref<PredictionContext>> parents(size);
-            std::vector<std::size_t> states(size);
             for (std::size_t k = 0; k < size; ++k) {
-                parents[k] = pick(stacks_, true);
+                in_.below(i + 1);
                 const std::uint64_t state = in_.u();
-                states[k] = state == 0 ? PredictionContext::EMPTY_RETURN_STATE : static_cast<std::size_t>(state - 1);
-                if (state != 0 && states[k] >= atn_.states.size()) throw Damaged{};
+                if (state != 0 && state - 1 >= atn_.states.size()) throw Damaged{};
             }
-            if (kind == kArray) {
-                stacks_.push_back(std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, states));
-            } else {
-                stacks_.push_back(std::make_shared<antlr4::atn::SingletonPredictionContext>(parents[0], states[0]));
-            }
+        }
+        stacks_.resize(count);
+        if (atn_.grammarType == antlr4::atn::ATNType::LEXER) {
+            for (std::size_t i = 0; i < count; ++i) tables_->stack(i);
         }
     }
 
@@ -642,11 +813,7 @@ private:
         }
     }
 
-    antlr4::atn::ATNState* atn_state() {
-        antlr4::atn::ATNState* state = atn_.states[in_.below(atn_.states.size())];
-        if (state == nullptr) throw Damaged{};
-        return state;
-    }
+    antlr4::atn::ATNState* atn_state() { return zarnu_antlr::atn_state(in_, atn_); }
 
     // A decision state of the ATN that passes through a non-greedy loop,
     // for building lexer configurations that did.
@@ -664,7 +831,9 @@ private:
         return non_greedy_;
     }
 
-    std::unique_ptr<DFAState> read_state() {
+    // With `lazy`, a parser state's configurations are read on its first
+    // use (SeededState); they are checked now.
+    std::unique_ptr<DFAState> read_state(bool lazy) {
         const std::uint64_t flags = in_.u();
         const int number = static_cast<int>(in_.s());
         const auto prediction = static_cast<std::size_t>(in_.u());
@@ -678,42 +847,33 @@ private:
         configs->uniqueAlt = static_cast<std::size_t>(in_.u());
         const std::size_t conflicting = in_.count();
         for (std::size_t i = 0; i < conflicting; ++i) configs->conflictingAlts.set(in_.below(configs->conflictingAlts.size()));
+        const auto hash = static_cast<std::size_t>(in_.u());
         const std::size_t count = in_.count();
-        configs->configs.reserve(count);
-        // A parser state's configurations share one allocation: loading is
-        // mostly allocation otherwise. Each holds the block alive.
-        std::shared_ptr<std::vector<ATNConfig>> block;
-        if ((flags & kLexerConfigs) == 0) {
-            block = std::make_shared<std::vector<ATNConfig>>();
-            block->reserve(count);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
+        const bool lexer = (flags & kLexerConfigs) != 0;
+        const std::size_t at = in_.at();
+        if (!lexer) read_parser_configs(in_, *tables_, count, lazy ? nullptr : configs.get());
+        for (std::size_t i = 0; lexer && i < count; ++i) {
             antlr4::atn::ATNState* state = atn_state();
             const auto alt = static_cast<std::size_t>(in_.u());
             const Ref<PredictionContext>& context = pick(stacks_, true);
-            const Ref<SemanticContext>& semantic = pick(semantics_, false);
+            pick(semantics_, false);
             const auto outer = static_cast<std::size_t>(in_.u());
-            Ref<ATNConfig> config;
-            if ((flags & kLexerConfigs) != 0) {
-                const Ref<LexerActionExecutor>& actions = pick(executors_, true);
-                const bool non_greedy = in_.u() != 0;
-                auto made = std::make_shared<LexerATNConfig>(state, static_cast<int>(alt), context, actions);
-                if (non_greedy) {
-                    // The flag is set only by passing a non-greedy decision.
-                    auto passed = std::make_shared<LexerATNConfig>(made, non_greedy_state());
-                    made = std::make_shared<LexerATNConfig>(passed, state);
-                }
-                config = std::move(made);
-            } else {
-                config = Ref<ATNConfig>(block, &block->emplace_back(state, alt, context, semantic));
+            const Ref<LexerActionExecutor>& actions = pick(executors_, true);
+            const bool non_greedy = in_.u() != 0;
+            auto made = std::make_shared<LexerATNConfig>(state, static_cast<int>(alt), context, actions);
+            if (non_greedy) {
+                // The flag is set only by passing a non-greedy decision.
+                auto passed = std::make_shared<LexerATNConfig>(made, non_greedy_state());
+                made = std::make_shared<LexerATNConfig>(passed, state);
             }
-            config->reachesIntoOuterContext = outer;
-            configs->configs.push_back(std::move(config));
+            made->reachesIntoOuterContext = outer;
+            configs->configs.push_back(std::move(made));
         }
         configs->hasSemanticContext = (flags & kHasSemantic) != 0;
         configs->dipsIntoOuterContext = (flags & kDipsOuter) != 0;
         configs->setReadonly(true);
-        auto state = std::make_unique<DFAState>(std::move(configs));
+        auto state = lazy && !lexer ? std::make_unique<SeededState>(std::move(configs), tables_, at, count, hash)
+                                    : std::make_unique<DFAState>(std::move(configs));
         state->stateNumber = number;
         state->isAcceptState = (flags & kAccept) != 0;
         state->requiresFullContext = (flags & kFullContext) != 0;
@@ -725,13 +885,12 @@ private:
 
     const ATN& atn_;
     Reader in_;
-    // The runtime's empty semantic context and empty stack, counted in a
-    // block of the section's own: the runtime's counts are process-wide, and
-    // threads loading and freeing at once would all write them.
-    const Ref<SemanticContext> none_{std::make_shared<char>(), SemanticContext::NONE.get()};
-    const Ref<PredictionContext> empty_{std::make_shared<char>(), PredictionContext::EMPTY.get()};
-    std::vector<Ref<SemanticContext>> semantics_;
-    std::vector<Ref<PredictionContext>> stacks_;
+    // Kept by the states that read their configurations later.
+    const std::shared_ptr<SectionTables> tables_ = std::make_shared<SectionTables>();
+    const Ref<SemanticContext>& none_ = tables_->none;
+    const Ref<PredictionContext>& empty_ = tables_->empty;
+    std::vector<Ref<SemanticContext>>& semantics_ = tables_->semantics;
+    std::vector<Ref<PredictionContext>>& stacks_ = tables_->stacks;
     std::vector<Ref<LexerActionExecutor>> executors_;
     antlr4::atn::ATNState* non_greedy_ = nullptr;
 };
@@ -749,6 +908,20 @@ std::uint64_t atn_fingerprint(const ATN& atn) {
 }
 
 std::string save_dfa_cache(DfaCache& cache, const ATN& atn) { return Saver(atn).save(cache); }
+
+bool configs_pending(const DFAState* state) {
+    const SeededState* s = seeded(state);
+    return s != nullptr && s->pending();
+}
+
+std::size_t config_count(const DFAState* state) {
+    const SeededState* s = seeded(state);
+    return s != nullptr && s->pending() ? s->count() : state->configs->size();
+}
+
+void read_configs(DFAState* state) {
+    if (configs_pending(state)) const_cast<SeededState*>(seeded(state))->read();
+}
 
 std::uint64_t snapshot_fingerprint(std::string_view bytes) {
     Reader in(bytes);

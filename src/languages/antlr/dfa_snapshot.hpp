@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atn/ATN.h"
+#include "dfa/DFAState.h"
 #include "languages/antlr/thread_caches.hpp"
 
 namespace zarnu_antlr {
@@ -30,6 +31,15 @@ std::uint64_t snapshot_fingerprint(std::string_view bytes);
 // this ATN.
 bool read_snapshot_sections(std::string_view bytes, const antlr4::atn::ATN& atn,
                             std::vector<std::string_view>& sections);
+
+// A parser state read from a snapshot holds its configurations only once
+// they are needed: until then its configuration set is empty (with the real
+// one's flags), its hash is the real one's, and config_count tells their
+// number. read_configs reads them; the caller holds the decision's lock
+// exclusively (DfaCache::complete takes it).
+bool configs_pending(const antlr4::dfa::DFAState* state);
+std::size_t config_count(const antlr4::dfa::DFAState* state);
+void read_configs(antlr4::dfa::DFAState* state);
 
 // Fills the untouched `decision` of `cache` from its section; false, with
 // the cache unchanged, when the section is damaged.

@@ -30,7 +30,7 @@ public:
     void sync(antlr4::Parser*) override {}
 };
 
-DfaCache& cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
+DfaCache& lexer_cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits) {
     DfaCache& cache = this_thread_caches().for_atn(atn);
     if (cache.state_count() > limits.max_cached_states) cache.reset();
     return cache;
@@ -49,10 +49,17 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         lexer_work = own->work_limit();
         lexer_filter = own->reach_filter();
     }
-    DfaCache& lexer_cache = cache_for(lexer.getATN(), limits);
+    DfaCache& lexer_cache = lexer_cache_for(lexer.getATN(), limits);
     lexer.setInterpreter(new ThreadLexerSimulator(&lexer, lexer.getATN(), lexer_cache.decisions(),
                                                   lexer_cache.contexts(), lexer_work, lexer_filter));
-    DfaCache& parser_cache = cache_for(parser.getATN(), limits);
+    // Shared with the other threads' parsers of the grammar, and replaced
+    // (not emptied) once grown past the limit. A parse that stops or runs
+    // out of memory leaves nothing half-computed in it (see
+    // CountingSimulator), so it is kept either way.
+    DfaCache& parser_cache = this_thread_caches().for_atn(parser.getATN(), limits.max_cached_states);
+    // The runtime wants a context cache of the simulator's; ours adds no
+    // stacks there (see CountingSimulator::addDFAState).
+    thread_local antlr4::atn::PredictionContextCache parser_contexts;
 
     std::optional<std::string> failure;
     // The parse's memory budget, as the tree-sitter parses have (half of
@@ -109,11 +116,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             return budget.stop_reason;
         }
     }
-    auto* simulator = new CountingSimulator(&parser, parser.getATN(), parser_cache.decisions(),
-                                            parser_cache.contexts(), budget,
-                                            limits.charge_cached_steps ? &parser_cache.costs() : nullptr);
+    auto* simulator = new CountingSimulator(&parser, parser_cache, parser_contexts, budget, limits.charge_cached_steps);
     parser.setInterpreter(simulator);
-    simulator->set_cache(&parser_cache);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
     if (limits.keep_full_context_predictions) {
         simulator->set_full_context_memo(&full_context_memo(&parser.getATN()));
@@ -174,16 +178,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             failure = "unknown error";
         }
     };
-    try {
-        // No thread with that stack to be had is a lack of memory too.
-        if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) throw std::bad_alloc();
-    } catch (const std::bad_alloc&) {
-        // As after a stopped parse: no prediction of this parse stays cached.
-        parser_cache.reset();
-        throw;
-    }
+    // No thread with that stack to be had is a lack of memory too.
+    if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) throw std::bad_alloc();
     if (!failure && !budget.stop_reason.empty()) failure = budget.stop_reason;
-    if (!budget.stop_reason.empty()) parser_cache.reset();
     return failure;
 }
 

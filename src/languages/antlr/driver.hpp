@@ -29,8 +29,9 @@ struct ParseLimits {
     // What an earlier parse of the same file (from another entry rule) spent
     // of that limit: the file's parses share it.
     std::uint64_t recovery_work_before = 0;
-    // A thread's DFA cache for one grammar is emptied before a parse once it
-    // holds more states than this.
+    // A lexer's DFA cache (the thread's) is emptied, and a parser's (the
+    // process's) replaced by a new one, before a parse once it holds more
+    // states than this.
     std::size_t max_cached_states = 0;
     // Charge a prediction step found in the DFA cache what computing it
     // cost, so a file's work, and whether it passes the limits, are the same
@@ -70,9 +71,10 @@ struct ParseLimits {
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:
-// - the lexer and the parser use the calling thread's DFA caches, emptied
-//   first when they have grown past the limit, and after a stopped parse
-//   (whose failed predictions must not stay cached);
+// - the lexer uses the calling thread's DFA cache and the parser the one
+//   the grammar's parsers on all threads share (ThreadCaches), each emptied
+//   or replaced first when it has grown past the limit; a stopped parse
+//   adds none of its failed predictions;
 // - bracket nesting that needs more rule nesting than the limit allows
 //   stops the parse before it starts, with the rule-depth reason;
 // - the parse runs on a helper thread with a large stack while the caller

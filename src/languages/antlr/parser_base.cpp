@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 #include <span>
 #include <typeinfo>
 
@@ -21,6 +22,7 @@
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 #include "core/memory_budget.hpp"
+#include "languages/antlr/dfa_snapshot.hpp"
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
@@ -240,7 +242,8 @@ bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
 
 std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t decision,
                                        antlr4::ParserRuleContext* outer_context) {
-    if (cache_ != nullptr) cache_->prepare(decision);
+    cache_.prepare(decision);
+    costs_ = charge_ ? &cache_.costs(decision) : nullptr;
     keep_path_ = false;
     replay_pending_ = false;
     work_ = 0;
@@ -264,16 +267,99 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
         setPredictionMode(full ? antlr4::atn::PredictionMode::LL : antlr4::atn::PredictionMode::SLL);
     }
     // A cached start state is charged its closure; a missing one is
-    // computed (computeStartState records its cost).
+    // computed (look_ahead adds it with its cost).
     const antlr4::dfa::DFA& dfa = decisionToDFA[decision];
     start_precedence_ = dfa.isPrecedenceDfa() ? parser->getPrecedence() : -1;
-    const antlr4::dfa::DFAState* s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
-    if (s0 != nullptr && costs_ != nullptr) {
-        const std::uint64_t* closures = costs_->start(decision, start_precedence_);
-        spend_cached(0, closures != nullptr ? *closures : 0);
+    antlr4::dfa::DFAState* s0 = nullptr;
+    std::uint64_t closures = 0;
+    {
+        const std::shared_lock lock(cache_.guard(decision));
+        s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+        if (s0 != nullptr && costs_ != nullptr) {
+            const std::uint64_t* known = costs_->start(decision, start_precedence_);
+            closures = known != nullptr ? *known : 0;
+        }
     }
+    if (s0 != nullptr && costs_ != nullptr) spend_cached(0, closures);
     memo_.begin();
-    return antlr4::atn::ParserATNSimulator::adaptivePredict(input, decision, outer_context);
+    return look_ahead(input, decision, outer_context, s0);
+}
+
+class CountingSimulator::PredictionScope {
+public:
+    PredictionScope(CountingSimulator& self, antlr4::TokenStream* input, std::size_t decision,
+                    antlr4::ParserRuleContext* outer_context)
+        : self_(self), input_(input), index_(input->index()), marker_(input->mark()) {
+        self._input = input;
+        self._startIndex = index_;
+        self._outerContext = outer_context;
+        self._dfa = &self.decisionToDFA[decision];
+    }
+    ~PredictionScope() {
+        // The merge cache is replaced at the next prediction's start.
+        self_._dfa = nullptr;
+        input_->seek(index_);
+        input_->release(marker_);
+    }
+    PredictionScope(const PredictionScope&) = delete;
+    PredictionScope& operator=(const PredictionScope&) = delete;
+
+private:
+    CountingSimulator& self_;
+    antlr4::TokenStream* input_;
+    std::size_t index_;
+    ssize_t marker_;
+};
+
+std::size_t CountingSimulator::look_ahead(antlr4::TokenStream* input, std::size_t decision,
+                                          antlr4::ParserRuleContext* outer_context, antlr4::dfa::DFAState* s0) {
+    const PredictionScope scope(*this, input, decision, outer_context);
+    antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    const std::size_t index = _startIndex;
+    if (s0 == nullptr) {
+        const std::uint64_t before = closure_steps_;
+        auto configs = computeStartState(dfa.atnStartState, &antlr4::ParserRuleContext::EMPTY, false);
+        s0 = add_start_state(dfa, std::move(configs), closure_steps_ - before);
+    }
+    return execATN(dfa, s0, input, index, outer_context != nullptr ? outer_context : &antlr4::ParserRuleContext::EMPTY);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::keep_uncached(antlr4::dfa::DFAState* state) {
+    if (state != nullptr && state != ERROR.get()) uncached_.emplace_back(state);
+    return state;
+}
+
+antlr4::dfa::DFAState* CountingSimulator::add_start_state(antlr4::dfa::DFA& dfa,
+                                                           std::unique_ptr<antlr4::atn::ATNConfigSet> configs,
+                                                           std::uint64_t closures) {
+    const bool precedence = dfa.isPrecedenceDfa();
+    if (!budget_.stop_reason.empty()) {
+        // A partial closure: the prediction fails on it, and no other may
+        // find it.
+        if (precedence) configs = applyPrecedenceFilter(configs.get());
+        return keep_uncached(new antlr4::dfa::DFAState(std::move(configs)));
+    }
+    const std::unique_lock lock(cache_.guard(dfa.decision));
+    antlr4::dfa::DFAState* known = precedence ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+    if (known != nullptr) return known;
+    std::unique_ptr<antlr4::dfa::DFAState> made;
+    if (precedence) {
+        // As the runtime: the unfiltered set stays with the DFA's own start
+        // state (read by nothing that predicts), the filtered one starts.
+        dfa.s0->configs = std::move(configs);
+        made = std::make_unique<antlr4::dfa::DFAState>(applyPrecedenceFilter(dfa.s0->configs.get()));
+    } else {
+        made = std::make_unique<antlr4::dfa::DFAState>(std::move(configs));
+    }
+    antlr4::dfa::DFAState* const s0 = addDFAState(dfa, made.get());
+    if (s0 == made.get()) made.release();
+    if (costs_ != nullptr) costs_->record_start(dfa.decision, start_precedence_, closures);
+    if (!precedence) {
+        dfa.s0 = s0;
+    } else if (start_precedence_ >= 0) {
+        dfa.s0->edges[static_cast<std::size_t>(start_precedence_)] = s0;
+    }
+    return s0;
 }
 
 namespace {
@@ -314,25 +400,9 @@ bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConf
 // cached, as with any full-context prediction.
 std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                                   antlr4::ParserRuleContext* outer_context) {
-    _input = input;
-    _startIndex = input->index();
-    _outerContext = outer_context;
+    const PredictionScope scope(*this, input, decision, outer_context);
     antlr4::dfa::DFA& dfa = decisionToDFA[decision];
-    _dfa = &dfa;
-    const ssize_t marker = input->mark();
     const std::size_t index = _startIndex;
-    struct Restore {
-        CountingSimulator& self;
-        antlr4::TokenStream* input;
-        std::size_t index;
-        ssize_t marker;
-        ~Restore() {
-            // The merge cache is replaced at the next prediction's start.
-            self._dfa = nullptr;
-            input->seek(index);
-            input->release(marker);
-        }
-    } restore{*this, input, index, marker};
     if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
     if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
     passed_from_ = -1;
@@ -759,6 +829,47 @@ CountingSimulator::ContextRef CountingSimulator::array(const std::vector<Context
     return shared(std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, return_states));
 }
 
+CountingSimulator::ContextRef CountingSimulator::own(const ContextRef& context) {
+    using Context = antlr4::atn::PredictionContext;
+    // Another simulator's empty stack is the runtime's, counted elsewhere.
+    const auto resolved = [this](const ContextRef& c) -> const ContextRef* {
+        if (c == nullptr) return &c;
+        if (c.get() == empty_.get()) return &empty_;
+        if (depths_.find(c.get()) != nullptr) return &c;
+        if (Foreign* known = foreign_.find(c.get())) return &known->mine;
+        return nullptr;
+    };
+    if (const ContextRef* known = resolved(context)) return *known;
+    // Post-order over the stacks not met yet, on an explicit stack; each
+    // copy is made of its parents' copies, in the push and array tables.
+    auto& stack = own_stack_;
+    stack.push_back({&context, 0});
+    while (!stack.empty()) {
+        OwnWalk& walk = stack.back();
+        bool array = false;
+        const auto parents = parents_of(**walk.context, array);
+        if (walk.next < parents.size()) {
+            const ContextRef& parent = parents[walk.next++];
+            if (resolved(parent) == nullptr) stack.push_back({&parent, 0});
+            continue;
+        }
+        const ContextRef& node = *walk.context;
+        stack.pop_back();
+        if (resolved(node) != nullptr) continue;  // met twice in a graph
+        ContextRef mine;
+        if (array) {
+            std::vector<ContextRef> copies;
+            copies.reserve(parents.size());
+            for (const ContextRef& p : parents) copies.push_back(*resolved(p));
+            mine = this->array(copies, static_cast<const antlr4::atn::ArrayPredictionContext&>(*node).returnStates);
+        } else {
+            mine = singleton(*resolved(parents[0]), static_cast<const Context&>(*node).getReturnState(0));
+        }
+        *foreign_.insert(node.get()).first = {node, std::move(mine)};
+    }
+    return *resolved(context);
+}
+
 CountingSimulator::ContextRef CountingSimulator::merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                                                        antlr4::atn::PredictionContextMergeCache* cache) {
     if (is_shared(a.get()) && is_shared(b.get())) return merge_shared(a, b, root_is_wildcard, cache);
@@ -911,6 +1022,9 @@ CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a,
 
 void CountingSimulator::forget_unused_contexts() {
     using Context = antlr4::atn::PredictionContext;
+    // The copies of other simulators' stacks go with the rest unless in use:
+    // met again, they are copied again.
+    foreign_ = {};
     // The parents of a shared stack are shared (in the depth table).
     const auto for_parents = [this](const Context& c, auto&& f) {
         bool array = false;
@@ -988,13 +1102,9 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
         full_start_ = full_context_start(p, ctx);
         return std::make_unique<ConfigSet>(*this, true);
     }
-    const std::uint64_t before = closure_steps_;
-    auto configs = start_closure(p, initial_context(ctx), false);
-    // The context-free start state is the one the DFA caches.
-    if (costs_ != nullptr && budget_.stop_reason.empty()) {
-        costs_->record_start(decision_, start_precedence_, closure_steps_ - before);
-    }
-    return configs;
+    // The context-free start state is the one the DFA caches (see
+    // add_start_state).
+    return start_closure(p, initial_context(ctx), false);
 }
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::start_closure(
@@ -1103,16 +1213,20 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
             continue;
         }
         Ref<antlr4::atn::PredictionContext> context;
+        // A cached state's configurations may hold another simulator's
+        // empty semantic context: this one's own (see none_).
+        const Ref<antlr4::atn::SemanticContext>& semantic =
+            c->semanticContext.get() == none_.get() ? none_ : c->semanticContext;
         for (antlr4::atn::Transition* trans : c->state->transitions) {
             antlr4::atn::ATNState* target = getReachableTarget(trans, t);
             if (target == nullptr) continue;
-            if (context == nullptr) context = shared(c->context);
+            if (context == nullptr) context = own(c->context);
             if (jump < 0) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context), &mergeCache);
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context, semantic), &mergeCache);
                 continue;
             }
             for (antlr4::atn::ATNState* end : brackets_->region_ends[c->state->stateNumber]) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context), &mergeCache);
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context, semantic), &mergeCache);
             }
         }
     }
@@ -1141,7 +1255,17 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
     // other did in this step: the longest match wins.
     if (!skipped_stop_states.empty() &&
         (!full_ctx || !antlr4::atn::PredictionModeClass::hasConfigInRuleStopState(reach.get()))) {
-        for (const auto& c : skipped_stop_states) reach->add(c, &mergeCache);
+        for (const auto& c : skipped_stop_states) {
+            // As they entered the closure: with this simulator's stacks.
+            const ContextRef context = own(c->context);
+            const bool plain = c->semanticContext.get() == none_.get();
+            if (context == c->context && !plain) {
+                reach->add(c, &mergeCache);
+                continue;
+            }
+            reach->add(std::make_shared<antlr4::atn::ATNConfig>(c, c->state, context, plain ? none_ : c->semanticContext),
+                       &mergeCache);
+        }
     }
     if (reach->isEmpty()) return nullptr;
     if (jump >= 0) {
@@ -1212,6 +1336,13 @@ antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState
 
 antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d) {
     if (d == ERROR.get()) return d;
+    if (!d->configs->isReadonly()) d->configs->setReadonly(true);
+    // The states it may equal, which compare their configurations: read
+    // them first (the caller holds the decision's lock exclusively).
+    if (dfa.states.bucket_count() != 0) {
+        const std::size_t bucket = dfa.states.bucket(d);
+        for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) read_configs(*it);
+    }
     const auto existing = dfa.states.find(d);
     if (existing != dfa.states.end()) return *existing;
     d->stateNumber = static_cast<int>(dfa.states.size());
@@ -1347,38 +1478,57 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     // is taken, cached or not, so that the work is the same with any cache.
     std::size_t key = t;
     const std::ptrdiff_t close = matching_close();
-    if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
-        key = jump_key(t);
+    // region_end reads the configurations.
+    if (close >= 0) cache_.complete(decision_, previous);
+    antlr4::dfa::DFAState* target = nullptr;
+    std::uint64_t closures = 0;
+    {
+        const std::shared_lock lock(cache_.guard(decision_));
+        if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+            key = jump_key(t);
+        }
+        const auto it = previous->edges.find(key);
+        if (it == previous->edges.end()) return nullptr;
+        target = it->second;
+        if (costs_ != nullptr) {
+            const std::uint64_t* known = costs_->step(previous, key);
+            closures = known != nullptr ? *known : 0;
+        }
     }
-    const auto it = previous->edges.find(key);
-    if (it == previous->edges.end()) return nullptr;
     if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        cache_.complete(decision_, previous);
         insertion_alt_ = insertion_alt(*previous->configs);
     }
-    if (costs_ != nullptr) {
-        const std::uint64_t* closures = costs_->step(previous, key);
-        // Past the limit the computed step would have found nothing.
-        if (!spend_cached(previous->configs->size(), closures != nullptr ? *closures : 0)) return note_step(ERROR.get());
+    // Past the limit the computed step would have found nothing. The
+    // runtime reads the configurations of the state that ends at an error,
+    // of one that calls for full context and of one with predicates.
+    if (costs_ != nullptr && !spend_cached(config_count(previous), closures)) {
+        cache_.complete(decision_, previous);
+        return note_step(ERROR.get());
+    }
+    if (target == ERROR.get()) {
+        cache_.complete(decision_, previous);
+    } else if (target->requiresFullContext || !target->predicates.empty()) {
+        cache_.complete(decision_, target);
     }
     if (key != t) {
         _input->seek(static_cast<std::size_t>(close));
-    } else if (it->second == previous) {
+    } else if (target == previous) {
         pass_run();
     }
-    return note_step(it->second);
+    return note_step(target);
 }
 
 antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
                                                              std::size_t t) {
-    const std::uint64_t before = closure_steps_;
+    // addDFAEdge records the step's cost.
+    cache_.complete(dfa.decision, previous);
+    step_before_ = closure_steps_;
     jumped_ = false;
     antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
-    const std::size_t key = jumped_ ? jump_key(t) : t;
+    const bool jumped = jumped_;
     jumped_ = false;
-    if (costs_ != nullptr && budget_.stop_reason.empty()) {
-        costs_->record_step(previous, key, closure_steps_ - before);
-    }
-    if (key == t && target == previous) pass_run();
+    if (!jumped && target == previous) pass_run();
     return note_step(target);
 }
 
@@ -1429,10 +1579,16 @@ std::vector<std::uint32_t> token_runs(TokenView tokens) {
 antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
                                                       antlr4::dfa::DFAState* to) {
     if (to == nullptr) return nullptr;
+    if (!budget_.stop_reason.empty()) return keep_uncached(to);
+    const std::unique_lock lock(cache_.guard(dfa.decision));
     to = addDFAState(dfa, to);  // an equal state already cached, if any
     if (from == nullptr || t > static_cast<ssize_t>(atn.maxTokenType)) return to;
     // A jump over brackets is kept apart from the step onto the token.
-    from->edges[jumped_ ? jump_key(static_cast<std::size_t>(t)) : static_cast<std::size_t>(t)] = to;
+    const std::size_t key = jumped_ ? jump_key(static_cast<std::size_t>(t)) : static_cast<std::size_t>(t);
+    // The cost first: memory running out in between leaves a cost without
+    // an edge, which nothing reads, never an edge without its cost.
+    if (costs_ != nullptr) costs_->record_step(from, key, closure_steps_ - step_before_);
+    from->edges[key] = to;
     return to;
 }
 

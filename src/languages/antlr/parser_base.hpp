@@ -184,27 +184,29 @@ private:
 // The parser's prediction, counting the work of each prediction against the
 // budget: the configurations of every look-ahead step and every step of the
 // closures it computes, which grow with the depth of the rule nesting they
-// climb out of. With `costs`, a step or start state found in the DFA cache
-// is charged what computing it cost (kept there), so a prediction costs the
-// same with a warm cache as with an empty one, and the limit stops the same
-// files whatever the thread parsed before; without, cached steps cost
-// nothing. Full-context prediction is not kept in the DFA cache (it depends
-// on the rule stack); the parse remembers its sets and steps by rule stack
-// (see FullContextSet) and charges a remembered step what computing it cost,
-// with or without `costs`. Once a prediction goes over, closures stop and every
-// step finds nothing, so prediction fails at once and the parser stops at its
-// next rule entry; what was computed then must not stay cached.
+// climb out of. With `charge_cached_steps`, a step or start state found in
+// the DFA cache is charged what computing it cost (kept there), so a
+// prediction costs the same with a warm cache as with an empty one, and the
+// limit stops the same files whatever any thread parsed before; without,
+// cached steps cost nothing. Full-context prediction is not kept in the DFA
+// cache (it depends on the rule stack); the parse remembers its sets and
+// steps by rule stack (see FullContextSet) and charges a remembered step
+// what computing it cost either way. Once a prediction goes over, closures
+// stop and every step finds nothing, so prediction fails at once and the
+// parser stops at its next rule entry; nothing computed then is cached.
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
 public:
-    CountingSimulator(antlr4::Parser* parser, const antlr4::atn::ATN& atn, std::vector<antlr4::dfa::DFA>& dfa,
-                      antlr4::atn::PredictionContextCache& contexts, ParseBudget& budget,
-                      PredictionCosts* costs = nullptr)
-        : antlr4::atn::ParserATNSimulator(parser, atn, dfa, contexts),
+    // `cache` may serve other threads' simulators at the same time (see
+    // DfaCache); `contexts` is the calling thread's own.
+    CountingSimulator(antlr4::Parser* parser, DfaCache& cache, antlr4::atn::PredictionContextCache& contexts,
+                      ParseBudget& budget, bool charge_cached_steps)
+        : antlr4::atn::ParserATNSimulator(parser, parser->getATN(), cache.decisions(), contexts),
           none_(std::make_shared<char>(), antlr4::atn::SemanticContext::NONE.get()),
           empty_(std::make_shared<char>(), antlr4::atn::PredictionContext::EMPTY.get()),
           parser_base_(dynamic_cast<const ParserBase*>(parser)),
+          cache_(cache),
           budget_(budget),
-          costs_(costs) {}
+          charge_(charge_cached_steps) {}
 
     std::size_t adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
                                 antlr4::ParserRuleContext* outer_context) override;
@@ -216,10 +218,6 @@ public:
     // The parser freed rule contexts: none recorded here may be compared
     // with a new one that took its address.
     void forget_contexts() noexcept { run_prediction_.reset(); }
-
-    // The cache the DFAs belong to, which reads a decision's seeded states
-    // on its first prediction (DfaCache::prepare); not owned.
-    void set_cache(DfaCache* cache) noexcept { cache_ = cache; }
 
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.
@@ -255,10 +253,14 @@ public:
 
 protected:
     // The runtime guards every DFA lookup with one process-wide lock, which
-    // parsers on several threads then fight over. Our DFA caches belong to
-    // one thread each, so the lookups go without it.
+    // parsers on several threads then fight over. These take the lock of
+    // the decision's cache instead (see DfaCache), shared to look up and
+    // exclusive to add.
     antlr4::dfa::DFAState* getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) override;
-    // The runtime's addition of a state and an edge, without that lock.
+    // The runtime's addition of a state and an edge, with what the step
+    // cost, at once: another thread that finds the edge finds its cost.
+    // A step computed after the budget was spent (a partial closure) is
+    // kept out of the cache, and belongs to the simulator.
     antlr4::dfa::DFAState* addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
                                       antlr4::dfa::DFAState* to) override;
     antlr4::dfa::DFAState* computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
@@ -298,6 +300,22 @@ private:
                     antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
                     bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
     std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
+    // The runtime's set-up of a prediction of `decision` at the input's
+    // position, undone when it ends.
+    class PredictionScope;
+    // The runtime's adaptivePredict from the cached start state `s0` (null:
+    // none yet), which it computes and adds to the cache as addDFAEdge adds
+    // a step.
+    std::size_t look_ahead(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context,
+                           antlr4::dfa::DFAState* s0);
+    // Adds the start state made of `configs` to the cache, or takes the one
+    // another thread added meanwhile; `closures` is what computing it cost.
+    antlr4::dfa::DFAState* add_start_state(antlr4::dfa::DFA& dfa, std::unique_ptr<antlr4::atn::ATNConfigSet> configs,
+                                           std::uint64_t closures);
+    // States computed after the budget was spent, kept out of the cache.
+    std::vector<std::unique_ptr<antlr4::dfa::DFAState>> uncached_;
+    antlr4::dfa::DFAState* keep_uncached(antlr4::dfa::DFAState* state);
+    std::uint64_t step_before_ = 0;  // closure steps before the step being computed
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                    antlr4::ParserRuleContext* outer_context);
     // The lowest alternative of `configs` (the set the look-ahead had when
@@ -435,9 +453,10 @@ private:
     const Ref<antlr4::atn::SemanticContext> none_;
     const Ref<antlr4::atn::PredictionContext> empty_;
     const ParserBase* parser_base_;  // the parser, when it counts its rule depth
-    DfaCache* cache_ = nullptr;
+    DfaCache& cache_;
     ParseBudget& budget_;
-    PredictionCosts* costs_;
+    const bool charge_;
+    PredictionCosts* costs_ = nullptr;  // of the current decision, when cached steps are charged
     std::uint64_t closure_steps_ = 0;  // over the simulator's life
     int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
@@ -554,6 +573,22 @@ private:
     // stack for none), and of several.
     ContextRef singleton(const ContextRef& parent, std::size_t return_state);
     ContextRef array(const std::vector<ContextRef>& parents, const std::vector<std::size_t>& return_states);
+    // This simulator's shared copy of a stack of a cached DFA state, which
+    // another simulator (another thread's, or an earlier parse's) may have
+    // made: configurations built from a cached state then hold stacks of
+    // this simulator alone, whose reference counts no other thread writes
+    // (threads writing one count wait for each other, see none_).
+    ContextRef own(const ContextRef& context);
+    struct Foreign {
+        ContextRef theirs;  // keeps the key's address taken
+        ContextRef mine;
+    };
+    AddressTable<const antlr4::atn::PredictionContext*, Foreign, std::hash<const void*>> foreign_;
+    struct OwnWalk {
+        const ContextRef* context;
+        std::size_t next;
+    };
+    std::vector<OwnWalk> own_stack_;  // own()'s scratch space
     // Past `forget_above_` shared stacks, those nothing outside the tables
     // holds any more are forgotten; those a cached DFA state holds stay
     // shared, or the cache's look-ups would compare copies structurally.

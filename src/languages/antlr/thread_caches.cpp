@@ -1,6 +1,7 @@
 #include "languages/antlr/thread_caches.hpp"
 
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "atn/ATNType.h"
@@ -31,9 +32,12 @@ std::string_view seed_for(const antlr4::atn::ATN& atn) {
 
 DfaCache::DfaCache(const antlr4::atn::ATN& atn) : atn_(atn), seed_(seed_for(atn)) { reset(); }
 
-std::size_t DfaCache::state_count() const noexcept {
+std::size_t DfaCache::state_count() {
     std::size_t n = 0;
-    for (const auto& dfa : decisions_) n += dfa.states.size();
+    for (std::size_t i = 0; i < decisions_.size(); ++i) {
+        const std::shared_lock lock(guard(i));
+        n += decisions_[i].states.size();
+    }
     return n;
 }
 
@@ -46,11 +50,10 @@ void DfaCache::clear() {
     decisions.reserve(count);
     for (std::size_t i = 0; i < count; ++i) decisions.emplace_back(atn_.getDecisionState(i), i);
     auto contexts = std::make_unique<antlr4::atn::PredictionContextCache>();
-    std::vector<bool> pending(count, false);
+    auto slots = std::make_unique<Slot[]>(count);
     decisions_.swap(decisions);
     contexts_.swap(contexts);
-    pending_.swap(pending);
-    costs_.clear();
+    slots_.swap(slots);
 }
 
 void DfaCache::reset() {
@@ -60,23 +63,70 @@ void DfaCache::reset() {
         seed_ = {};
         return;
     }
-    for (std::size_t i = 0; i < sections_.size(); ++i) pending_[i] = !sections_[i].empty();
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        slots_[i].pending.store(!sections_[i].empty(), std::memory_order_relaxed);
+    }
     if (atn_.grammarType == antlr4::atn::ATNType::LEXER) {
         for (std::size_t i = 0; i < sections_.size(); ++i) prepare(i);
     }
 }
 
 void DfaCache::load(std::size_t decision) {
-    pending_[decision] = false;
+    const std::unique_lock lock(guard(decision));
+    // Another thread may have read it meanwhile.
+    if (!slots_[decision].pending.load(std::memory_order_relaxed)) return;
+    slots_[decision].pending.store(false, std::memory_order_release);
     // A section is read whole or not at all (a damaged one, or memory
     // running out half-way, leaves the decision empty): a state without its
     // recorded cost would be charged nothing.
     load_dfa_decision(*this, atn_, decision, sections_[decision]);
 }
 
-DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn) {
+void DfaCache::complete(std::size_t decision, antlr4::dfa::DFAState* state) {
+    if (!configs_pending(state)) return;
+    const std::unique_lock lock(guard(decision));
+    read_configs(state);
+}
+
+namespace {
+
+// The current cache of each parser's ATN.
+std::mutex shared_caches_mutex;
+std::unordered_map<const antlr4::atn::ATN*, std::shared_ptr<DfaCache>> shared_caches;
+
+}  // namespace
+
+DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn) { return for_atn(atn, SIZE_MAX); }
+
+DfaCache& ThreadCaches::for_atn(const antlr4::atn::ATN& atn, std::size_t max_states) {
     auto& slot = caches_[&atn];
-    if (!slot) slot = std::make_unique<DfaCache>(atn);
+    if (atn.grammarType == antlr4::atn::ATNType::LEXER) {
+        if (!slot) slot = std::make_shared<DfaCache>(atn);
+        return *slot;
+    }
+    std::shared_ptr<DfaCache> current;
+    {
+        const std::lock_guard lock(shared_caches_mutex);
+        current = shared_caches[&atn];
+    }
+    if (current && current->state_count() > max_states) {
+        // Replaced only if no other thread replaced it meanwhile; made
+        // outside the lock (reading the seed's header takes a while).
+        auto fresh = std::make_shared<DfaCache>(atn);
+        const std::lock_guard lock(shared_caches_mutex);
+        auto& now = shared_caches[&atn];
+        if (now == current) now = std::move(fresh);
+        current = now;
+    }
+    if (!current) {
+        auto fresh = std::make_shared<DfaCache>(atn);
+        const std::lock_guard lock(shared_caches_mutex);
+        auto& now = shared_caches[&atn];
+        if (!now) now = std::move(fresh);
+        current = now;
+    }
+    // The old one may go now, outside the lock.
+    slot.swap(current);
     return *slot;
 }
 
@@ -85,7 +135,14 @@ ThreadCaches& this_thread_caches() {
     return caches;
 }
 
+void renew_shared_caches() {
+    std::unordered_map<const antlr4::atn::ATN*, std::shared_ptr<DfaCache>> old;
+    const std::lock_guard lock(shared_caches_mutex);
+    old.swap(shared_caches);
+}
+
 void add_dfa_seeds(std::string_view bundle) {
+    renew_shared_caches();
     const std::lock_guard lock(seeds_mutex);
     while (bundle.size() >= 8) {
         std::uint64_t size = 0;

@@ -48,9 +48,9 @@ struct Simulator {
     antlr4::ListTokenSource source{end_of_input()};
     antlr4::CommonTokenStream tokens{&source};
     NoGrammarParser parser{&tokens};
-    std::vector<antlr4::dfa::DFA> dfa;
+    zarnu_antlr::DfaCache cache{parser.getATN()};
     antlr4::atn::PredictionContextCache contexts;
-    zarnu_antlr::CountingSimulator simulator{&parser, parser.getATN(), dfa, contexts, parser.budget()};
+    zarnu_antlr::CountingSimulator simulator{&parser, cache, contexts, parser.budget(), false};
 };
 
 // The runtime's empty stack (read when used: the runtime sets it up at

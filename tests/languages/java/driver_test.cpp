@@ -190,7 +190,7 @@ TEST(JavaParseDriver, SameResultOnSeveralThreads) {
 }
 
 TEST(JavaParseDriver, PredictionCacheBelongsToTheCallingThread) {
-    // The parse runs on a helper thread but fills the caller's cache.
+    // The parse runs on a helper thread but fills the cache the caller holds.
     ASSERT_TRUE(run(in_method("x = a + b * c; if (a) b(); else c();")).result.ok());
     zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "t.java");
     zarnu_java::JavaLexer lexer(&chars);
@@ -316,7 +316,7 @@ TEST(JavaParseDriver, LexerWorkLimitBecomesTheFailure) {
 }
 
 // Running out of memory is no failure of the file's: it reaches the caller
-// (which reports it), and what the parse cached goes with it.
+// (which reports it), and the parser's cache keeps what the parse cached.
 TEST(JavaParseDriver, RunningOutOfMemoryReachesTheCaller) {
     zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>("class A { void f() { x = a + b; } }"),
                                         "t.java");
@@ -324,14 +324,18 @@ TEST(JavaParseDriver, RunningOutOfMemoryReachesTheCaller) {
     antlr4::CommonTokenStream tokens(&lexer);
     JavaParser parser(&tokens);
     zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    std::size_t states = 0;
     EXPECT_THROW(zarnu_antlr::run_parse(lexer, tokens, parser, zarnu_java::java_parse_limits(),
                                         [&] {
                                             parser.compilationUnit();
-                                            EXPECT_GT(cache.state_count(), 0u);
+                                            states = cache.state_count();
+                                            EXPECT_GT(states, 0u);
                                             throw std::bad_alloc();
                                         }),
                  std::bad_alloc);
-    EXPECT_EQ(cache.state_count(), 0u);
+    // Only whole steps were cached (other threads may be reading them):
+    // they stay.
+    EXPECT_EQ(cache.state_count(), states);
     EXPECT_TRUE(run(in_method("x = a + b;")).result.ok());
 }
 

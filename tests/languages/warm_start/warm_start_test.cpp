@@ -97,9 +97,17 @@ const zarnu_antlr::ParseLimits& default_limits(Lang lang) {
 }
 
 // Runs `f` on a thread of its own, whose caches start as the process's
-// seeds say.
+// seeds say (the parsers' caches, which threads share, start again).
 template <class F>
 void on_fresh_thread(F&& f) {
+    zarnu_antlr::renew_shared_caches();
+    std::thread thread(std::forward<F>(f));
+    thread.join();
+}
+
+// Runs `f` on a thread of its own, with the parsers' caches as they are.
+template <class F>
+void on_fresh_thread_keeping_caches(F&& f) {
     std::thread thread(std::forward<F>(f));
     thread.join();
 }
@@ -152,8 +160,24 @@ TEST(DfaSnapshot, ReadsBackToTheSameBytes) {
         ASSERT_EQ(cache.state_count(), 0u);
         ASSERT_TRUE(load_all(cache, *atn, bytes));
         EXPECT_GT(cache.state_count(), 0u);
+        // A parser's states read their configurations on first use, a
+        // lexer's at once.
+        const bool parser = atn->grammarType == antlr4::atn::ATNType::PARSER;
+        std::vector<std::pair<antlr4::dfa::DFAState*, std::size_t>> counts;
+        for (auto& dfa : cache.decisions()) {
+            for (antlr4::dfa::DFAState* state : dfa.states) {
+                EXPECT_EQ(zarnu_antlr::configs_pending(state), parser);
+                counts.emplace_back(state, zarnu_antlr::config_count(state));
+            }
+        }
         // Every state, edge, stack, predicate, action and cost came back.
         const std::string again = zarnu_antlr::save_dfa_cache(cache, *atn);
+        // Read now, as many as the state said, and hashed as it said.
+        for (const auto& [state, count] : counts) {
+            EXPECT_FALSE(zarnu_antlr::configs_pending(state));
+            EXPECT_EQ(state->configs->size(), count);
+            EXPECT_EQ(state->hashCode(), state->antlr4::dfa::DFAState::hashCode());
+        }
         EXPECT_EQ(again.size(), bytes.size());
         const auto differ = std::mismatch(again.begin(), again.end(), bytes.begin(), bytes.end());
         EXPECT_TRUE(differ.first == again.end()) << "first difference at byte " << (differ.first - again.begin());
@@ -302,6 +326,62 @@ TEST(WarmStart, ParsesAsAnEmptyCacheDoes) {
         EXPECT_EQ(warm[i].plain, cold[i].plain) << cases[i].text;
         EXPECT_EQ(warm[i].tight, cold[i].tight) << cases[i].text;
     }
+
+    // Threads that fill and read one cache at once, the stopped parses
+    // among them, each in another order: still the same.
+    zarnu_antlr::renew_shared_caches();
+    std::vector<std::vector<Run>> shared(4);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < shared.size(); ++k) {
+        threads.emplace_back([&, k] {
+            for (std::size_t j = 0; j < cases.size(); ++j) {
+                const Case& c = cases[(j + 3 * k) % cases.size()];
+                shared[k].push_back({parse(c.lang, c.text, default_limits(c.lang)), parse(c.lang, c.text, tight_limits(c.lang))});
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (std::size_t k = 0; k < shared.size(); ++k) {
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            const std::size_t i = (j + 3 * k) % cases.size();
+            EXPECT_EQ(shared[k][j].plain, cold[i].plain) << "thread " << k << ": " << cases[i].text;
+            EXPECT_EQ(shared[k][j].tight, cold[i].tight) << "thread " << k << ": " << cases[i].text;
+        }
+    }
+}
+
+// A parser's cache is the process's: a thread finds what another computed,
+// and one grown past its limit is replaced by a new one, which every
+// thread gets from then on.
+TEST(WarmStart, ThreadsShareTheParserCache) {
+    const std::string text = "fun f(a: Int) = if (a > 1) listOf(a).map { it * 2 } else emptyList()\n";
+    zarnu_antlr::renew_shared_caches();
+    const antlr4::atn::ATN* atn = nullptr;
+    std::size_t states = 0;
+    DfaCache* first = nullptr;
+    on_fresh_thread_keeping_caches([&] {
+        EXPECT_TRUE(parse(Lang::kotlin, text, default_limits(Lang::kotlin)).ok);
+        zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& a, DfaCache& cache) {
+            if (a.grammarType != antlr4::atn::ATNType::PARSER) return;
+            atn = &a;
+            first = &cache;
+            states = cache.state_count();
+        });
+    });
+    ASSERT_NE(atn, nullptr);
+    ASSERT_GT(states, 0u);
+    on_fresh_thread_keeping_caches([&] {
+        // Within its limit: the same cache, and the same text adds nothing.
+        DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(*atn, states);
+        EXPECT_EQ(&cache, first);
+        EXPECT_TRUE(parse(Lang::kotlin, text, default_limits(Lang::kotlin)).ok);
+        EXPECT_EQ(cache.state_count(), states);
+        // Past it: a new one.
+        DfaCache& fresh = zarnu_antlr::this_thread_caches().for_atn(*atn, states - 1);
+        EXPECT_NE(&fresh, first);
+        EXPECT_LT(fresh.state_count(), states);
+        EXPECT_EQ(&zarnu_antlr::this_thread_caches().for_atn(*atn), &fresh);
+    });
 }
 
 }  // namespace
