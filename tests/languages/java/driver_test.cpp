@@ -384,12 +384,93 @@ TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zarnu_antlr::ParseLimits limits = zarnu_java::java_parse_limits();
-        if (!c.keep_full_context) limits.full_context_decisions.clear();
+        if (!c.keep_full_context) {
+            limits.full_context_decisions.clear();
+            limits.full_context_from_start.clear();
+        }
         zarnu_antlr::ParseBudget spent;
         const std::string two_stage = parse_text(c.text, limits, &spent);
         EXPECT_EQ(spent.full_context_stage, c.full_context_stage);
         EXPECT_EQ(two_stage, parse_text(c.text, full_context));
     }
+}
+
+// Whether a name after a class type is another part of it (decision 69) is
+// predicted with the rule stack: the tree is the runtime's own, and the
+// thread's cache learns nothing per parameter list, where a context-free
+// look-ahead read every list to its end and kept each new one.
+TEST(JavaParseDriver, TypeThenNameKeepsTheTreeAndLearnsNoParameterList) {
+    static const std::vector<std::string> names = [] {
+        zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+        zarnu_java::JavaLexer lexer(&chars);
+        antlr4::CommonTokenStream tokens(&lexer);
+        return JavaParser(&tokens).getRuleNames();
+    }();
+    const std::string texts[] = {
+        "class C { void f(Foo x, Bar<Baz> y, a.b.C<T>.D z, int[] w) {} }",
+        in_method("Foo x = 1; a.b.C<T>.D y; List<String> l = Collections.<String>emptyList();"),
+        in_method("A B c; A<T> B<U> d;"),
+        in_method("for (Foo x : xs) {} try (Res r = open()) {} catch (IOException | Bad e) {}"),
+        in_method("g((Foo x, Bar y) -> x); if (o instanceof Foo f && f.ok()) {} Object o = (Foo) x;"),
+        "record R(Foo x, Bar<Y> y) { R { } } interface I { Foo f(Bar b); }",
+        "class C { Foo x, y; Outer.@A Inner z; java.lang.@A String s; }",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        zarnu_antlr::ParseBundle<zarnu_java::JavaLexer, JavaParser> runtime(text, {JavaParser::RuleCompilationUnit});
+        const std::string expected = antlr4::tree::Trees::toStringTree(runtime.parser.compilationUnit(), names);
+        ASSERT_TRUE(runtime.parser_errors.errors().empty());
+        EXPECT_EQ(parse_text(text, zarnu_java::java_parse_limits()), expected);
+    }
+
+    // Methods whose parameter lists differ in their token types, `first`
+    // on: the types of each list spell the number in base 6.
+    const auto methods = [](std::size_t first, std::size_t count) {
+        const char* types[] = {"int", "String", "List<String>", "a.b.C", "Foo[]", "Map<K, Bar<V>>"};
+        std::string text = "class C {\n";
+        for (std::size_t i = first; i < first + count; ++i) {
+            text += "  void m" + std::to_string(i) + "(";
+            for (std::size_t n = i, k = 0; n > 0 || k == 0; n /= 6, ++k) {
+                text += std::string(k > 0 ? ", " : "") + types[n % 6] + " p" + std::to_string(k);
+            }
+            text += ") {}\n";
+        }
+        return text + "}\n";
+    };
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+    zarnu_java::JavaLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    JavaParser parser(&tokens);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    const auto states_after = [&](const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+        std::ostringstream errors;
+        EXPECT_TRUE(zarnu_java::parse_java(text, errors, limits));
+        EXPECT_EQ(errors.str(), "");
+        return cache.decisions()[69].states.size();
+    };
+    zarnu_antlr::ParseLimits context_free = zarnu_java::java_parse_limits();
+    context_free.full_context_from_start.clear();
+    struct Case {
+        const char* name;
+        const zarnu_antlr::ParseLimits& limits;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"with the rule stack", zarnu_java::java_parse_limits(), false},
+        {"context-free first", context_free, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.reset();
+        const std::size_t warm = states_after(methods(1, 30), c.limits);
+        const std::size_t after = states_after(methods(40, 150), c.limits);
+        if (c.grows) {
+            EXPECT_GT(after, warm);
+        } else {
+            EXPECT_EQ(after, warm);
+        }
+    }
+    cache.reset();
 }
 
 // Stacked annotations: whether each is a modifier or begins the member's
