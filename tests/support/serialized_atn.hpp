@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -51,21 +52,29 @@ struct SerializedAtn {
 
 enum EdgeType : int { kRule = 3, kPredicate = 4, kAction = 6, kPrecedence = 10 };
 
-inline SerializedAtn read_atn(const std::string& interp) {
+// The words of the ATN in an .interp file as the tool wrote them, every one
+// after the first still raised by 2, as the generated code holds them.
+inline std::vector<std::uint16_t> read_atn_words(const std::string& interp) {
     std::ifstream in(interp);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t at = text.find("atn:\n[");
     if (at == std::string::npos) throw std::runtime_error("no ATN in " + interp);
-    std::vector<int> w;
+    std::vector<std::uint16_t> words;
     const char* end = text.data() + text.size();
     for (const char* c = text.data() + at + 6; c < end && *c != ']';) {
         int v = 0;
         const auto [next_char, error] = std::from_chars(c, end, v);
-        if (error != std::errc()) throw std::runtime_error("bad ATN word in " + interp);
-        w.push_back(w.empty() ? v : (v - 2) & 0xFFFF);
+        if (error != std::errc() || v < 0 || v > 0xFFFF) throw std::runtime_error("bad ATN word in " + interp);
+        words.push_back(static_cast<std::uint16_t>(v));
         c = next_char;
         while (c < end && (*c == ',' || *c == ' ')) ++c;
     }
+    return words;
+}
+
+inline SerializedAtn read_atn(const std::string& interp) {
+    std::vector<int> w;
+    for (const std::uint16_t word : read_atn_words(interp)) w.push_back(w.empty() ? word : (word - 2) & 0xFFFF);
     std::size_t p = 0;
     auto next = [&] { return w.at(p++); };
     SerializedAtn atn;

@@ -4,8 +4,9 @@
 # The tool's code deserializes the ATN in a static initializer, at program
 # start, and shares one prediction cache among all threads. After the edit
 # the ATN is built on first use, once per process (a function-local static,
-# so concurrent first uses wait for one another), and the prediction cache
-# (DFA states and their context cache) belongs to the thread that uses it.
+# so concurrent first uses wait for one another), without checking it again
+# (the build checks it: order_atn_sets.cpp), and the prediction cache (DFA
+# states and their context cache) belongs to the thread that uses it.
 # Every edit but the last two must apply exactly once, and a parser on
 # ParserBase must have its contexts to redirect, so a changed tool fails the
 # build here instead of leaving the old behaviour in place.
@@ -56,6 +57,12 @@ replace_once(source
   "${CLASS}::Initializer ${CLASS}::_init;"
   "// The initializer runs on first use, from the constructor."
   "the static initializer")
+replace_once(source
+  "  atn::ATNDeserializer deserializer;\n"
+  "  atn::ATNDeserializationOptions options;\n\
+  options.setVerifyATN(false);\n\
+  atn::ATNDeserializer deserializer(options);\n"
+  "the deserializer")
 
 string(REGEX MATCH "${CLASS}::${CLASS}\\([A-Za-z]+ \\*input\\) : [A-Za-z_:]+\\(input\\) {\n" constructor "${source}")
 if(NOT constructor)
