@@ -95,6 +95,28 @@ Step step_of(const Transition* t, Match match) {
     return step;
 }
 
+// Marks over a fixed range that are cleared in time proportional to those
+// set: the walks below start afresh hundreds of times over a large range.
+class Marks {
+public:
+    explicit Marks(std::size_t size) : marked_(size) {}
+    // True when `i` was not marked yet.
+    bool mark(std::size_t i) {
+        if (marked_[i]) return false;
+        marked_[i] = 1;
+        set_.push_back(i);
+        return true;
+    }
+    void clear() {
+        for (const std::size_t i : set_) marked_[i] = 0;
+        set_.clear();
+    }
+
+private:
+    std::vector<char> marked_;
+    std::vector<std::size_t> set_;
+};
+
 std::size_t after_call(std::size_t cost) { return cost == kUnreachable ? cost : cost + 1; }
 
 std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const Matches& matches) {
@@ -113,10 +135,13 @@ std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const Matches&
 
     // cost[s]: the fewest rule levels below the rule of s at which a path
     // from s reaches an opening bracket, never leaving that rule.
+    // Transitions mostly lead to higher state numbers: walked from the last
+    // state back, a pass takes in most of what the states after it learnt.
+    // Any order reaches the same costs.
     std::vector<std::size_t> cost(atn.states.size(), kUnreachable);
     for (bool changed = true; changed;) {
         changed = false;
-        for (std::size_t s = 0; s < steps.size(); ++s) {
+        for (std::size_t s = steps.size(); s-- > 0;) {
             std::size_t best = cost[s];
             for (const Step& step : steps[s]) {
                 switch (step.kind) {
@@ -137,19 +162,18 @@ std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const Matches&
     }
 
     std::size_t fewest = kUnreachable;
-    std::vector<char> seen(atn.states.size());
+    Marks seen(atn.states.size());
     for (std::size_t s = 0; s < steps.size(); ++s) {
         for (const Step& first : steps[s]) {
             if (first.kind != Step::kOpen) continue;
             fewest = std::min(fewest, cost[first.target->stateNumber]);
             // The rule must close what it opened before it ends.
-            std::fill(seen.begin(), seen.end(), 0);
+            seen.clear();
             std::vector<const ATNState*> todo{first.target};
             while (!todo.empty()) {
                 const ATNState* at = todo.back();
                 todo.pop_back();
-                if (seen[at->stateNumber]) continue;
-                seen[at->stateNumber] = 1;
+                if (!seen.mark(at->stateNumber)) continue;
                 if (stop[at->stateNumber]) return 0;
                 for (const Step& step : steps[at->stateNumber]) {
                     if (step.kind == Step::kPass || step.kind == Step::kOpen) todo.push_back(step.target);
@@ -171,17 +195,16 @@ constexpr std::size_t kMaxRuleBrackets = 8;
 // false when a path ends the rule at another depth than `rule_end_depth`,
 // closes below depth 0 or nests too deep, or meets a transition that
 // matches brackets among other tokens.
+// `seen` spans the ATN's states times kMaxRuleBrackets + 1.
 template <class Called, class Closed>
-bool walk_rule(const antlr4::atn::ATN& atn, const Matches& matches, ATNState* from,
-               std::size_t depth, std::size_t rule_end_depth, const Called& called, const Closed& closed) {
-    std::vector<char> seen(atn.states.size() * (kMaxRuleBrackets + 1));
+bool walk_rule(const Matches& matches, Marks& seen, ATNState* from, std::size_t depth, std::size_t rule_end_depth,
+               const Called& called, const Closed& closed) {
+    seen.clear();
     std::vector<std::pair<ATNState*, std::size_t>> todo{{from, depth}};
     while (!todo.empty()) {
         const auto [at, d] = todo.back();
         todo.pop_back();
-        char& was = seen[at->stateNumber * (kMaxRuleBrackets + 1) + d];
-        if (was) continue;
-        was = 1;
+        if (!seen.mark(at->stateNumber * (kMaxRuleBrackets + 1) + d)) continue;
         if (at->getStateType() == ATNState::RULE_STOP) {
             if (d != rule_end_depth) return false;
             continue;
@@ -220,9 +243,10 @@ std::vector<std::vector<ATNState*>> bracket_region_ends(const antlr4::atn::ATN& 
     const std::size_t rules = atn.ruleToStartState.size();
     std::vector<char> balanced(rules, 1);
     std::vector<std::vector<std::size_t>> callers(rules);
+    Marks seen(atn.states.size() * (kMaxRuleBrackets + 1));
     for (std::size_t r = 0; r < rules; ++r) {
         const bool own = walk_rule(
-            atn, matches, atn.ruleToStartState[r], 0, 0, [&](std::size_t callee) { callers[callee].push_back(r); },
+            matches, seen, atn.ruleToStartState[r], 0, 0, [&](std::size_t callee) { callers[callee].push_back(r); },
             [](ATNState*) { return false; });
         balanced[r] = own;
     }
@@ -252,7 +276,7 @@ std::vector<std::vector<ATNState*>> bracket_region_ends(const antlr4::atn::ATN& 
         // A path that reaches the rule's end inside the brackets fails the
         // walk (the end depth asked for is never reached there).
         const bool ok = walk_rule(
-            atn, matches, s->transitions[0]->target, 0, kMaxRuleBrackets + 1,
+            matches, seen, s->transitions[0]->target, 0, kMaxRuleBrackets + 1,
             [&](std::size_t callee) { callees_balanced = callees_balanced && balanced[callee]; },
             [&](ATNState* after) {
                 if (std::find(found.begin(), found.end(), after) == found.end()) found.push_back(after);
