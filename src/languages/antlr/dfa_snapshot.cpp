@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -40,7 +42,7 @@ using antlr4::atn::PredictionContext;
 using antlr4::atn::SemanticContext;
 using antlr4::dfa::DFAState;
 
-constexpr std::string_view kMagic = "zarnu-dfa-4";
+constexpr std::string_view kMagic = "zarnu-dfa-5";
 
 // Semantic context kinds.
 enum : std::uint8_t { kNone, kPredicate, kPrecedence, kAnd, kOr };
@@ -109,6 +111,11 @@ public:
         if (v >= n) throw Damaged{};
         return static_cast<std::size_t>(v);
     }
+    // Passes over `n` bytes.
+    void skip(std::size_t n) {
+        if (n > in_.size() - at_) throw Damaged{};
+        at_ += n;
+    }
     bool starts_with(std::string_view b) {
         if (in_.substr(at_, b.size()) != b) return false;
         at_ += b.size();
@@ -174,6 +181,41 @@ private:
     std::unordered_map<const T*, std::size_t> index_;
     std::vector<const T*> order_;
 };
+
+// A section is checked whole as it is loaded (see section_check): its
+// states then read their configurations later without checking each.
+constexpr std::size_t kCheckBytes = 8;
+
+// A check of a section's bytes, its length included, that any cut, added or
+// changed bytes are all but sure to change. Word by word, in the machine's
+// byte order (the build that writes a snapshot embeds it): it runs over
+// every section a run loads. Four independent lanes keep the multiplier
+// busy.
+std::uint64_t section_check(std::string_view bytes) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {0x243F6A8885A308D3ull ^ bytes.size(), 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                              0x082EFA98EC4E6C89ull};
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    for (; left >= 32; p += 32, left -= 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ word) * kOdd;
+            lanes[k] ^= lanes[k] >> 29;
+        }
+    }
+    char tail[32] = {};
+    std::memcpy(tail, p, left);
+    std::uint64_t h = 0;
+    for (int k = 0; k < 4; ++k) {
+        std::uint64_t word;
+        std::memcpy(&word, tail + 8 * k, 8);
+        h = (h ^ ((lanes[k] ^ word) * kOdd)) * kOdd;
+        h ^= h >> 32;
+    }
+    return h;
+}
 
 class Saver {
 public:
@@ -288,7 +330,11 @@ private:
             w.s(precedence_level);
             w.u(closures);
         }
-        return w.take();
+        const std::string payload = w.take();
+        std::string section(kCheckBytes, '\0');
+        const std::uint64_t check = section_check(payload);
+        for (std::size_t k = 0; k < kCheckBytes; ++k) section[k] = static_cast<char>(check >> (8 * k));
+        return section + payload;
     }
 
     static std::vector<DFAState*> sorted_states(antlr4::dfa::DFA& dfa) {
@@ -441,19 +487,25 @@ private:
         // its configurations.
         w.u(state.hashCode());
         w.u(configs.configs.size());
+        // A parser state's configurations follow their length in bytes, so
+        // that a state read later passes over them.
+        Writer block;
         for (const auto& config : configs.configs) {
-            w.u(config->state->stateNumber);
-            w.u(config->alt);
-            w.u(stacks_.find(config->context.get()));
-            w.u(semantics_.find(config->semanticContext.get()));
-            w.u(config->reachesIntoOuterContext);
+            block.u(config->state->stateNumber);
+            block.u(config->alt);
+            block.u(stacks_.find(config->context.get()));
+            block.u(semantics_.find(config->semanticContext.get()));
+            block.u(config->reachesIntoOuterContext);
             if (lexer) {
                 auto* l = dynamic_cast<LexerATNConfig*>(config.get());
                 if (l == nullptr) throw std::logic_error("mixed configurations");
-                w.u(executors_.find(l->getLexerActionExecutor().get()));
-                w.u(l->hasPassedThroughNonGreedyDecision() ? 1 : 0);
+                block.u(executors_.find(l->getLexerActionExecutor().get()));
+                block.u(l->hasPassedThroughNonGreedyDecision() ? 1 : 0);
             }
         }
+        const std::string bytes = block.take();
+        if (!lexer) w.u(bytes.size());
+        w.bytes(bytes);
     }
 
     const ATN& atn_;
@@ -550,22 +602,6 @@ antlr4::atn::ATNState* atn_state(Reader& in, const ATN& atn) {
 void read_parser_configs(Reader& in, const SectionTables& tables, std::size_t count, ATNConfigSet* configs) {
     // A state's configurations share one allocation: loading is mostly
     // allocation otherwise. Each holds the block alive.
-    if (configs == nullptr) {
-        // The same checks, in one pass.
-        const auto& states = tables.atn->states;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint64_t state = in.u();
-            in.u();
-            const std::uint64_t context = in.u();
-            const std::uint64_t semantic = in.u();
-            in.u();
-            if (state >= states.size() || states[state] == nullptr || context > tables.stack_at.size() || semantic == 0 ||
-                semantic > tables.semantics.size()) {
-                throw Damaged{};
-            }
-        }
-        return;
-    }
     configs->configs.reserve(count);
     auto block = std::make_shared<std::vector<ATNConfig>>();
     block->reserve(count);
@@ -602,7 +638,7 @@ public:
         configs->uniqueAlt = this->configs->uniqueAlt;
         configs->conflictingAlts = this->configs->conflictingAlts;
         Reader in(tables_->section, at_);
-        // Checked when the section was loaded.
+        // The section was checked whole when it was loaded.
         read_parser_configs(in, *tables_, count_, configs.get());
         configs->hasSemanticContext = this->configs->hasSemanticContext;
         configs->dipsIntoOuterContext = this->configs->dipsIntoOuterContext;
@@ -629,7 +665,11 @@ const SeededState* seeded(const DFAState* state) {
 
 class Loader {
 public:
-    Loader(const ATN& atn, std::string_view bytes) : atn_(atn), in_(bytes) {
+    Loader(const ATN& atn, std::string_view bytes) : atn_(atn), in_(bytes, kCheckBytes) {
+        if (bytes.size() < kCheckBytes) throw Damaged{};
+        std::uint64_t check = 0;
+        for (std::size_t k = 0; k < kCheckBytes; ++k) check |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[k])) << (8 * k);
+        if (check != section_check(bytes.substr(kCheckBytes))) throw Damaged{};
         tables_->atn = &atn;
         tables_->section = bytes;
     }
@@ -832,7 +872,7 @@ private:
     }
 
     // With `lazy`, a parser state's configurations are read on its first
-    // use (SeededState); they are checked now.
+    // use (SeededState).
     std::unique_ptr<DFAState> read_state(bool lazy) {
         const std::uint64_t flags = in_.u();
         const int number = static_cast<int>(in_.s());
@@ -850,8 +890,16 @@ private:
         const auto hash = static_cast<std::size_t>(in_.u());
         const std::size_t count = in_.count();
         const bool lexer = (flags & kLexerConfigs) != 0;
+        const std::size_t bytes = lexer ? 0 : in_.count();
         const std::size_t at = in_.at();
-        if (!lexer) read_parser_configs(in_, *tables_, count, lazy ? nullptr : configs.get());
+        if (!lexer) {
+            if (lazy) {
+                in_.skip(bytes);
+            } else {
+                read_parser_configs(in_, *tables_, count, configs.get());
+                if (in_.at() != at + bytes) throw Damaged{};
+            }
+        }
         for (std::size_t i = 0; lexer && i < count; ++i) {
             antlr4::atn::ATNState* state = atn_state();
             const auto alt = static_cast<std::size_t>(in_.u());

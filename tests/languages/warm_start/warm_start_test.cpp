@@ -215,6 +215,16 @@ TEST(DfaSnapshot, RefusesDamagedOrForeignBytes) {
         EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, section.substr(0, keep))) << keep;
         EXPECT_EQ(cache.state_count(), 0u) << keep;
     }
+    // So does one changed byte anywhere: the section's check, its first
+    // byte after that, the middle (among states and configurations read
+    // only on first use) and its last byte.
+    for (const std::size_t at : {std::size_t{0}, std::size_t{8}, section.size() / 2, section.size() - 1}) {
+        std::string changed(section);
+        changed[at] ^= 0x10;
+        DfaCache cache(*parser->atn);
+        EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, changed)) << at;
+        EXPECT_EQ(cache.state_count(), 0u) << at;
+    }
     DfaCache cache(*parser->atn);
     EXPECT_FALSE(zarnu_antlr::load_dfa_decision(cache, *parser->atn, decision, std::string(section) + '\0'));
     EXPECT_EQ(cache.state_count(), 0u);
