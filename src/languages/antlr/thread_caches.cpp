@@ -92,7 +92,9 @@ namespace {
 
 // The current cache of each parser's ATN.
 std::mutex shared_caches_mutex;
-std::unordered_map<const antlr4::atn::ATN*, std::shared_ptr<DfaCache>> shared_caches;
+// Never destroyed: freeing every cached state as the process ends costs a
+// short run a twentieth of its time and gives nothing back.
+auto& shared_caches = *new std::unordered_map<const antlr4::atn::ATN*, std::shared_ptr<DfaCache>>();
 
 }  // namespace
 
