@@ -533,6 +533,22 @@ struct SectionTables {
     // The stack at 0-based `index`, made with its parents where not yet.
     const Ref<PredictionContext>& stack(std::size_t index) const {
         if (stacks[index] != nullptr) return stacks[index];
+        // Most often its parents are made (a lexer's stacks are made in
+        // order): a single-entry stack then needs no lists.
+        {
+            Reader in(section, stack_at[index]);
+            const std::uint64_t kind = in.u();
+            if (kind == kEmpty) return stacks[index] = empty;
+            if (kind == kSingleton) {
+                const std::size_t parent = in.below(index + 1);
+                const std::uint64_t state = in.u();
+                if (parent == kNoIndex || stacks[parent - 1] != nullptr) {
+                    return stacks[index] = std::make_shared<antlr4::atn::SingletonPredictionContext>(
+                               parent == kNoIndex ? nullptr : stacks[parent - 1],
+                               state == 0 ? PredictionContext::EMPTY_RETURN_STATE : static_cast<std::size_t>(state - 1));
+                }
+            }
+        }
         // Parents are written first, so each refers only to earlier ones;
         // an explicit stack, as a stack may be deep.
         std::vector<std::size_t> todo{index};
