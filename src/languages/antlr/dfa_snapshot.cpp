@@ -130,33 +130,31 @@ private:
     std::size_t at_ = 0;
 };
 
-std::uint64_t fnv(std::uint64_t h, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        h ^= (v >> (8 * i)) & 0xFF;
-        h *= 0x100000001B3ull;
-    }
-    return h;
+// Mixes in a whole word at a time: every run fingerprints both grammars.
+std::uint64_t mix_word(std::uint64_t h, std::uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
 }
 
 std::uint64_t compute_fingerprint(const ATN& atn) {
     std::uint64_t h = 0xCBF29CE484222325ull;
-    h = fnv(h, static_cast<std::uint64_t>(atn.grammarType));
-    h = fnv(h, atn.maxTokenType);
-    h = fnv(h, atn.states.size());
-    h = fnv(h, atn.getNumberOfDecisions());
-    h = fnv(h, atn.lexerActions.size());
+    h = mix_word(h, static_cast<std::uint64_t>(atn.grammarType));
+    h = mix_word(h, atn.maxTokenType);
+    h = mix_word(h, atn.states.size());
+    h = mix_word(h, atn.getNumberOfDecisions());
+    h = mix_word(h, atn.lexerActions.size());
     for (antlr4::atn::ATNState* state : atn.states) {
         if (state == nullptr) {
-            h = fnv(h, ~0ull);
+            h = mix_word(h, ~0ull);
             continue;
         }
-        h = fnv(h, state->getStateType());
-        h = fnv(h, state->ruleIndex);
-        h = fnv(h, state->transitions.size());
+        h = mix_word(h, state->getStateType());
+        h = mix_word(h, state->ruleIndex);
+        h = mix_word(h, state->transitions.size());
         for (const antlr4::atn::Transition* t : state->transitions) {
-            h = fnv(h, t->getSerializationType());
-            h = fnv(h, t->target != nullptr ? t->target->stateNumber : ~0ull);
-            if (!t->isEpsilon()) h = fnv(h, t->label().hashCode());
+            h = mix_word(h, t->getSerializationType());
+            h = mix_word(h, t->target != nullptr ? t->target->stateNumber : ~0ull);
+            if (!t->isEpsilon()) h = mix_word(h, t->label().hashCode());
         }
     }
     return h;
