@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "atn/ATNState.h"
@@ -53,19 +54,38 @@ Match match_of(const Transition* t, const std::vector<std::size_t>& open, const 
     return Match::kOther;
 }
 
+// A few items for each ATN state, by state number (an ATN holds its states
+// at their numbers), kept in one block: the analyses below run at every
+// start, over thousands of states.
+template <class T>
+class PerState {
+public:
+    // Starts the items of the next state number.
+    void next_state() { first_.push_back(items_.size()); }
+    void add(const T& item) { items_.push_back(item); }
+    std::span<const T> operator[](std::size_t state) const {
+        const std::size_t end = state + 1 < first_.size() ? first_[state + 1] : items_.size();
+        return {items_.data() + first_[state], end - first_[state]};
+    }
+    std::size_t size() const noexcept { return first_.size(); }
+
+private:
+    std::vector<std::size_t> first_;
+    std::vector<T> items_;
+};
+
 // Match of every transition, by state number and transition index; none
 // for rule stop states, whose edges lead back to every caller and are never
 // walked (a call is passed over whole instead).
-using Matches = std::vector<std::vector<Match>>;
+using Matches = PerState<Match>;
 
 Matches transition_matches(const antlr4::atn::ATN& atn, const std::vector<std::size_t>& open,
                            const std::vector<std::size_t>& close) {
-    Matches matches(atn.states.size());
+    Matches matches;
     for (ATNState* s : atn.states) {
+        matches.next_state();
         if (s == nullptr || s->getStateType() == ATNState::RULE_STOP) continue;
-        for (const Transition* t : s->transitions) {
-            matches[s->stateNumber].push_back(match_of(t, open, close, atn.maxTokenType));
-        }
+        for (const Transition* t : s->transitions) matches.add(match_of(t, open, close, atn.maxTokenType));
     }
     return matches;
 }
@@ -120,17 +140,17 @@ private:
 std::size_t after_call(std::size_t cost) { return cost == kUnreachable ? cost : cost + 1; }
 
 std::size_t fewest_rules_per_bracket(const antlr4::atn::ATN& atn, const Matches& matches) {
-    std::vector<std::vector<Step>> steps(atn.states.size());
+    PerState<Step> steps;
     std::vector<char> stop(atn.states.size());
     for (ATNState* s : atn.states) {
+        steps.next_state();
         if (s == nullptr) continue;
         if (s->getStateType() == ATNState::RULE_STOP) {
             stop[s->stateNumber] = 1;
             continue;
         }
-        for (std::size_t i = 0; i < s->transitions.size(); ++i) {
-            steps[s->stateNumber].push_back(step_of(s->transitions[i], matches[s->stateNumber][i]));
-        }
+        const std::span<const Match> match = matches[s->stateNumber];
+        for (std::size_t i = 0; i < s->transitions.size(); ++i) steps.add(step_of(s->transitions[i], match[i]));
     }
 
     // cost[s]: the fewest rule levels below the rule of s at which a path

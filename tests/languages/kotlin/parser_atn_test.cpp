@@ -230,6 +230,31 @@ TEST(KotlinParserAtn, FirstSetSizes) {
     }
 }
 
+// The fewest rule levels between an opening bracket and one nested in it:
+// with the three bracket pairs, a parenthesised expression opens its
+// expression one rule down (0 would mean no bound). A bound holds only
+// while every rule closes what it opens: where some bracket's closing token
+// is not counted as one, or a rule may end inside brackets, there is none.
+TEST(KotlinParserAtn, RuleLevelsPerBracketLevel) {
+    EmptyParser p;
+    const antlr4::atn::ATN& atn = p.parser.getATN();
+    const struct {
+        const char* name;
+        std::vector<std::size_t> open, close;
+        std::size_t levels;
+    } cases[] = {
+        {"all three pairs", {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL},
+         {KotlinParser::RPAREN, KotlinParser::RSQUARE, KotlinParser::RCURL}, 1},
+        {"no closing brackets", {KotlinParser::LPAREN, KotlinParser::LSQUARE, KotlinParser::LCURL}, {}, 0},
+        {"parentheses closed by square brackets", {KotlinParser::LPAREN}, {KotlinParser::RSQUARE}, 0},
+        {"angle brackets, whose '<' is also an operator", {KotlinParser::LANGLE}, {KotlinParser::RANGLE}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zarnu_antlr::fewest_rules_per_bracket(atn, c.open, c.close), c.levels);
+    }
+}
+
 // Where a look-ahead may pass over a bracketed stretch whole: each rule's
 // opening bracket leads to the states right after its own closing bracket.
 // Read as brackets, every rule closes what it opens; once the "${" of a
