@@ -5,8 +5,10 @@
 # start, and shares one prediction cache among all threads. After the edit
 # the ATN is built on first use, once per process (a function-local static,
 # so concurrent first uses wait for one another), without checking it again
-# (the build checks it: order_atn_sets.cpp), and the prediction cache (DFA
-# states and their context cache) belongs to the thread that uses it.
+# (the build checks it: order_atn_sets.cpp), and is never destroyed (freeing
+# its thousands of states as the process ends would only cost time); the
+# prediction cache (DFA states and their context cache) belongs to the
+# thread that uses it.
 # Every edit but the last two must apply exactly once, and a parser on
 # ParserBase must have its contexts to redirect, so a changed tool fails the
 # build here instead of leaving the old behaviour in place.
@@ -42,6 +44,10 @@ replace_once(header
   "  static antlr4::atn::PredictionContextCache _sharedContextCache;"
   "  static thread_local antlr4::atn::PredictionContextCache _sharedContextCache;"
   "the context cache declaration")
+replace_once(header
+  "  static antlr4::atn::ATN _atn;"
+  "  static antlr4::atn::ATN& _atn;"
+  "the ATN declaration")
 file(WRITE "${HEADER}" "${header}")
 
 file(READ "${SOURCE}" source)
@@ -53,6 +59,10 @@ replace_once(source
   "atn::PredictionContextCache ${CLASS}::_sharedContextCache;"
   "thread_local atn::PredictionContextCache ${CLASS}::_sharedContextCache;"
   "the context cache definition")
+replace_once(source
+  "atn::ATN ${CLASS}::_atn;"
+  "atn::ATN& ${CLASS}::_atn = *new atn::ATN();"
+  "the ATN definition")
 replace_once(source
   "${CLASS}::Initializer ${CLASS}::_init;"
   "// The initializer runs on first use, from the constructor."
