@@ -15,13 +15,23 @@
 // later look-ahead that meets a complete path takes its choice and is
 // charged the work recorded for each step, in the same order: the same
 // choice and the same work as computing it, on any thread, after any files.
+//
+// A fresh process would compute them all again for its first files, which
+// is most of the work of a run over one small file. So the build keeps the
+// paths its training parses took (`save`), and the process's memo looks
+// them up in those bytes as they are (`start_from`), before its own.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "atn/ATN.h"
 
 #include "languages/antlr/prediction_costs.hpp"
 
@@ -73,6 +83,9 @@ public:
     template <class Advance>
     bool find(const Key& key, Advance&& advance, std::uint64_t& start_closures, std::vector<Step>& steps,
               std::size_t& alt) const {
+        // The trained paths never change: no lock. A path they lack in
+        // part is looked for again from its start among the process's own.
+        if (trained_.find(key, advance, start_closures, steps, alt)) return true;
         steps.clear();
         const std::shared_lock lock(mutex_);
         const auto start = starts_.find(key);
@@ -117,8 +130,89 @@ public:
         alts_[node] = alt;
     }
 
+    // The memo's paths as bytes that `start_from` reads: those of the
+    // process's own, for the grammar whose ATN has `fingerprint`.
+    std::string save(std::uint64_t fingerprint) const;
+
+    // Empties the memo and makes it look up the paths of `trained` (bytes
+    // `save` wrote, which must outlive the memo) first. False, with the memo
+    // empty and nothing trained, when they are damaged or written for
+    // another grammar than the one of `fingerprint`. No look-up may run
+    // meanwhile.
+    bool start_from(std::string_view trained, std::uint64_t fingerprint);
+
+    // Nodes of the process's own paths.
+    std::size_t size() const {
+        const std::shared_lock lock(mutex_);
+        return alts_.size();
+    }
+
+    // The hash `save` writes for a key: the same on every build.
+    static std::uint64_t key_hash(const Key& k) noexcept {
+        std::uint64_t h = static_cast<std::uint64_t>(k.decision) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.precedence)) ^
+                          static_cast<std::uint64_t>(k.max_rule_depth) << 2 ^ (k.pass_runs ? 1 : 0) ^
+                          (k.jump_brackets ? 2 : 0);
+        for (const std::uint32_t s : k.stack) h = (h ^ s) * 0x100000001B3ull;
+        return h;
+    }
+
 private:
     static constexpr std::size_t kGoesOn = 0;  // no choice yet at a node
+
+    // Paths as `save` wrote them, read in place. The bytes are little-endian
+    // words: a header, the starts sorted by key hash, their keys, each
+    // node's first step, each node's choice, and the steps sorted by node
+    // and token (see save).
+    class Trained {
+    public:
+        bool read(std::string_view bytes, std::uint64_t fingerprint);
+        void clear() noexcept { *this = Trained{}; }
+
+        template <class Advance>
+        bool find(const Key& key, Advance& advance, std::uint64_t& start_closures, std::vector<Step>& steps,
+                  std::size_t& alt) const {
+            if (starts_ == 0) return false;
+            std::uint32_t node = 0;
+            if (!start(key, node, start_closures)) return false;
+            steps.clear();
+            std::pair<std::size_t, bool> next = advance(nullptr);
+            while (true) {
+                Step step;
+                if (!this->step(node, next.first, next.second, step)) return false;
+                steps.push_back(step);
+                node = step.to;
+                const std::uint32_t choice = word(alts_at_ + 4 * std::size_t{node});
+                if (choice != kGoesOn) {
+                    alt = choice;
+                    return true;
+                }
+                next = advance(&steps.back());
+            }
+        }
+
+        static constexpr std::size_t kHeaderWords = 8;
+        static constexpr std::size_t kStartWords = 6;  // hash (2), key offset, node, closures (2)
+        static constexpr std::size_t kStepWords = 8;  // token (2), flags, to, configs (2), closures (2)
+        static constexpr char kMagic[8] = {'z', 'a', 'r', 'n', 'u', 'f', 'c', '1'};
+
+    private:
+        std::uint32_t word(std::size_t at) const noexcept {
+            std::uint32_t w;
+            std::memcpy(&w, bytes_ + at, 4);
+            return w;
+        }
+        std::uint64_t wide(std::size_t at) const noexcept { return word(at) | std::uint64_t{word(at + 4)} << 32; }
+        bool start(const Key& key, std::uint32_t& node, std::uint64_t& closures) const;
+        bool step(std::uint32_t node, std::size_t token, bool closed, Step& out) const;
+        bool key_at(std::size_t offset, const Key& key) const;
+
+        const char* bytes_ = nullptr;
+        std::size_t starts_ = 0, nodes_ = 0, steps_ = 0, key_words_ = 0;
+        // Byte offsets of the tables.
+        std::size_t starts_at_ = 0, keys_at_ = 0, firsts_at_ = 0, alts_at_ = 0, steps_at_ = 0;
+    };
+    Trained trained_;
 
     struct Start {
         std::uint32_t node = 0;
@@ -146,7 +240,15 @@ private:
     std::vector<std::size_t> alts_;  // by node: the choice made on reaching it, or kGoesOn
 };
 
-// The process's memo for the grammar of `atn`.
-FullContextMemo& full_context_memo(const void* atn);
+// The process's memo for the grammar of `atn`; made on first use, starting
+// from the trained paths added for that grammar (add_trained_full_context),
+// if any.
+FullContextMemo& full_context_memo(const antlr4::atn::ATN& atn);
+
+// Trained paths (FullContextMemo::save's bytes, each preceded by its size
+// as eight little-endian bytes) that memos made from now on start from:
+// each takes the one written for its grammar. The bytes must outlive the
+// process's memos. Call before any parse.
+void add_trained_full_context(std::string_view bundle);
 
 }  // namespace zarnu_antlr

@@ -27,20 +27,6 @@
 
 namespace zarnu_antlr {
 
-FullContextMemo& full_context_memo(const void* atn) {
-    // A few grammars at most. Never destroyed: a worker thread may still
-    // parse while the process exits.
-    static std::mutex* const mutex = new std::mutex;
-    static auto* const memos = new std::vector<std::pair<const void*, FullContextMemo*>>;
-    const std::lock_guard lock(*mutex);
-    for (const auto& [key, memo] : *memos) {
-        if (key == atn) return *memo;
-    }
-    memos->reserve(memos->size() + 1);
-    memos->emplace_back(atn, new FullContextMemo);
-    return *memos->back().second;
-}
-
 std::string rule_depth_reason(std::size_t max_rule_depth) {
     return "rules nest deeper than " + std::to_string(max_rule_depth);
 }
