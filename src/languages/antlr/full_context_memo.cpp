@@ -32,6 +32,7 @@ std::string FullContextMemo::save(std::uint64_t fingerprint) const {
         std::vector<std::uint32_t> key;
         std::uint32_t node;
         std::uint64_t closures;
+        std::int32_t height;
     };
     std::vector<Start> starts;
     starts.reserve(starts_.size());
@@ -40,10 +41,11 @@ std::string FullContextMemo::save(std::uint64_t fingerprint) const {
                                             static_cast<std::uint32_t>(key.precedence),
                                             static_cast<std::uint32_t>(key.max_rule_depth),
                                             static_cast<std::uint32_t>(std::uint64_t{key.max_rule_depth} >> 32),
-                                            (key.pass_runs ? 1u : 0u) | (key.jump_brackets ? 2u : 0u),
+                                            (key.pass_runs ? 1u : 0u) | (key.jump_brackets ? 2u : 0u) |
+                                                (key.whole ? 4u : 0u),
                                             static_cast<std::uint32_t>(key.stack.size())};
         words.insert(words.end(), key.stack.begin(), key.stack.end());
-        starts.push_back({key_hash(key), std::move(words), start.node, start.closures});
+        starts.push_back({key_hash(key), std::move(words), start.node, start.closures, start.height});
     }
     // The same bytes for the same paths, whatever the maps' order.
     std::sort(starts.begin(), starts.end(),
@@ -74,6 +76,7 @@ std::string FullContextMemo::save(std::uint64_t fingerprint) const {
         put(out, offset);
         put(out, s.node);
         put_wide(out, s.closures);
+        put(out, static_cast<std::uint32_t>(s.height));
         offset += static_cast<std::uint32_t>(s.key.size());
     }
     for (const Start& s : starts) {
@@ -93,6 +96,7 @@ std::string FullContextMemo::save(std::uint64_t fingerprint) const {
         put(out, s.to);
         put_wide(out, s.configs);
         put_wide(out, s.closures);
+        put(out, static_cast<std::uint32_t>(s.height));
     }
     return out;
 }
@@ -102,6 +106,7 @@ bool FullContextMemo::start_from(std::string_view trained, std::uint64_t fingerp
     starts_.clear();
     steps_.clear();
     alts_.clear();
+    own_lengths_.store(0, std::memory_order_relaxed);
     if (trained_.read(trained, fingerprint)) return true;
     trained_.clear();
     return false;
@@ -124,7 +129,13 @@ bool FullContextMemo::Trained::read(std::string_view bytes, std::uint64_t finger
     steps_at_ = alts_at_ + 4 * nodes_;
     // Every table within the bytes; each look-up checks what it reads
     // against these counts.
-    return steps_at_ + 4 * kStepWords * steps_ == bytes.size() && word(firsts_at_ + 4 * nodes_) == steps_;
+    if (steps_at_ + 4 * kStepWords * steps_ != bytes.size() || word(firsts_at_ + 4 * nodes_) != steps_) return false;
+    for (std::size_t i = 0; i < starts_; ++i) {
+        const std::size_t offset = word(starts_at_ + 4 * kStartWords * i + 8);
+        if (offset + 6 > key_words_) return false;
+        lengths_ |= length_bit(word(keys_at_ + 4 * offset + 20));
+    }
+    return true;
 }
 
 bool FullContextMemo::Trained::key_at(std::size_t offset, const Key& key) const {
@@ -135,6 +146,7 @@ bool FullContextMemo::Trained::key_at(std::size_t offset, const Key& key) const 
     const std::size_t size = word(at + 20);
     if (word(at) != key.decision || static_cast<int>(word(at + 4)) != key.precedence || depth != key.max_rule_depth ||
         (flags & 1) != (key.pass_runs ? 1u : 0u) || (flags & 2) != (key.jump_brackets ? 2u : 0u) ||
+        (flags & 4) != (key.whole ? 4u : 0u) ||
         size != key.stack.size() || offset + 6 + size > key_words_) {
         return false;
     }
@@ -144,7 +156,8 @@ bool FullContextMemo::Trained::key_at(std::size_t offset, const Key& key) const 
     return true;
 }
 
-bool FullContextMemo::Trained::start(const Key& key, std::uint32_t& node, std::uint64_t& closures) const {
+bool FullContextMemo::Trained::start(const Key& key, std::uint32_t& node, std::uint64_t& closures,
+                                     std::int32_t& height) const {
     const std::uint64_t hash = key_hash(key);
     std::size_t lo = 0, hi = starts_;
     while (lo < hi) {
@@ -161,6 +174,7 @@ bool FullContextMemo::Trained::start(const Key& key, std::uint32_t& node, std::u
         if (!key_at(word(at + 8), key)) continue;
         node = word(at + 12);
         closures = wide(at + 16);
+        height = static_cast<std::int32_t>(word(at + 24));
         return node < nodes_;
     }
     return false;
@@ -194,6 +208,7 @@ bool FullContextMemo::Trained::step(std::uint32_t node, std::size_t token, bool 
     out.to = word(at + 12);
     out.configs = wide(at + 16);
     out.closures = wide(at + 24);
+    out.height = static_cast<std::int32_t>(word(at + 32));
     return out.to < nodes_;
 }
 

@@ -370,6 +370,49 @@ TEST(WarmStart, TrainedFullContextPredictionsChargeWhatComputingDoes) {
     memo.start_from({}, fingerprint);
 }
 
+// A kept path serves every stack that begins with the rules it read: paths
+// kept for a class's properties serve the same class nested in others, with
+// the tree, work and dearest prediction of computing them. Where the deeper
+// stack would take a look-ahead past the rule-depth limit, the path is not
+// taken and the prediction stops as computing it does, at every limit
+// around the depth the parse reaches.
+TEST(WarmStart, KeptPathsServeDeeperStacksAsComputingDoes) {
+    const antlr4::atn::ATN& atn = kotlin_parser_atn();
+    const std::uint64_t fingerprint = zarnu_antlr::atn_fingerprint(atn);
+    zarnu_antlr::FullContextMemo& memo = zarnu_antlr::full_context_memo(atn);
+    const std::string inner =
+        "class A {\n    val a: Int = 1\n        get() = field\n    var b = listOf<String>()\n        private set\n"
+        "    val c = mapOf(1 to 2)\n\n    fun f() = c\n}\n";
+    const std::string nested = "class O {\n    class P {\n        object Q {\n" + inner + "        }\n    }\n}\n";
+    zarnu_antlr::ParseLimits limits = default_limits(Lang::kotlin);
+    limits.keep_full_context_predictions = false;
+    std::ostringstream reports;
+    zarnu_antlr::ParseBudget spent;
+    ASSERT_TRUE(zarnu_kotlin::parse_kotlin(nested, false, reports, limits, &spent).ok());
+    std::size_t taken = 0, stopped = 0;
+    static std::string trained;  // outlives the memo's reads
+    for (std::size_t limit = spent.deepest_rule - 4; limit <= spent.deepest_rule + 12; ++limit) {
+        SCOPED_TRACE(limit);
+        limits.max_rule_depth = limit;
+        limits.keep_full_context_predictions = false;
+        const MemoOutcome computed = parse_kotlin_counting(nested, limits);
+        limits.keep_full_context_predictions = true;
+        memo.start_from({}, fingerprint);
+        parse_kotlin_counting(inner, limits);
+        trained = memo.save(fingerprint);
+        ASSERT_TRUE(memo.start_from(trained, fingerprint));
+        const MemoOutcome kept = parse_kotlin_counting(nested, limits);
+        EXPECT_EQ(kept.outcome, computed.outcome);
+        EXPECT_EQ(kept.full_context, computed.full_context);
+        taken += kept.kept;
+        stopped += computed.outcome.ok ? 0 : 1;
+    }
+    // Both sides met: paths taken, and limits that stop the parse.
+    EXPECT_GT(taken, 0u);
+    EXPECT_GT(stopped, 0u);
+    memo.start_from({}, fingerprint);
+}
+
 // Trained paths that are damaged or written for another grammar are
 // refused whole: the memo is left empty and a parse computes every
 // prediction.
