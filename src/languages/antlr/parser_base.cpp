@@ -20,6 +20,7 @@
 #include "atn/PredictionMode.h"
 #include "atn/RuleStopState.h"
 #include "atn/SingletonPredictionContext.h"
+#include "atn/StarLoopEntryState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 #include "core/memory_budget.hpp"
@@ -1465,8 +1466,11 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
         // Only a left-recursive rule's loop entry may drop its first edge.
         if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY) {
-            // Reads the rules atop the stack.
-            note_read(config->context.get());
+            // At a left-recursive rule's loop this reads the rules atop the
+            // stack.
+            if (static_cast<const antlr4::atn::StarLoopEntryState*>(p)->isPrecedenceDecision) {
+                note_read(config->context.get());
+            }
             if (canDropLoopEntryEdgeInLeftRecursiveRule(here().get())) continue;
         }
         antlr4::atn::Transition* t = p->transitions[i];
