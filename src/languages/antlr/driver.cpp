@@ -120,7 +120,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
     if (limits.keep_full_context_predictions) {
-        simulator->set_full_context_memo(&full_context_memo(&parser.getATN()));
+        simulator->set_full_context_memo(&full_context_memo(parser.getATN()));
     }
     if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {

@@ -15,13 +15,33 @@
 // later look-ahead that meets a complete path takes its choice and is
 // charged the work recorded for each step, in the same order: the same
 // choice and the same work as computing it, on any thread, after any files.
+//
+// Most look-aheads settle before their closures climb far out of the rule
+// stack: they read only its innermost rules. A path is kept under those
+// alone (with whether it read the whole stack), so a look-ahead from any
+// stack that begins with them takes it; the deeper rules only decide whether
+// the rule-depth limit stops it, which a look-up checks against the highest
+// stack each step pushed.
+//
+// A fresh process would compute them all again for its first files, which
+// is most of the work of a run over one small file. So the build keeps the
+// paths its training parses took (`save`), and the process's memo looks
+// them up in those bytes as they are (`start_from`), before its own.
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "atn/ATN.h"
 
 #include "languages/antlr/prediction_costs.hpp"
 
@@ -32,6 +52,9 @@ public:
     // Nodes kept at most (about 100 bytes each); past this the memo starts
     // afresh.
     static constexpr std::size_t kMaxNodes = std::size_t{1} << 18;
+
+    // No push onto the rule stack (see Step::height).
+    static constexpr std::int32_t kNoPush = INT32_MIN;
 
     // One step of a look-ahead: the token it read, whether that token
     // opened a bracket with a closing one, whether the step jumped to that
@@ -45,69 +68,86 @@ public:
         std::uint64_t configs = 0;
         std::uint64_t closures = 0;
         std::uint32_t to = 0;  // the node it leads to (the memo's own)
+        // The deepest stack the step pushed, less the rule stack's depth
+        // (kNoPush: none): the rule-depth limit stops it when that and the
+        // stack's depth are above the limit.
+        std::int32_t height = kNoPush;
+        // The innermost rules of the stack the step read (not kept).
+        std::uint32_t frames = 0;
     };
 
     // What a look-ahead starts from: the decision, the precedence, the rule
     // stack (invoking states, innermost first), and the settings of the
     // parse it depends on: the rule-depth limit, which may stop it, and
-    // whether it passes runs of a token and jumps over brackets.
+    // whether it passes runs of a token and jumps over brackets. A kept
+    // path's key holds the innermost rules it read, and whether they are
+    // the whole stack (then the stack must end there; else it must go on).
     struct Key {
         std::size_t decision = 0;
         int precedence = 0;
         std::size_t max_rule_depth = 0;
         bool pass_runs = false;
         bool jump_brackets = false;
+        bool whole = true;
         std::vector<std::uint32_t> stack;
         bool operator==(const Key& o) const {
             return decision == o.decision && precedence == o.precedence && max_rule_depth == o.max_rule_depth &&
-                   pass_runs == o.pass_runs && jump_brackets == o.jump_brackets && stack == o.stack;
+                   pass_runs == o.pass_runs && jump_brackets == o.jump_brackets && whole == o.whole &&
+                   stack == o.stack;
         }
     };
 
-    // The kept look-ahead from `key` over the input: `advance(nullptr)`
-    // moves to its first token, `advance(step)` past the step just taken,
-    // and each returns the token then next with whether it opens a bracket
-    // with a closing one. True when a complete path matched, with the work
-    // of the start set, the steps (in order) and the choice; false when the
-    // memo lacks part of it.
+    // The kept look-ahead from `stack` (the whole rule stack) over the
+    // input: `advance(nullptr)` moves to its first token, `advance(step)`
+    // past the step just taken, and each returns the token then next with
+    // whether it opens a bracket with a closing one. True when a complete
+    // path matched, kept under the stack's innermost rules, none of whose
+    // steps the rule-depth limit would stop, with the work of the start
+    // set, the steps (in order) and the choice; false when the memo lacks
+    // part of it.
     template <class Advance>
-    bool find(const Key& key, Advance&& advance, std::uint64_t& start_closures, std::vector<Step>& steps,
+    bool find(const Key& stack, Advance&& advance, std::uint64_t& start_closures, std::vector<Step>& steps,
               std::size_t& alt) const {
-        steps.clear();
-        const std::shared_lock lock(mutex_);
-        const auto start = starts_.find(key);
-        if (start == starts_.end()) return false;
-        start_closures = start->second.closures;
-        std::uint32_t node = start->second.node;
-        std::pair<std::size_t, bool> next = advance(nullptr);
-        while (true) {
-            const auto step = steps_.find(step_key(node, next.first, next.second));
-            if (step == steps_.end()) return false;
-            steps.push_back(step->second);
-            node = step->second.to;
-            if (alts_[node] != kGoesOn) {
-                alt = alts_[node];
-                return true;
-            }
-            next = advance(&steps.back());
+        const std::size_t depth = stack.stack.size();
+        Key probe = stack;
+        probe.stack.clear();
+        const auto fits = [&](std::int32_t height) {
+            return height == kNoPush ||
+                   static_cast<std::int64_t>(depth) + height <= static_cast<std::int64_t>(stack.max_rule_depth);
+        };
+        for (std::size_t k = 0; k <= depth; ++k) {
+            if (k != 0) probe.stack.push_back(stack.stack[k - 1]);
+            probe.whole = k == depth;
+            if (!has_length(k)) continue;
+            // The trained paths never change: no lock. A path they lack in
+            // part is looked for again from its start among the process's
+            // own.
+            if (trained_.find(probe, advance, fits, start_closures, steps, alt)) return true;
+            if (find_own(probe, advance, fits, start_closures, steps, alt)) return true;
         }
+        return false;
     }
 
-    // Keeps a look-ahead from `key` that ended with the choice `alt` after
-    // `steps` (their `to` is ignored).
-    void keep(const Key& key, std::uint64_t start_closures, const std::vector<Step>& steps, std::size_t alt) {
+    // Keeps a look-ahead from `key` (with the stack's rules it read) that
+    // ended with the choice `alt` after `steps` (their `to` is ignored).
+    void keep(const Key& key, std::uint64_t start_closures, std::int32_t start_height, const std::vector<Step>& steps,
+              std::size_t alt) {
         const std::unique_lock lock(mutex_);
         if (alts_.size() + steps.size() + 1 > kMaxNodes) {
             starts_.clear();
             steps_.clear();
             alts_.clear();
+            own_lengths_.store(0, std::memory_order_relaxed);
         }
         // Room for every node first: a step is never left leading nowhere
         // when memory runs out (a path cut short only ends in a node
         // without a choice, which no look-up takes).
         alts_.reserve(alts_.size() + steps.size() + 1);
         auto [it, added] = starts_.try_emplace(key, Start{});
-        if (added) it->second = Start{new_node(), start_closures};
+        if (added) {
+            it->second = Start{new_node(), start_closures, start_height};
+            own_lengths_.fetch_or(length_bit(key.stack.size()), std::memory_order_relaxed);
+        }
         std::uint32_t node = it->second.node;
         for (const Step& s : steps) {
             auto [at, fresh] = steps_.try_emplace(step_key(node, s.token, s.closed), s);
@@ -117,19 +157,132 @@ public:
         alts_[node] = alt;
     }
 
+    // The memo's paths as bytes that `start_from` reads: those of the
+    // process's own, for the grammar whose ATN has `fingerprint`.
+    std::string save(std::uint64_t fingerprint) const;
+
+    // Empties the memo and makes it look up the paths of `trained` (bytes
+    // `save` wrote, which must outlive the memo) first. False, with the memo
+    // empty and nothing trained, when they are damaged or written for
+    // another grammar than the one of `fingerprint`. No look-up may run
+    // meanwhile.
+    bool start_from(std::string_view trained, std::uint64_t fingerprint);
+
+    // Nodes of the process's own paths.
+    std::size_t size() const {
+        const std::shared_lock lock(mutex_);
+        return alts_.size();
+    }
+
+    // The hash `save` writes for a key: the same on every build.
+    static std::uint64_t key_hash(const Key& k) noexcept {
+        std::uint64_t h = static_cast<std::uint64_t>(k.decision) * 0x9E3779B97F4A7C15ull ^
+                          static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.precedence)) ^
+                          static_cast<std::uint64_t>(k.max_rule_depth) << 3 ^ (k.pass_runs ? 1 : 0) ^
+                          (k.jump_brackets ? 2 : 0) ^ (k.whole ? 4 : 0);
+        for (const std::uint32_t s : k.stack) h = (h ^ s) * 0x100000001B3ull;
+        return h;
+    }
+
 private:
     static constexpr std::size_t kGoesOn = 0;  // no choice yet at a node
+
+    // Paths as `save` wrote them, read in place. The bytes are little-endian
+    // words: a header, the starts sorted by key hash, their keys, each
+    // node's first step, each node's choice, and the steps sorted by node
+    // and token (see save).
+    class Trained {
+    public:
+        bool read(std::string_view bytes, std::uint64_t fingerprint);
+        void clear() noexcept { *this = Trained{}; }
+
+        template <class Advance, class Fits>
+        bool find(const Key& key, Advance& advance, const Fits& fits, std::uint64_t& start_closures,
+                  std::vector<Step>& steps, std::size_t& alt) const {
+            if (starts_ == 0) return false;
+            std::uint32_t node = 0;
+            std::int32_t height = kNoPush;
+            if (!start(key, node, start_closures, height) || !fits(height)) return false;
+            steps.clear();
+            std::pair<std::size_t, bool> next = advance(nullptr);
+            while (true) {
+                Step step;
+                if (!this->step(node, next.first, next.second, step) || !fits(step.height)) return false;
+                steps.push_back(step);
+                node = step.to;
+                const std::uint32_t choice = word(alts_at_ + 4 * std::size_t{node});
+                if (choice != kGoesOn) {
+                    alt = choice;
+                    return true;
+                }
+                next = advance(&steps.back());
+            }
+        }
+        std::uint64_t lengths() const noexcept { return lengths_; }
+
+        static constexpr std::size_t kHeaderWords = 8;
+        static constexpr std::size_t kStartWords = 7;  // hash (2), key offset, node, closures (2), height
+        static constexpr std::size_t kStepWords = 9;   // token (2), flags, to, configs (2), closures (2), height
+        static constexpr char kMagic[8] = {'z', 'a', 'r', 'n', 'u', 'f', 'c', '2'};
+
+    private:
+        std::uint32_t word(std::size_t at) const noexcept {
+            std::uint32_t w;
+            std::memcpy(&w, bytes_ + at, 4);
+            return w;
+        }
+        std::uint64_t wide(std::size_t at) const noexcept { return word(at) | std::uint64_t{word(at + 4)} << 32; }
+        bool start(const Key& key, std::uint32_t& node, std::uint64_t& closures, std::int32_t& height) const;
+        bool step(std::uint32_t node, std::size_t token, bool closed, Step& out) const;
+        bool key_at(std::size_t offset, const Key& key) const;
+
+        const char* bytes_ = nullptr;
+        std::size_t starts_ = 0, nodes_ = 0, steps_ = 0, key_words_ = 0;
+        // Byte offsets of the tables.
+        std::size_t starts_at_ = 0, keys_at_ = 0, firsts_at_ = 0, alts_at_ = 0, steps_at_ = 0;
+        std::uint64_t lengths_ = 0;  // as own_lengths_
+    };
+    Trained trained_;
 
     struct Start {
         std::uint32_t node = 0;
         std::uint64_t closures = 0;
+        std::int32_t height = kNoPush;
     };
+
+    // Which lengths of kept stacks there are (bit 63: 63 or more), so that
+    // a look-up tries only those.
+    static std::uint64_t length_bit(std::size_t k) noexcept { return std::uint64_t{1} << std::min<std::size_t>(k, 63); }
+    bool has_length(std::size_t k) const noexcept {
+        return ((own_lengths_.load(std::memory_order_relaxed) | trained_.lengths()) & length_bit(k)) != 0;
+    }
+    std::atomic<std::uint64_t> own_lengths_{0};
+
+    template <class Advance, class Fits>
+    bool find_own(const Key& key, Advance& advance, const Fits& fits, std::uint64_t& start_closures,
+                  std::vector<Step>& steps, std::size_t& alt) const {
+        steps.clear();
+        const std::shared_lock lock(mutex_);
+        const auto start = starts_.find(key);
+        if (start == starts_.end() || !fits(start->second.height)) return false;
+        start_closures = start->second.closures;
+        std::uint32_t node = start->second.node;
+        std::pair<std::size_t, bool> next = advance(nullptr);
+        while (true) {
+            const auto step = steps_.find(step_key(node, next.first, next.second));
+            if (step == steps_.end() || !fits(step->second.height)) return false;
+            steps.push_back(step->second);
+            node = step->second.to;
+            if (alts_[node] != kGoesOn) {
+                alt = alts_[node];
+                return true;
+            }
+            next = advance(&steps.back());
+        }
+    }
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept {
-            std::size_t h = k.decision * 0x9E3779B97F4A7C15ull ^ static_cast<std::size_t>(k.precedence) ^
-                            k.max_rule_depth << 2 ^ (k.pass_runs ? 1 : 0) ^ (k.jump_brackets ? 2 : 0);
-            for (const std::uint32_t s : k.stack) h = (h ^ s) * 0x100000001B3ull;
-            return h;
+            return key_hash(k);
         }
     };
     static AddressKey step_key(std::uint32_t node, std::size_t token, bool closed) {
@@ -146,7 +299,15 @@ private:
     std::vector<std::size_t> alts_;  // by node: the choice made on reaching it, or kGoesOn
 };
 
-// The process's memo for the grammar of `atn`.
-FullContextMemo& full_context_memo(const void* atn);
+// The process's memo for the grammar of `atn`; made on first use, starting
+// from the trained paths added for that grammar (add_trained_full_context),
+// if any.
+FullContextMemo& full_context_memo(const antlr4::atn::ATN& atn);
+
+// Trained paths (FullContextMemo::save's bytes, each preceded by its size
+// as eight little-endian bytes) that memos made from now on start from:
+// each takes the one written for its grammar. The bytes must outlive the
+// process's memos. Call before any parse.
+void add_trained_full_context(std::string_view bundle);
 
 }  // namespace zarnu_antlr

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <span>
+#include <tuple>
 #include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
@@ -19,6 +20,7 @@
 #include "atn/PredictionMode.h"
 #include "atn/RuleStopState.h"
 #include "atn/SingletonPredictionContext.h"
+#include "atn/StarLoopEntryState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
 #include "core/memory_budget.hpp"
@@ -26,20 +28,6 @@
 #include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr {
-
-FullContextMemo& full_context_memo(const void* atn) {
-    // A few grammars at most. Never destroyed: a worker thread may still
-    // parse while the process exits.
-    static std::mutex* const mutex = new std::mutex;
-    static auto* const memos = new std::vector<std::pair<const void*, FullContextMemo*>>;
-    const std::lock_guard lock(*mutex);
-    for (const auto& [key, memo] : *memos) {
-        if (key == atn) return *memo;
-    }
-    memos->reserve(memos->size() + 1);
-    memos->emplace_back(atn, new FullContextMemo);
-    return *memos->back().second;
-}
 
 std::string rule_depth_reason(std::size_t max_rule_depth) {
     return "rules nest deeper than " + std::to_string(max_rule_depth);
@@ -451,18 +439,51 @@ CountingSimulator::FullContextSet* CountingSimulator::full_context_start(antlr4:
     // address. Precedence predicates met in the decision's own rule are
     // decided by the parser's precedence at once.
     Ref<antlr4::atn::PredictionContext> stack = initial_context(ctx);
+    set_chain(stack);
     const AddressKey key{reinterpret_cast<std::uintptr_t>(stack.get()),
                          decision_ | static_cast<std::size_t>(parser->getPrecedence()) << 32};
     if (const FullContextStart* known = full_starts_.find(key)) {
         start_closures_ = known->closures;
+        start_frames_ = known->frames;
+        start_height_ = known->height;
         spend_cached(0, known->closures);
         return known->set;
     }
     const std::uint64_t before = closure_steps_;
+    begin_tracking();
     FullContextSet* const start = full_context_set(start_closure(p, stack, true));
+    std::tie(start_frames_, start_height_) = end_tracking();
     start_closures_ = closure_steps_ - before;
-    if (budget_.stop_reason.empty()) *full_starts_.insert(key).first = {std::move(stack), start, start_closures_};
+    if (budget_.stop_reason.empty()) {
+        *full_starts_.insert(key).first = {std::move(stack), start, start_closures_, start_frames_, start_height_};
+    }
     return start;
+}
+
+void CountingSimulator::set_chain(const Ref<antlr4::atn::PredictionContext>& stack) {
+    // The stack is a chain of shared singletons, one per rule, each known
+    // with its depth, which note_read looks up. Should one not be, every
+    // kept path reads the whole stack.
+    chain_.clear();
+    for (const antlr4::atn::PredictionContext* c = stack.get(); c != nullptr && c != empty_.get();
+         c = static_cast<const antlr4::atn::SingletonPredictionContext*>(c)->parent.get()) {
+        chain_.push_back(c);
+    }
+    chain_.push_back(empty_.get());
+    std::reverse(chain_.begin(), chain_.end());
+    chain_known_ = true;
+    for (std::size_t i = 1; i < chain_.size(); ++i) chain_known_ = chain_known_ && depth(chain_[i]) == i;
+}
+
+std::pair<std::uint32_t, std::int32_t> CountingSimulator::end_tracking() noexcept {
+    tracking_ = false;
+    const std::size_t d = chain_.empty() ? 0 : chain_.size() - 1;
+    // Reading the outermost rule, or the empty stack below it, depends on
+    // where the stack ends: the whole stack.
+    const std::size_t frames = !chain_known_ || lowest_read_ <= 1 ? d : lowest_read_ == SIZE_MAX ? 0 : d + 1 - lowest_read_;
+    const std::int32_t height = highest_push_ == 0 ? FullContextMemo::kNoPush
+                                                   : static_cast<std::int32_t>(highest_push_) - static_cast<std::int32_t>(d);
+    return {static_cast<std::uint32_t>(frames), height};
 }
 
 std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antlr4::TokenStream* input,
@@ -479,6 +500,8 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
         if (close >= 0 && (previous->steps.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
             key = jump_key(t);
         }
+        std::uint32_t frames = 0;
+        std::int32_t height = FullContextMemo::kNoPush;
         if (const auto known = previous->steps.find(key); known != previous->steps.end()) {
             // As computeReachSet would, but for the closures.
             ++steps_;
@@ -486,6 +509,8 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
                 insertion_alt_ = insertion_alt(*previous->configs);
             }
             closures = known->second.closures;
+            frames = known->second.frames;
+            height = known->second.height;
             set = spend_cached(previous->configs->size(), known->second.closures) ? known->second.to : nullptr;
             if (set != nullptr && key != t) {
                 input->seek(static_cast<std::size_t>(close));
@@ -494,7 +519,9 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             }
         } else {
             const std::uint64_t before = closure_steps_;
+            begin_tracking();
             auto reach = computeReachSet(previous->configs.get(), t, true);
+            std::tie(frames, height) = end_tracking();
             // Nothing computed past the limit is kept.
             const bool keep = budget_.stop_reason.empty();
             if (reach == nullptr) {
@@ -505,7 +532,7 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
                 set = full_context_set(std::move(reach));
             }
             closures = closure_steps_ - before;
-            if (keep) previous->steps[key] = {set, closures};
+            if (keep) previous->steps[key] = {set, closures, frames, height};
         }
         if (set == nullptr) {
             // The runtime's answer when nothing matched: an alternative that
@@ -518,12 +545,11 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             throw e;
         }
         if (keep_path_) {
-            path_.push_back({t, close >= 0, key != t, set == previous, previous->configs->size(), closures, 0});
+            path_.push_back(
+                {t, close >= 0, key != t, set == previous, previous->configs->size(), closures, 0, height, frames});
         }
         if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
-            if (keep_path_ && budget_.stop_reason.empty()) {
-                kept_->keep(kept_key_, start_closures_, path_, set->alt);
-            }
+            if (keep_path_ && budget_.stop_reason.empty()) keep_path(set->alt);
             return set->alt;
         }
         if (t != antlr4::Token::EOF) {
@@ -531,6 +557,20 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             t = input->LA(1);
         }
     }
+}
+
+void CountingSimulator::keep_path(std::size_t alt) {
+    // Under the innermost rules the start set and the steps read.
+    std::uint32_t frames = start_frames_;
+    for (const FullContextMemo::Step& step : path_) frames = std::max(frames, step.frames);
+    FullContextMemo::Key& key = kept_key_;
+    const std::size_t depth = key.stack.size();
+    key.whole = frames >= depth;
+    std::vector<std::uint32_t> rest;
+    if (!key.whole) rest.assign(key.stack.begin() + frames, key.stack.end());
+    key.stack.resize(std::min<std::size_t>(frames, depth));
+    kept_->keep(key, start_closures_, start_height_, path_, alt);
+    key.stack.insert(key.stack.end(), rest.begin(), rest.end());
 }
 
 void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
@@ -881,6 +921,8 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
                                                               antlr4::atn::PredictionContextMergeCache* cache) {
     // Shared stacks are equal only when they are one.
     if (a == b) return a;
+    note_read(a.get());
+    note_read(b.get());
     const bool a_singleton = !is_array(*a);
     const bool b_singleton = !is_array(*b);
     if (a_singleton && b_singleton) {
@@ -1152,6 +1194,7 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
     // A full-context stack holds the parser's own rules; a context-free one
     // only those the prediction entered.
     std::size_t depth = pushed.depth;
+    if (tracking_ && full_context_step_ && depth > highest_push_) highest_push_ = depth;
     if (!full_context_step_ && parser_base_ != nullptr) depth += parser_base_->rule_depth();
     if (depth > budget_.max_rule_depth) {
         if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
@@ -1364,6 +1407,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     const antlr4::atn::PredictionContext& context = *config->context;
     if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
         if (&context != empty_.get()) {
+            note_read(&context);
             for (std::size_t i = 0; i < context.size(); ++i) {
                 if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
                     if (full_ctx) {
@@ -1421,9 +1465,13 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
     const bool at_rule_stop = p->getStateType() == antlr4::atn::ATNState::RULE_STOP;
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
         // Only a left-recursive rule's loop entry may drop its first edge.
-        if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY &&
-            canDropLoopEntryEdgeInLeftRecursiveRule(here().get())) {
-            continue;
+        if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY) {
+            // At a left-recursive rule's loop this reads the rules atop the
+            // stack.
+            if (static_cast<const antlr4::atn::StarLoopEntryState*>(p)->isPrecedenceDecision) {
+                note_read(config->context.get());
+            }
+            if (canDropLoopEntryEdgeInLeftRecursiveRule(here().get())) continue;
         }
         antlr4::atn::Transition* t = p->transitions[i];
         const auto type = t->getSerializationType();

@@ -414,6 +414,8 @@ private:
                                         antlr4::ParserRuleContext* outer_context);
     // The memo's key of the current prediction, from the rule stack of `ctx`.
     void memo_key(antlr4::RuleContext* ctx);
+    // Keeps the look-ahead just computed, which chose `alt`, in the memo.
+    void keep_path(std::size_t alt);
     // The current full-context prediction from `start_index` as the memo
     // kept it: false, with nothing spent and the input where it was, when
     // the memo lacks part of the look-ahead or its work would go over the
@@ -532,6 +534,8 @@ private:
         struct Step {
             FullContextSet* to;  // null: no configuration matched the token
             std::uint64_t closures;
+            std::uint32_t frames;  // as FullContextMemo::Step's
+            std::int32_t height;
         };
         // By token, or by jump_key for a jump over brackets.
         std::unordered_map<std::size_t, Step> steps;
@@ -540,7 +544,36 @@ private:
         Ref<antlr4::atn::PredictionContext> stack;  // keeps the key's address taken
         FullContextSet* set;
         std::uint64_t closures;
+        std::uint32_t frames;  // as FullContextMemo::Step's
+        std::int32_t height;
     };
+    // What the full-context closures being computed read of the rule stack
+    // they started from, for the memo (see FullContextMemo): the stack's
+    // contexts by depth (chain_[d] has d rules, the whole stack is last),
+    // the lowest one whose rule they read (by popping it or merging it),
+    // and the deepest stack they pushed.
+    std::vector<const antlr4::atn::PredictionContext*> chain_;
+    bool chain_known_ = false;
+    bool tracking_ = false;
+    std::size_t lowest_read_ = SIZE_MAX;
+    std::size_t highest_push_ = 0;
+    void set_chain(const Ref<antlr4::atn::PredictionContext>& stack);
+    void begin_tracking() noexcept {
+        // Only a parse with a memo keeps what it reads.
+        tracking_ = kept_ != nullptr;
+        lowest_read_ = SIZE_MAX;
+        highest_push_ = 0;
+    }
+    // Ends what begin_tracking began: the innermost rules read and the
+    // height pushed to, as FullContextMemo::Step has them.
+    std::pair<std::uint32_t, std::int32_t> end_tracking() noexcept;
+    void note_read(const antlr4::atn::PredictionContext* context) {
+        if (!tracking_) return;
+        const std::size_t d = depth(context);
+        if (d < chain_.size() && chain_[d] == context && d < lowest_read_) lowest_read_ = d;
+    }
+    std::uint32_t start_frames_ = 0;  // of the current full-context start set
+    std::int32_t start_height_ = FullContextMemo::kNoPush;
     std::vector<std::unique_ptr<FullContextSet>> full_sets_;
     // By rule stack (its address) and decision.
     AddressTable<AddressKey, FullContextStart, AddressKeyHash> full_starts_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "languages/antlr/dfa_snapshot.hpp"
+#include "languages/antlr/full_context_memo.hpp"
 #include "languages/antlr/thread_caches.hpp"
 #include "languages/java/parse.hpp"
 #include "languages/kotlin/parse.hpp"
@@ -253,6 +254,23 @@ TEST(WarmStart, TheBuildEmbedsBothGrammars) {
         snapshots.push_back(bundle.substr(8, size));
         bundle.remove_prefix(8 + size);
     }
+    // The full-context predictions are the Kotlin parser's, for this very
+    // grammar (a stale build's would be refused).
+    std::string_view memos = zarnu_warm_start::embedded_full_context();
+    std::size_t trained = 0;
+    for (const antlr4::atn::ATN* atn : atns) {
+        if (atn->grammarType != antlr4::atn::ATNType::PARSER) continue;
+        zarnu_antlr::FullContextMemo memo;
+        while (memos.size() >= 8) {
+            std::uint64_t size = 0;
+            for (int i = 0; i < 8; ++i) size |= static_cast<std::uint64_t>(static_cast<unsigned char>(memos[i])) << (8 * i);
+            ASSERT_LE(size, memos.size() - 8);
+            if (memo.start_from(memos.substr(8, size), zarnu_antlr::atn_fingerprint(*atn))) ++trained;
+            memos.remove_prefix(8 + size);
+        }
+        memos = zarnu_warm_start::embedded_full_context();
+    }
+    EXPECT_EQ(trained, 1u);
     for (const antlr4::atn::ATN* atn : atns) {
         std::size_t states = 0;
         for (const std::string_view snapshot : snapshots) {
@@ -264,6 +282,204 @@ TEST(WarmStart, TheBuildEmbedsBothGrammars) {
         }
         EXPECT_GT(states, 100u) << "no trained states for an ATN of " << atn->states.size() << " states";
     }
+}
+
+// What a Kotlin parse gave, with how many of its full-context predictions
+// it made and took from the memo.
+struct MemoOutcome {
+    Outcome outcome;
+    std::size_t full_context = 0;
+    std::size_t kept = 0;
+};
+
+MemoOutcome parse_kotlin_counting(const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+    std::ostringstream reports;
+    zarnu_antlr::ParseBudget spent;
+    const auto result = zarnu_kotlin::parse_kotlin(text, false, reports, limits, &spent);
+    MemoOutcome o{outcome_of(result, spent, reports), spent.full_context_predictions,
+                  spent.kept_full_context_predictions};
+    o.outcome.reports += " per token " + std::to_string(spent.largest_per_token);
+    return o;
+}
+
+// The Kotlin parser's ATN, as the parse caches know it.
+const antlr4::atn::ATN& kotlin_parser_atn() {
+    const antlr4::atn::ATN* found = nullptr;
+    on_fresh_thread_keeping_caches([&] {
+        parse(Lang::kotlin, "val a = 1\n", default_limits(Lang::kotlin));
+        zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& atn, DfaCache&) {
+            if (atn.grammarType == antlr4::atn::ATNType::PARSER) found = &atn;
+        });
+    });
+    return *found;
+}
+
+// Texts whose parses predict with full context: accessors after properties,
+// braceless ifs that assign, annotations with arguments.
+const char* const kFullContextTexts[] = {
+    "class A {\n    val a: Int = 1\n        get() = field\n    var b = listOf<String>()\n        private set\n\n"
+    "    fun f(x: Map<String, List<Int>>) {\n        val y = x\n\n        val z: Int\n        set(y)\n    }\n}\n",
+    "fun h(c: Boolean, m: MutableMap<Int, Int>) {\n    if (c) a.b = v else m[k] = listOf(1, 2).size\n"
+    "    if (c) path += name\n}\n",
+    "@Suppress(\"x\")\nclass B(val p: Int) : C() {\n    @Inject(1) lateinit var q: String\n    @field:Named(\"n\")\n"
+    "    val r = 2\n}\n",
+};
+
+// A process whose memo starts from paths another one kept (as the build's
+// training keeps them) takes every full-context prediction of a text seen
+// there from them, and gets the tree, the work, the dearest prediction and
+// the stop at a tight limit that computing them gives; with another
+// rule-depth limit it takes none.
+TEST(WarmStart, TrainedFullContextPredictionsChargeWhatComputingDoes) {
+    const antlr4::atn::ATN& atn = kotlin_parser_atn();
+    const std::uint64_t fingerprint = zarnu_antlr::atn_fingerprint(atn);
+    zarnu_antlr::FullContextMemo& memo = zarnu_antlr::full_context_memo(atn);
+    const zarnu_antlr::ParseLimits& limits = default_limits(Lang::kotlin);
+    zarnu_antlr::ParseLimits computing = limits;
+    computing.keep_full_context_predictions = false;
+    struct Expected {
+        MemoOutcome plain, stopped;
+        zarnu_antlr::ParseLimits tight;
+    };
+    std::vector<Expected> expected;
+    // Only the texts' own paths are kept.
+    memo.start_from({}, fingerprint);
+    for (const char* text : kFullContextTexts) {
+        Expected e;
+        e.plain = parse_kotlin_counting(text, computing);
+        EXPECT_GT(e.plain.full_context, 0u);
+        e.tight = computing;
+        e.tight.work_per_token = 0;
+        e.tight.work_absolute = e.plain.outcome.largest - 1;
+        e.stopped = parse_kotlin_counting(text, e.tight);
+        EXPECT_EQ(e.stopped.outcome.failure.rfind("prediction work above", 0), 0u) << e.stopped.outcome;
+        e.tight.keep_full_context_predictions = true;
+        EXPECT_EQ(parse_kotlin_counting(text, limits).outcome, e.plain.outcome);
+        expected.push_back(e);
+    }
+    // Outlives the memo's reads.
+    static std::string trained;
+    trained = memo.save(fingerprint);
+    ASSERT_TRUE(memo.start_from(trained, fingerprint));
+    ASSERT_EQ(memo.size(), 0u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(kFullContextTexts[i]);
+        const std::size_t own = memo.size();  // what the parses below kept
+        const MemoOutcome plain = parse_kotlin_counting(kFullContextTexts[i], limits);
+        EXPECT_EQ(plain.outcome, expected[i].plain.outcome);
+        EXPECT_EQ(plain.full_context, expected[i].plain.full_context);
+        EXPECT_EQ(plain.kept, plain.full_context);
+        EXPECT_EQ(memo.size(), own);  // nothing computed, so nothing new kept
+        EXPECT_EQ(parse_kotlin_counting(kFullContextTexts[i], expected[i].tight).outcome, expected[i].stopped.outcome);
+        zarnu_antlr::ParseLimits deeper = limits;
+        deeper.max_rule_depth += 1;
+        const MemoOutcome other = parse_kotlin_counting(kFullContextTexts[i], deeper);
+        EXPECT_LT(other.kept, other.full_context);
+        EXPECT_EQ(other.outcome, expected[i].plain.outcome);
+    }
+    memo.start_from({}, fingerprint);
+}
+
+// A kept path serves every stack that begins with the rules it read: paths
+// kept for a class's properties serve the same class nested in others, with
+// the tree, work and dearest prediction of computing them. Where the deeper
+// stack would take a look-ahead past the rule-depth limit, the path is not
+// taken and the prediction stops as computing it does, at every limit
+// around the depth the parse reaches.
+TEST(WarmStart, KeptPathsServeDeeperStacksAsComputingDoes) {
+    const antlr4::atn::ATN& atn = kotlin_parser_atn();
+    const std::uint64_t fingerprint = zarnu_antlr::atn_fingerprint(atn);
+    zarnu_antlr::FullContextMemo& memo = zarnu_antlr::full_context_memo(atn);
+    const std::string inner =
+        "class A {\n    val a: Int = 1\n        get() = field\n    var b = listOf<String>()\n        private set\n"
+        "    val c = mapOf(1 to 2)\n\n    fun f() = c\n}\n";
+    const std::string nested = "class O {\n    class P {\n        object Q {\n" + inner + "        }\n    }\n}\n";
+    zarnu_antlr::ParseLimits limits = default_limits(Lang::kotlin);
+    limits.keep_full_context_predictions = false;
+    std::ostringstream reports;
+    zarnu_antlr::ParseBudget spent;
+    ASSERT_TRUE(zarnu_kotlin::parse_kotlin(nested, false, reports, limits, &spent).ok());
+    std::size_t taken = 0, stopped = 0;
+    static std::string trained;  // outlives the memo's reads
+    for (std::size_t limit = spent.deepest_rule - 4; limit <= spent.deepest_rule + 12; ++limit) {
+        SCOPED_TRACE(limit);
+        limits.max_rule_depth = limit;
+        limits.keep_full_context_predictions = false;
+        const MemoOutcome computed = parse_kotlin_counting(nested, limits);
+        limits.keep_full_context_predictions = true;
+        memo.start_from({}, fingerprint);
+        parse_kotlin_counting(inner, limits);
+        trained = memo.save(fingerprint);
+        ASSERT_TRUE(memo.start_from(trained, fingerprint));
+        const MemoOutcome kept = parse_kotlin_counting(nested, limits);
+        EXPECT_EQ(kept.outcome, computed.outcome);
+        EXPECT_EQ(kept.full_context, computed.full_context);
+        taken += kept.kept;
+        stopped += computed.outcome.ok ? 0 : 1;
+    }
+    // Both sides met: paths taken, and limits that stop the parse.
+    EXPECT_GT(taken, 0u);
+    EXPECT_GT(stopped, 0u);
+    memo.start_from({}, fingerprint);
+}
+
+// Trained paths that are damaged or written for another grammar are
+// refused whole: the memo is left empty and a parse computes every
+// prediction.
+TEST(WarmStart, RefusesDamagedTrainedPredictions) {
+    const antlr4::atn::ATN& atn = kotlin_parser_atn();
+    const std::uint64_t fingerprint = zarnu_antlr::atn_fingerprint(atn);
+    zarnu_antlr::FullContextMemo& memo = zarnu_antlr::full_context_memo(atn);
+    memo.start_from({}, fingerprint);
+    // What a parse takes from a memo with nothing trained: repeats within
+    // the text.
+    const std::size_t own = parse_kotlin_counting(kFullContextTexts[0], default_limits(Lang::kotlin)).kept;
+    for (const char* text : kFullContextTexts) parse_kotlin_counting(text, default_limits(Lang::kotlin));
+    const std::string good = memo.save(fingerprint);
+    ASSERT_GT(good.size(), 64u);
+    const auto word = [&](std::size_t at) {
+        std::uint32_t w = 0;
+        for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + i])) << (8 * i);
+        return w;
+    };
+    const auto with_word = [&](std::size_t at, std::uint32_t w) {
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(w >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // Header: magic (8 bytes), fingerprint (8), then the counts of starts,
+    // nodes, steps and key words (4 each).
+    const Case cases[] = {
+        {"empty", ""},
+        {"header only", good.substr(0, 32)},
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"one byte more", good + '\0'},
+        {"other magic", "x" + good.substr(1)},
+        {"other grammar", with_word(8, static_cast<std::uint32_t>(fingerprint) ^ 1)},
+        {"more starts", with_word(16, word(16) + 1)},
+        {"more nodes", with_word(20, word(20) + 1)},
+        {"fewer steps", with_word(24, word(24) - 1)},
+    };
+    static std::string bytes;  // outlives the memo's reads
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes = c.bytes;
+        EXPECT_FALSE(memo.start_from(bytes, fingerprint));
+        EXPECT_EQ(memo.size(), 0u);
+        const MemoOutcome o = parse_kotlin_counting(kFullContextTexts[0], default_limits(Lang::kotlin));
+        EXPECT_GT(o.full_context, own);
+        EXPECT_EQ(o.kept, own);
+        memo.start_from({}, fingerprint);
+    }
+    bytes = good;
+    EXPECT_TRUE(memo.start_from(bytes, fingerprint));
+    const MemoOutcome trained = parse_kotlin_counting(kFullContextTexts[0], default_limits(Lang::kotlin));
+    EXPECT_EQ(trained.kept, trained.full_context);
+    memo.start_from({}, fingerprint);
 }
 
 // Texts met warm that the training did and did not see, each also under a
