@@ -178,12 +178,15 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // breaks it may take, could as well begin what follows it somewhere else
     // in the grammar: a class's parenthesized constructor (35) and body (43),
     // a function's body (135), the line breaks before a property's accessors
-    // (166), an object's body (219), a user type's type arguments (255), the
-    // line breaks after an annotation (532) and an annotation's arguments
-    // (539). Context-free prediction of `class A {` then reads the whole body
-    // as if it were a lambda after the declaration; the rule stack settles it
-    // at once. The choice is the one full-context prediction makes anyway.
-    limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 532, 539};
+    // (166), an object's body (219), a user type's type arguments (255), a
+    // return's value (508: a bare `return` may be the operand of an infix
+    // call, so `return a.b.c { … }` was read to the end of the expression,
+    // often of the file, one new DFA state per token path), the line breaks
+    // after an annotation (532) and an annotation's arguments (539).
+    // Context-free prediction of `class A {` then reads the whole body as if
+    // it were a lambda after the declaration; the rule stack settles it at
+    // once. The choice is the one full-context prediction makes anyway.
+    limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 508, 532, 539};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for
