@@ -27,22 +27,10 @@ bool holds_constructs(const char* type) {
     return false;
 }
 
-// The stretches where `copy` differs from `text`, in order.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_stretches(std::string_view text, std::string_view copy) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == copy[i]) continue;
-        const std::size_t from = i;
-        while (i < text.size() && text[i] != copy[i]) ++i;
-        out.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i));
-    }
-    return out;
-}
-
 }  // namespace
 
 bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
-    const auto changed = changed_stretches(text, copy);
+    const auto changed = zarnu_tree_sitter::differing_stretches(text, copy);
     auto changed_within = [&](std::size_t from, std::size_t to) {
         auto it = std::lower_bound(changed.begin(), changed.end(), std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(from), 0},
                                    [](const auto& a, const auto& b) { return a.second <= b.first; });
