@@ -107,6 +107,27 @@ struct Lexed {
     std::vector<std::uint32_t> crlf_splices;
 };
 
+// Brackets by byte: 1 + the kind (0 parentheses, 1 square, 2 braces),
+// plus 4 for an opener; 0 for every other byte.
+constexpr std::array<std::uint8_t, 256> kBrackets = [] {
+    std::array<std::uint8_t, 256> out{};
+    out['('] = 1 | 4;
+    out['['] = 2 | 4;
+    out['{'] = 3 | 4;
+    out[')'] = 1;
+    out[']'] = 2;
+    out['}'] = 3;
+    return out;
+}();
+
+// The one-byte punctuators a declaration's head may follow (see
+// declaration_heads()).
+constexpr std::array<std::uint8_t, 256> kHeadAfter = [] {
+    std::array<std::uint8_t, 256> out{};
+    for (unsigned char c : {';', '{', '}', ')', '(', ','}) out[c] = 1;
+    return out;
+}();
+
 // Byte classes of the lexer, one table lookup a byte.
 enum ByteClass : std::uint8_t {
     kIdentStart = 1,  // letters, '_', '$' and the bytes of non-ASCII characters
@@ -241,19 +262,22 @@ Lexed lex(std::string_view t) {
     };
     while (i < n) {
         const char c = t[i];
+        if (kByteClasses[static_cast<unsigned char>(c)] & kBlank) {
+            // A run of blanks at once (indentation).
+            for (++i; i < n && (kByteClasses[static_cast<unsigned char>(t[i])] & kBlank);) ++i;
+            continue;
+        }
         if (c == '\n') {
             close_directive(i);
             line_start = true;
             ++i;
             continue;
         }
-        if (kByteClasses[static_cast<unsigned char>(c)] & kBlank) {
-            ++i;
-            continue;
-        }
-        if (std::size_t s = splice_at(t, i)) {
-            i += s;
-            continue;
+        if (c == '\\') {
+            if (std::size_t s = splice_at(t, i)) {
+                i += s;
+                continue;
+            }
         }
         if (c == '/' && i + 1 < n && t[i + 1] == '*') {
             const std::size_t e = t.find("*/", i + 2);
@@ -304,7 +328,8 @@ Lexed lex(std::string_view t) {
                                            : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
                                            : (seen & kUnderscore)        ? kMacroLike
                                                                          : 0;
-                push(i, j, Kind::Ident, word_class(word), shape);
+                // (No keyword has two capitals.)
+                push(i, j, Kind::Ident, capitals >= 2 ? 0 : word_class(word), shape);
                 i = j;
             }
             continue;
@@ -517,17 +542,13 @@ private:
             partner_[p] = kNone;
             context_[p] = outer;
             in_enum_[p] = in_enum;
-            int kind = -1;
-            bool opener = false;
-            switch (token.byte) {
-                case '(': kind = 0, opener = true; break;
-                case '[': kind = 1, opener = true; break;
-                case '{': kind = 2, opener = true; break;
-                case ')': kind = 0; break;
-                case ']': kind = 1; break;
-                case '}': kind = 2; break;
-                default: ++p; continue;
+            const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
+            if (bracket == 0) {
+                ++p;
+                continue;
             }
+            const int kind = (bracket & 3) - 1;
+            const bool opener = bracket & 4;
             if (opener) {
                 open_[kind].push_back(p);
             } else if (!open_[kind].empty()) {
@@ -980,9 +1001,23 @@ void Blanker::defined_macros() {
             }
         }
     }
-    for (auto& [name, def] : defined) def.blankable = def.blankable && resolved.contains(name);
+    // The blankable names by first byte and length: most identifiers are
+    // passed over without a hash lookup, all of them when there is none.
+    std::array<std::uint64_t, 256> maybe{};
+    bool any = false;
+    for (auto& [name, def] : defined) {
+        def.blankable = def.blankable && resolved.contains(name);
+        if (!def.blankable) continue;
+        any = true;
+        maybe[static_cast<unsigned char>(name[0])] |= std::uint64_t{1} << (name.size() & 63);
+    }
+    if (!any) return;
     for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
-        if (gone_[t] || lexed_.tokens[t].directive != kCode || lexed_.tokens[t].kind != Kind::Ident) continue;
+        const Token& token = lexed_.tokens[t];
+        if (gone_[t] || token.directive != kCode || token.kind != Kind::Ident) continue;
+        if (!(maybe[static_cast<unsigned char>(text_[token.begin])] & (std::uint64_t{1} << ((token.end - token.begin) & 63)))) {
+            continue;
+        }
         auto it = defined.find(str(t));
         if (it != defined.end() && it->second.blankable) blank_token(t);
     }
@@ -1370,6 +1405,8 @@ void Blanker::declaration_heads() {
     for (std::size_t start = 0; start < live_.size(); ++start) {
         // The one-byte punctuator before the head, if any.
         const char before = start == 0 ? '\0' : attrs_[start - 1].byte;
+        const std::uint8_t head = kHeadAfter[static_cast<unsigned char>(before)];
+        if (start != 0 && head == 0) continue;  // (the common case, one test)
         // Old-style parameter declarations follow the parameter list.
         const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
                                      (before == ')' && context_[start] == Context::File);
