@@ -391,6 +391,29 @@ bool compound_name(std::string_view s) {
 // ---------------------------------------------------------------------------
 // The idioms, found over the code tokens that are still there.
 
+// A list that keeps its storage when it shrinks, so that growing it back
+// to the same length costs nothing: each rebuild of the live tokens writes
+// every element it keeps.
+template <typename T>
+class Column {
+public:
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.data(); }
+    const T* end() const { return items_.data() + size_; }
+    T* data() { return items_.data(); }
+    // The elements past the old length are left as they were.
+    void resize(std::size_t n) {
+        if (items_.size() < n) items_.resize(n);
+        size_ = n;
+    }
+
+private:
+    std::vector<T> items_;
+    std::size_t size_ = 0;
+};
+
 class Blanker {
 public:
     explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
@@ -534,14 +557,23 @@ private:
         // The innermost open brace's context and whether it is an enum's.
         Context outer = Context::File;
         bool in_enum = false;
+        // The lists' storage in locals: a byte stored through one of them
+        // would otherwise make the compiler reload every list's address.
+        const Token* const tokens = lexed_.tokens.data();
+        const std::uint8_t* const gone = gone_.data();
+        std::uint32_t* const live = live_.data();
+        Attrs* const attrs = attrs_.data();
+        std::size_t* const partner = partner_.data();
+        Context* const context = context_.data();
+        std::uint8_t* const in_enum_at = in_enum_.data();
         for (std::uint32_t i = 0; i < all; ++i) {
-            const Token& token = lexed_.tokens[i];
-            if (token.directive != kCode || gone_[i]) continue;
-            live_[p] = i;
-            attrs_[p] = Attrs{token.kind, token.byte, token.word, token.shape};
-            partner_[p] = kNone;
-            context_[p] = outer;
-            in_enum_[p] = in_enum;
+            const Token& token = tokens[i];
+            if (token.directive != kCode || gone[i]) continue;
+            live[p] = i;
+            attrs[p] = Attrs{token.kind, token.byte, token.word, token.shape};
+            partner[p] = kNone;
+            context[p] = outer;
+            in_enum_at[p] = in_enum;
             const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
             if (bracket == 0) {
                 ++p;
@@ -552,8 +584,8 @@ private:
             if (opener) {
                 open_[kind].push_back(p);
             } else if (!open_[kind].empty()) {
-                partner_[open_[kind].back()] = p;
-                partner_[p] = open_[kind].back();
+                partner[open_[kind].back()] = p;
+                partner[p] = open_[kind].back();
                 open_[kind].pop_back();
             }
             if (token.byte == '}') {
@@ -743,7 +775,7 @@ private:
     // Bytes rather than bits: read for every token of every pass.
     std::vector<std::uint8_t> gone_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-    std::vector<std::uint32_t> live_;
+    Column<std::uint32_t> live_;
     // What the passes read of each live token, beside it.
     struct Attrs {
         Kind kind;
@@ -751,12 +783,12 @@ private:
         std::uint8_t word;
         std::uint8_t shape;
     };
-    std::vector<Attrs> attrs_;
-    std::vector<std::size_t> partner_;
+    Column<Attrs> attrs_;
+    Column<std::size_t> partner_;
     enum class Context : std::uint8_t { File, Code, Data, Other };
-    std::vector<Context> context_;
+    Column<Context> context_;
     // Whether the innermost open brace at each live token is an enum's.
-    std::vector<std::uint8_t> in_enum_;
+    Column<std::uint8_t> in_enum_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;
