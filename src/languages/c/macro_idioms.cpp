@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -251,7 +252,8 @@ Lexed lex(std::string_view t) {
         out.directives[directive].last = static_cast<std::uint32_t>(out.tokens.size());
         directive = kCode;
     };
-    auto push = [&](std::size_t begin, std::size_t end, Kind kind, std::uint8_t word = 0, std::uint8_t shape = 0) {
+    auto push = [&](std::size_t begin, std::size_t end, Kind kind, std::uint8_t word = 0,
+                    std::uint8_t shape = 0) __attribute__((always_inline)) {
         const char byte = kind == Kind::Punct && end == begin + 1 ? t[begin] : '\0';
         if (!comments.empty()) {
             out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
@@ -391,26 +393,30 @@ bool compound_name(std::string_view s) {
 // ---------------------------------------------------------------------------
 // The idioms, found over the code tokens that are still there.
 
-// A list that keeps its storage when it shrinks, so that growing it back
-// to the same length costs nothing: each rebuild of the live tokens writes
-// every element it keeps.
+// A list that keeps its storage when it shrinks, and whose elements are
+// not initialised: each rebuild of the live tokens writes every element it
+// keeps before anything reads it, so growing and shrinking cost nothing.
 template <typename T>
 class Column {
 public:
     std::size_t size() const { return size_; }
     T& operator[](std::size_t i) { return items_[i]; }
     const T& operator[](std::size_t i) const { return items_[i]; }
-    const T* begin() const { return items_.data(); }
-    const T* end() const { return items_.data() + size_; }
-    T* data() { return items_.data(); }
-    // The elements past the old length are left as they were.
+    const T* begin() const { return items_.get(); }
+    const T* end() const { return items_.get() + size_; }
+    T* data() { return items_.get(); }
+    // The elements past the old length hold no particular values.
     void resize(std::size_t n) {
-        if (items_.size() < n) items_.resize(n);
+        if (capacity_ < n) {
+            items_.reset(new T[n]);
+            capacity_ = n;
+        }
         size_ = n;
     }
 
 private:
-    std::vector<T> items_;
+    std::unique_ptr<T[]> items_;
+    std::size_t capacity_ = 0;
     std::size_t size_ = 0;
 };
 
@@ -929,10 +935,9 @@ void Blanker::conditional_groups() {
                 if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") splits = true;
                 last_token = static_cast<std::int32_t>(t);
                 ++tokens;
-                if (lexed_.tokens[t].kind != Kind::Punct) continue;
-                const std::string_view s = str(t);
-                parens += s == "(" ? 1 : s == ")" ? -1 : 0;
-                braces += s == "{" ? 1 : s == "}" ? -1 : 0;
+                const char c = lexed_.tokens[t].byte;
+                parens += c == '(' ? 1 : c == ')' ? -1 : 0;
+                braces += c == '{' ? 1 : c == '}' ? -1 : 0;
                 negative = negative || parens < 0 || braces < 0;
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
