@@ -133,8 +133,11 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         if (retry && retry->size() == source.text.size()) {
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());
-            if (second.ok() && parser::count_error_nodes(second.value().root()) <
-                                   parser::count_error_nodes(parsed.value().root())) {
+            // Fewer errors than the first tree: the first is counted only as
+            // far as it takes to tell.
+            const std::size_t second_errors = second.ok() ? parser::count_error_nodes(second.value().root()) : 0;
+            if (second.ok() &&
+                parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors) {
                 second.value().read_from(source.text);
                 parsed = std::move(second);
             }
