@@ -1106,6 +1106,13 @@ void Blanker::statement_macros() {
         const std::size_t last = call ? partner_[p + 1] : p;
         const std::size_t next = last + 1;
         const bool at_end = next >= live_.size();
+        // Inside a body, past a statement's start, a name without a macro's
+        // shape can only be a call between string literals (the rule for it
+        // below); nothing else below applies to it.
+        if (context_[p] == Context::Code && !start && !macro_looking_at(p) &&
+            !(call && ((p > 0 && kind_at(p - 1) == Kind::Literal) || (!at_end && kind_at(next) == Kind::Literal)))) {
+            continue;
+        }
         bool blank = false;
         // Names only between the parentheses (an old-style parameter list).
         bool plain = true;
