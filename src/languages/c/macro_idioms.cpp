@@ -23,47 +23,58 @@ enum WordClass : std::uint8_t {
     kStatementWord = 16,
 };
 
-std::uint8_t word_class(std::string_view s) {
+// The words by their first byte and length: most identifiers are rejected
+// by one bit of `lengths`, the rest by one or two comparisons.
+struct WordTable {
+    static constexpr std::size_t kLongest = 16;
     struct Word {
         std::string_view text;
         std::uint8_t word_class;
     };
-    // The words by their first byte and length: most identifiers are
-    // rejected by one index, the rest by one or two comparisons.
-    constexpr std::size_t kLongest = 16;
-    using Buckets = std::array<std::array<std::vector<Word>, kLongest + 1>, 128>;
-    static const Buckets kWords = [] {
-        std::unordered_map<std::string_view, std::uint8_t> m;
-        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
-                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
-            m[w] = kTypeWord;
-        }
-        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
-        for (std::string_view w :
-             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
-              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
-              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
-              "_Nonnull", "_Nullable"}) {
-            m[w] = kSpecifierWord;
-        }
-        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
-            m[w] = kAttributeWord;
-        }
-        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
-                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
-                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
-                                   "_Static_assert", "static_assert"}) {
-            m[w] = kStatementWord;
-        }
-        Buckets buckets;
-        for (auto [text, word_class] : m) {
-            buckets[static_cast<unsigned char>(text[0])][text.size()].push_back({text, word_class});
-        }
-        return buckets;
-    }();
+    std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
+    // Bit n of lengths[c]: a word starts with c and has n bytes.
+    std::array<std::uint32_t, 128> lengths{};
+};
+
+const WordTable kWordTable = [] {
+    std::unordered_map<std::string_view, std::uint8_t> m;
+    for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                               "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+        m[w] = kTypeWord;
+    }
+    for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+    for (std::string_view w :
+         {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+          "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+          "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+          "_Nonnull", "_Nullable"}) {
+        m[w] = kSpecifierWord;
+    }
+    for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+        m[w] = kAttributeWord;
+    }
+    for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                               "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                               "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                               "_Static_assert", "static_assert"}) {
+        m[w] = kStatementWord;
+    }
+    WordTable table;
+    for (auto [text, word_class] : m) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        table.buckets[first][text.size()].push_back({text, word_class});
+        table.lengths[first] |= std::uint32_t{1} << text.size();
+    }
+    return table;
+}();
+
+std::uint8_t word_class(std::string_view s) {
     const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-    if (first >= kWords.size() || s.size() > kLongest) return 0;
-    for (const Word& w : kWords[first][s.size()]) {
+    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
+        !((kWordTable.lengths[first] >> s.size()) & 1)) {
+        return 0;
+    }
+    for (const WordTable::Word& w : kWordTable.buckets[first][s.size()]) {
         if (w.text == s) return w.word_class;
     }
     return 0;
