@@ -1512,6 +1512,9 @@ void Blanker::declaration_heads() {
             ++p;
         }
         start = std::max(start, p == 0 ? 0 : p - 1);
+        // Without a type word, one name or star (a call's argument, say)
+        // leaves nothing for the rules below.
+        if (!has_type_word && items.size() < 2) continue;
         const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
         const bool body = stop == '{' && has_tag;
