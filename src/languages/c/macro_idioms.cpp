@@ -34,6 +34,8 @@ struct WordTable {
     std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
     // Bit n of lengths[c]: a word starts with c and has n bytes.
     std::array<std::uint32_t, 128> lengths{};
+    // The most capitals a word has: a name with more is none of them.
+    int most_capitals = 0;
 };
 
 const WordTable kWordTable = [] {
@@ -64,6 +66,10 @@ const WordTable kWordTable = [] {
         const auto first = static_cast<unsigned char>(text[0]);
         table.buckets[first][text.size()].push_back({text, word_class});
         table.lengths[first] |= std::uint32_t{1} << text.size();
+        table.most_capitals = std::max<int>(
+            table.most_capitals, static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            })));
     }
     return table;
 }();
@@ -341,8 +347,7 @@ Lexed lex(std::string_view t) {
                                            : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
                                            : (seen & kUnderscore)        ? kMacroLike
                                                                          : 0;
-                // (No keyword has two capitals.)
-                push(i, j, Kind::Ident, capitals >= 2 ? 0 : word_class(word), shape);
+                push(i, j, Kind::Ident, capitals > kWordTable.most_capitals ? 0 : word_class(word), shape);
                 i = j;
             }
             continue;
