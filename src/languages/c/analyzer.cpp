@@ -10,6 +10,7 @@
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_c {
 
@@ -27,22 +28,10 @@ bool holds_constructs(const char* type) {
     return false;
 }
 
-// The stretches where `copy` differs from `text`, in order.
-std::vector<std::pair<std::uint32_t, std::uint32_t>> changed_stretches(std::string_view text, std::string_view copy) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == copy[i]) continue;
-        const std::size_t from = i;
-        while (i < text.size() && text[i] != copy[i]) ++i;
-        out.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i));
-    }
-    return out;
-}
-
 }  // namespace
 
 bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
-    const auto changed = changed_stretches(text, copy);
+    const auto changed = zarnu_tree_sitter::differing_stretches(text, copy);
     auto changed_within = [&](std::size_t from, std::size_t to) {
         auto it = std::lower_bound(changed.begin(), changed.end(), std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(from), 0},
                                    [](const auto& a, const auto& b) { return a.second <= b.first; });
@@ -62,25 +51,17 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
     };
     const Stretch whole{ts_node_start_byte(first_root), ts_node_end_byte(first_root)};
     // Depth-first over the subtrees that hold errors, with an explicit stack;
-    // children are read with one cursor, parents and siblings are known on
+    // children are read with a node walk, parents and siblings are known on
     // the way down.
     std::vector<Entry> stack{{first_root, whole, whole}};
-    TSTreeCursor cursor = ts_tree_cursor_new(first_root);
-    struct CursorDelete {
-        TSTreeCursor* c;
-        ~CursorDelete() { ts_tree_cursor_delete(c); }
-    } cursor_delete{&cursor};
     while (!stack.empty()) {
         const Entry entry = stack.back();
         stack.pop_back();
         const TSNode node = entry.node;
         if (!ts_node_is_error(node) && !ts_node_is_missing(node)) {
             const bool holds = holds_constructs(ts_node_type(node));
-            ts_tree_cursor_reset(&cursor, node);
-            if (!ts_tree_cursor_goto_first_child(&cursor)) continue;
             std::optional<std::uint32_t> previous_start;
-            do {
-                const TSNode child = ts_tree_cursor_current_node(&cursor);
+            zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
                 const std::uint32_t start = ts_node_start_byte(child);
                 if (ts_node_has_error(child)) {
                     const Stretch construct =
@@ -88,7 +69,7 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
                     stack.push_back({child, construct, entry.construct});
                 }
                 previous_start = start;
-            } while (ts_tree_cursor_goto_next_sibling(&cursor));
+            });
             continue;
         }
         // A missing token ends the construct it belongs to (a group's

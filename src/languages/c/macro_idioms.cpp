@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,43 +23,64 @@ enum WordClass : std::uint8_t {
     kStatementWord = 16,
 };
 
-std::uint8_t word_class(std::string_view s) {
+// The words by their first byte and length: most identifiers are rejected
+// by one bit of `lengths`, the rest by one or two comparisons.
+struct WordTable {
+    static constexpr std::size_t kLongest = 16;
     struct Word {
         std::string_view text;
         std::uint8_t word_class;
     };
-    // The words by their first byte: most identifiers are rejected by one or
-    // two length comparisons.
-    static const std::array<std::vector<Word>, 128> kWords = [] {
-        std::unordered_map<std::string_view, std::uint8_t> m;
-        for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
-                                   "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
-            m[w] = kTypeWord;
-        }
-        for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
-        for (std::string_view w :
-             {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
-              "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
-              "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
-              "_Nonnull", "_Nullable"}) {
-            m[w] = kSpecifierWord;
-        }
-        for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
-            m[w] = kAttributeWord;
-        }
-        for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
-                                   "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
-                                   "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
-                                   "_Static_assert", "static_assert"}) {
-            m[w] = kStatementWord;
-        }
-        std::array<std::vector<Word>, 128> buckets;
-        for (auto [text, word_class] : m) buckets[static_cast<unsigned char>(text[0])].push_back({text, word_class});
-        return buckets;
-    }();
+    std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
+    // Bit n of lengths[c]: a word starts with c and has n bytes.
+    std::array<std::uint32_t, 128> lengths{};
+    // The most capitals a word has: a name with more is none of them.
+    int most_capitals = 0;
+};
+
+const WordTable kWordTable = [] {
+    std::unordered_map<std::string_view, std::uint8_t> m;
+    for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                               "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+        m[w] = kTypeWord;
+    }
+    for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+    for (std::string_view w :
+         {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+          "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+          "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+          "_Nonnull", "_Nullable"}) {
+        m[w] = kSpecifierWord;
+    }
+    for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+        m[w] = kAttributeWord;
+    }
+    for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                               "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                               "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                               "_Static_assert", "static_assert"}) {
+        m[w] = kStatementWord;
+    }
+    WordTable table;
+    for (auto [text, word_class] : m) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        table.buckets[first][text.size()].push_back({text, word_class});
+        table.lengths[first] |= std::uint32_t{1} << text.size();
+        table.most_capitals = std::max<int>(
+            table.most_capitals, static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            })));
+    }
+    return table;
+}();
+
+std::uint8_t word_class(std::string_view s) {
     const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-    if (first >= kWords.size()) return 0;
-    for (const Word& w : kWords[first]) {
+    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
+        !((kWordTable.lengths[first] >> s.size()) & 1)) {
+        return 0;
+    }
+    for (const WordTable::Word& w : kWordTable.buckets[first][s.size()]) {
         if (w.text == s) return w.word_class;
     }
     return 0;
@@ -103,11 +125,52 @@ struct Lexed {
     std::vector<std::uint32_t> crlf_splices;
 };
 
-bool ident_start(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
-}
-bool digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool ident_char(unsigned char c) { return ident_start(c) || digit(c); }
+// Brackets by byte: 1 + the kind (0 parentheses, 1 square, 2 braces),
+// plus 4 for an opener; 0 for every other byte.
+constexpr std::array<std::uint8_t, 256> kBrackets = [] {
+    std::array<std::uint8_t, 256> out{};
+    out['('] = 1 | 4;
+    out['['] = 2 | 4;
+    out['{'] = 3 | 4;
+    out[')'] = 1;
+    out[']'] = 2;
+    out['}'] = 3;
+    return out;
+}();
+
+// The one-byte punctuators a declaration's head may follow (see
+// declaration_heads()).
+constexpr std::array<std::uint8_t, 256> kHeadAfter = [] {
+    std::array<std::uint8_t, 256> out{};
+    for (unsigned char c : {';', '{', '}', ')', '(', ','}) out[c] = 1;
+    return out;
+}();
+
+// Byte classes of the lexer, one table lookup a byte.
+enum ByteClass : std::uint8_t {
+    kIdentStart = 1,  // letters, '_', '$' and the bytes of non-ASCII characters
+    kDigit = 2,
+    kBlank = 4,  // space, tab, CR, FF, VT
+    kUpper = 8,
+    kUnderscore = 16,
+    kLowerOrOther = 32,  // an identifier's byte other than a capital, digit or '_'
+};
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> out{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80) out[c] |= kIdentStart;
+        if (c >= 'A' && c <= 'Z') out[c] |= kUpper;
+        if (c == '_') out[c] |= kUnderscore;
+        if ((out[c] & kIdentStart) && !(out[c] & kUpper) && c != '_') out[c] |= kLowerOrOther;
+        if (c >= '0' && c <= '9') out[c] |= kDigit;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') out[c] |= kBlank;
+    }
+    return out;
+}();
+
+bool ident_start(unsigned char c) { return kByteClasses[c] & kIdentStart; }
+bool digit(unsigned char c) { return kByteClasses[c] & kDigit; }
+bool ident_char(unsigned char c) { return kByteClasses[c] & (kIdentStart | kDigit); }
 
 // Capitals, digits and underscores with at least two capitals
 // (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
@@ -206,14 +269,9 @@ Lexed lex(std::string_view t) {
         out.directives[directive].last = static_cast<std::uint32_t>(out.tokens.size());
         directive = kCode;
     };
-    auto push = [&](std::size_t begin, std::size_t end, Kind kind) {
-        const std::string_view text = t.substr(begin, end - begin);
+    auto push = [&](std::size_t begin, std::size_t end, Kind kind, std::uint8_t word = 0,
+                    std::uint8_t shape = 0) __attribute__((always_inline)) {
         const char byte = kind == Kind::Punct && end == begin + 1 ? t[begin] : '\0';
-        const std::uint8_t word = kind == Kind::Ident ? word_class(text) : 0;
-        const std::uint8_t shape = kind != Kind::Ident  ? 0
-                                   : macro_looking(text) ? kMacroLooking | kMacroLike
-                                   : macro_like(text)    ? kMacroLike
-                                                         : 0;
         if (!comments.empty()) {
             out.inner_comments.insert(out.inner_comments.end(), comments.begin(), comments.end());
             comments.clear();
@@ -223,19 +281,22 @@ Lexed lex(std::string_view t) {
     };
     while (i < n) {
         const char c = t[i];
+        if (kByteClasses[static_cast<unsigned char>(c)] & kBlank) {
+            // A run of blanks at once (indentation).
+            for (++i; i < n && (kByteClasses[static_cast<unsigned char>(t[i])] & kBlank);) ++i;
+            continue;
+        }
         if (c == '\n') {
             close_directive(i);
             line_start = true;
             ++i;
             continue;
         }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
-            ++i;
-            continue;
-        }
-        if (std::size_t s = splice_at(t, i)) {
-            i += s;
-            continue;
+        if (c == '\\') {
+            if (std::size_t s = splice_at(t, i)) {
+                i += s;
+                continue;
+            }
         }
         if (c == '/' && i + 1 < n && t[i + 1] == '*') {
             const std::size_t e = t.find("*/", i + 2);
@@ -262,15 +323,31 @@ Lexed lex(std::string_view t) {
             continue;
         }
         if (ident_start(static_cast<unsigned char>(c))) {
+            // The byte classes seen and the capitals counted on the way give
+            // the name's shape (what macro_looking() and macro_like() say).
             std::size_t j = i;
-            while (j < n && ident_char(static_cast<unsigned char>(t[j]))) ++j;
+            std::uint8_t seen = 0;
+            int capitals = 0;
+            while (j < n) {
+                const std::uint8_t k = kByteClasses[static_cast<unsigned char>(t[j])];
+                if (!(k & (kIdentStart | kDigit))) break;
+                seen |= k;
+                capitals += (k & kUpper) != 0;
+                ++j;
+            }
             const std::string_view word = t.substr(i, j - i);
             if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
                 const std::size_t e = literal_end(t, j, out.crlf_splices);
                 push(i, e, Kind::Literal);
                 i = e;
             } else {
-                push(i, j, Kind::Ident);
+                const std::uint8_t shape = word.size() >= 3 && word[0] == '_' && word[1] == '_'
+                                               ? kMacroLooking | kMacroLike
+                                           : capitals < 2                ? 0
+                                           : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
+                                           : (seen & kUnderscore)        ? kMacroLike
+                                                                         : 0;
+                push(i, j, Kind::Ident, capitals > kWordTable.most_capitals ? 0 : word_class(word), shape);
                 i = j;
             }
             continue;
@@ -329,14 +406,35 @@ bool compound_name(std::string_view s) {
     return s.size() >= 3 && s[0] != '_' && s.find('_', 1) != std::string_view::npos && s.back() != '_';
 }
 
-// Where a declaration may start: after ; { } or at the text's start (an
-// empty `before`).
-bool starts_declaration(std::string_view before) {
-    return before.empty() || before == ";" || before == "{" || before == "}";
-}
-
 // ---------------------------------------------------------------------------
 // The idioms, found over the code tokens that are still there.
+
+// A list that keeps its storage when it shrinks, and whose elements are
+// not initialised: each rebuild of the live tokens writes every element it
+// keeps before anything reads it, so growing and shrinking cost nothing.
+template <typename T>
+class Column {
+public:
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.get(); }
+    const T* end() const { return items_.get() + size_; }
+    T* data() { return items_.get(); }
+    // The elements past the old length hold no particular values.
+    void resize(std::size_t n) {
+        if (capacity_ < n) {
+            items_.reset(new T[n]);
+            capacity_ = n;
+        }
+        size_ = n;
+    }
+
+private:
+    std::unique_ptr<T[]> items_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
 
 class Blanker {
 public:
@@ -390,20 +488,28 @@ private:
     }
     // The live code token at position `p` of the live list.
     std::string_view at(std::size_t p) const { return p < live_.size() ? str(live_[p]) : std::string_view(); }
-    bool ident(std::size_t p) const { return p < live_.size() && lexed_.tokens[live_[p]].kind == Kind::Ident; }
+    bool ident(std::size_t p) const { return p < live_.size() && attrs_[p].kind == Kind::Ident; }
     bool punct(std::size_t p, std::string_view s) const {
         if (p >= live_.size()) return false;
-        const Token& t = lexed_.tokens[live_[p]];
-        if (s.size() == 1) return t.byte == s[0];
-        return t.kind == Kind::Punct && str(live_[p]) == s;
+        if (s.size() == 1) return attrs_[p].byte == s[0];
+        return attrs_[p].kind == Kind::Punct && str(live_[p]) == s;
     }
+    // The one-byte punctuator at `p`, else 0 (also past the end).
+    char byte_at(std::size_t p) const { return p < live_.size() ? attrs_[p].byte : '\0'; }
+    // Whether a declaration may start after the live token at `p`: after
+    // ; { } (and at the text's start, which callers test themselves).
+    bool starts_declaration_at(std::size_t p) const {
+        const char c = attrs_[p].byte;
+        return c == ';' || c == '{' || c == '}';
+    }
+    Kind kind_at(std::size_t p) const { return attrs_[p].kind; }
     // Whether the token at `p` is a word of the class `c`.
-    bool is(std::size_t p, WordClass c) const { return p < live_.size() && (lexed_.tokens[live_[p]].word & c); }
+    bool is(std::size_t p, WordClass c) const { return p < live_.size() && (attrs_[p].word & c); }
     // Whether the token at `p` is spelt as macro_looking() or macro_like() wants.
-    bool macro_looking_at(std::size_t p) const { return p < live_.size() && (lexed_.tokens[live_[p]].shape & kMacroLooking); }
-    bool macro_like_at(std::size_t p) const { return p < live_.size() && (lexed_.tokens[live_[p]].shape & kMacroLike); }
+    bool macro_looking_at(std::size_t p) const { return p < live_.size() && (attrs_[p].shape & kMacroLooking); }
+    bool macro_like_at(std::size_t p) const { return p < live_.size() && (attrs_[p].shape & kMacroLike); }
     // A plain identifier: not a keyword.
-    bool name(std::size_t p) const { return ident(p) && lexed_.tokens[live_[p]].word == 0; }
+    bool name(std::size_t p) const { return ident(p) && attrs_[p].word == 0; }
 
     // The line feeds between the tokens `a` and `b`.
     std::uint32_t line_feeds_between(std::uint32_t a, std::uint32_t b) const {
@@ -456,45 +562,59 @@ private:
         // Nothing blanked since the last time: the lists still hold.
         if (!stale_) return;
         stale_ = false;
-        live_.clear();
-        partner_.clear();
-        context_.clear();
+        // Every list is sized for all tokens first and cut to the live ones
+        // at the end: one store a token instead of a push_back.
+        const std::size_t all = lexed_.tokens.size();
+        live_.resize(all);
+        attrs_.resize(all);
+        partner_.resize(all);
+        context_.resize(all);
+        in_enum_.resize(all);
         // One stack per kind of bracket: a closer pairs with the last opener
         // of its kind, so stray closers cost nothing.
         for (auto& stack : open_) stack.clear();
         braces_.clear();
         enum_braces_.clear();
-        in_enum_.clear();
-        for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
-            const Token& token = lexed_.tokens[i];
-            if (token.directive != kCode || gone_[i]) continue;
-            const std::size_t p = live_.size();
-            live_.push_back(i);
-            partner_.push_back(kNone);
-            const Context outer = braces_.empty() ? Context::File : braces_.back();
-            context_.push_back(outer);
-            in_enum_.push_back(!enum_braces_.empty() && enum_braces_.back());
-            int kind = -1;
-            bool opener = false;
-            switch (token.byte) {
-                case '(': kind = 0, opener = true; break;
-                case '[': kind = 1, opener = true; break;
-                case '{': kind = 2, opener = true; break;
-                case ')': kind = 0; break;
-                case ']': kind = 1; break;
-                case '}': kind = 2; break;
-                default: continue;
+        std::size_t p = 0;
+        // The innermost open brace's context and whether it is an enum's.
+        Context outer = Context::File;
+        bool in_enum = false;
+        // The lists' storage in locals: a byte stored through one of them
+        // would otherwise make the compiler reload every list's address.
+        const Token* const tokens = lexed_.tokens.data();
+        const std::uint8_t* const gone = gone_.data();
+        std::uint32_t* const live = live_.data();
+        Attrs* const attrs = attrs_.data();
+        std::size_t* const partner = partner_.data();
+        Context* const context = context_.data();
+        std::uint8_t* const in_enum_at = in_enum_.data();
+        for (std::uint32_t i = 0; i < all; ++i) {
+            const Token& token = tokens[i];
+            if (token.directive != kCode || gone[i]) continue;
+            live[p] = i;
+            attrs[p] = Attrs{token.kind, token.byte, token.word, token.shape};
+            partner[p] = kNone;
+            context[p] = outer;
+            in_enum_at[p] = in_enum;
+            const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
+            if (bracket == 0) {
+                ++p;
+                continue;
             }
+            const int kind = (bracket & 3) - 1;
+            const bool opener = bracket & 4;
             if (opener) {
                 open_[kind].push_back(p);
             } else if (!open_[kind].empty()) {
-                partner_[open_[kind].back()] = p;
-                partner_[p] = open_[kind].back();
+                partner[open_[kind].back()] = p;
+                partner[p] = open_[kind].back();
                 open_[kind].pop_back();
             }
             if (token.byte == '}') {
                 if (!braces_.empty()) braces_.pop_back();
                 if (!enum_braces_.empty()) enum_braces_.pop_back();
+                outer = braces_.empty() ? Context::File : braces_.back();
+                in_enum = !enum_braces_.empty() && enum_braces_.back();
             } else if (token.byte == '{') {
                 const std::string_view before = p == 0 ? std::string_view() : at(p - 1);
                 Context inner = Context::Other;
@@ -511,8 +631,16 @@ private:
                 }
                 braces_.push_back(inner);
                 enum_braces_.push_back(enum_body);
+                outer = inner;
+                in_enum = enum_body;
             }
+            ++p;
         }
+        live_.resize(p);
+        attrs_.resize(p);
+        partner_.resize(p);
+        context_.resize(p);
+        in_enum_.resize(p);
     }
 
     // The code token before the directive `d`, as a live position (kNone
@@ -542,7 +670,7 @@ private:
             }
             if (q == from) return false;  // an empty argument
             auto binary = [&](std::size_t r) {
-                return lexed_.tokens[live_[r]].kind == Kind::Punct &&
+                return kind_at(r) == Kind::Punct &&
                        !one_of(at(r), {"(", ")", "[", "]", "++", "--", "-", "+", "!", "~", "*", "&", "."});
             };
             if (binary(from) || (binary(q - 1) && !punct(q - 1, ")") && !punct(q - 1, "]"))) return false;
@@ -669,16 +797,24 @@ private:
     // Bytes rather than bits: read for every token of every pass.
     std::vector<std::uint8_t> gone_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-    std::vector<std::uint32_t> live_;
-    std::vector<std::size_t> partner_;
+    Column<std::uint32_t> live_;
+    // What the passes read of each live token, beside it.
+    struct Attrs {
+        Kind kind;
+        char byte;
+        std::uint8_t word;
+        std::uint8_t shape;
+    };
+    Column<Attrs> attrs_;
+    Column<std::size_t> partner_;
     enum class Context : std::uint8_t { File, Code, Data, Other };
-    std::vector<Context> context_;
+    Column<Context> context_;
     // Whether the innermost open brace at each live token is an enum's.
-    std::vector<std::uint8_t> in_enum_;
+    Column<std::uint8_t> in_enum_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;
-    std::vector<bool> enum_braces_;
+    std::vector<std::uint8_t> enum_braces_;
 };
 
 // The directive's name: the word after '#'.
@@ -815,10 +951,9 @@ void Blanker::conditional_groups() {
                 if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") splits = true;
                 last_token = static_cast<std::int32_t>(t);
                 ++tokens;
-                if (lexed_.tokens[t].kind != Kind::Punct) continue;
-                const std::string_view s = str(t);
-                parens += s == "(" ? 1 : s == ")" ? -1 : 0;
-                braces += s == "{" ? 1 : s == "}" ? -1 : 0;
+                const char c = lexed_.tokens[t].byte;
+                parens += c == '(' ? 1 : c == ')' ? -1 : 0;
+                braces += c == '{' ? 1 : c == '}' ? -1 : 0;
                 negative = negative || parens < 0 || braces < 0;
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
@@ -919,9 +1054,23 @@ void Blanker::defined_macros() {
             }
         }
     }
-    for (auto& [name, def] : defined) def.blankable = def.blankable && resolved.contains(name);
+    // The blankable names by first byte and length: most identifiers are
+    // passed over without a hash lookup, all of them when there is none.
+    std::array<std::uint64_t, 256> maybe{};
+    bool any = false;
+    for (auto& [name, def] : defined) {
+        def.blankable = def.blankable && resolved.contains(name);
+        if (!def.blankable) continue;
+        any = true;
+        maybe[static_cast<unsigned char>(name[0])] |= std::uint64_t{1} << (name.size() & 63);
+    }
+    if (!any) return;
     for (std::uint32_t t = 0; t < lexed_.tokens.size(); ++t) {
-        if (gone_[t] || lexed_.tokens[t].directive != kCode || lexed_.tokens[t].kind != Kind::Ident) continue;
+        const Token& token = lexed_.tokens[t];
+        if (gone_[t] || token.directive != kCode || token.kind != Kind::Ident) continue;
+        if (!(maybe[static_cast<unsigned char>(text_[token.begin])] & (std::uint64_t{1} << ((token.end - token.begin) & 63)))) {
+            continue;
+        }
         auto it = defined.find(str(t));
         if (it != defined.end() && it->second.blankable) blank_token(t);
     }
@@ -948,7 +1097,7 @@ void Blanker::misplaced_directives() {
         const std::size_t before = live_before(d);
         if (before == kNone) continue;
         const bool in_data = before + 1 < live_.size() && context_[before + 1] == Context::Data;
-        const bool in_expression = lexed_.tokens[live_[before]].kind == Kind::Punct &&
+        const bool in_expression = kind_at(before) == Kind::Punct &&
                                    !one_of(at(before), {";", "{", "}", ":", ")", "]"});
         if (!in_data && !in_expression) continue;
         ranges_.emplace_back(d.begin, d.end);
@@ -967,12 +1116,19 @@ void Blanker::statement_macros() {
         std::size_t b = p == 0 ? kNone : p - 1;
         if (b != kNone && gone_[live_[b]]) b = run_before;
         const std::string_view before = b == kNone ? std::string_view() : at(b);
-        const bool start =
-            starts_declaration(before) || (before == ":" && context_[p] == Context::Code) || p == statement_after;
+        const bool start = b == kNone || starts_declaration_at(b) || (attrs_[b].byte == ':' && context_[p] == Context::Code) ||
+                           p == statement_after;
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
         const std::size_t last = call ? partner_[p + 1] : p;
         const std::size_t next = last + 1;
         const bool at_end = next >= live_.size();
+        // Inside a body, past a statement's start, a name without a macro's
+        // shape can only be a call between string literals (the rule for it
+        // below); nothing else below applies to it.
+        if (context_[p] == Context::Code && !start && !macro_looking_at(p) &&
+            !(call && ((p > 0 && kind_at(p - 1) == Kind::Literal) || (!at_end && kind_at(next) == Kind::Literal)))) {
+            continue;
+        }
         bool blank = false;
         // Names only between the parentheses (an old-style parameter list).
         bool plain = true;
@@ -1018,8 +1174,8 @@ void Blanker::statement_macros() {
             blank = generator ||
                     ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
         }
-        const bool by_literal = p > 0 && lexed_.tokens[live_[p - 1]].kind == Kind::Literal;
-        if (!blank && call && (by_literal || (!at_end && lexed_.tokens[live_[next]].kind == Kind::Literal))) {
+        const bool by_literal = p > 0 && kind_at(p - 1) == Kind::Literal;
+        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal))) {
             // A macro call in a concatenation of string literals.
             blank = true;
         }
@@ -1045,7 +1201,7 @@ void Blanker::statement_macros() {
             blank = true;  // an attribute after a parameter's array size
         }
         if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
-            macro_looking_at(p) && macro_looking_at(next) && lexed_.tokens[live_[b]].kind == Kind::Punct &&
+            macro_looking_at(p) && macro_looking_at(next) && kind_at(b) == Kind::Punct &&
             !one_of(before, {")", "]", "*", "}"})) {
             // Macros that expand to adjacent string literals: the first one
             // stands for them all.
@@ -1116,7 +1272,10 @@ void Blanker::statement_macros() {
 
 void Blanker::keyword_spellings() {
     for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
-        if ((at(p) == "__signed__" || at(p) == "__signed") && is(p + 1, kTypeWord)) blank_live(p);
+        // (Both spellings have the shape of a macro: a cheap first test.)
+        if (macro_looking_at(p) && (at(p) == "__signed__" || at(p) == "__signed") && is(p + 1, kTypeWord)) {
+            blank_live(p);
+        }
     }
 }
 
@@ -1248,7 +1407,7 @@ void Blanker::parameter_list_wrappers() {
 void Blanker::declaration_wrappers() {
     for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
         if (!name(p) || !punct(p + 1, "(")) continue;
-        if (!starts_declaration(p == 0 ? std::string_view() : at(p - 1))) continue;
+        if (p > 0 && !starts_declaration_at(p - 1)) continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone || close < p + 3) continue;
         // Declarations or statements inside: a semicolon of their own, or a
@@ -1305,7 +1464,9 @@ void Blanker::declaration_heads() {
     std::vector<std::size_t> specifiers;
     for (std::size_t start = 0; start < live_.size(); ++start) {
         // The one-byte punctuator before the head, if any.
-        const char before = start == 0 ? '\0' : lexed_.tokens[live_[start - 1]].byte;
+        const char before = start == 0 ? '\0' : attrs_[start - 1].byte;
+        const std::uint8_t head = kHeadAfter[static_cast<unsigned char>(before)];
+        if (start != 0 && head == 0) continue;  // (the common case, one test)
         // Old-style parameter declarations follow the parameter list.
         const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
                                      (before == ')' && context_[start] == Context::File);
@@ -1356,11 +1517,14 @@ void Blanker::declaration_heads() {
             ++p;
         }
         start = std::max(start, p == 0 ? 0 : p - 1);
-        const std::string_view stop = at(p);
+        // Without a type word, one name or star (a call's argument, say)
+        // leaves nothing for the rules below.
+        if (!has_type_word && items.size() < 2) continue;
+        const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
-        const bool body = stop == "{" && has_tag;
-        if (!(body || stop == "(" || stop == "[" || stop == ";" || stop == "=" || stop == "," || stop == ")" ||
-              stop == ":")) {
+        const bool body = stop == '{' && has_tag;
+        if (!(body || stop == '(' || stop == '[' || stop == ';' || stop == '=' || stop == ',' || stop == ')' ||
+              stop == ':')) {
             continue;
         }
         // Identifiers before the first star (specifiers) and after it.
@@ -1374,7 +1538,7 @@ void Blanker::declaration_heads() {
             specifiers.push_back(items[k].pos);
         }
         // `type (*name)(…)`: the head names no declarator.
-        const bool pointer_declarator = stop == "(" && punct(p + 1, "*");
+        const bool pointer_declarator = stop == '(' && punct(p + 1, "*");
         if (first_star == items.size() && !body && !pointer_declarator && !specifiers.empty()) {
             // Without a star the last identifier is the declarator's name,
             // unless it is an attribute after the name (`int x UNUSED`).
@@ -1433,7 +1597,9 @@ void Blanker::declaration_heads() {
 
 void Blanker::type_arguments() {
     for (std::size_t p = 1; p < live_.size(); ++p) {
-        if (context_[p] == Context::File || context_[p] == Context::Other || !punct(p, "(") || !name(p - 1)) continue;
+        if (attrs_[p].byte != '(' || context_[p] == Context::File || context_[p] == Context::Other || !name(p - 1)) {
+            continue;
+        }
         const std::size_t close = partner_[p];
         if (close == kNone) continue;
         if (at(p - 1) == "__builtin_available") {
@@ -1466,7 +1632,7 @@ void Blanker::type_arguments() {
                 for (std::size_t q = a; q < b; ++q) type_name = type_name && (ident(q) || punct(q, "*"));
             }
             // An operator on its own (`intop(+, a, b)`).
-            type_name = type_name || (b - a == 1 && lexed_.tokens[live_[a]].kind == Kind::Punct &&
+            type_name = type_name || (b - a == 1 && kind_at(a) == Kind::Punct &&
                                       !one_of(at(a), {"(", ")", "[", "]", "{", "}", ";"}));
             if (!type_name) continue;
             // The argument goes with the comma that separates it.

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -57,29 +59,43 @@ TSTree* edited_copy(const TSTree* tree, std::string_view before, std::string_vie
     TSTree* copy = ts_tree_copy(tree);
     std::uint32_t row = 0;
     std::size_t line_start = 0;
-    auto point = [&](std::size_t at) { return TSPoint{row, static_cast<std::uint32_t>(at - line_start)}; };
-    for (std::size_t i = 0; i < before.size();) {
-        if (before[i] == after[i]) {
-            if (before[i] == '\n') {
-                ++row;
-                line_start = i + 1;
-            }
-            ++i;
-            continue;
+    std::size_t counted = 0;  // rows are counted up to here
+    auto point = [&](std::size_t at) {
+        const std::string_view ahead = before.substr(counted, at - counted);
+        for (std::size_t lf = ahead.find('\n'); lf != std::string_view::npos; lf = ahead.find('\n', lf + 1)) {
+            ++row;
+            line_start = counted + lf + 1;
         }
+        counted = at;
+        return TSPoint{row, static_cast<std::uint32_t>(at - line_start)};
+    };
+    for (auto [from, to] : differing_stretches(before, after)) {
         // The texts share their line feeds, so a stretch stays on one row.
-        const std::size_t from = i;
         const TSPoint start = point(from);
-        while (i < before.size() && before[i] != after[i]) ++i;
-        const TSPoint end = point(i);
-        const TSInputEdit edit{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i),
-                               static_cast<std::uint32_t>(i), start, end, end};
+        const TSPoint end = point(to);
+        const TSInputEdit edit{from, to, to, start, end, end};
         ts_tree_edit(copy, &edit);
     }
     return copy;
 }
 
 }  // namespace
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> differing_stretches(std::string_view a, std::string_view b) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight bytes at a time across the long equal runs.
+        while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0) i += 8;
+        while (i < n && a[i] == b[i]) ++i;
+        if (i == n) break;
+        const std::size_t from = i;
+        while (i < n && a[i] != b[i]) ++i;
+        out.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(i));
+    }
+    return out;
+}
 
 zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
                                                std::string message) {
@@ -117,8 +133,11 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         if (retry && retry->size() == source.text.size()) {
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());
-            if (second.ok() && parser::count_error_nodes(second.value().root()) <
-                                   parser::count_error_nodes(parsed.value().root())) {
+            // Fewer errors than the first tree: the first is counted only as
+            // far as it takes to tell.
+            const std::size_t second_errors = second.ok() ? parser::count_error_nodes(second.value().root()) : 0;
+            if (second.ok() &&
+                parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors) {
                 second.value().read_from(source.text);
                 parsed = std::move(second);
             }

@@ -5,9 +5,11 @@
 // the analysis itself exists once.
 #include <tree_sitter/api.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -73,6 +75,10 @@ public:
 private:
     TreeSitterLanguage lang_;
 };
+
+// The stretches [from, to) where two texts of the same length differ, in
+// order (a retry's copy against its file).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> differing_stretches(std::string_view a, std::string_view b);
 
 // The analysis of a text that got no tree: a bare root Unit over the whole
 // file and one fatal "<prefix>.parse_error" diagnostic with `message`.

@@ -220,14 +220,13 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<Pa
         [] {});
 }
 
-std::size_t count_error_nodes(TSNode root) {
+std::size_t count_error_nodes(TSNode root, std::size_t limit) {
     std::size_t count = 0;
-    if (!ts_node_has_error(root)) return count;
-    Cursor cursor(root);
+    if (!ts_node_has_error(root) || limit == 0) return count;
     walk_subtree(
-        cursor.get(),
+        root,
         [&](TSNode node) {
-            if (ts_node_is_missing(node) || ts_node_is_error(node)) ++count;
+            if ((ts_node_is_missing(node) || ts_node_is_error(node)) && ++count == limit) return Descend::Stop;
             return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
         },
         [] {});

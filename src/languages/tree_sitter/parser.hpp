@@ -154,8 +154,9 @@ void walk_for_errors(TSTreeCursor* cursor, std::string_view code, std::vector<za
 // otherwise the result of `walk_for_errors` from the root.
 std::vector<zarnu_core::ParseDiagnostic> syntax_diagnostics(const TreeSitterParser& parsed, std::string_view code);
 
-// How many ERROR and MISSING nodes the tree under `root` holds.
-std::size_t count_error_nodes(TSNode root);
+// How many ERROR and MISSING nodes the tree under `root` holds, counted up
+// to `limit`: the walk stops when it has found that many.
+std::size_t count_error_nodes(TSNode root, std::size_t limit = static_cast<std::size_t>(-1));
 
 // Whether the analysis walk may free the tree as it passes (walk_subtree's
 // `release_passed`): after it, only `syntax_diagnostics` reads the tree, and

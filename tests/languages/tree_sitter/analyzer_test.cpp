@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/parser.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "languages/tree_sitter/languages.hpp"
 
@@ -96,6 +99,35 @@ TEST(TreeSitterAnalyzer, RefusedGrammarGivesOneFatalDiagnosticAndABareRoot) {
     EXPECT_TRUE(a.root.metrics.empty());
     EXPECT_TRUE(a.root.spaces.empty());
     EXPECT_TRUE(a.contributions.empty());
+}
+
+// The stretches a retry's copy changes, found eight bytes at a time across
+// equal runs: differences at either end, inside a word of eight, across
+// the border of two, side by side and one byte apart.
+TEST(DifferingStretches, EveryRunOfChangedBytesOnce) {
+    using Stretches = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    struct Case {
+        std::string a, b;
+        Stretches expected;
+    };
+    const Case cases[] = {
+        {"", "", {}},
+        {"abcdefghijklmnopq", "abcdefghijklmnopq", {}},
+        {"x", "y", {{0, 1}}},
+        {"abcdefghijklmnopq", "Xbcdefghijklmnopq", {{0, 1}}},
+        {"abcdefghijklmnopq", "abcdefghijklmnopQ", {{16, 17}}},
+        {"abcdefghijklmnopq", "abcdeFghijklmnopq", {{5, 6}}},
+        {"abcdefghijklmnopq", "abcdefgHIjklmnopq", {{7, 9}}},
+        {"abcdefghijklmnopq", "abcdefgHiJklmnopq", {{7, 8}, {9, 10}}},
+        {"abcdefghijklmnopq", "ABCDEFGHIJKLMNOPQ", {{0, 17}}},
+        {"SQLITE_API int f(void);\nSQLITE_API int g(void);\n",
+         "           int f(void);\n           int g(void);\n",
+         {{0, 10}, {24, 34}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b);
+        EXPECT_EQ(ts::differing_stretches(c.a, c.b), c.expected);
+    }
 }
 
 }  // namespace

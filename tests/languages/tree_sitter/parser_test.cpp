@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tree_sitter/parser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,6 +18,7 @@ namespace {
 
 using zarnu_core::DiagnosticSeverity;
 using zarnu_core::ParseDiagnostic;
+using zarnu_tree_sitter::parser::count_error_nodes;
 using zarnu_tree_sitter::parser::syntax_diagnostics;
 using zarnu_tree_sitter::parser::TreeSitterError;
 using zarnu_tree_sitter::parser::TreeSitterParser;
@@ -201,6 +203,29 @@ TEST(ErrorScan, MissingTokenIsReportedOnItsLine) {
     EXPECT_EQ(ds[0].code, "c.syntax_error");
     EXPECT_EQ(ds[0].message, "tree-sitter missing node at line 3");
     EXPECT_FALSE(ds[0].span.has_value());
+}
+
+// The retry compares error counts; the first tree's is counted only up to
+// what decides the comparison.
+TEST(ErrorScan, CountOfErrorNodesStopsAtItsLimit) {
+    struct Case {
+        const char* text;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"int main(void) { return 0; }\n", 0},
+        {"int f(void) {\n  int a = 0;\n  a = 1\n  return a;\n}\n", 1},  // one MISSING ';'
+        {"int f() { @ @ @ }\n", 2},                                     // an ERROR inside an ERROR
+        {"int f() { @ @ @ }\nint g(void) {\n  int a = 0;\n  a = 1\n  return a;\n}\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = parse_c(c.text);
+        EXPECT_EQ(count_error_nodes(parsed.root()), c.errors);
+        for (std::size_t limit = 0; limit <= c.errors + 1; ++limit) {
+            EXPECT_EQ(count_error_nodes(parsed.root(), limit), std::min(limit, c.errors)) << "limit " << limit;
+        }
+    }
 }
 
 TEST(ErrorScan, NestedErrorsOnOneLineGiveOuterThenInner) {
