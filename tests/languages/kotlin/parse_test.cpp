@@ -3,6 +3,7 @@
 // nests without bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "ParserRuleContext.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/parse_bundle.hpp"
+#include "languages/antlr/thread_caches.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "languages/kotlin/parse.hpp"
 #include "support/rule_contexts.hpp"
@@ -624,6 +626,69 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
         EXPECT_GT(without.largest_prediction, 2 * with_stack.largest_prediction);
         EXPECT_GT(without.largest_prediction, limits.work_absolute / 2);
     }
+}
+
+// A bare `return` may be the operand of an infix call, so context-free
+// prediction of whether a value follows reads through the whole value, and
+// each new shape of value adds DFA states: in one-file runs of real code it
+// was among the dearest predictions. Predicted with the rule stack, the
+// decision learns nothing per shape and the tree is the full-context
+// parse's.
+TEST(KotlinParse, ReturnValuesPredictedWithTheRuleStackLearnNoShapes) {
+    constexpr std::size_t kReturnValue = 508;
+    // Functions returning values of different shapes: chains of one to
+    // `depth` calls, some with a lambda, some compared or ranged.
+    const auto returns = [](int first, int last) {
+        std::string text = "class Props {\n";
+        for (int i = first; i < last; ++i) {
+            std::string value = "p";
+            for (int d = 0; d <= i % 7; ++d) value += (d % 2 ? ".a(x)" : ".b { it.c }");
+            if (i % 3 == 1) value += " == q";
+            if (i % 5 == 2) value += " ?: return null";
+            if (i % 4 == 3) value = "(" + value + ")..r[" + std::to_string(i) + "]";
+            text += "  fun f" + std::to_string(i) + "(p: P): Any? {\n    if (p.e) return\n    return " + value + "\n  }\n";
+        }
+        return text + "}\n";
+    };
+    const zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    zarnu_antlr::ParseLimits context_free = limits;
+    std::erase(context_free.full_context_from_start, kReturnValue);
+    ASSERT_LT(context_free.full_context_from_start.size(), limits.full_context_from_start.size());
+    zarnu_antlr::ParseLimits reference = limits;
+    reference.sll_first = false;
+
+    zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
+    zarnu_kotlin::KotlinLexer lexer(&chars);
+    antlr4::CommonTokenStream tokens(&lexer);
+    KotlinParser parser(&tokens);
+    zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
+    const auto states_after = [&](const std::string& text, const zarnu_antlr::ParseLimits& with) {
+        const std::string parsed = parse_text(text, false, with);
+        EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed.substr(0, 200);
+        EXPECT_EQ(parsed, parse_text(text, false, reference));
+        return cache.decisions()[kReturnValue].states.size();
+    };
+    struct Case {
+        const char* name;
+        const zarnu_antlr::ParseLimits& limits;
+        bool grows;
+    };
+    const Case cases[] = {
+        {"with the rule stack", limits, false},
+        {"context-free first", context_free, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.reset();
+        const std::size_t warm = states_after(returns(0, 4), c.limits);
+        const std::size_t after = states_after(returns(4, 120), c.limits);
+        if (c.grows) {
+            EXPECT_GT(after, warm);
+        } else {
+            EXPECT_EQ(after, warm);
+        }
+    }
+    cache.reset();
 }
 
 // The context-free attempt's look-ahead passes over a bracketed stretch
