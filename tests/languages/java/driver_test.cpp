@@ -15,6 +15,7 @@
 #include "ParserRuleContext.h"
 #include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
+#include "support/decision_growth.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
 #include "support/rule_contexts.hpp"
@@ -442,35 +443,18 @@ TEST(JavaParseDriver, TypeThenNameKeepsTheTreeAndLearnsNoParameterList) {
     antlr4::CommonTokenStream tokens(&lexer);
     JavaParser parser(&tokens);
     zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
-    const auto states_after = [&](const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+    const auto parse = [](const std::string& text, const zarnu_antlr::ParseLimits& limits) {
         std::ostringstream errors;
         EXPECT_TRUE(zarnu_java::parse_java(text, errors, limits));
         EXPECT_EQ(errors.str(), "");
-        return cache.decisions()[69].states.size();
     };
     zarnu_antlr::ParseLimits context_free = zarnu_java::java_parse_limits();
     context_free.full_context_from_start.clear();
-    struct Case {
-        const char* name;
-        const zarnu_antlr::ParseLimits& limits;
-        bool grows;
-    };
-    const Case cases[] = {
+    const zarnu_test::DecisionGrowth ways[] = {
         {"with the rule stack", zarnu_java::java_parse_limits(), false},
         {"context-free first", context_free, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        cache.reset();
-        const std::size_t warm = states_after(methods(1, 30), c.limits);
-        const std::size_t after = states_after(methods(40, 150), c.limits);
-        if (c.grows) {
-            EXPECT_GT(after, warm);
-        } else {
-            EXPECT_EQ(after, warm);
-        }
-    }
-    cache.reset();
+    zarnu_test::expect_decision_growth(cache, 69, parse, methods(1, 30), methods(40, 150), ways);
 }
 
 // Stacked annotations: whether each is a modifier or begins the member's

@@ -20,6 +20,7 @@
 #include "languages/antlr/thread_caches.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "languages/kotlin/parse.hpp"
+#include "support/decision_growth.hpp"
 #include "support/rule_contexts.hpp"
 #include "tree/Trees.h"
 
@@ -662,33 +663,16 @@ TEST(KotlinParse, ReturnValuesPredictedWithTheRuleStackLearnNoShapes) {
     antlr4::CommonTokenStream tokens(&lexer);
     KotlinParser parser(&tokens);
     zarnu_antlr::DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(parser.getATN());
-    const auto states_after = [&](const std::string& text, const zarnu_antlr::ParseLimits& with) {
+    const auto parse = [&](const std::string& text, const zarnu_antlr::ParseLimits& with) {
         const std::string parsed = parse_text(text, false, with);
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed.substr(0, 200);
         EXPECT_EQ(parsed, parse_text(text, false, reference));
-        return cache.decisions()[kReturnValue].states.size();
     };
-    struct Case {
-        const char* name;
-        const zarnu_antlr::ParseLimits& limits;
-        bool grows;
-    };
-    const Case cases[] = {
+    const zarnu_test::DecisionGrowth ways[] = {
         {"with the rule stack", limits, false},
         {"context-free first", context_free, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        cache.reset();
-        const std::size_t warm = states_after(returns(0, 4), c.limits);
-        const std::size_t after = states_after(returns(4, 120), c.limits);
-        if (c.grows) {
-            EXPECT_GT(after, warm);
-        } else {
-            EXPECT_EQ(after, warm);
-        }
-    }
-    cache.reset();
+    zarnu_test::expect_decision_growth(cache, kReturnValue, parse, returns(0, 4), returns(4, 120), ways);
 }
 
 // The context-free attempt's look-ahead passes over a bracketed stretch
