@@ -1,19 +1,18 @@
 #include "git/repository.hpp"
 
-#include <git2.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "core/ascii.hpp"
 #include "core/utf8.hpp"
+#include "git/library.hpp"
 
 namespace zarnu_git {
 
@@ -26,38 +25,31 @@ namespace utf8 = zarnu_core::utf8;
 
 constexpr std::string_view kShallowHint = "Use 'actions/checkout' with 'fetch-depth: 0' for full history.";
 
-// Library set-up, once per process. Ownership validation is off: zarnu only
-// reads, so a repository owned by another user is as safe to read as any
-// other file the user can read.
-void ensure_library() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        git_libgit2_init();
-        git_libgit2_opts(GIT_OPT_SET_OWNER_VALIDATION, 0);
-    });
-}
+// The loaded library's functions. Only called once a repository is open,
+// which needs them loaded.
+const GitLibrary& api() { return *git_library().value(); }
 
 GitError library_error() {
-    const git_error* e = git_error_last();
+    const git_error* e = api().error_last();
     return GitError::internal(e != nullptr && e->message != nullptr ? e->message : "unknown error");
 }
 
-template <typename T, void (*Free)(T*)>
+template <typename T, void (*GitLibrary::*Free)(T*)>
 struct Freer {
-    void operator()(T* p) const noexcept { Free(p); }
+    void operator()(T* p) const noexcept { (api().*Free)(p); }
 };
-template <typename T, void (*Free)(T*)>
+template <typename T, void (*GitLibrary::*Free)(T*)>
 using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
-using Object = Owned<git_object, git_object_free>;
-using Tree = Owned<git_tree, git_tree_free>;
-using TreeEntry = Owned<git_tree_entry, git_tree_entry_free>;
-using Blob = Owned<git_blob, git_blob_free>;
-using Odb = Owned<git_odb, git_odb_free>;
-using Diff = Owned<git_diff, git_diff_free>;
-using Index = Owned<git_index, git_index_free>;
-using Reference = Owned<git_reference, git_reference_free>;
-using ReferenceIterator = Owned<git_reference_iterator, git_reference_iterator_free>;
+using Object = Owned<git_object, &GitLibrary::object_free>;
+using Tree = Owned<git_tree, &GitLibrary::tree_free>;
+using TreeEntry = Owned<git_tree_entry, &GitLibrary::tree_entry_free>;
+using Blob = Owned<git_blob, &GitLibrary::blob_free>;
+using Odb = Owned<git_odb, &GitLibrary::odb_free>;
+using Diff = Owned<git_diff, &GitLibrary::diff_free>;
+using Index = Owned<git_index, &GitLibrary::index_free>;
+using Reference = Owned<git_reference, &GitLibrary::reference_free>;
+using ReferenceIterator = Owned<git_reference_iterator, &GitLibrary::reference_iterator_free>;
 
 // Texts handed to the library end at the first NUL byte; one inside would
 // silently name something else.
@@ -70,14 +62,14 @@ GitResult<Object> resolve(git_repository* repo, std::string_view rev, git_object
     if (has_nul(rev)) return make_err(GitError::ref_not_found(rev));
     std::string spec(rev);
     git_object* raw = nullptr;
-    int rc = git_revparse_single(&raw, repo, spec.c_str());
+    int rc = api().revparse_single(&raw, repo, spec.c_str());
     Object object(raw);
     if (rc == GIT_ENOTFOUND || rc == GIT_EINVALIDSPEC || rc == GIT_EAMBIGUOUS) {
         return make_err(GitError::ref_not_found(rev));
     }
     if (rc < 0) return make_err(library_error());
     git_object* peeled_raw = nullptr;
-    rc = git_object_peel(&peeled_raw, object.get(), type);
+    rc = api().object_peel(&peeled_raw, object.get(), type);
     Object peeled(peeled_raw);
     if (rc == GIT_EPEEL || rc == GIT_ENOTFOUND || rc == GIT_EINVALIDSPEC) return make_err(GitError::ref_not_found(rev));
     if (rc < 0) return make_err(library_error());
@@ -87,7 +79,7 @@ GitResult<Object> resolve(git_repository* repo, std::string_view rev, git_object
 }  // namespace
 
 struct Repository::Impl {
-    Owned<git_repository, git_repository_free> repo;
+    Owned<git_repository, &GitLibrary::repository_free> repo;
     // Trees of the revision texts resolved so far.
     std::map<std::string, Tree, std::less<>> trees;
 
@@ -120,14 +112,16 @@ std::string GitError::to_string() const {
 }
 
 GitResult<Repository> open_repo() {
-    ensure_library();
+    // The library is needed from here on; a system without it fails the
+    // command that reads git, and only that one.
+    if (auto library = git_library(); !library.ok()) return make_err(std::move(library).error());
     git_repository* raw = nullptr;
-    int rc = git_repository_open_ext(&raw, ".", 0, nullptr);
+    int rc = api().repository_open_ext(&raw, ".", 0, nullptr);
     auto impl = std::make_unique<Repository::Impl>();
     impl->repo.reset(raw);
     if (rc == GIT_ENOTFOUND) return make_err(GitError::repo_not_found());
     if (rc < 0) return make_err(library_error());
-    rc = git_repository_is_shallow(raw);
+    rc = api().repository_is_shallow(raw);
     if (rc < 0) return make_err(library_error());
     if (rc == 1) return make_err(GitError::shallow_clone());
     return Repository(std::move(impl));
@@ -141,20 +135,20 @@ GitResult<std::vector<ChangedFile>> changed_files(Repository& repo, std::string_
     if (!new_tree.ok()) return make_err(std::move(new_tree).error());
 
     git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    api().diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     // Without this a type change comes as a deletion and an addition of the
     // same path.
     options.flags |= GIT_DIFF_INCLUDE_TYPECHANGE;
     git_diff* raw = nullptr;
-    int rc = git_diff_tree_to_tree(&raw, impl.repo.get(), old_tree.value(), new_tree.value(), &options);
+    int rc = api().diff_tree_to_tree(&raw, impl.repo.get(), old_tree.value(), new_tree.value(), &options);
     Diff diff(raw);
     if (rc < 0) return make_err(library_error());
 
     std::vector<ChangedFile> out;
-    std::size_t count = git_diff_num_deltas(diff.get());
+    std::size_t count = api().diff_num_deltas(diff.get());
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const git_diff_delta* delta = git_diff_get_delta(diff.get(), i);
+        const git_diff_delta* delta = api().diff_get_delta(diff.get(), i);
         ChangedFile file;
         switch (delta->status) {
             case GIT_DELTA_ADDED: file.status = ChangeStatus::Added; break;
@@ -178,7 +172,7 @@ GitResult<TreeEntry> find_entry(Repository& repo, std::string_view rev, std::str
 
     std::string spec(path);
     git_tree_entry* raw_entry = nullptr;
-    int rc = git_tree_entry_bypath(&raw_entry, tree.value(), spec.c_str());
+    int rc = api().tree_entry_bypath(&raw_entry, tree.value(), spec.c_str());
     TreeEntry entry(raw_entry);
     if (rc == GIT_ENOTFOUND) return make_err(GitError::blob_not_found(path, rev));
     if (rc < 0) return make_err(library_error());
@@ -191,10 +185,10 @@ GitResult<git_oid> find_blob(Repository& repo, std::string_view rev, std::string
     auto entry = find_entry(repo, rev, path);
     if (!entry.ok()) return make_err(std::move(entry).error());
     const git_tree_entry* found = entry.value().get();
-    if (git_tree_entry_type(found) != GIT_OBJECT_BLOB || git_tree_entry_filemode(found) == GIT_FILEMODE_LINK) {
+    if (api().tree_entry_type(found) != GIT_OBJECT_BLOB || api().tree_entry_filemode(found) == GIT_FILEMODE_LINK) {
         return make_err(GitError::blob_not_found(path, rev));
     }
-    return *git_tree_entry_id(found);
+    return *api().tree_entry_id(found);
 }
 
 }  // namespace
@@ -204,12 +198,12 @@ GitResult<std::string> read_blob(Repository& repo, std::string_view rev, std::st
     if (!id.ok()) return make_err(std::move(id).error());
 
     git_blob* raw_blob = nullptr;
-    int rc = git_blob_lookup(&raw_blob, repo.impl().repo.get(), &id.value());
+    int rc = api().blob_lookup(&raw_blob, repo.impl().repo.get(), &id.value());
     Blob blob(raw_blob);
     if (rc < 0) return make_err(library_error());
 
-    const char* data = static_cast<const char*>(git_blob_rawcontent(blob.get()));
-    auto size = static_cast<std::size_t>(git_blob_rawsize(blob.get()));
+    const char* data = static_cast<const char*>(api().blob_rawcontent(blob.get()));
+    auto size = static_cast<std::size_t>(api().blob_rawsize(blob.get()));
     std::string_view bytes(data, size);
     std::size_t end = bytes.find_last_not_of("\r\n");
     end = end == std::string_view::npos ? 0 : end + 1;
@@ -223,24 +217,24 @@ GitResult<std::uint64_t> blob_size(Repository& repo, std::string_view rev, std::
     auto id = find_blob(repo, rev, path);
     if (!id.ok()) return make_err(std::move(id).error());
     git_odb* raw_odb = nullptr;
-    if (git_repository_odb(&raw_odb, repo.impl().repo.get()) < 0) return make_err(library_error());
+    if (api().repository_odb(&raw_odb, repo.impl().repo.get()) < 0) return make_err(library_error());
     Odb odb(raw_odb);
     std::size_t size = 0;
     git_object_t type = GIT_OBJECT_INVALID;
-    if (git_odb_read_header(&size, &type, odb.get(), &id.value()) < 0) return make_err(library_error());
+    if (api().odb_read_header(&size, &type, odb.get(), &id.value()) < 0) return make_err(library_error());
     return static_cast<std::uint64_t>(size);
 }
 
 bool is_symbolic_link(Repository& repo, std::string_view rev, std::string_view path) {
     auto entry = find_entry(repo, rev, path);
-    return entry.ok() && git_tree_entry_filemode(entry.value().get()) == GIT_FILEMODE_LINK;
+    return entry.ok() && api().tree_entry_filemode(entry.value().get()) == GIT_FILEMODE_LINK;
 }
 
 std::optional<CommitId> resolve_commit(Repository& repo, std::string_view rev) {
     auto object = resolve(repo.impl().repo.get(), rev, GIT_OBJECT_COMMIT);
     if (!object.ok()) return std::nullopt;
     CommitId id{};
-    std::memcpy(id.data(), git_object_id(object.value().get())->id, id.size());
+    std::memcpy(id.data(), api().object_id(object.value().get())->id, id.size());
     return id;
 }
 
@@ -250,18 +244,18 @@ std::optional<std::string> find_branch_for_commit(Repository& repo, const Commit
     const std::string_view prefix = local ? kHeads : kRemotes;
 
     git_reference_iterator* raw_iter = nullptr;
-    if (git_reference_iterator_new(&raw_iter, repo.impl().repo.get()) < 0) return std::nullopt;
+    if (api().reference_iterator_new(&raw_iter, repo.impl().repo.get()) < 0) return std::nullopt;
     ReferenceIterator iter(raw_iter);
 
     std::vector<std::string> names;
     git_reference* raw_ref = nullptr;
-    while (git_reference_next(&raw_ref, iter.get()) == 0) {
+    while (api().reference_next(&raw_ref, iter.get()) == 0) {
         Reference ref(raw_ref);
         // A symbolic reference (the remote's HEAD) is no branch of its own.
-        if (git_reference_type(ref.get()) != GIT_REFERENCE_DIRECT) continue;
-        std::string_view name = git_reference_name(ref.get());
+        if (api().reference_type(ref.get()) != GIT_REFERENCE_DIRECT) continue;
+        std::string_view name = api().reference_name(ref.get());
         if (!name.starts_with(prefix)) continue;
-        const git_oid* target = git_reference_target(ref.get());
+        const git_oid* target = api().reference_target(ref.get());
         if (target == nullptr || std::memcmp(target->id, commit.data(), commit.size()) != 0) continue;
         name.remove_prefix(prefix.size());
         if (!local) {
@@ -278,7 +272,7 @@ std::optional<std::string> find_branch_for_commit(Repository& repo, const Commit
 
 std::optional<std::string> work_directory(Repository& repo) {
     git_repository* raw = repo.impl().repo.get();
-    const char* workdir = git_repository_is_bare(raw) == 1 ? nullptr : git_repository_workdir(raw);
+    const char* workdir = api().repository_is_bare(raw) == 1 ? nullptr : api().repository_workdir(raw);
     if (workdir == nullptr) return std::nullopt;
     return std::string(workdir);
 }
@@ -288,7 +282,7 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     // The attribute lookup reads the index; a missing index file is an
     // empty index, an unreadable one fails here rather than per path.
     git_index* raw_index = nullptr;
-    int rc = git_repository_index(&raw_index, raw);
+    int rc = api().repository_index(&raw_index, raw);
     Index index(raw_index);
     if (rc < 0) return make_err(library_error());
     return GeneratedLookup(repo, work_directory(repo).value_or(""));
@@ -339,9 +333,9 @@ GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     git_attr_options options = GIT_ATTR_OPTIONS_INIT;
     options.flags = index_only ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
     const char* value = nullptr;
-    int rc = git_attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
+    int rc = api().attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
     if (rc < 0) return make_err(library_error());
-    switch (git_attr_value(value)) {
+    switch (api().attr_value(value)) {
         case GIT_ATTR_VALUE_TRUE: return true;
         case GIT_ATTR_VALUE_STRING: return zarnu_core::equals_ignoring_ascii_case(value, "true");
         default: return false;
