@@ -82,7 +82,8 @@ private:
 
 // Discovers the repository that contains the current working directory
 // (searching upwards, not across file systems) and opens it. Fails with
-// RepoNotFound when there is none and ShallowClone for a shallow clone.
+// RepoNotFound when there is none, ShallowClone for a shallow clone, and
+// Internal when libgit2 cannot be loaded (the first call loads it).
 GitResult<Repository> open_repo();
 
 // The paths that differ between the trees of `base` and `head`, in path
