@@ -2,7 +2,8 @@
 // - thp:always (read once, at its start-up): the heap in huge pages. A parse
 //   allocates hundreds of megabytes in small objects; first touching them
 //   page by page cost a tenth of the parse time in page faults, more on
-//   several threads.
+//   several threads. Each thread's arena grows in whole, aligned huge pages
+//   (core/heap_growth.cpp); without that most growths could not use them.
 // - background threads (turned on below, once our message hook is in
 //   place): unused pages go back to the system from jemalloc's own threads,
 //   not from the parsing threads, whose every return made all cores flush
@@ -11,6 +12,8 @@
 
 #include <cstddef>
 #include <cstring>
+
+#include "core/heap_growth.hpp"
 
 extern "C" {
 extern const char* malloc_conf;
@@ -38,6 +41,7 @@ bool set_up() {
     // it is. Without the thread everything works as before.
     bool on = true;
     [[maybe_unused]] const int failed = mallctl("background_thread", nullptr, nullptr, &on, sizeof on);
+    zarnu_core::memory::grow_heap_in_huge_pages();
     return true;
 }
 

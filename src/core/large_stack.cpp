@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/heap_growth.hpp"
 #include "core/memory_budget.hpp"
 
 namespace zarnu_core {
@@ -67,6 +68,7 @@ private:
         // prepare_large_stack).
         std::free(std::malloc(1));
         (void)memory::thread_holdings();
+        memory::grow_heap_in_huge_pages();
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return task_ != nullptr || quit_; });

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/heap_growth.hpp"
 #include "core/result.hpp"
 #include "engine/channel.hpp"
 #include "engine/glob.hpp"
@@ -143,6 +144,7 @@ template <typename Body>
 std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
     try {
         w.thread = std::thread([name = std::move(name), failed = w.failed, body = std::move(body)]() mutable {
+            zarnu_core::memory::grow_heap_in_huge_pages();
             name_current_thread(name);
             try {
                 body();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/heap_growth.hpp"
 #include "languages/ruby/prism_host.h"
 
 namespace zarnu_ruby {
@@ -63,6 +64,7 @@ private:
 
     static void* main(void* self) {
         auto* thread = static_cast<ParseThread*>(self);
+        zarnu_core::memory::grow_heap_in_huge_pages();
         zarnu_prism_init();
         std::unique_lock<std::mutex> hold(thread->lock_);
         for (;;) {
