@@ -7,7 +7,9 @@
 // - background threads (turned on below, once our message hook is in
 //   place): unused pages go back to the system from jemalloc's own threads,
 //   not from the parsing threads, whose every return made all cores flush
-//   their address translations.
+//   their address translations. One such thread serves every arena: each
+//   thread's stack is address space, which a `ulimit -v` counts, and a
+//   parse's memory budget leaves only half of that limit for all the rest.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,7 +19,7 @@
 
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "thp:always";
+const char* malloc_conf = "thp:always,max_background_threads:1";
 extern void (*malloc_message)(void* opaque, const char* text);
 int mallctl(const char* name, void* old_value, std::size_t* old_length, void* new_value, std::size_t new_length);
 }
