@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/ascii.hpp"
 #include "core/utf8.hpp"
 #include "core/white_space.hpp"
 
@@ -19,11 +20,25 @@ bool contains(std::string_view text, std::string_view needle) noexcept {
 }
 
 
-// A "[" that may open a bracketed name: an empty "[]" is an array type
-// suffix (float8[]), never a name.
-bool opens_bracketed_name(std::string_view t) noexcept {
+// A bracketed name in a name position: "[" where a name may stand (not
+// after a name, a bracket or a literal, as a subscript bits[OFFSET(0)]
+// is), holding a name's characters up to its "]" on the same line, not a
+// number or a list ([1,2,3]). An empty "[]" is an array type suffix.
+bool has_bracketed_name(std::string_view t) noexcept {
     for (std::size_t at = t.find('['); at != std::string_view::npos; at = t.find('[', at + 1)) {
-        if (at + 1 >= t.size() || t[at + 1] != ']') return true;
+        if (at > 0) {
+            const unsigned char before = static_cast<unsigned char>(t[at - 1]);
+            if (zarnu_core::is_ascii_alnum(static_cast<char>(before)) || before == '_' || before == ']' ||
+                before == ')' || before == '"' || before == '`' || before == '$' || before == '@' || before == '#' ||
+                before >= 0x80) {
+                continue;
+            }
+        }
+        const std::size_t close = t.find_first_of("][,()'\n", at + 1);
+        if (close == std::string_view::npos || t[close] != ']' || close == at + 1) continue;
+        const std::string_view inside = t.substr(at + 1, close - at - 1);
+        if (inside.find_first_not_of("0123456789.:+- ") == std::string_view::npos) continue;  // [1], [1:2]
+        return true;
     }
     return false;
 }
@@ -31,8 +46,9 @@ bool opens_bracketed_name(std::string_view t) noexcept {
 int score_tsql(std::string_view t) {
     const bool go_line = contains(t, "\nGO\n") || t.starts_with("GO\n") || t.ends_with("\nGO");
     return int(go_line) + int(contains(t, "CROSS APPLY") || contains(t, "OUTER APPLY")) +
-           int(opens_bracketed_name(t) && contains(t, "]")) +
-           int(contains(t, "ISNULL(") || contains(t, "NVARCHAR") || contains(t, "DATETIME2")) +
+           int(has_bracketed_name(t)) +
+           int(contains(t, "ISNULL(") || contains(t, "NVARCHAR") || contains(t, "DATETIME2") ||
+               contains(t, "DECLARE @")) +
            int(contains(t, "SELECT TOP ") || contains(t, "SELECT TOP("));
 }
 

@@ -126,6 +126,7 @@ StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
         stack.pop_back();
         present.set(static_cast<std::size_t>(tree[id].kind));
         present.set(static_cast<std::size_t>(tree[id].class_kind));
+        if (tree[id].kind == K::ExplainedStatement) continue;  // planned, not run
         for (SegmentId child : tree.children(id)) stack.push_back(child);
     }
     return classify_present(tree, s, present);
@@ -308,11 +309,14 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
     index.each_outermost(K::Statement, [&](SegmentId id) {
         const Segment& s = tree[id];
         KindSet present;
-        for (SegmentKind k : index.subtree_kinds(id)) present.set(static_cast<std::size_t>(k));
         present.set(static_cast<std::size_t>(K::None));  // the class kind of every plain segment
-        if (index.has_class_kinds()) {
-            for (SegmentId d : index.subtree(id)) present.set(static_cast<std::size_t>(tree[d].class_kind));
-        }
+        // A plain EXPLAIN's statement is planned, not run: it leaves the
+        // statement an explain.
+        index.visit_subtree(id, [&](SegmentId d) {
+            present.set(static_cast<std::size_t>(tree[d].kind));
+            present.set(static_cast<std::size_t>(tree[d].class_kind));
+            return tree[d].kind != K::ExplainedStatement;
+        });
         facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_present(tree, id, present)});
     });
 

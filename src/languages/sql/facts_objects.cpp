@@ -28,6 +28,10 @@ using ObjectMap = std::unordered_map<std::string, Occurrence>;
 
 constexpr std::initializer_list<SegmentKind> kProcedural = {K::CreateFunctionStatement, K::CreateProcedureStatement,
                                                             K::CreateTriggerStatement};
+// What the file does not run where it stands: procedural bodies and the
+// statement of a plain EXPLAIN.
+constexpr std::initializer_list<SegmentKind> kNotRun = {K::CreateFunctionStatement, K::CreateProcedureStatement,
+                                                        K::CreateTriggerStatement, K::ExplainedStatement};
 
 bool first_target_kind(const Segment& s) {
     for (K k : {K::DeleteStatement, K::UpdateStatement, K::InsertStatement, K::MergeStatement,
@@ -97,8 +101,13 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                  K::TruncateStatement,     K::DropTableStatement,
                                  K::DropViewStatement,     K::DropSchemaStatement,
                                  K::DropFunctionStatement, K::DropStatement};
+    bool any_not_run = false;
+    for (SegmentKind k : kNotRun) any_not_run = any_not_run || !index.all(k).empty();
+    const std::vector<char> not_run = any_not_run ? index.stopped_below_root(KindMask(kNotRun)) : std::vector<char>();
+    auto runs = [&](SegmentId s) { return not_run.empty() || !not_run[s]; };
     KindMask changing_or_from = kChanging;
     changing_or_from.add(K::FromExpressionElement);
+    changing_or_from.add(K::ReferencesClause);
     std::vector<SegmentId> targets, froms;
     index.each_outermost(K::Statement, [&](SegmentId statement) {
         ++statement_number;
@@ -120,15 +129,18 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
         froms.clear();
         index.scan(statement, changing_or_from, {.stop = kProcedural}, [&](SegmentId id) {
             const Segment& s = tree[id];
-            if (kChanging.has(s.kind) || kChanging.has(s.class_kind)) targets.push_back(id);
-            if (s.is(K::FromExpressionElement)) froms.push_back(id);
+            if ((kChanging.has(s.kind) || kChanging.has(s.class_kind)) && runs(id)) targets.push_back(id);
+            if (s.is(K::FromExpressionElement) || s.is(K::ReferencesClause)) froms.push_back(id);
         });
         // Writes: the targets of every changing statement.
         for (SegmentId c : targets) {
             const bool first_only = first_target_kind(tree[c]);
             std::size_t i = 0;
+            // A called function is no object; a foreign key's table is read.
             index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
-                       {.descend_into_matches = false, .stop = {K::SelectStatement}}, [&](SegmentId t) {
+                       {.descend_into_matches = false,
+                        .stop = {K::SelectStatement, K::Function, K::ReferencesClause}},
+                       [&](SegmentId t) {
                            const std::size_t number = i++;
                            if (is_local(t)) return;
                            if (first_only && number > 0) {
@@ -139,7 +151,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                            }
                        });
         }
-        // Reads: table references of every FROM element.
+        // Reads: table references of every FROM element and foreign key.
         for (SegmentId from : froms) {
             index.scan(from, {K::TableReference}, [&](SegmentId r) {
                 if (written[r] == statement_number || is_local(r)) return;
@@ -184,7 +196,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                        std::tuple{K::DeleteStatement, &out.dml_delete_without_where_count,
                                                   ChangeRiskKind::DeleteWithoutWhere}}) {
         for (SegmentId s : index.all(kind)) {
-            if (!outside_procedural(s) || index.in_incomplete_statement(s) ||
+            if (!runs(s) || index.in_incomplete_statement(s) ||
                 index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) {
                 continue;
             }

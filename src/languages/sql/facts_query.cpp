@@ -76,10 +76,21 @@ std::optional<std::string_view> column_qualifier(const TreeIndex& index, Segment
     return unquoted(tree.raw(before));
 }
 
+// A column, also cast (a.id::text, CAST(a.id AS varchar)) or passed to a
+// function (lower(a.e)): the operand still stands for the column.
 bool operand_is_column_reference(const SegmentTree& tree, SegmentId id) {
     for (;;) {
         const Segment& s = tree[id];
         if (s.is(K::ColumnReference)) return true;
+        if (s.is(K::CastExpression)) {
+            auto children = tree.children(id);
+            if (children.empty()) return false;
+            id = children.front();
+            continue;
+        }
+        if (s.is(K::Function)) {
+            return contains(tree, id, {K::ColumnReference}, {.stop = {K::SelectStatement, K::OverClause}});
+        }
         if (!s.is(K::Expression) && !s.is(K::Bracketed)) return false;
         SegmentId only = kNoSegment;
         std::size_t n = 0;
@@ -102,10 +113,21 @@ bool expression_has_column_equality(const TreeIndex& index, SegmentId start, std
         [&](SegmentId id) {
             if (found) return;
             code_children(tree, id, code);
+            const auto keyword_at = [&](std::size_t i, std::string_view w) {
+                return i < code.size() && tree[code[i]].kind == K::Keyword &&
+                       zarnu_core::equals_ignoring_ascii_case(tree.raw(code[i]), w);
+            };
             for (std::size_t i = 1; i + 1 < code.size(); ++i) {
-                if (tree[code[i]].is(K::ComparisonOperator) &&
-                    trimmed(tree.raw(code[i])) == "=" &&
-                    operand_is_column_reference(tree, code[i - 1]) && operand_is_column_reference(tree, code[i + 1])) {
+                // = or IS NOT DISTINCT FROM (the equality that matches nulls).
+                std::size_t right = 0;
+                if (tree[code[i]].is(K::ComparisonOperator) && trimmed(tree.raw(code[i])) == "=") {
+                    right = i + 1;
+                } else if (keyword_at(i, "IS") && keyword_at(i + 1, "NOT") && keyword_at(i + 2, "DISTINCT") &&
+                           keyword_at(i + 3, "FROM") && i + 4 < code.size()) {
+                    right = i + 4;
+                }
+                if (right != 0 && operand_is_column_reference(tree, code[i - 1]) &&
+                    operand_is_column_reference(tree, code[right])) {
                     found = true;
                     return;
                 }
@@ -235,7 +257,7 @@ void extract_query_structure(const TreeIndex& index, SqlFileFacts& out) {
             cross |= is("CROSS");
             outer |= is("OUTER");
             natural |= is("NATURAL");
-            lateral |= is("LATERAL") || is("APPLY");
+            lateral |= is("LATERAL") || is("APPLY") || is("ARRAY");  // ARRAY JOIN unfolds the row's arrays
         }
         if (left) add(out.join_left_count);
         else if (right) add(out.join_right_count);

@@ -177,6 +177,11 @@ private:
         return t_.size();
     }
 
+    // "//" after "file:" or "file:/" (file:///tmp/x.csv) is part of a URL.
+    bool url_slashes(std::size_t i) const {
+        return (i > 0 && t_[i - 1] == ':') || (i > 1 && t_[i - 1] == '/' && t_[i - 2] == ':');
+    }
+
     unsigned char at(std::size_t i) const { return i < t_.size() ? static_cast<unsigned char>(t_[i]) : 0; }
     bool has(std::size_t i) const { return i < t_.size(); }
 
@@ -282,7 +287,7 @@ private:
             return TokenKind::Whitespace;
         }
         if ((ch == '-' && n1 == '-') || (c_.hash_comments && ch == '#' && !(c_.hash_identifiers)) ||
-            (c_.slash_comments && ch == '/' && n1 == '/')) {
+            (c_.slash_comments && ch == '/' && n1 == '/' && !url_slashes(i))) {
             to_line_end(i);
             return TokenKind::InlineComment;
         }

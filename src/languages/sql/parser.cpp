@@ -136,7 +136,7 @@ void Parser::file() {
         limit_ = end;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        if (!statement_word_next(0)) unparsable_rest();
+        if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
         split_ = split;
         limit_ = static_cast<std::uint32_t>(code_.size());
     }
@@ -162,12 +162,14 @@ void Parser::mark_line_starts() {
         bool in_line;  // also starts a statement after another on the same line
     };
     static constexpr Start kStarts[] = {
-        {"ALTER", true},   {"BEGIN", false},      {"BREAK", true},   {"BULK", true},     {"CLOSE", true},
+        {"ALTER", true},   {"BACKUP", true},      {"BEGIN", false},  {"BREAK", true},    {"BULK", true},
+        {"CLOSE", true},
         {"COMMIT", true},  {"CONTINUE", true},    {"CREATE", true},  {"DBCC", true},     {"DEALLOCATE", true},
         {"DECLARE", true}, {"DELETE", true},      {"DENY", true},    {"DROP", true},     {"EXEC", true},
         {"EXECUTE", true}, {"FETCH", true},       {"GOTO", true},    {"GRANT", true},    {"IF", false},
         {"INSERT", true},  {"MERGE", true},       {"OPEN", true},    {"PRINT", true},    {"RAISERROR", true},
-        {"RECONFIGURE", true}, {"RETURN", true},  {"REVOKE", true},  {"ROLLBACK", true}, {"SAVE", true},
+        {"RECONFIGURE", true}, {"RESTORE", true}, {"RETURN", true},  {"REVERT", true},   {"REVOKE", true},
+        {"ROLLBACK", true}, {"SAVE", true},
         {"SELECT", true},  {"SET", true},         {"THROW", false},  {"TRUNCATE", true}, {"UPDATE", true},
         {"USE", true},     {"WAITFOR", true},     {"WHILE", false},  {"WITH", true},
     };
@@ -303,33 +305,101 @@ bool Parser::batch_separator() {
     return false;
 }
 
-// Whether the statement at code index i holds a procedural body.
+// Whether the statement at code index i holds a procedural body: a block
+// (BEGIN …, or DECLARE … in Oracle and DB2), or the creation of a function,
+// procedure, trigger or package, read as the grammar reads it: CREATE, its
+// modifiers, then the object type. Only T-SQL alters a routine with its
+// body (ALTER PROC p … AS …); elsewhere ALTER PROCEDURE p COMPILE and the
+// like change properties.
 bool Parser::procedural_start(std::uint32_t i) const {
-    if (!config_.procedural_blocks) return false;
+    if (!config_.procedural_blocks || dialect_ == SqlDialectKind::Snowflake) {
+        if (block_body_definition(i)) return true;
+        if (!config_.procedural_blocks) return false;
+    }
     if (word_at(i, "DECLARE")) return dialect_ == SqlDialectKind::Oracle || dialect_ == SqlDialectKind::Db2;
     if (word_at(i, "BEGIN")) return !transaction_begin(i);
-    if (!word_at(i, "CREATE") && !word_at(i, "ALTER")) return false;
-    for (std::uint32_t j = i + 1; j < code_.size() && j < i + 12; ++j) {
-        if (word_at(j, "FUNCTION") || word_at(j, "PROCEDURE") || word_at(j, "PROC") || word_at(j, "TRIGGER") ||
-            word_at(j, "PACKAGE")) {
-            return true;
+    if (word_at(i, "ALTER")) return dialect_ == SqlDialectKind::Tsql && routine_word(i + 1);
+    if (!word_at(i, "CREATE")) return false;
+    return routine_word(after_create_modifiers(i + 1));
+}
+
+// Definitions whose body is a block of statements where the dialect has
+// no other blocks: SQLite's CREATE TRIGGER … BEGIN … END, PostgreSQL's
+// CREATE FUNCTION or PROCEDURE … BEGIN ATOMIC … END, Snowflake's CREATE
+// TASK … AS BEGIN … END (or DECLARE … BEGIN … END).
+bool Parser::block_body_definition(std::uint32_t i) const {
+    if (!word_at(i, "CREATE")) return false;
+    const std::uint32_t type = after_create_modifiers(i + 1);
+    switch (dialect_) {
+        case SqlDialectKind::Sqlite: return word_at(type, "TRIGGER");
+        case SqlDialectKind::Postgres:
+            if (!word_at(type, "FUNCTION") && !word_at(type, "PROCEDURE")) return false;
+            break;
+        case SqlDialectKind::Snowflake:
+            if (!word_at(type, "TASK")) return false;
+            break;
+        default: return false;
+    }
+    // The body's first words, before the statement's first ";" outside
+    // brackets.
+    std::size_t parens = 0;
+    for (std::uint32_t j = type + 1; j < code_.size(); ++j) {
+        const TokenKind k = tokens_[code_[j]].kind;
+        if (k == TokenKind::LParen) {
+            ++parens;
+        } else if (k == TokenKind::RParen) {
+            if (parens > 0) --parens;
+        } else if (k == TokenKind::Semicolon) {
+            return false;
+        } else if (parens == 0 && dialect_ == SqlDialectKind::Postgres) {
+            if (word_at(j, "BEGIN") && word_at(j + 1, "ATOMIC")) return true;
+        } else if (parens == 0 && word_at(j, "AS")) {
+            return word_at(j + 1, "BEGIN") || word_at(j + 1, "DECLARE");
         }
-        if (tokens_[code_[j]].kind == TokenKind::LParen || tokens_[code_[j]].kind == TokenKind::Semicolon) break;
     }
     return false;
+}
+
+// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i, or
+// BigQuery's TABLE FUNCTION.
+bool Parser::routine_word(std::uint32_t i) const {
+    return word_at(i, "FUNCTION") || word_at(i, "PROCEDURE") || word_at(i, "PROC") || word_at(i, "TRIGGER") ||
+           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION"));
 }
 
 // A client command such as \\set, which runs to the end of its line.
 bool Parser::meta_command(std::uint32_t i) const {
     const Token& t = tokens_[code_[i]];
-    return config_.meta_commands && t.kind == TokenKind::Unlexable && text_[t.start] == '\\';
+    if (config_.meta_commands && t.kind == TokenKind::Unlexable && text_[t.start] == '\\') return true;
+    // sqlcmd: :setvar, :r, :connect, :on error … first on their line.
+    return config_.go_batches && t.kind == TokenKind::Operator && text_[t.start] == ':' && t.end == t.start + 1 &&
+           i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word &&
+           tokens_[code_[i + 1]].start == t.end && line_first(i);
+}
+
+// Whether the code token at code index i is the first code on its line.
+bool Parser::line_first(std::uint32_t i) const {
+    for (std::uint32_t j = code_[i]; j-- > 0;) {
+        const TokenKind k = tokens_[j].kind;
+        if (k == TokenKind::Newline) return true;
+        if (k != TokenKind::Whitespace && k != TokenKind::BlockComment) return false;
+    }
+    return true;
 }
 
 // Input for the client, not SQL: a client command up to the end of its
 // line, or the data rows of a COPY, as one segment.
 bool Parser::client_input() {
     if (is(TokenKind::CopyData)) {
-        take(K::CopyData);
+        // Rows that no line "\." ends run to the end of the text: what
+        // follows them is no SQL the client runs, and the reader is told.
+        if (text().ends_with("\\.")) {
+            take(K::CopyData);
+        } else {
+            const std::size_t mark = open();
+            take(K::CopyData);
+            close(K::Unparsable, mark);
+        }
         return true;
     }
     if (!meta_command(pos_)) return false;
@@ -348,6 +418,11 @@ bool Parser::transaction_begin(std::uint32_t i) const {
     if (n >= code_.size()) return true;
     const TokenKind k = tokens_[code_[n]].kind;
     if (k == TokenKind::Semicolon) return true;
+    // Snowflake: BEGIN NAME t;
+    if (dialect_ == SqlDialectKind::Snowflake && word_at(n, "NAME") && n + 2 < code_.size() &&
+        tokens_[code_[n + 2]].kind == TokenKind::Semicolon) {
+        return true;
+    }
     return word_at(n, "TRAN") || word_at(n, "TRANSACTION") || word_at(n, "WORK") || word_at(n, "ISOLATION") ||
            word_at(n, "DEFERRED") || word_at(n, "IMMEDIATE") || word_at(n, "EXCLUSIVE") ||
            word_at(n, "DISTRIBUTED") || word_at(n, "READ");
@@ -408,7 +483,8 @@ void Parser::statement() {
         pending_.resize(mark);
         return;
     }
-    if (!statement_word_next(0)) unparsable_rest();  // or a statement follows on the line
+    // … or a statement follows on the line
+    if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
     close(K::Statement, mark);
 }
 
@@ -420,6 +496,8 @@ bool Parser::statement_body() {
         query();
         return true;
     }
+    // REPLACE TABLE t … (Spark) creates the table anew.
+    if (word("REPLACE") && word("TABLE", 1) && !word("INTO", 2)) return create();
     if (word("INSERT") || (word("REPLACE") && (word("INTO", 1) || name(1)))) return insert();
     // T-SQL's UPDATE STATISTICS t [index] [WITH …] refreshes statistics and
     // changes no rows.
@@ -433,11 +511,14 @@ bool Parser::statement_body() {
     if (word("TRUNCATE")) return truncate();
     if (word("CREATE")) return create();
     if (word("ALTER")) return alter();
+    // DROP PREPARE s frees a prepared statement, as DEALLOCATE does.
+    if (word("DROP") && word("PREPARE", 1)) return loose_statement(K::OtherStatement);
     if (word("DROP")) return drop();
     if (word("GRANT") || word("REVOKE") || word("DENY")) return loose_statement(K::AccessStatement);
     if (word("COMMIT") || word("ROLLBACK") || word("SAVEPOINT") || word("RELEASE") || word("ABORT") ||
         (word("START") && word("TRANSACTION", 1)) || (word("END") && !has(1)) ||
-        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && transaction_begin(pos_))) {
+        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && transaction_begin(pos_)) ||
+        (word("SAVE") && any_word(1, "TRAN", "TRANSACTION"))) {
         return loose_statement(K::TransactionStatement);
     }
     if (word("BEGIN") || word("DECLARE")) {
@@ -481,7 +562,8 @@ bool Parser::statement_body() {
         "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
-        "BREAK", "BULK", "CONTINUE", "DBCC", "GOTO", "RAISERROR", "THROW", "WAITFOR",
+        "BACKUP", "BREAK", "BULK", "CONTINUE", "DBCC", "DISABLE", "ENABLE", "GOTO", "RAISERROR", "RESTORE",
+        "REVERT", "THROW", "WAITFOR",
         // MySQL
         "RESIGNAL", "SIGNAL",
     };
@@ -502,16 +584,21 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end()) {
-        if (is(TokenKind::LParen)) {
-            bracketed([this] { loose(); });
-        } else if (config_.procedural_blocks && word("BEGIN") && !transaction_begin(pos_)) {
-            procedural_body();
-        } else if (is(TokenKind::Word) && !reserved() && is(TokenKind::LParen, 1)) {
-            function();
-        } else {
-            take_leaf();
-        }
+    while (!at_end()) loose_item();
+}
+
+// One bracket, body, call, foreign-key target or token of a loose run.
+void Parser::loose_item() {
+    if (is(TokenKind::LParen)) {
+        bracketed([this] { loose(); });
+    } else if (config_.procedural_blocks && word("BEGIN") && !transaction_begin(pos_)) {
+        procedural_body();
+    } else if (word("REFERENCES") && name(1)) {
+        references_clause();
+    } else if (is(TokenKind::Word) && !reserved() && is(TokenKind::LParen, 1)) {
+        function();
+    } else {
+        take_leaf();
     }
 }
 

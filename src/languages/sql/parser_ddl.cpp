@@ -3,18 +3,64 @@
 namespace zarnu_sql::parsing {
 
 // ---- definitions ------------------------------------------------------
+namespace {
+
+// The words between CREATE and the object type (sorted).
+constexpr std::string_view kCreateModifiers[] = {
+    "AGGREGATE", "ALGORITHM", "BITMAP", "CLUSTERED", "CONSTRAINT", "DEFINER", "DISTRIBUTED", "DYNAMIC",
+    "EDITIONABLE", "EXISTS", "EXTERNAL", "FORCE", "FULLTEXT", "GLOBAL", "HYBRID", "ICEBERG", "IF", "INVOKER",
+    "LOCAL", "MERGE", "MULTISET", "NOFORCE", "NONCLUSTERED", "NONEDITIONABLE", "NOT", "ONLINE", "RECURSIVE",
+    "REPLICATED", "SECURE", "SECURITY", "SPATIAL", "SQL", "TEMP", "TEMPORARY", "TEMPTABLE", "TRANSIENT",
+    "UNDEFINED", "UNIQUE", "UNLOGGED", "VOLATILE",
+};
+
+}  // namespace
+
+bool Parser::create_modifier_at(std::uint32_t i) const {
+    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+    std::array<char, 24> buf;
+    std::string_view up;
+    const Token& t = tokens_[code_[i]];
+    return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+           std::binary_search(std::begin(kCreateModifiers), std::end(kCreateModifiers), up);
+}
+
+// The code index of the object type after CREATE's modifiers from code
+// index i, as create_modifiers reads them.
+std::uint32_t Parser::after_create_modifiers(std::uint32_t i) const {
+    const auto kind_at = [this](std::uint32_t j) {
+        return j < code_.size() ? tokens_[code_[j]].kind : TokenKind::Whitespace;
+    };
+    const auto op_at = [&](std::uint32_t j, std::string_view o) {
+        return kind_at(j) == TokenKind::Operator && text_.substr(tokens_[code_[j]].start, o.size()) == o &&
+               tokens_[code_[j]].end - tokens_[code_[j]].start == o.size();
+    };
+    while (i < code_.size()) {
+        if (word_at(i, "OR") && (word_at(i + 1, "REPLACE") || word_at(i + 1, "ALTER"))) {
+            i += 2;
+            continue;
+        }
+        if (!create_modifier_at(i)) return i;
+        const bool algorithm = word_at(i, "ALGORITHM") || word_at(i, "DEFINER");
+        ++i;
+        if (algorithm && op_at(i, "=")) {
+            i += 2;
+            while (op_at(i, "@") || kind_at(i) == TokenKind::Parameter || kind_at(i) == TokenKind::String ||
+                   kind_at(i) == TokenKind::QuotedIdentifier) {
+                ++i;
+            }
+        }
+    }
+    return i;
+}
+
 // The words between CREATE and the object type.
 void Parser::create_modifiers() {
     while (!at_end()) {
         if (word("OR") && any_word(1, "REPLACE", "ALTER")) {
             keyword();
             keyword();
-        } else if (any_word(0, "TEMP", "TEMPORARY", "GLOBAL", "LOCAL", "VOLATILE", "TRANSIENT", "UNLOGGED",
-                            "EXTERNAL", "MULTISET", "SECURE", "RECURSIVE", "UNIQUE", "CLUSTERED",
-                            "NONCLUSTERED", "FORCE", "NOFORCE", "EDITIONABLE", "NONEDITIONABLE", "ALGORITHM",
-                            "SQL", "SECURITY", "DEFINER", "INVOKER", "UNDEFINED", "MERGE", "TEMPTABLE",
-                            "CONSTRAINT", "AGGREGATE", "IF", "NOT", "EXISTS", "DEFINER", "BITMAP", "FULLTEXT",
-                            "SPATIAL", "ONLINE", "HYBRID", "DYNAMIC", "ICEBERG", "DISTRIBUTED", "REPLICATED")) {
+        } else if (create_modifier_at(pos_)) {
             const bool algorithm = word("ALGORITHM") || word("DEFINER");
             keyword();
             if (algorithm && op("=")) {
@@ -38,7 +84,7 @@ bool Parser::create() {
     const std::size_t mark = open();
     keyword();
     create_modifiers();
-    if (word("TABLE")) {
+    if (word("TABLE") && !routine_word(pos_)) {
         keyword();
         if_not_exists();
         if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
@@ -47,16 +93,20 @@ bool Parser::create() {
             definitions = true;
             bracketed([this] { table_definitions(); });
         }
-        table_options();
+        table_options(definitions);
+        bool closed = definitions;
         if (word("AS") || starts_query()) {
             opt("AS");
-            if (starts_query() || is(TokenKind::LParen)) query();
+            if (starts_query() || is(TokenKind::LParen)) {
+                query();
+                closed = true;
+            }
             if (word("WITH") && any_word(1, "DATA", "NO")) loose();
         } else if (!definitions && word("LIKE")) {
             keyword();
             if (name()) reference(K::TableReference);
         }
-        loose_tail();
+        loose_tail(closed);
         close(K::CreateTableStatement, mark);
         return true;
     }
@@ -74,10 +124,12 @@ bool Parser::create() {
                 take_leaf_as_keyword();
             }
         }
+        bool closed = false;
         if (opt("AS")) {
-            if (starts_query() || is(TokenKind::LParen)) query();
+            closed = starts_query() || is(TokenKind::LParen);
+            if (closed) query();
         }
-        loose_tail();
+        loose_tail(closed);
         close(materialized ? K::CreateMaterializedViewStatement : K::CreateViewStatement, mark);
         return true;
     }
@@ -104,7 +156,8 @@ bool Parser::create() {
         close(K::CreateIndexStatement, mark);
         return true;
     }
-    if (word("FUNCTION") || word("PROCEDURE") || word("PROC") || word("TRIGGER") || word("PACKAGE")) {
+    if (routine_word(pos_)) {
+        opt("TABLE");  // BigQuery: CREATE TABLE FUNCTION
         const SegmentKind k = word("FUNCTION")  ? K::CreateFunctionStatement
                               : word("TRIGGER") ? K::CreateTriggerStatement
                                                 : K::CreateProcedureStatement;
@@ -118,7 +171,15 @@ bool Parser::create() {
                 reference(K::ObjectReference);
             }
         }
-        loose();
+        // A body of statements: BEGIN … END, also SQLite's trigger body and
+        // PostgreSQL's BEGIN ATOMIC … END.
+        while (!at_end()) {
+            if (word("BEGIN") && !transaction_begin(pos_)) {
+                procedural_body();
+            } else {
+                loose_item();
+            }
+        }
         close(k, mark);
         return true;
     }
@@ -138,49 +199,62 @@ bool Parser::create() {
 
 // Column definitions and table constraints.
 void Parser::table_definitions() {
-    while (!at_end()) {
-        const std::size_t d = open();
-        const bool constraint = any_word(0, "CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "KEY", "INDEX",
-                                         "EXCLUDE", "LIKE", "PERIOD", "FULLTEXT");
-        if (!constraint) {
-            if (!(name() || is(TokenKind::Word))) {
-                pending_.resize(d);
-                return;
-            }
-            take(leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier : K::NakedIdentifier);
-            data_type();
-        }
-        // Constraints, defaults and the rest of the definition.
-        while (!at_end() && !is(TokenKind::Comma)) {
-            if (word("REFERENCES")) {
-                keyword();
-                if (name()) reference(K::TableReference);
-            } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
-                keyword();
-                if (is(TokenKind::LParen) && starts_query(1)) {
-                    operand();  // DEFAULT (SELECT …)
-                } else if (is(TokenKind::LParen)) {
-                    bracketed([this] { expression(); });
-                } else if (!word("ALWAYS") && !word("BY")) {
-                    expression();
-                }
-            } else if (is(TokenKind::LParen)) {
-                bracketed([this] { loose(); });
-            } else {
-                take_leaf_as_keyword();
-            }
-        }
-        close(constraint ? K::TableConstraint : K::ColumnDefinition, d);
+    while (!at_end() && table_definition()) {
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
     }
 }
 
+// One column definition or table constraint; false when none starts here.
+bool Parser::table_definition() {
+    const std::size_t d = open();
+    const bool constraint = any_word(0, "CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "KEY", "INDEX",
+                                     "EXCLUDE", "LIKE", "PERIOD", "FULLTEXT");
+    if (!constraint) {
+        if (!(name() || is(TokenKind::Word))) {
+            pending_.resize(d);
+            return false;
+        }
+        take(leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier : K::NakedIdentifier);
+        data_type();
+    }
+    // Constraints, defaults and the rest of the definition.
+    while (!at_end() && !is(TokenKind::Comma)) {
+        if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
+            references_clause();
+        } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
+            keyword();
+            if (is(TokenKind::LParen) && starts_query(1)) {
+                operand();  // DEFAULT (SELECT …)
+            } else if (is(TokenKind::LParen)) {
+                bracketed([this] { expression(); });
+            } else if (!word("ALWAYS") && !word("BY")) {
+                expression();
+            }
+        } else if (is(TokenKind::LParen)) {
+            bracketed([this] { loose(); });
+        } else {
+            take_leaf_as_keyword();
+        }
+    }
+    close(constraint ? K::TableConstraint : K::ColumnDefinition, d);
+    return true;
+}
+
+// REFERENCES t [(columns)]: the table a foreign key reads.
+void Parser::references_clause() {
+    const std::size_t mark = open();
+    keyword();
+    reference(K::TableReference);
+    if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+    close(K::ReferencesClause, mark);
+}
+
 // ENGINE=…, WITH (…), PARTITION BY …, until AS or the query. WITH (…)
 // holds storage options here, not a query's CTEs.
-void Parser::table_options() {
+void Parser::table_options(bool closed) {
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
-           !word("LIKE")) {
+           !word("LIKE") && !(closed && next_statement_on_line())) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {
@@ -189,9 +263,25 @@ void Parser::table_options() {
     }
 }
 
-// Whatever follows a definition's known parts.
-void Parser::loose_tail() {
-loose();
+// Whatever follows a definition's known parts; after a complete one
+// (`closed`), up to a statement on a line of its own.
+void Parser::loose_tail(bool closed) {
+    while (!at_end() && !(closed && next_statement_on_line())) loose_item();
+}
+
+// Where the terminator is required: whether a statement word that changes
+// data or definitions stands first on its line here, after a definition
+// that cannot go on (a closed column list, a view's query). The ";" was
+// left out, and the word starts the next statement.
+bool Parser::next_statement_on_line() {
+    if (config_.optional_terminator || !is(TokenKind::Word) || !line_first(pos_)) return false;
+    if (!any_word(0, "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "TRUNCATE",
+                  "UPDATE")) {
+        return false;
+    }
+    if (pos_ > 0 && (word_at(pos_ - 1, "COMMIT") || word_at(pos_ - 1, "ON"))) return false;  // ON COMMIT DROP
+    split_before_ = pos_;
+    return true;
 }
 
 bool Parser::alter() {
@@ -202,7 +292,22 @@ bool Parser::alter() {
         if_not_exists();
         opt("ONLY");
         if (!at_end() && name()) reference(K::TableReference);
-        loose();
+        // Its actions: what ADD and MODIFY add are definitions as in CREATE
+        // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
+        // CONSTRAINT … REFERENCES t); the others are taken loosely.
+        while (!at_end()) {
+            if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
+                keyword();
+                bracketed([this] { table_definitions(); });
+            } else if (word("ADD") && !any_word(1, "PARTITION", "FILE", "LOG", "FILEGROUP") && !line_break(1)) {
+                keyword();
+                opt("COLUMN");
+                if_not_exists();
+                table_definition();
+            } else {
+                loose_item();
+            }
+        }
         close(K::AlterTableStatement, mark);
         return true;
     }
@@ -219,7 +324,11 @@ bool Parser::drop() {
     if (materialized) keyword();
     SegmentKind k = K::DropStatement;
     SegmentKind ref = K::ObjectReference;
-    if (word("TABLE")) {
+    if (word("TABLE") && word("FUNCTION", 1)) {  // BigQuery: DROP TABLE FUNCTION
+        keyword();
+        k = K::DropFunctionStatement;
+        ref = K::FunctionName;
+    } else if (word("TABLE")) {
         k = K::DropTableStatement;
         ref = K::TableReference;
     } else if (word("VIEW")) {
@@ -237,6 +346,25 @@ bool Parser::drop() {
         ref = K::DatabaseReference;
     }
     if (!at_end()) keyword();
+    // The further words of a type (DATABASE SCOPED CREDENTIAL, EXTERNAL DATA
+    // SOURCE, TEXT SEARCH CONFIGURATION …), each before another word.
+    static constexpr std::string_view kTypeWords[] = {
+        "ACCESS", "CATALOG", "CLASS", "COLLECTION", "CONFIGURATION", "CREDENTIAL", "DATA", "DICTIONARY",
+        "ENCRYPTION", "FAMILY", "FILE", "FORMAT", "FUNCTION", "INDEX", "KEY", "LIST", "MAPPING", "MASTER",
+        "METHOD", "MONITOR", "PARSER", "POLICY", "PROFILE", "PROPERTY", "ROLE", "SCHEME", "SCOPED", "SEARCH",
+        "SOURCE", "TEMPLATE", "TRIGGER", "WRAPPER",
+    };
+    if (k == K::DropStatement) {
+        while (is(TokenKind::Word) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1)) &&
+               !word("IF") && !statement_word_next(0)) {
+            std::array<char, 24> buf;
+            std::string_view up;
+            if (!upper_word(text(), buf, up) || !std::binary_search(std::begin(kTypeWords), std::end(kTypeWords), up)) {
+                break;
+            }
+            keyword();
+        }
+    }
     opt("CONCURRENTLY");
     if (word("IF") && word("EXISTS", 1)) {
         keyword();
@@ -282,12 +410,31 @@ bool Parser::explain() {
     Level level(*this);
     const std::size_t mark = open();
     keyword();
+    // Only EXPLAIN ANALYZE runs the statement; a plain EXPLAIN plans it,
+    // and the statement stands in an explained_statement node.
+    bool runs = false;
     while (any_word(0, "ANALYZE", "ANALYSE", "VERBOSE", "QUERY", "PLAN", "FORMAT", "EXTENDED", "COSTS",
                     "CODEGEN", "LOGICAL", "FORMATTED", "USING", "TEXT", "JSON", "SET", "STATEMENT_ID")) {
+        runs = runs || any_word(0, "ANALYZE", "ANALYSE");
         keyword();
     }
-    if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { loose(); });
-    if (has() && !failed_ && !statement_body()) unparsable_rest();  // also on the next line
+    if (is(TokenKind::LParen) && !starts_query(1)) {
+        // (ANALYZE [TRUE | ON | 1], …)
+        for (std::uint32_t i = pos_ + 1; i < match_[pos_] && i < limit_; ++i) {
+            if ((word_at(i, "ANALYZE") || word_at(i, "ANALYSE")) &&
+                !(word_at(i + 1, "FALSE") || word_at(i + 1, "OFF") ||
+                  (i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Number &&
+                   text_.substr(tokens_[code_[i + 1]].start, 1) == "0"))) {
+                runs = true;
+            }
+        }
+        bracketed([this] { loose(); });
+    }
+    if (has() && !failed_) {
+        const std::size_t inner = open();
+        if (!statement_body()) unparsable_rest();  // also on the next line
+        if (!runs && pending_.size() > inner) close(K::ExplainedStatement, inner);
+    }
     close(K::ExplainStatement, mark);
     return true;
 }

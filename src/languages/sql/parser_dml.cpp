@@ -21,10 +21,12 @@ bool Parser::insert() {
                     "DELAYED", "HIGH_PRIORITY", "ALL", "FIRST")) {
         keyword();
     }
+    top_clause();
     opt("INTO");
     opt("TABLE");
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
         reference(K::TableReference);
+        table_hints();
         if (word("AS") && name(1)) alias();
     }
     if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { target_columns(); });
@@ -183,7 +185,9 @@ bool Parser::update() {
     }
     while (any_word(0, "LOW_PRIORITY", "IGNORE", "ONLY")) keyword();
     top_clause();
-    if (!at_end() && (name() || is(TokenKind::Parameter))) {
+    if (name() && is(TokenKind::LParen, 1) && dialect_ == SqlDialectKind::Tsql) {
+        function();  // a rowset: UPDATE OPENQUERY (srv, '…') SET …
+    } else if (!at_end() && (name() || is(TokenKind::Parameter))) {
         reference(K::TableReference);
         table_hints();
         if (!word("SET") && !word("OUTPUT") && !is(TokenKind::Comma)) alias();
@@ -299,6 +303,10 @@ bool Parser::truncate() {
     const std::size_t mark = open();
     keyword();
     opt("TABLE");
+    if (word("IF") && word("EXISTS", 1)) {
+        keyword();
+        keyword();
+    }
     opt("ONLY");
     while (!at_end() && name()) {
         reference(K::TableReference);

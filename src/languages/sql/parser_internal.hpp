@@ -61,11 +61,14 @@ private:
     bool is_slash_line(std::uint32_t i) const;
     bool batch_separator();
     bool procedural_start(std::uint32_t i) const;
+    bool routine_word(std::uint32_t i) const;
+    bool block_body_definition(std::uint32_t i) const;
     bool procedural_definition(std::uint32_t i) const;
     void mark_line_starts();
     bool statement_word(std::uint32_t c) const;
     bool continues_before(std::uint32_t c) const;
     bool meta_command(std::uint32_t i) const;
+    bool line_first(std::uint32_t i) const;
     bool client_input();
     bool transaction_begin(std::uint32_t i) const;
     std::uint32_t statement_end(std::uint32_t from);
@@ -73,6 +76,7 @@ private:
     bool statement_body();
     bool loose_statement(SegmentKind k);
     void loose();
+    void loose_item();
 
     // parser_query.cpp: queries, FROM and joins, and the other clauses
     bool set_operator_next() const;
@@ -150,12 +154,17 @@ private:
     bool truncate();
 
     // parser_ddl.cpp: CREATE, ALTER, DROP and EXPLAIN
+    bool create_modifier_at(std::uint32_t i) const;
+    std::uint32_t after_create_modifiers(std::uint32_t i) const;
     void create_modifiers();
     void if_not_exists();
     bool create();
     void table_definitions();
-    void table_options();
-    void loose_tail();
+    bool table_definition();
+    void references_clause();
+    void table_options(bool closed = false);
+    void loose_tail(bool closed = false);
+    bool next_statement_on_line();
     bool alter();
     bool drop();
     bool explain();
@@ -370,6 +379,7 @@ private:
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
     Split split_;
     bool failed_ = false;
+    std::uint32_t split_before_ = kNone;  // a statement starts here (next_statement_on_line)
     bool deep_ = false;
     static constexpr std::size_t kShallow = 64;
     static constexpr std::size_t kDeepStack = std::size_t{64} << 20;

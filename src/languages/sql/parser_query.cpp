@@ -57,7 +57,19 @@ bool Parser::query_term() {
 }
 
 bool Parser::starts_query(std::uint32_t k) const {
-    if (word("SELECT", k) || word("WITH", k) || word("VALUES", k)) return true;
+    if (word("SELECT", k) || word("VALUES", k)) return true;
+    // WITH that opens common table expressions, not an option (WITH
+    // CONNECTION c, WITH SYSTEM VERSIONING, WITH (…)).
+    if (word("WITH", k)) {
+        if (any_word(k + 1, "RECURSIVE", "XMLNAMESPACES")) return true;
+        if (!name(k + 1)) return false;
+        std::uint32_t as = k + 2;
+        if (is(TokenKind::LParen, as)) {
+            if (match_[pos_ + as] == kNone) return false;
+            as = match_[pos_ + as] + 1 - pos_;
+        }
+        return word("AS", as);
+    }
     // (((SELECT …: the first token after the run of "(" decides.
     if (!is(TokenKind::LParen, k)) return false;
     const std::uint32_t j = after_parens_[pos_ + k];
@@ -325,7 +337,7 @@ bool Parser::join_start() const {
     // ClickHouse: GLOBAL, ANY | ALL | ASOF and SEMI | ANTI around the side.
     if (dialect_ == SqlDialectKind::Clickhouse) {
         while (k < 4 && any_word(k, "GLOBAL", "ANY", "ALL", "ASOF", "SEMI", "ANTI", "INNER", "LEFT", "RIGHT", "FULL",
-                                 "OUTER", "CROSS", "PASTE")) {
+                                 "OUTER", "CROSS", "PASTE", "ARRAY")) {
             ++k;
         }
         return word("JOIN", k);
@@ -554,8 +566,21 @@ bool Parser::nested_join_next() const {
 
 void Parser::join_clause() {
     const std::size_t mark = open();
-    while (!word("JOIN") && !word("APPLY") && !word("STRAIGHT_JOIN") && !at_end()) keyword();
+    bool array = false;
+    while (!word("JOIN") && !word("APPLY") && !word("STRAIGHT_JOIN") && !at_end()) {
+        array = array || word("ARRAY");
+        keyword();
+    }
     if (!at_end()) keyword();
+    if (array) {  // ClickHouse: ARRAY JOIN arr [AS a], … unfolds columns, no table
+        while (!at_end() && expression()) {
+            alias();
+            if (!is(TokenKind::Comma)) break;
+            take(K::Comma);
+        }
+        close(K::JoinClause, mark);
+        return;
+    }
     opt("LATERAL");  // a keyword of the join, which makes it a lateral one
     from_element();
     // Snowflake's ASOF JOIN t MATCH_CONDITION (a >= b).

@@ -80,6 +80,7 @@ namespace zarnu_sql {
     X(AccessStatement, "access_statement")                                                       \
     X(TransactionStatement, "transaction_statement")                                             \
     X(ExplainStatement, "explain_statement")                                                     \
+    X(ExplainedStatement, "explained_statement")                                                 \
     X(SetStatement, "set_statement")                                                             \
     X(UseStatement, "use_statement")                                                             \
     X(OtherStatement, "other_statement")                                                         \
@@ -111,6 +112,7 @@ namespace zarnu_sql {
     X(SetClause, "set_clause")                                                                   \
     X(ColumnDefinition, "column_definition")                                                     \
     X(TableConstraint, "table_constraint")                                                       \
+    X(ReferencesClause, "references_clause")                                                     \
     X(DataType, "data_type")                                                                     \
     X(ReturningClause, "returning_clause")                                                       \
     X(Expression, "expression")                                                                  \

@@ -81,9 +81,9 @@ TEST(SqlDialectStatements, UpdateAndDeleteKeepTheirWhere) {
         {D::Tsql, "DELETE FROM t WITH (ROWLOCK) WHERE b = 2", {"delete"}, {"t"}, {}, {0, 0, 0, 0, 0}},
         {D::Tsql, "UPDATE t SET a += 1, b -= 2, c |= 4 WHERE d = 2", {"update"}, {"t"}, {}, {0, 0, 0, 0, 0}},
         {D::Oracle, "UPDATE t SET a = b MULTISET UNION DISTINCT c WHERE d = 2", {"update"}, {"t"}, {}, {0, 0, 0, 0, 0}},
-        // Functions called in a SET list are read, as in any UPDATE.
+        // Functions called in a SET list are no objects; the query's table is read.
         {D::Oracle, "UPDATE t SET a = CAST(MULTISET(SELECT x FROM u) AS tt) WHERE d = 2", {"update"}, {"t"},
-         {"CAST", "MULTISET", "u"}, {0, 0, 0, 0, 0}},
+         {"u"}, {0, 0, 0, 0, 0}},
         // UPDATE STATISTICS changes no rows; a table named statistics is still updated.
         {D::Tsql, "UPDATE STATISTICS s.t\nUPDATE STATISTICS s.t ix WITH FULLSCAN", {"unknown", "unknown"}, {}, {},
          {0, 0, 0, 0, 0}},
@@ -188,7 +188,7 @@ TEST(SqlDialectStatements, DialectConstructs) {
         {D::Postgres, "SELECT * FROM s ORDER BY v DESC FETCH FIRST 3 ROWS WITH TIES", {"select"}, {}, {"s"},
          {0, 0, 0, 0, 0}},
         {D::Postgres, "CREATE INDEX ix ON p (lower(name) text_pattern_ops, id int4_ops(foo = 1) DESC NULLS LAST)",
-         {"create_other"}, {"p"}, {"lower"}, {0, 0, 0, 0, 0}},
+         {"create_other"}, {"p"}, {}, {0, 0, 0, 0, 0}},
         {D::Postgres, "SELECT * FROM json_to_record(j) AS (a int, b text); SELECT d @? '$.a ? (@ > 1)' FROM docs",
          {"select", "select"}, {}, {"docs"}, {0, 0, 0, 0, 0}},
         {D::Postgres, "INSERT INTO t (a[1:2], b[1].f, c) VALUES (1, 2, 3)", {"insert"}, {"t"}, {}, {0, 0, 0, 0, 0}},
@@ -196,7 +196,7 @@ TEST(SqlDialectStatements, DialectConstructs) {
          {0, 0, 0, 0, 0}},
         {D::Postgres, "SELECT sum(c) FROM g GROUP BY GROUPING SETS ((), GROUPING SETS ((a), (b)))", {"select"}, {},
          {"g"}, {0, 0, 0, 0, 0}},
-        {D::Postgres, "CREATE INDEX ON p (left(c, 3), right(c, 2))", {"create_other"}, {"p"}, {"left", "right"},
+        {D::Postgres, "CREATE INDEX ON p (left(c, 3), right(c, 2))", {"create_other"}, {"p"}, {},
          {0, 0, 0, 0, 0}},
         {D::Postgres, "MERGE INTO t USING s ON t.id = s.id WHEN NOT MATCHED THEN INSERT OVERRIDING USER VALUE VALUES (s.a)",
          {"merge"}, {"t"}, {"s"}, {0, 0, 0, 0, 0}},

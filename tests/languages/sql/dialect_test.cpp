@@ -60,12 +60,19 @@ TEST(SqlDialect, MarkersInferTheDialect) {
         {"SELECT `a` FROM t LIMIT 1 OFFSET 2", D::Mysql, 40, 2},
         {"SELECT UNNEST(a), SAFE_CAST(b AS INT64) FROM `p.d.t`", D::Bigquery, 90, 1},
         {"SELECT IFF(a, 1, 2) QUALIFY x", D::Snowflake, 70, 1},
-        // An empty "[]" is an array type, no bracketed name; "[a]" and "a[1]" still count.
+        // Only a bracketed name where a name stands counts: not an empty "[]"
+        // (an array type), a subscript or an array literal.
         {"CREATE FUNCTION f(a float8[], b text[]) RETURNS int", D::Ansi, 30, 0},
         {"SELECT a::int[] FROM t", D::Postgres, 45, 1},
         {"SELECT [a] FROM t WHERE b = c[]", D::Tsql, 45, 1},
-        {"SELECT x[1] FROM t", D::Tsql, 45, 1},
+        {"SELECT x[1] FROM t", D::Ansi, 30, 0},
         {"SELECT a[] ]", D::Ansi, 30, 0},
+        {"SELECT bits[OFFSET(0)], myfn([1,2,3]), m['k'] FROM t", D::Ansi, 30, 0},
+        {"SELECT a FROM dbo.[Order Details]", D::Tsql, 45, 1},
+        {"SELECT * FROM x\n[t]", D::Tsql, 45, 1},
+        // DECLARE @x marks T-SQL, also without any other marker.
+        {"DECLARE @x int = 1\nDELETE FROM audit", D::Tsql, 45, 1},
+        {"DECLARE x INT DEFAULT 1;", D::Ansi, 30, 0},
     };
     for (const auto& c : cases) {
         const auto choice = zarnu_sql::choose_dialect(c.text);

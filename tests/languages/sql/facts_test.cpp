@@ -193,7 +193,8 @@ TEST(SqlFacts, ObjectsAndDataModification) {
         {"INSERT INTO t SELECT * FROM t", {F(object_write_count, 1), F(object_read_count, 1), F(object_touch_count, 1)}},
         {"WITH x AS (SELECT * FROM t) SELECT * FROM x", {F(object_read_count, 1), F(object_write_count, 0)}},
         {"DROP TABLE a, b", {F(object_write_count, 2), F(ddl_drop_count, 1)}},
-        {"INSERT INTO t VALUES (now())", {F(object_write_count, 1), F(object_read_count, 1), F(dml_insert_count, 1)}},
+        // A called function is no object.
+        {"INSERT INTO t VALUES (now())", {F(object_write_count, 1), F(object_read_count, 0), F(dml_insert_count, 1)}},
         {"UPDATE t SET a = (SELECT b FROM u WHERE u.c = 1)", {F(dml_update_without_where_count, 1)}},
         {"UPDATE t SET a = 1 WHERE b IN (SELECT c FROM u)", {F(dml_update_without_where_count, 0)}},
         {"DELETE FROM t; DELETE FROM t WHERE a = 1", {F(dml_delete_without_where_count, 1), F(dml_delete_count, 2)}},

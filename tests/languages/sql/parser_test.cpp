@@ -313,8 +313,8 @@ TEST(SqlParser, ChangingStatementsHaveTheirSegments) {
          "create_table_statement(keyword:CREATE keyword:TABLE table_reference(naked_identifier:t) bracketed("
          "start_bracket:( column_definition(naked_identifier:id data_type(data_type_identifier:int) keyword:PRIMARY "
          "keyword:KEY) comma:, column_definition(naked_identifier:p data_type(data_type_identifier:int) "
-         "keyword:REFERENCES table_reference(naked_identifier:parent) bracketed(start_bracket:( naked_identifier:id "
-         "end_bracket:))) end_bracket:)))"},
+         "references_clause(keyword:REFERENCES table_reference(naked_identifier:parent) bracketed(start_bracket:( "
+         "naked_identifier:id end_bracket:)))) end_bracket:)))"},
         {D::Ansi, "CREATE VIEW v (a) AS SELECT 1", SegmentKind::CreateViewStatement,
          "create_view_statement(keyword:CREATE keyword:VIEW table_reference(naked_identifier:v) bracketed("
          "start_bracket:( column_reference(naked_identifier:a) end_bracket:)) keyword:AS select_statement("

@@ -208,7 +208,11 @@ TEST(SqlStatements, ClassificationTakesTheFirstMatchingRule) {
         {D::Ansi, "GRANT SELECT ON t TO u; REVOKE ALL ON t FROM u", {"grant 1-1", "revoke 1-1"}},
         {D::Ansi, "(SELECT 1)", {"unknown 1-1"}},
         {D::Ansi, "SET x = 1; USE db", {"unknown 1-1", "unknown 1-1"}},
-        {D::Postgres, "EXPLAIN UPDATE t SET a = 1; EXPLAIN SELECT 1", {"update 1-1", "explain 1-1"}},
+        // A plain EXPLAIN plans the statement; EXPLAIN ANALYZE runs it.
+        {D::Postgres, "EXPLAIN UPDATE t SET a = 1; EXPLAIN SELECT 1", {"explain 1-1", "explain 1-1"}},
+        {D::Postgres, "EXPLAIN ANALYZE UPDATE t SET a = 1; EXPLAIN (ANALYZE, COSTS OFF) DELETE FROM t",
+         {"update 1-1", "delete 1-1"}},
+        {D::Postgres, "EXPLAIN (ANALYZE false) DELETE FROM t", {"explain 1-1"}},
         {D::Ansi, "SELECT 1 UNION SELECT 2", {"set_operation 1-1"}},
         {D::Ansi, "WITH a AS (SELECT 1) SELECT * FROM a", {"with_select 1-1"}},
         {D::Postgres, "WITH x AS (SELECT 1) INSERT INTO t SELECT * FROM x", {"insert 1-1"}},
