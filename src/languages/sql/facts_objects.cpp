@@ -136,10 +136,16 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
         for (SegmentId c : targets) {
             const bool first_only = first_target_kind(tree[c]);
             std::size_t i = 0;
-            // A called function is no object; a foreign key's table is read.
+            // A called function is no object; a foreign key's table is read;
+            // a nested changing statement has its own targets.
             index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
                        {.descend_into_matches = false,
-                        .stop = {K::SelectStatement, K::Function, K::ReferencesClause}},
+                        .stop = {K::SelectStatement, K::Function, K::ReferencesClause, K::DeleteStatement,
+                                 K::UpdateStatement, K::InsertStatement, K::MergeStatement, K::CreateIndexStatement,
+                                 K::DropIndexStatement, K::CreateTableStatement, K::CreateViewStatement,
+                                 K::CreateMaterializedViewStatement, K::AlterTableStatement, K::TruncateStatement,
+                                 K::DropTableStatement, K::DropViewStatement, K::DropSchemaStatement,
+                                 K::DropFunctionStatement, K::DropStatement}},
                        [&](SegmentId t) {
                            const std::size_t number = i++;
                            if (is_local(t)) return;

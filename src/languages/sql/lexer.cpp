@@ -56,6 +56,7 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Sparksql:
             c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
+            c.numeric_suffixes = true;
             break;
         case SqlDialectKind::Sqlite:
             c.backtick_identifiers = c.bracket_identifiers = c.colon_parameters = c.at_variables = true;
@@ -262,6 +263,14 @@ private:
             i += 2;
             while (has(i) && is_ascii_digit(t_[i])) ++i;
         }
+        if (c_.numeric_suffixes) {  // Spark: 5BD, 1L, 2S, 3Y, 1.5D, 2F
+            std::size_t n = (std::toupper(at(i)) == 'B' && std::toupper(at(i + 1)) == 'D') ? 2
+                            : std::string_view("LSYDF").find(static_cast<char>(std::toupper(at(i)))) !=
+                                      std::string_view::npos
+                                ? 1
+                                : 0;
+            if (n > 0 && !is_word_char(at(i + n))) i += n;
+        }
     }
 
     TokenKind next(std::size_t& i) {
@@ -342,6 +351,12 @@ private:
                     return TokenKind::String;
                 }
             }
+        }
+        // T-SQL's pseudo-columns: $action, $identity, $node_id.
+        if (ch == '$' && c_.go_batches && is_word_start(n1)) {
+            ++i;
+            while (has(i) && is_word_char(at(i))) ++i;
+            return TokenKind::Word;
         }
         if (ch == '$' && c_.dollar_parameters && is_ascii_digit(static_cast<char>(n1))) {
             ++i;

@@ -318,6 +318,7 @@ bool Parser::procedural_start(std::uint32_t i) const {
     }
     if (word_at(i, "DECLARE")) return dialect_ == SqlDialectKind::Oracle || dialect_ == SqlDialectKind::Db2;
     if (word_at(i, "BEGIN")) return !transaction_begin(i);
+    if (control_statement(i)) return true;
     if (word_at(i, "ALTER")) return dialect_ == SqlDialectKind::Tsql && routine_word(i + 1);
     if (!word_at(i, "CREATE")) return false;
     return routine_word(after_create_modifiers(i + 1));
@@ -358,6 +359,14 @@ bool Parser::block_body_definition(std::uint32_t i) const {
         }
     }
     return false;
+}
+
+// BigQuery's control statements, which hold statements up to their END IF,
+// END LOOP, END WHILE, END FOR or END REPEAT.
+bool Parser::control_statement(std::uint32_t i) const {
+    return dialect_ == SqlDialectKind::Bigquery &&
+           (word_at(i, "IF") || word_at(i, "LOOP") || word_at(i, "WHILE") || word_at(i, "FOR") ||
+            word_at(i, "REPEAT"));
 }
 
 // FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i, or
@@ -433,6 +442,14 @@ bool Parser::transaction_begin(std::uint32_t i) const {
 std::uint32_t Parser::statement_end(std::uint32_t from) {
     const bool block = procedural_start(from);
     const bool package = block && dialect_ == SqlDialectKind::Oracle;
+    const bool control = control_statement(from);
+    // Where a statement of a control body may start: after ";", THEN,
+    // ELSE, DO, LOOP, REPEAT or BEGIN.
+    const auto body_start = [&](std::uint32_t i) {
+        return i == from || tokens_[code_[i - 1]].kind == TokenKind::Semicolon || word_at(i - 1, "THEN") ||
+               word_at(i - 1, "ELSE") || word_at(i - 1, "DO") || (word_at(i - 1, "LOOP") && !word_at(i - 2, "END")) ||
+               (word_at(i - 1, "REPEAT") && !word_at(i - 2, "END")) || word_at(i - 1, "BEGIN");
+    };
     std::size_t parens = 0;
     std::size_t blocks = 0;
     bool seen_begin = false;
@@ -457,7 +474,11 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             if (dialect_ == SqlDialectKind::Tsql && !dollar_body) continue;
             if (blocks == 0 && !package && (seen_begin || dialect_ != SqlDialectKind::Oracle)) return i;
         } else if (block && k == TokenKind::Word) {
-            if (word_at(i, "BEGIN") && !transaction_begin(i)) {
+            if (control && control_statement(i) && body_start(i)) {
+                ++blocks;
+            } else if (control && word_at(i, "END") && control_statement(i + 1)) {
+                if (blocks > 0) --blocks;
+            } else if (word_at(i, "BEGIN") && !transaction_begin(i)) {
                 ++blocks;
                 seen_begin = true;
             } else if (word_at(i, "CASE") && !word_at(i - 1, "END")) {
@@ -521,6 +542,14 @@ bool Parser::statement_body() {
         (word("SAVE") && any_word(1, "TRAN", "TRANSACTION"))) {
         return loose_statement(K::TransactionStatement);
     }
+    // BigQuery's scripting outside a block: IF … END IF, LOOP, WHILE, FOR,
+    // REPEAT, each holding statements.
+    if (control_statement(pos_)) {
+        const std::size_t mark = open();
+        procedural_body();
+        close(K::OtherStatement, mark);
+        return true;
+    }
     if (word("BEGIN") || word("DECLARE")) {
         if (config_.procedural_blocks) return block_statement();
         return loose_statement(K::OtherStatement);
@@ -565,10 +594,18 @@ bool Parser::statement_body() {
         "BACKUP", "BREAK", "BULK", "CONTINUE", "DBCC", "DISABLE", "ENABLE", "GOTO", "RAISERROR", "RESTORE",
         "REVERT", "THROW", "WAITFOR",
         // MySQL
-        "RESIGNAL", "SIGNAL",
+        "CHECKSUM", "FLUSH", "HANDLER", "KILL", "PURGE", "REPAIR", "RESIGNAL", "SIGNAL",
+        // Spark, Snowflake
+        "CACHE", "CLEAR", "LIST", "REMOVE", "UNCACHE", "UNDROP",
     };
     for (std::string_view w : kOthers) {
         if (word(w)) return loose_statement(K::OtherStatement);
+    }
+    // MySQL's CHECK TABLE t, ClickHouse's SYSTEM STOP MERGES t, Spark's
+    // ADD JAR 'x.jar'.
+    if ((word("CHECK") && word("TABLE", 1)) || (dialect_ == SqlDialectKind::Clickhouse && word("SYSTEM")) ||
+        (word("ADD") && any_word(1, "JAR", "JARS", "FILE", "FILES", "ARCHIVE", "ARCHIVES"))) {
+        return loose_statement(K::OtherStatement);
     }
     return false;
 }

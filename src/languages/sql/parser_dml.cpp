@@ -17,9 +17,31 @@ void Parser::target_columns() {
 bool Parser::insert() {
     const std::size_t mark = open();
     keyword();
+    bool multi = false;  // Oracle: INSERT ALL | FIRST [WHEN … THEN] INTO … INTO … query
     while (any_word(0, "OR", "REPLACE", "IGNORE", "ABORT", "FAIL", "ROLLBACK", "OVERWRITE", "LOW_PRIORITY",
                     "DELAYED", "HIGH_PRIORITY", "ALL", "FIRST")) {
+        multi = multi || (dialect_ == SqlDialectKind::Oracle && any_word(0, "ALL", "FIRST"));
         keyword();
+    }
+    if (multi) {
+        while (!at_end() && any_word(0, "INTO", "WHEN", "ELSE")) {
+            if (word("WHEN")) {
+                keyword();
+                expression();
+                opt("THEN");
+                continue;
+            }
+            // Each INTO inserts into its own table.
+            const std::size_t into = open();
+            keyword();
+            if (!at_end() && name()) reference(K::TableReference);
+            if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { target_columns(); });
+            if (word("VALUES")) values_clause();
+            close(K::InsertStatement, into);
+        }
+        if (starts_query() || is(TokenKind::LParen)) query();
+        close(K::InsertStatement, mark);
+        return true;
     }
     top_clause();
     opt("INTO");
@@ -28,6 +50,12 @@ bool Parser::insert() {
         reference(K::TableReference);
         table_hints();
         if (word("AS") && name(1)) alias();
+    }
+    // Hive and Spark: PARTITION (p = 1) [IF NOT EXISTS]; MySQL: PARTITION (p0).
+    if (word("PARTITION") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+        if_not_exists();
     }
     if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { target_columns(); });
     if (word("OUTPUT")) output_clause();

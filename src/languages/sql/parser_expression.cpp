@@ -28,6 +28,14 @@ void Parser::name_list(SegmentKind k) {
 void Parser::reference(SegmentKind k) {
     const std::size_t mark = open();
     name_part();
+    // BigQuery: a project name with dashes, my-project.ds.t.
+    if (dialect_ == SqlDialectKind::Bigquery && k == K::TableReference) {
+        while (op("-") && tok().start == tokens_[code_[pos_ - 1]].end && has(1) &&
+               (is(TokenKind::Word, 1) || is(TokenKind::Number, 1)) && tokens_[code_[pos_ + 1]].start == tok().end) {
+            take(K::Symbol);
+            take(leaf_kind() == K::NumericLiteral ? K::NumericLiteral : K::NakedIdentifier);
+        }
+    }
     while (is(TokenKind::Dot) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1))) {
         take(K::Dot);
         name_part();
@@ -37,6 +45,15 @@ void Parser::reference(SegmentKind k) {
         take(K::Dot);
         take(K::Dot);
         name_part();
+    }
+    // Oracle: a table over a database link, emp@remote.
+    if (dialect_ == SqlDialectKind::Oracle && op("@") && is(TokenKind::Word, 1)) {
+        take(K::Symbol);
+        name_part();
+        while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
+            take(K::Dot);
+            name_part();
+        }
     }
     close(k, mark);
 }
@@ -78,6 +95,11 @@ void Parser::function() {
     const bool cast = word("CAST") || word("TRY_CAST") || word("SAFE_CAST") || word("CONVERT");
     function_name();
     if (is(TokenKind::LParen)) bracketed([this, cast] { function_arguments(cast); });
+    // ClickHouse's parametric aggregates: quantile(0.5)(x).
+    if (dialect_ == SqlDialectKind::Clickhouse && is(TokenKind::LParen) &&
+        tok().start == tokens_[code_[pos_ - 1]].end) {
+        bracketed([this] { function_arguments(false); });
+    }
     if (word("WITHIN") && word("GROUP", 1) && is(TokenKind::LParen, 2)) {
         keyword();
         keyword();
@@ -272,7 +294,10 @@ bool Parser::expression(bool frame) {
         // An operator, or the end of the expression.
         if (is(TokenKind::Operator)) {
             const std::string_view o = text();
-            if (is_comparison(o)) {
+            if (dialect_ == SqlDialectKind::Oracle && (o == "<" || o == ">" || o == "!" || o == "^") && op("=", 1)) {
+                take(K::ComparisonOperator);  // Oracle: "< =", "> =", "! =", "^ =" apart
+                take(K::Symbol);
+            } else if (is_comparison(o)) {
                 take(K::ComparisonOperator);
             } else if (o == "*" && !starts_operand(1) && !is(TokenKind::LParen, 1)) {
                 break;
@@ -410,6 +435,9 @@ void Parser::postfix() {
             } else {
                 name_part();
             }
+        } else if (dialect_ == SqlDialectKind::Snowflake && is(TokenKind::Parameter) && text().starts_with(":") &&
+                   tok().start == tokens_[code_[pos_ - 1]].end) {
+            take(K::Symbol);  // Snowflake: a path into a semi-structured value, raw:foo
         } else if (outer_join_marker(0)) {  // Oracle's b.id(+)
             take(K::StartBracket);
             take(K::Symbol);
@@ -434,7 +462,15 @@ void Parser::postfix() {
 bool Parser::operand() {
     switch (kind()) {
         case TokenKind::Number: take(K::NumericLiteral); return true;
-        case TokenKind::String: take(K::QuotedLiteral); return true;
+        case TokenKind::String:
+            take(K::QuotedLiteral);
+            // Adjacent literals are one ('a' 'b', or on lines of their own);
+            // T-SQL and SQLite read the second as an alias.
+            while (is(TokenKind::String) && dialect_ != SqlDialectKind::Tsql && dialect_ != SqlDialectKind::Sqlite &&
+                   text_[tok().start] == '\'' && !statement_word_next(0)) {
+                take(K::QuotedLiteral);
+            }
+            return true;
         case TokenKind::Parameter:
             if (is(TokenKind::Dot, 1)) {
                 reference(K::ColumnReference);
@@ -553,7 +589,7 @@ bool Parser::operand() {
         function();
         return true;
     }
-    if (reserved()) return false;
+    if (reserved() && !(word("AS", 1) && name(2))) return false;  // a reserved word as a column: limit AS l
     if (dotted_function(0)) {
         function();
         return true;
@@ -567,7 +603,7 @@ bool Parser::operand() {
 // may be its alias, only the multi-word names count.
 std::uint32_t Parser::typed_literal_type() const {
     static constexpr std::string_view kTypes[] = {
-    "BIGINT", "BIT", "BOOL", "BOOLEAN", "BOX", "BPCHAR", "BYTEA", "CHAR", "CHARACTER", "CIDR", "CIRCLE", "CUBE",
+    "BIGDECIMAL", "BIGINT", "BIGNUMERIC", "BIT", "BOOL", "BOOLEAN", "BOX", "BPCHAR", "BYTEA", "CHAR", "CHARACTER", "CIDR", "CIRCLE", "CUBE",
     "DATERANGE", "DECIMAL", "FLOAT", "FLOAT4", "FLOAT8", "HSTORE", "INET", "INT", "INT2", "INT4", "INT4MULTIRANGE",
     "INT4RANGE", "INT8", "INT8MULTIRANGE", "INT8RANGE", "INTEGER", "JSON", "JSONB", "JSONPATH", "LINE", "LQUERY",
     "LSEG", "LTREE", "MACADDR", "MACADDR8", "MONEY", "NAME", "NUMERIC", "NUMMULTIRANGE", "NUMRANGE", "OID", "PATH",

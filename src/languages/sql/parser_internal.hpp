@@ -62,6 +62,7 @@ private:
     bool batch_separator();
     bool procedural_start(std::uint32_t i) const;
     bool routine_word(std::uint32_t i) const;
+    bool control_statement(std::uint32_t i) const;
     bool block_body_definition(std::uint32_t i) const;
     bool procedural_definition(std::uint32_t i) const;
     void mark_line_starts();
@@ -90,6 +91,8 @@ private:
     void select_statement();
     void order_by_and_limit();
     void select_clause();
+    bool mysql_select_option() const;
+    void query_hints();
     bool alias(bool column_list = false);
     void expression_clause(SegmentKind k, int keywords);
     void from_clause();

@@ -248,6 +248,7 @@ void Parser::order_by_and_limit() {
         }
         close(K::Expression, m);
     }
+    query_hints();
     // DB2's isolation clause: WITH UR | CS | RS | RR.
     if (dialect_ == SqlDialectKind::Db2 && word("WITH") && any_word(1, "UR", "CS", "RS", "RR")) {
         keyword();
@@ -255,14 +256,30 @@ void Parser::order_by_and_limit() {
     }
 }
 
+// MySQL's further SELECT options: SQL_NO_CACHE, DISTINCTROW and the like.
+bool Parser::mysql_select_option() const {
+    return dialect_ == SqlDialectKind::Mysql &&
+           any_word(0, "SQL_NO_CACHE", "SQL_CACHE", "SQL_BUFFER_RESULT", "SQL_SMALL_RESULT", "SQL_BIG_RESULT",
+                    "DISTINCTROW");
+}
+
+// T-SQL's OPTION (RECOMPILE, MAXDOP 2 …) at the end of a statement.
+void Parser::query_hints() {
+    if (dialect_ == SqlDialectKind::Tsql && word("OPTION") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { loose(); });
+    }
+}
+
 void Parser::select_clause() {
     const std::size_t mark = open();
     keyword();
     if (word("DISTINCT") || word("ALL") || word("TOP") || word("AS") || word("STRAIGHT_JOIN") ||
-        word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY")) {
+        word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY") || mysql_select_option()) {
         const std::size_t mod = open();
         while (word("DISTINCT") || word("ALL") || word("TOP") || word("STRAIGHT_JOIN") ||
-               word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY") || (word("AS") && any_word(1, "STRUCT", "VALUE"))) {
+               word("SQL_CALC_FOUND_ROWS") || word("HIGH_PRIORITY") || mysql_select_option() ||
+               (word("AS") && any_word(1, "STRUCT", "VALUE"))) {
             const bool top = word("TOP");
             const bool distinct = word("DISTINCT");
             keyword();
@@ -292,7 +309,12 @@ void Parser::select_clause() {
 
 // [AS] name, with an optional column list.
 bool Parser::alias(bool column_list) {
-    const bool as = word("AS") && (name(1) || is(TokenKind::String, 1));
+    // After AS a reserved word names too (AS cross), unless it starts a
+    // clause or a query.
+    const bool as = word("AS") && (name(1) || is(TokenKind::String, 1) ||
+                                   (is(TokenKind::Word, 1) && !statement_word_next(1) &&
+                                    !any_word(1, "SELECT", "FROM", "WHERE", "WITH", "VALUES", "SET", "ON", "USING",
+                                              "AS", "GROUP", "ORDER", "UNION", "EXCEPT", "INTERSECT", "JOIN")));
     if (!as && !name()) return false;
     if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
     if (!as && any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) return false;
@@ -401,6 +423,7 @@ bool Parser::from_element() {
         if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
             take(K::Symbol);
         }
+        if (dialect_ == SqlDialectKind::Mysql) partition_list();
     } else {
         unparsable_rest();
     }
@@ -709,6 +732,10 @@ void Parser::limit_clause() {
             take(K::Comma);
             expression();
         }
+        if (dialect_ == SqlDialectKind::Clickhouse && word("BY")) {  // LIMIT n BY cols: n rows per group
+            keyword();
+            expression_list();
+        }
         while (any_word(0, "ROW", "ROWS", "ONLY", "PERCENT") || (word("WITH") && word("TIES", 1))) {
             if (word("WITH")) keyword();
             keyword();
@@ -765,7 +792,8 @@ void Parser::window_definition() {
 // Select-list items with their aliases, up to a clause word.
 void Parser::select_items() {
     while (!at_end()) {
-        if (clause_start() && !word("OFFSET") && !word("FETCH")) break;
+        // A clause word before AS is a column (SELECT limit AS l).
+        if (clause_start() && !word("OFFSET") && !word("FETCH") && !(word("AS", 1) && name(2))) break;
         const std::size_t element = open();
         if (!expression()) {
             pending_.resize(element);
