@@ -17,3 +17,22 @@ INSERT INTO items (id, tags) VALUES (1, ARRAY['x', 'y']) ON CONFLICT (id) DO UPD
 SELECT data @? '$.a ? (@ > 1)' FROM docs;
 SELECT * FROM json_to_record('{"a":1}') AS (a int, b text);
 SELECT DISTINCT ON (k) k, v FROM kv ORDER BY k, v DESC;
+CREATE TABLE customers (id int PRIMARY KEY, name text NOT NULL, region_id int REFERENCES regions (id));
+ALTER TABLE orders ADD COLUMN m timestamptz DEFAULT now();
+ALTER TABLE orders ADD CONSTRAINT f FOREIGN KEY (customer_id) REFERENCES customers (id);
+EXPLAIN DROP TABLE orders;
+EXPLAIN DELETE FROM orders;
+EXPLAIN ANALYZE DELETE FROM orders WHERE id = 1;
+CREATE FUNCTION add_one(x int) RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT x + 1; END;
+SELECT o.id FROM orders o JOIN customers c ON o.customer_id::text = c.id::text;
+SELECT o.id FROM orders o JOIN customers c ON lower(o.email) = lower(c.email);
+SELECT o.id FROM orders o JOIN customers c ON o.customer_id IS NOT DISTINCT FROM c.id;
+SELECT limit AS renamed FROM settings;
+SELECT 'first line'
+' - next line' AS joined;
+truncate table if exists temp_orders;
+DROP TABLE IF EXISTS temp_orders;
+BEGIN;
+COMMIT;
+PREPARE q AS SELECT * FROM orders WHERE id = $1;
+DEALLOCATE q;

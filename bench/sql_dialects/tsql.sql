@@ -21,3 +21,30 @@ WHEN MATCHED THEN UPDATE SET t.v = s.v
 WHEN NOT MATCHED BY TARGET THEN INSERT (id, v) VALUES (s.id, s.v);
 SELECT p.id FROM dbo.P AS p CROSS APPLY dbo.fn(p.id) AS f;
 SELECT id FROM dbo.Items ORDER BY id OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY;
+ALTER TABLE dbo.Items DISABLE TRIGGER trg_items;
+DELETE FROM dbo.ItemsArchive;
+ALTER TABLE dbo.Items ENABLE TRIGGER trg_items;
+CREATE TABLE dbo.Package (id int);
+CREATE PARTITION FUNCTION pf_range (INT) AS RANGE LEFT FOR VALUES (1, 100);
+ALTER PARTITION FUNCTION pf_range() SPLIT RANGE (10);
+RESTORE DATABASE Sales FROM DISK = 'C:\backup\sales.bak';
+BACKUP DATABASE Sales TO DISK = 'C:\backup\sales.bak';
+DISABLE TRIGGER trg_items ON dbo.Items;
+ENABLE TRIGGER trg_items ON dbo.Items;
+SAVE TRAN @savepoint;
+INSERT INTO dbo.Results (id)
+OUTPUT INSERTED.* INTO dbo.Log
+EXEC dbo.LoadResults;
+UPDATE OPENQUERY (LinkedSrv, 'SELECT name FROM remote.items WHERE id = 1')
+SET name = 'x';
+INSERT INTO dbo.Items WITH (TABLOCK)
+(id, name)
+SELECT id, name FROM dbo.Staging;
+INSERT TOP (10) PERCENT INTO dbo.Sample SELECT * FROM dbo.Items;
+DROP DATABASE SCOPED CREDENTIAL blob_cred;
+SELECT id FROM dbo.Items OPTION (RECOMPILE);
+MERGE dbo.Target AS t USING dbo.Source AS s ON t.id = s.id WHEN MATCHED THEN DELETE OUTPUT $action, deleted.id;
+SELECT * INTO #temp_items FROM dbo.Items;
+SELECT * FROM tempdb..[#temp_items];
+ALTER TABLE dbo.Items ADD CONSTRAINT fk_cat FOREIGN KEY (cat_id) REFERENCES dbo.Categories (id);
+SELECT i.id FROM dbo.Items i JOIN dbo.Cats c ON CAST(i.cat AS varchar(10)) = CAST(c.id AS varchar(10));

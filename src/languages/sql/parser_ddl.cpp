@@ -414,7 +414,9 @@ bool Parser::explain() {
     // and the statement stands in an explained_statement node.
     bool runs = false;
     while (any_word(0, "ANALYZE", "ANALYSE", "VERBOSE", "QUERY", "PLAN", "FORMAT", "EXTENDED", "COSTS",
-                    "CODEGEN", "LOGICAL", "FORMATTED", "USING", "TEXT", "JSON", "SET", "STATEMENT_ID")) {
+                    "CODEGEN", "LOGICAL", "FORMATTED", "USING", "TEXT", "JSON", "SET", "STATEMENT_ID") ||
+           (word("FOR") && !starts_query(1) && pos_ > 0 && word_at(pos_ - 1, "PLAN")) ||
+           (word("FOR") && starts_query(1))) {
         runs = runs || any_word(0, "ANALYZE", "ANALYSE");
         keyword();
     }

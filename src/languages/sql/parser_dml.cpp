@@ -309,7 +309,7 @@ bool Parser::merge() {
             keyword();
         } else if (word("INSERT")) {
             keyword();
-            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+            if (is(TokenKind::LParen)) bracketed([this] { target_columns(); });
             while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
             if (word("VALUES")) values_clause();
             if (word("DEFAULT") && word("VALUES", 1)) {

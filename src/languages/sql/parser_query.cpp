@@ -4,7 +4,9 @@ namespace zarnu_sql::parsing {
 
 // ---- queries ----------------------------------------------------------
 bool Parser::set_operator_next() const {
-    return word("UNION") || word("INTERSECT") || word("EXCEPT") || (word("MINUS") && !is(TokenKind::Operator, 1));
+    // MINUS only before a query (a column may be named minus).
+    return word("UNION") || word("INTERSECT") || word("EXCEPT") ||
+           (word("MINUS") && (starts_query(1) || is(TokenKind::LParen, 1) || any_word(1, "ALL", "DISTINCT")));
 }
 
 // A query: query terms joined by set operators.
@@ -316,6 +318,9 @@ bool Parser::alias(bool column_list) {
                                     !any_word(1, "SELECT", "FROM", "WHERE", "WITH", "VALUES", "SET", "ON", "USING",
                                               "AS", "GROUP", "ORDER", "UNION", "EXCEPT", "INTERSECT", "JOIN")));
     if (!as && !name()) return false;
+    // A statement word first on its line starts the next statement (the
+    // ";" left out), it names nothing.
+    if (!as && next_statement_on_line()) return false;
     if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
     if (!as && any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) return false;
     const std::size_t mark = open();
@@ -407,6 +412,14 @@ bool Parser::from_element() {
     const std::size_t table = open();
     if (word("VALUES")) {  // Spark: FROM VALUES (1, 'a'), (2, 'b') AS t(id, name)
         values_clause();
+    } else if (dialect_ == SqlDialectKind::Db2 && any_word(0, "FINAL", "NEW", "OLD") && word("TABLE", 1) &&
+               is(TokenKind::LParen, 2)) {
+        // DB2: the rows a data change returns, FINAL TABLE (INSERT …).
+        keyword();
+        keyword();
+        bracketed([this] {
+            if (!statement_body()) unparsable_rest();
+        });
     } else if (is(TokenKind::LParen)) {
         if (starts_query(1) && !joined_subquery_in_brackets()) {
             bracketed([this] { query(); });
