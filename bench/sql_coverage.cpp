@@ -118,9 +118,16 @@ Totals measure(const std::string& path, const std::string& text, bool show, bool
         b = e;
     }
 
-    // Names of called functions anywhere in the file.
+    // Names of functions called in expressions (select lists, conditions,
+    // SET and VALUES lists).
     std::set<std::string> called;
-    for (SegmentId fn : zarnu_sql::search(tree, tree.root(), {K::Function})) {
+    std::vector<SegmentId> calls;
+    for (SegmentId e : zarnu_sql::search(tree, tree.root(),
+                                         {K::SelectClauseElement, K::WhereClause, K::SetClause, K::ValuesClause},
+                                         {.descend_into_matches = false})) {
+        for (SegmentId fn : zarnu_sql::search(tree, e, {K::Function})) calls.push_back(fn);
+    }
+    for (SegmentId fn : calls) {
         for (SegmentId n : zarnu_sql::search(tree, fn, {K::FunctionName}, {.descend_into_matches = false})) {
             std::string up;
             for (char c : tree.raw(n)) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -136,10 +143,24 @@ Totals measure(const std::string& path, const std::string& text, bool show, bool
         const std::string name = text.substr(item.start_byte, item.end_byte - item.start_byte);
         std::string up;
         for (char c : name) up += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        const std::string last = name.substr(name.find_last_of('.') == std::string::npos ? 0 : name.find_last_of('.') + 1);
-        const bool bad = keyword_name(last) || called.contains(up);
+        // A keyword standing alone as a name, or the name of a called
+        // function that is not the object of DROP FUNCTION.
+        bool dropped_function = false;
+        for (SegmentId d : zarnu_sql::search(tree, tree.root(), {K::DropFunctionStatement})) {
+            for (SegmentId n : zarnu_sql::search(tree, d, {K::FunctionName})) {
+                dropped_function = dropped_function || (tree[n].start == item.start_byte && tree[n].end == item.end_byte);
+            }
+        }
+        bool function_segment = false;
+        for (SegmentId n : zarnu_sql::search(tree, tree.root(), {K::FunctionName})) {
+            function_segment = function_segment || (tree[n].start == item.start_byte && tree[n].end == item.end_byte);
+        }
+        const bool qualified = name.find('.') != std::string::npos;
+        const bool bad = (!qualified && keyword_name(name)) ||
+                         ((called.contains(up) || function_segment) && !dropped_function);
         if (bad) ++t.false_objects;
         objects += std::string("  ") + (item.kind == zarnu_sql::ChangeRiskKind::WriteObject ? "write " : "read ") + name +
+                   " (line " + std::to_string(item.start_line) + ")" +
                    (bad ? "   <-- keyword or function" : "") + "\n";
     }
     std::printf("\t%zu statements\t%zu unparsable\t%zu uncovered\t%zu false objects\n", t.statements, t.unparsable,

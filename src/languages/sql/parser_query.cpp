@@ -60,6 +60,7 @@ bool Parser::query_term() {
 
 bool Parser::starts_query(std::uint32_t k) const {
     if (word("SELECT", k) || word("VALUES", k)) return true;
+    if (dialect_ == SqlDialectKind::Postgres && word("TABLE", k) && name(k + 1)) return true;  // TABLE t
     // WITH that opens common table expressions, not an option (WITH
     // CONNECTION c, WITH SYSTEM VERSIONING, WITH (…)).
     if (word("WITH", k)) {
@@ -75,7 +76,9 @@ bool Parser::starts_query(std::uint32_t k) const {
     // (((SELECT …: the first token after the run of "(" decides.
     if (!is(TokenKind::LParen, k)) return false;
     const std::uint32_t j = after_parens_[pos_ + k];
-    return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH"));
+    return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||
+                          (dialect_ == SqlDialectKind::Postgres && word_at(j, "TABLE") && j + 1 < limit_ &&
+                           tokens_[code_[j + 1]].kind != TokenKind::LParen && !word_at(j + 1, "AS")));
 }
 
 void Parser::values_clause() {
