@@ -23,6 +23,7 @@
 #include "languages/sql/facts.hpp"
 #include "languages/sql/parser.hpp"
 #include "languages/sql/parser_internal.hpp"
+#include "outline.hpp"  // the tree printer of the SQL tests
 
 namespace {
 
@@ -48,36 +49,6 @@ bool keyword_name(std::string_view name) {
 struct Totals {
     std::size_t statements = 0, unparsable = 0, uncovered = 0, false_objects = 0;
 };
-
-// The tree as kind(children…), a token as kind:text.
-std::string outline(const zarnu_sql::SegmentTree& tree) {
-    std::string out;
-    std::vector<std::pair<SegmentId, std::size_t>> stack{{tree.root(), 0}};
-    while (!stack.empty()) {
-        auto& [seg, next] = stack.back();
-        const auto& s = tree[seg];
-        if (next == 0) {
-            out += ' ';
-            out += zarnu_sql::kind_name(s.kind);
-            if (s.token) {
-                out += ':';
-                out += tree.raw(seg);
-                stack.pop_back();
-                continue;
-            }
-            out += '(';
-        }
-        auto children = tree.children(seg);
-        if (next < children.size()) {
-            const SegmentId child = children[next++];
-            stack.push_back({child, 0});
-            continue;
-        }
-        out += ')';
-        stack.pop_back();
-    }
-    return out;
-}
 
 Totals measure(const std::string& path, const std::string& text, bool show, bool tree_dump) {
     Totals t;
@@ -182,7 +153,7 @@ Totals measure(const std::string& path, const std::string& text, bool show, bool
                         item.start_line);
         }
     }
-    if (tree_dump) std::printf("%s\n", outline(tree).c_str());
+    if (tree_dump) std::printf("%s\n", zarnu_sql_test::outline(tree, tree.root()).c_str());
     return t;
 }
 

@@ -21,25 +21,19 @@ set -uo pipefail
 cd "$(git rev-parse --show-toplevel)" || exit 2
 tool=$(realpath "${1:-build/release}/bench/sql_coverage")
 [ -x "$tool" ] || { echo "no executable at $tool (build the sql_coverage target)" >&2; exit 2; }
-pg=${PG_REGRESS:-/work/corpora/pg/postgresql-15.18/src/test/regress/sql}
+. bench/sql_corpus_lib.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-if [ -d "$pg" ]; then
-  for f in "$pg"/*.sql; do
-    { echo '-- sqlfluff:dialect:postgres'; cat "$f"; } >"$work/$(basename "$f")"
-  done
-else
-  echo "skip: $pg is missing" >&2
-fi
+sql_pg_regress_copies "$work/regress"
 
 show=()
 [ "${SHOW:-0}" = 1 ] && show=(--show)
 {
   "$tool" "${show[@]}" bench/sql_dialects/*.sql
-  files=("$work"/*.sql)
-  [ -e "${files[0]}" ] && "$tool" "${show[@]}" "${files[@]}" | sed "s|^$work/|postgres_regress/|"
-} | tee "$work/out" | python3 -c '
+  files=("$work"/regress/*.sql)
+  [ -e "${files[0]}" ] && "$tool" "${show[@]}" "${files[@]}" | sed "s|^$work/regress/|postgres_regress/|"
+} | python3 -c '
 import re, sys
 totals = {}
 for line in sys.stdin:

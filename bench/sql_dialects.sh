@@ -19,18 +19,11 @@ set -uo pipefail
 cd "$(git rev-parse --show-toplevel)" || exit 2
 zarnu=$(realpath "${1:-build/release/src/cli/zarnu}")
 [ -x "$zarnu" ] || { echo "no executable at $zarnu" >&2; exit 2; }
-pg=${PG_REGRESS:-/work/corpora/pg/postgresql-15.18/src/test/regress/sql}
+. bench/sql_corpus_lib.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/postgres_regress"
-if [ -d "$pg" ]; then
-  for f in "$pg"/*.sql; do
-    { echo '-- sqlfluff:dialect:postgres'; cat "$f"; } >"$work/postgres_regress/$(basename "$f")"
-  done
-else
-  echo "skip: $pg is missing" >&2
-fi
+sql_pg_regress_copies "$work/postgres_regress"
 
 export zarnu
 run() {  # corpus-name files… : one JSON report per line, with the file name

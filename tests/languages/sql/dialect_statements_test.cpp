@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/line_index.hpp"
-#include "languages/sql/facts.hpp"
-#include "languages/sql/parser.hpp"
+#include "facts_table.hpp"
 
 namespace {
 
@@ -33,19 +31,12 @@ struct Outcome {
 
 Outcome outcome_of(const Case& c) {
     Outcome out;
-    auto parsed = zarnu_sql::parse_sql(c.text, c.dialect);
-    if (!parsed.tree) {
-        ADD_FAILURE() << "no tree for " << c.text;
-        return out;
-    }
-    const zarnu_core::LineIndex lines(c.text);
-    const zarnu_sql::SqlFileFacts f = zarnu_sql::facts::extract(*parsed.tree, lines, true);
+    const auto table = zarnu_sql_test::table_outcome(c.text, c.dialect);
+    if (!table) return out;
+    const zarnu_sql::SqlFileFacts& f = table->facts;
     for (const auto& s : f.statements) out.kinds.emplace_back(zarnu_sql::statement_kind_label(s.kind));
-    for (const auto& item : f.change_risk_items) {
-        const std::string name = c.text.substr(item.start_byte, item.end_byte - item.start_byte);
-        if (item.kind == zarnu_sql::ChangeRiskKind::WriteObject) out.writes.push_back(name);
-        if (item.kind == zarnu_sql::ChangeRiskKind::ReadObject) out.reads.push_back(name);
-    }
+    out.writes = table->writes;
+    out.reads = table->reads;
     out.flags = {f.dml_update_without_where_count, f.dml_delete_without_where_count, f.join_missing_condition_count,
                  f.cte_unused_count, f.unparsable_segment_count};
     return out;

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/line_index.hpp"
 #include "languages/sql/dialect.hpp"
-#include "languages/sql/facts.hpp"
-#include "languages/sql/parser.hpp"
+#include "facts_table.hpp"
 
 namespace {
 
@@ -36,39 +34,19 @@ struct Outcome {
 
 Outcome outcome_of(const Case& c) {
     Outcome out;
-    auto parsed = zarnu_sql::parse_sql(c.text, c.dialect);
-    if (!parsed.tree) {
-        ADD_FAILURE() << "no tree for " << c.text;
-        return out;
-    }
-    const zarnu_sql::SegmentTree& tree = *parsed.tree;
-    const zarnu_core::LineIndex lines(c.text);
-    const zarnu_sql::SqlFileFacts f = zarnu_sql::facts::extract(tree, lines, true);
+    const auto table = zarnu_sql_test::table_outcome(c.text, c.dialect);
+    if (!table) return out;
+    const zarnu_sql::SqlFileFacts& f = table->facts;
     for (const auto& s : f.statements) {
         out.statements.push_back(std::string(zarnu_sql::statement_kind_label(s.kind)) + " " +
                                  std::to_string(s.start_line) + "-" + std::to_string(s.end_line));
     }
-    for (const auto& item : f.change_risk_items) {
-        const std::string name = c.text.substr(item.start_byte, item.end_byte - item.start_byte);
-        if (item.kind == zarnu_sql::ChangeRiskKind::WriteObject) {
-            out.writes.push_back(name);
-        } else if (item.kind == zarnu_sql::ChangeRiskKind::ReadObject) {
-            out.reads.push_back(name);
-        } else {
-            out.risks.emplace_back(zarnu_sql::change_risk_kind_label(item.kind));
-        }
-    }
+    out.writes = table->writes;
+    out.reads = table->reads;
+    out.risks = table->risks;
     out.flags = {f.join_non_equi_count, f.join_missing_condition_count, f.cte_unused_count,
                  f.unparsable_segment_count};
-    // Every byte that is not white space lies in one of the file's segments.
-    std::vector<bool> covered(c.text.size(), false);
-    for (zarnu_sql::SegmentId child : tree.children(tree.root())) {
-        for (std::uint32_t b = tree[child].start; b < tree[child].end; ++b) covered[b] = true;
-    }
-    for (std::size_t b = 0; b < c.text.size(); ++b) {
-        const char ch = c.text[b];
-        if (!covered[b] && ch != ' ' && ch != '\n' && ch != '\t' && ch != '\r') ++out.uncovered;
-    }
+    out.uncovered = table->uncovered;
     return out;
 }
 
