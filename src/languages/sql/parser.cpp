@@ -137,6 +137,10 @@ void Parser::file() {
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
         if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
+        // The ";" left out where the dialect needs it: the next statement
+        // starts, and an empty unparsable segment where the ";" belongs
+        // tells the reader.
+        if (pos_ == split_before_ && pos_ < limit_) close(K::Unparsable, open());
         split_ = split;
         limit_ = static_cast<std::uint32_t>(code_.size());
     }

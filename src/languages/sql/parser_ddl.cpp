@@ -299,6 +299,10 @@ bool Parser::alter() {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });
+            } else if (any_word(0, "ADD", "REPLACE") && word("COLUMNS", 1) && is(TokenKind::LParen, 2)) {
+                keyword();  // Hive and Spark: ADD COLUMNS (c int, …)
+                keyword();
+                bracketed([this] { table_definitions(); });
             } else if (word("ADD") && !any_word(1, "PARTITION", "FILE", "LOG", "FILEGROUP") && !line_break(1)) {
                 keyword();
                 opt("COLUMN");

@@ -94,11 +94,14 @@ TEST(SqlStatementCoverage, NoStatementSwallowedByARoutineGuess) {
 TEST(SqlStatementCoverage, NothingDisappears) {
     check({
         // A closed definition and a statement word first on the next line:
-        // the ";" was left out, and the next statement starts there.
+        // the ";" was left out, and the next statement starts there; an
+        // empty unparsable segment marks the missing ";".
         {D::Postgres, "CREATE TABLE t (a int)\nDROP TABLE u;", {"create_table 1-1", "drop 2-2"}, {"t", "u"}, {},
-         {"drop"}, {0, 0, 0, 0}},
+         {"drop"}, {0, 0, 0, 1}},
         {D::Postgres, "CREATE VIEW v AS SELECT * FROM s\nDELETE FROM u;", {"create_view 1-1", "delete 2-2"},
-         {"u", "v"}, {"s"}, {"delete_without_where"}, {0, 0, 0, 0}},
+         {"u", "v"}, {"s"}, {"delete_without_where"}, {0, 0, 0, 1}},
+        {D::Postgres, "CREATE TABLE t (a int);\nDROP TABLE u;", {"create_table 1-1", "drop 2-2"}, {"t", "u"}, {},
+         {"drop"}, {0, 0, 0, 0}},
         {D::Postgres, "CREATE TEMP TABLE t (a int) ON COMMIT\nDROP;", {"create_table 1-2"}, {"t"}, {}, {},
          {0, 0, 0, 0}},
         {D::Snowflake, "PUT file:///tmp/x.csv @%t;\nCOPY INTO t FROM @%t;", {"unknown 1-1", "unknown 2-2"}, {}, {},
