@@ -22,7 +22,8 @@ SELECT o.id FROM orders o JOIN customers c ON o.customer_id IS NOT DISTINCT FROM
 WITH big AS (SELECT id FROM orders WHERE total > 100) SELECT * FROM big;
 GRANT SELECT ON orders TO reporting;
 REVOKE SELECT ON orders FROM reporting;
-SELECT 'abc' 'def' FROM orders;
+SELECT 'abc'
+'def' FROM orders;
 SELECT o.total AS cross FROM orders o;
 START TRANSACTION;
 SAVEPOINT before_cleanup;

@@ -464,10 +464,11 @@ bool Parser::operand() {
         case TokenKind::Number: take(K::NumericLiteral); return true;
         case TokenKind::String:
             take(K::QuotedLiteral);
-            // Adjacent literals are one ('a' 'b', or on lines of their own);
-            // T-SQL and SQLite read the second as an alias.
+            // Adjacent literals are one: in MySQL after any space, elsewhere
+            // only across a line break with nothing but white space between
+            // ('a'⏎'b'); T-SQL and SQLite read the second as an alias.
             while (is(TokenKind::String) && dialect_ != SqlDialectKind::Tsql && dialect_ != SqlDialectKind::Sqlite &&
-                   text_[tok().start] == '\'' && !statement_word_next(0)) {
+                   text_[tok().start] == '\'' && !statement_word_next(0) && literal_continues()) {
                 take(K::QuotedLiteral);
             }
             return true;
@@ -596,6 +597,13 @@ bool Parser::operand() {
     }
     column_or_wildcard();
     return true;
+}
+
+// Whether the string literal here continues the one before it.
+bool Parser::literal_continues() const {
+    if (dialect_ == SqlDialectKind::Mysql) return true;
+    const std::string_view between = text_.substr(tokens_[code_[pos_ - 1]].end, tok().start - tokens_[code_[pos_ - 1]].end);
+    return between.find('\n') != std::string_view::npos && between.find_first_not_of(" \t\r\n\f") == std::string_view::npos;
 }
 
 // The number of words of a type name that a string follows here (a typed

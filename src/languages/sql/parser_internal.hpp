@@ -136,6 +136,7 @@ private:
     void postfix();
     bool operand();
     std::uint32_t typed_literal_type() const;
+    bool literal_continues() const;
     void column_or_wildcard();
     void wildcard_modifiers();
     void case_expression();

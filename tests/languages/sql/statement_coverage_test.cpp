@@ -212,6 +212,11 @@ TEST(SqlStatementCoverage, DialectFormsParse) {
          {"my-project.ds.t"}, {}, {0, 0, 0, 0}},
         {D::Postgres, "SELECT a AS cross FROM t;\nSELECT limit AS renamed FROM t;\nSELECT 'a'\n'b' FROM t;",
          {"select 1-1", "select 2-2", "select 3-4"}, {}, {"t"}, {}, {0, 0, 0, 0}},
+        // Only across a line break, with nothing but white space between
+        // (MySQL takes any space).
+        {D::Postgres, "SELECT 'a' 'b';\nSELECT 'a'\n/* x */ 'b';", {"select 1-1", "select 2-3"}, {}, {}, {},
+         {0, 0, 0, 2}},
+        {D::Mysql, "SELECT 'a' 'b' FROM t;", {"select 1-1"}, {}, {"t"}, {}, {0, 0, 0, 0}},
         {D::Oracle, "SELECT a FROM t WHERE 3 < = 5;\nSELECT * FROM emp@remote;", {"select 1-1", "select 2-2"}, {},
          {"emp@remote", "t"}, {}, {0, 0, 0, 0}},
         {D::Tsql, "SELECT a FROM t OPTION (RECOMPILE);\nMERGE t USING s ON t.id = s.id WHEN MATCHED THEN DELETE OUTPUT $action;",
