@@ -247,12 +247,16 @@ bool Parser::delete_() {
     keyword();
     while (any_word(0, "LOW_PRIORITY", "QUICK", "IGNORE")) keyword();
     top_clause();
+    // DELETE a[, b] FROM … (MySQL, T-SQL): the names before FROM stand for
+    // tables the FROM clause lists, often by their aliases; those are the
+    // objects.
+    const bool names_then_from = !word("FROM") && delete_names_before_from();
     opt("FROM");
     opt("ONLY");
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
         // MySQL deletes from several tables at once (DELETE t1, t2.* FROM …).
         while (true) {
-            reference(K::TableReference);
+            reference(names_then_from ? K::ObjectReference : K::TableReference);
             if (is(TokenKind::Dot) && op("*", 1)) {
                 take(K::Dot);
                 take(K::Star);
@@ -270,6 +274,16 @@ bool Parser::delete_() {
     modification_tail();
     close(K::DeleteStatement, mark);
     return true;
+}
+
+// Whether names (a, b.*) and then FROM follow.
+bool Parser::delete_names_before_from() const {
+    std::uint32_t k = 0;
+    while (has(k) && ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k) ||
+                      is(TokenKind::Dot, k) || is(TokenKind::Comma, k) || op("*", k))) {
+        ++k;
+    }
+    return k > 0 && word("FROM", k);
 }
 
 bool Parser::merge() {

@@ -154,6 +154,7 @@ private:
     bool update();
     void partition_list();
     bool delete_();
+    bool delete_names_before_from() const;
     bool merge();
     bool truncate();
 

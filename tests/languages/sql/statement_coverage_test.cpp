@@ -151,6 +151,11 @@ TEST(SqlStatementCoverage, ObjectsOnlyFromTableReferences) {
         // Each INTO of a multi-table insert writes its table.
         {D::Oracle, "INSERT ALL INTO a VALUES (1) INTO b VALUES (2) SELECT * FROM dual;", {"insert 1-1"},
          {"a", "b"}, {"dual"}, {}, {0, 0, 0, 0}},
+        // DELETE alias FROM table alias: the table is written, not the alias.
+        {D::Mysql, "DELETE o FROM orders o JOIN customers c ON o.cid = c.id WHERE c.closed = 1;", {"delete 1-1"},
+         {"orders"}, {"customers"}, {}, {0, 0, 0, 0}},
+        {D::Tsql, "DELETE t FROM dbo.t AS t JOIN dbo.u AS u ON t.id = u.id;\nDELETE dbo.v WHERE a = 1;",
+         {"delete 1-1", "delete 2-2"}, {"dbo.t", "dbo.v"}, {"dbo.u"}, {"delete_without_where"}, {0, 0, 0, 0}},
         // A data change inside a CTE writes its own table only.
         {D::Postgres, "WITH d AS (DELETE FROM t RETURNING *) INSERT INTO u SELECT * FROM d;", {"insert 1-1"},
          {"t", "u"}, {}, {"delete_without_where"}, {0, 0, 0, 0}},
