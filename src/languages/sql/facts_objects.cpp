@@ -108,7 +108,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
     KindMask changing_or_from = kChanging;
     changing_or_from.add(K::FromExpressionElement);
     changing_or_from.add(K::ReferencesClause);
-    std::vector<SegmentId> targets, froms;
+    std::vector<SegmentId> targets, froms, output_targets;
     index.each_outermost(K::Statement, [&](SegmentId statement) {
         ++statement_number;
         // Local references: names of a WITH statement's own CTEs used inside it.
@@ -136,6 +136,13 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
         for (SegmentId c : targets) {
             const bool first_only = first_target_kind(tree[c]);
             std::size_t i = 0;
+            // The table that OUTPUT … INTO fills is written.
+            output_targets.clear();
+            index.scan(c, {K::ReturningClause}, {.descend_into_matches = false, .stop = {K::SelectStatement}},
+                       [&](SegmentId r) {
+                           index.scan(r, {K::TableReference}, {.stop = {K::SelectStatement}},
+                                      [&](SegmentId t) { output_targets.push_back(t); });
+                       });
             // A called function is no object; a foreign key's table is read;
             // a nested changing statement has its own targets.
             index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
@@ -149,7 +156,9 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                        [&](SegmentId t) {
                            const std::size_t number = i++;
                            if (is_local(t)) return;
-                           if (first_only && number > 0) {
+                           const bool output = std::find(output_targets.begin(), output_targets.end(), t) !=
+                                               output_targets.end();
+                           if (first_only && number > 0 && !output) {
                                record_object_occurrence(reads, ascii_upper(tree.raw(t)), tree[t], change_risk);
                            } else {
                                record_object_occurrence(writes, ascii_upper(tree.raw(t)), tree[t], change_risk);

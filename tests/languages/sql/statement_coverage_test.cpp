@@ -114,8 +114,9 @@ TEST(SqlStatementCoverage, NothingDisappears) {
         {D::Postgres, "COPY t FROM STDIN;\n1\t2\n\\.\nDROP TABLE u;", {"unknown 1-1", "drop 4-4"}, {"u"}, {},
          {"drop"}, {0, 0, 0, 0}},
         // T-SQL statements that a line break used to split.
-        {D::Tsql, "INSERT INTO t (a)\nOUTPUT INSERTED.* INTO Results\nEXEC dbo.p", {"insert 1-3"}, {"t"}, {"Results"},
-         {}, {0, 0, 0, 0}},
+        // OUTPUT … INTO fills its table.
+        {D::Tsql, "INSERT INTO t (a)\nOUTPUT INSERTED.* INTO Results\nEXEC dbo.p", {"insert 1-3"}, {"Results", "t"},
+         {}, {}, {0, 0, 0, 0}},
         {D::Tsql, "UPDATE OPENQUERY (srv, 'SELECT a FROM t')\nSET a = 1", {"update 1-2"}, {}, {},
          {"update_without_where"}, {0, 0, 0, 0}},
         {D::Tsql, "INSERT INTO t WITH (TABLOCK)\n(a, b)\nSELECT a, b FROM s", {"insert 1-3"}, {"t"}, {"s"}, {},
