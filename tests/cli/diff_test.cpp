@@ -593,28 +593,22 @@ TEST(DiffCommand, SidesThatCannotBeAnalysedShowNoValue) {
 
     RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic", "-M", "mi.sei"});
     EXPECT_EQ(r.status, 1);
-    struct Record {
-        const char* text;
+    const char* records[] = {
+        "ERROR zarnu_engine::diff] Skipping baseline for latin1.c: not valid UTF-8\n",
+        "ERROR zarnu_engine::diff] Skipping current for corrupt.c: Git error: ",
+        "ERROR zarnu_engine::diff] Skipping current for turned.c: not valid UTF-8\n",
+        "ERROR zarnu_engine::diff] k.kt (current): kotlin.parse_error: ",
     };
-    const Record records[] = {
-        {"ERROR zarnu_engine::diff] Skipping baseline for latin1.c: not valid UTF-8\n"},
-        {"ERROR zarnu_engine::diff] Skipping current for corrupt.c: Git error: "},
-        {"ERROR zarnu_engine::diff] Skipping current for turned.c: not valid UTF-8\n"},
-        {"ERROR zarnu_engine::diff] k.kt (current): kotlin.parse_error: "},
-    };
-    for (const Record& record : records) EXPECT_THAT(r.err, HasSubstr(record.text));
+    for (const char* record : records) EXPECT_THAT(r.err, HasSubstr(record));
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
-    struct Row {
-        const char* line;
+    const char* rows[] = {
+        "| corrupt.c | not analysed (HEAD~1: 3) | not analysed (HEAD~1: ",
+        "| fine.c | 4 (HEAD~1: 3) 🔴 | ",
+        "| k.kt | not analysed (HEAD~1: ",
+        "| latin1.c | 4 (HEAD~1: not analysed) | ",
+        "| turned.c | not analysed (HEAD~1: 3) | not analysed (HEAD~1: ",
     };
-    const Row rows[] = {
-        {"| corrupt.c | not analysed (HEAD~1: 3) | not analysed (HEAD~1: "},
-        {"| fine.c | 4 (HEAD~1: 3) 🔴 | "},
-        {"| k.kt | not analysed (HEAD~1: "},
-        {"| latin1.c | 4 (HEAD~1: not analysed) | "},
-        {"| turned.c | not analysed (HEAD~1: 3) | not analysed (HEAD~1: "},
-    };
-    for (const Row& row : rows) EXPECT_THAT(r.out, HasSubstr(row.line));
+    for (const char* row : rows) EXPECT_THAT(r.out, HasSubstr(row));
     // No marker on a row with a side not analysed.
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
