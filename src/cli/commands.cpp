@@ -155,13 +155,9 @@ std::uint8_t run_diff_command(const DiffOpts& opts) {
     const diff::DiffRun& run = outcome.value();
 
     if (opts.output_format == diff::DiffFormat::Json) {
-        auto document = zarnu_report::diff::diff_json_document(run.rows);
-        if (!document.ok()) {
-            log::error(kDiffTarget, "diff: failed to emit JSON output: {}", document.error());
-            return 2;
-        }
-        zarnu_report::diff::add_markdown_documents(document.value(), run.documents);
-        if (int err = write_stdout(zarnu_report::diff::render_diff_json(std::move(document).value())); err != 0) {
+        zarnu_core::json::Object document = zarnu_report::diff::diff_json_document(run.rows);
+        zarnu_report::diff::add_markdown_documents(document, run.documents);
+        if (int err = write_stdout(zarnu_report::diff::render_diff_json(std::move(document))); err != 0) {
             log::error(kDiffTarget, "diff: failed to emit JSON output: {}", std::strerror(err));
             return 2;
         }

@@ -12,6 +12,12 @@ namespace zarnu_core {
 
 namespace {
 
+// Characters that reorder the text shown around them (the embeddings,
+// overrides and isolates) or end its line without being a line feed.
+bool is_direction_or_line_mark(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
 // Appends `text` escaped; `quoted` also escapes double quotes and backslashes.
 void append_escaped(std::string& out, std::string_view text, bool quoted) {
     for (std::size_t i = 0; i < text.size();) {
@@ -32,8 +38,17 @@ void append_escaped(std::string& out, std::string_view text, bool quoted) {
             case U'\r': out += "\\r"; break;
             case U'\t': out += "\\t"; break;
             case U'\0': out += "\\0"; break;
+            case U'#':
+                // "##[" anywhere in a line is a CI runner's command; the
+                // second "#" written as an escape leaves none.
+                if (i > 0 && text[i - 1] == '#' && i + 1 < text.size() && text[i + 1] == '[') {
+                    out += "\\u{23}";
+                } else {
+                    out += '#';
+                }
+                break;
             default:
-                if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+                if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || is_direction_or_line_mark(c)) {
                     out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
                 } else {
                     out.append(text.substr(i, len));

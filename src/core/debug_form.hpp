@@ -10,9 +10,13 @@ namespace zarnu_core {
 // `text` with every control character escaped: line feed, carriage return,
 // tab and NUL as "\n", "\r", "\t" and "\0", any other C0 or C1 control and
 // DEL as "\u{1b}" (hexadecimal code point), and each byte that is not part
-// of UTF-8 as "\xFF". Nothing else changes, so ordinary text stays as it is,
-// a terminal sees no control sequence, and the result is one line: no line of
-// it can begin with "::" (a CI workflow command).
+// of UTF-8 as "\xFF". The direction embeddings, overrides and isolates
+// (U+202A to U+202E, U+2066 to U+2069) and the line and paragraph
+// separators (U+2028, U+2029) are escaped the same way, and so is the second
+// "#" of "##[" ("#\u{23}["). Nothing else changes, so ordinary text stays as
+// it is, a terminal sees no control sequence and no reordered text, and the
+// result is one line: no line of it can begin with "::", nor hold "##[" (the
+// two forms of a CI workflow command).
 std::string escape_controls(std::string_view text);
 
 // A path's (or any text's) debug form: in double quotes, with quotes and

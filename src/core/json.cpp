@@ -188,6 +188,13 @@ void write_uint(std::uint64_t v, std::string& out) {
     out.append(buf, r.ptr);
 }
 
+// "\\u" and four lower-case hexadecimal digits, for a code point below U+10000.
+std::string fmt_unicode_escape(char32_t code) {
+    std::string out = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+    return out;
+}
+
 void newline_indent(std::string& out, std::size_t depth) {
     out += '\n';
     out.append(depth * 2, ' ');
@@ -203,16 +210,32 @@ void write_string(std::string_view text, std::string& out) {
         std::size_t run = i;
         while (run < text.size()) {
             const auto c = static_cast<unsigned char>(text[run]);
-            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+            if (c < 0x20 || c == '"' || c == '\\' || c == '#' || c >= 0x80) break;
             ++run;
         }
         out.append(text.data() + i, run - i);
         i = run;
         if (i >= text.size()) break;
         const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '#') {
+            // The same value without "##[", which a CI runner reading the
+            // output would take for a command.
+            const bool command = i > 0 && text[i - 1] == '#' && i + 1 < text.size() && text[i + 1] == '[';
+            out += command ? "\\u0023" : "#";
+            ++i;
+            continue;
+        }
         if (c >= 0x80) {
             if (std::size_t len = utf8::sequence_length(text, i)) {
-                out.append(text.data() + i, len);
+                const char32_t code = utf8::decode(text, i, len);
+                // Marks that reorder the text shown around them, and line
+                // separators, as escapes of the same value.
+                if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x2028 ||
+                    code == 0x2029) {
+                    out += fmt_unicode_escape(code);
+                } else {
+                    out.append(text.data() + i, len);
+                }
                 i += len;
             } else {
                 out += utf8::kReplacement;

@@ -68,6 +68,10 @@ struct MetricDiff {
     bool higher_is_better = false;
     bool is_new = false;
     bool is_deleted = false;
+    // Equal to the row's flags: that side has no value (`baseline` or
+    // `current` is 0 and `delta` means nothing).
+    bool baseline_failed = false;
+    bool current_failed = false;
 };
 
 // One compared source file of a `diff` run: its metrics in the order of its
@@ -77,6 +81,10 @@ struct FileDiff {
     std::vector<MetricDiff> metrics;
     bool is_new = false;      // Added, and no analysis at the base revision
     bool is_deleted = false;  // Deleted
+    // A side the file has at its revision that could not be analysed: not
+    // read, not UTF-8, or its analysis failed or gave no tree.
+    bool baseline_failed = false;
+    bool current_failed = false;
 };
 
 }  // namespace zarnu_core

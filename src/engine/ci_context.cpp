@@ -33,12 +33,17 @@ std::optional<std::string> env_text(const char* name) {
 
 // The payload as one JSON document (white space may follow it); nothing when
 // the file cannot be read (no regular file, too large, not UTF-8) or does
-// not parse.
-std::optional<Json> read_payload(const std::string& path) {
+// not parse, with the reason appended to `refused`.
+std::optional<Json> read_payload(const std::string& path, std::vector<std::string>& refused) {
+    const auto unusable = [&](std::string_view reason) {
+        refused.push_back(fmt::format("Cannot use the event payload GITHUB_EVENT_PATH {}: {}; going on without it",
+                                      zarnu_core::debug_path(path), reason));
+        return std::nullopt;
+    };
     auto text = read_source_text(path);
-    if (!text.ok()) return std::nullopt;
+    if (!text.ok()) return unusable(text.error());
     Json doc = Json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return std::nullopt;
+    if (doc.is_discarded()) return unusable("not one JSON document");
     return doc;
 }
 
@@ -179,7 +184,7 @@ std::optional<CiContext> detect_github_actions() {
     if (ctx.base_ref && ctx.base_ref->empty()) ctx.base_ref.reset();
 
     std::optional<std::string> payload_path = env_text("GITHUB_EVENT_PATH");
-    std::optional<Json> payload = payload_path ? read_payload(*payload_path) : std::nullopt;
+    std::optional<Json> payload = payload_path ? read_payload(*payload_path, ctx.refused) : std::nullopt;
     if (payload) {
         if (ctx.event_name == "pull_request") {
             auto pr = payload->is_object() ? payload->find("pull_request") : payload->end();

@@ -1,9 +1,9 @@
 #pragma once
 // The GitHub Actions context of one `zarnu diff` run: read from the
 // environment and the JSON event payload it points to. Reading it never
-// fails and never logs: whatever is missing or unreadable is left out, and
-// what is refused as unsafe is left out with a note for the caller to warn
-// about.
+// fails and never logs: whatever is missing is left out, and a payload that
+// cannot be used or a value refused as unsafe is left out with a note for
+// the caller to warn about.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +29,7 @@ struct CiContext {
     // A "push" event: the payload's "before" commit, the branch's state before
     // the push.
     std::optional<std::string> before;
-    // Why values were refused, one message per value.
+    // Why values, or the payload, were refused: one message each.
     std::vector<std::string> refused;
 };
 

@@ -62,8 +62,9 @@ std::string normalize_prefix(std::string_view path);
 // of `path` (src admits src and src/a.c, not srcgen/a.c).
 bool prefix_admits(std::string_view prefix, std::string_view path);
 
-// Path prefixes, include set, exclude set, generated files, then UTF-8 and
-// a known language; the only failure is the attribute lookup's.
+// Path prefixes, include set, exclude set, generated files, then a known
+// language (a name need not be UTF-8); the only failure is the attribute
+// lookup's.
 zarnu_git::GitResult<Selection> select_files(const std::vector<zarnu_git::ChangedFile>& changed,
                                              const SelectionFilters& filters);
 
@@ -71,9 +72,10 @@ enum class Side : std::uint8_t { Baseline, Current };
 // "baseline" or "current".
 std::string_view side_word(Side side) noexcept;
 
-// One side of a source file: its bytes as UTF-8 text, analysed. Errors and
-// error diagnostics are logged and set `analyzer_failed`; a side that is not
-// UTF-8 or whose analysis fails is absent.
+// One side of a source file: its bytes as UTF-8 text, analysed. Errors,
+// error diagnostics and bytes that are not UTF-8 are logged as errors and
+// set `analyzer_failed`; a side that is not UTF-8, whose analysis fails or
+// whose parse gave no tree (a fatal diagnostic) is absent.
 std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
                                                     const zarnu_core::LanguageAnalyzer& analyzer,
                                                     const zarnu_core::AnalysisOptions& options,
@@ -92,10 +94,12 @@ using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::st
 // the dearest analyses first.
 using SideSizer = std::function<std::uint64_t(Side, std::string_view path)>;
 
-// The bytes of one side of a file, or nothing: a file absent at the
-// revision is a warning, an unreadable repository an error that also sets
-// `failed`.
-std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed);
+// The bytes of one side of a file, or nothing: an unreadable repository,
+// or with `too_large_fails` a file too large to analyse, is an error that
+// also sets `failed`; a file absent at the revision is a warning that sets
+// `*absent` (when given); a file too large otherwise a warning.
+std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed,
+                                     bool too_large_fails, bool* absent);
 
 // Calls `side_work(i, side, failed)` for both sides of files 0 to `count` - 1
 // on a pool of `jobs` threads (the usable CPUs when absent), a file's
@@ -129,7 +133,7 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
                                 std::optional<std::size_t> jobs = std::nullopt, const SideSizer& size = {});
 
 // Unless `show_unchanged`, drops the rows in which no delta is non-zero (NaN
-// counts as a change); then orders by function count (the first
+// counts as a change) and no side failed; then orders by function count (the first
 // "nom.functions" current value, truncated) descending, then path.
 void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <fmt/format.h>
+
 #include "core/parser_console.hpp"
 #include "core/saturate.hpp"
 #include "core/utf8.hpp"
@@ -49,6 +51,8 @@ MetricDiff compare_metric(const MetricSelector& selector, double baseline, doubl
     d.higher_is_better = selector.higher_is_better;
     d.is_new = row.is_new;
     d.is_deleted = row.is_deleted;
+    d.baseline_failed = row.baseline_failed;
+    d.current_failed = row.current_failed;
     return d;
 }
 
@@ -64,12 +68,18 @@ std::int64_t function_count(const FileDiff& row) {
 
 std::string_view side_word(Side side) noexcept { return side == Side::Baseline ? "baseline" : "current"; }
 
-std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed) {
+std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed,
+                                     bool too_large_fails, bool* absent) {
     auto bytes = read(side, path);
     if (bytes.ok()) {
         if (bytes.value().size() < kMaxSourceBytes) return std::move(bytes).value();
-        log::warn(kDiffTarget, "Skipping {} for {}: file is too large ({} bytes)", side_word(side), path,
-                  bytes.value().size());
+        const std::string reason = fmt::format("file is too large ({} bytes)", bytes.value().size());
+        if (too_large_fails) {
+            log::error(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, reason);
+            failed = true;
+        } else {
+            log::warn(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, reason);
+        }
         return std::nullopt;
     }
     // A file absent at a revision (a push whose previous commit is not in
@@ -80,6 +90,7 @@ std::optional<std::string> read_side(const SideReader& read, Side side, std::str
         failed = true;
     } else {
         log::warn(kDiffTarget, "Skipping {} for {}: {}", side_word(side), path, bytes.error().to_string());
+        if (absent != nullptr) *absent = true;
     }
     return std::nullopt;
 }
@@ -90,7 +101,8 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
                                                     bool& analyzer_failed) {
     const std::string_view word = side_word(side);
     if (!zarnu_core::utf8::is_valid(bytes)) {
-        log::warn(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
+        log::error(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
+        analyzer_failed = true;
         return std::nullopt;
     }
     std::optional<zarnu_core::AnalysisResult> result;
@@ -113,14 +125,18 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
         analyzer_failed = true;
         return std::nullopt;
     }
+    bool no_tree = false;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
         if (is_failing(d.severity)) {
             log::error(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
             analyzer_failed = true;
+            no_tree = no_tree || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
         } else {
             log::warn(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
         }
     }
+    // A parse that gave no tree measured nothing: its zeros are no values.
+    if (no_tree) return std::nullopt;
     return std::move(analysis.value().root);
 }
 
@@ -199,13 +215,16 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
     // Both sides of every file, analysed on the pool down to the selected
     // values; a file without an analyzer is not read.
     std::vector<std::array<std::optional<SideValues>, 2>> sides(files.size());
+    // Sides the file does not have at their revision after all.
+    std::vector<std::array<bool, 2>> absent(files.size(), {false, false});
     for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
         const SourceChange& change = files[i];
         if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) return;
         std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = registry.analyzer_for(change.language);
         if (!analyzer) return;
-        std::optional<std::string> bytes = read_side(read, side, change.file.path, failed);
+        std::optional<std::string> bytes =
+            read_side(read, side, change.file.path, failed, true, &absent[i][static_cast<int>(side)]);
         if (!bytes) return;
         std::optional<zarnu_core::MetricSpace> root =
             analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed);
@@ -231,6 +250,12 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
         row.path = change.file.path;
         row.is_new = change.file.status == zarnu_git::ChangeStatus::Added && !baseline;
         row.is_deleted = change.file.status == zarnu_git::ChangeStatus::Deleted;
+        // A side the file has that gave no values (each such side logged an
+        // error).
+        row.baseline_failed = change.file.status != zarnu_git::ChangeStatus::Added && !baseline &&
+                              !absent[i][static_cast<int>(Side::Baseline)];
+        row.current_failed = change.file.status != zarnu_git::ChangeStatus::Deleted && !current &&
+                             !absent[i][static_cast<int>(Side::Current)];
         row.metrics.reserve(selectors.size());
         for (std::size_t m = 0; m < selectors.size(); ++m) {
             row.metrics.push_back(
@@ -243,8 +268,10 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
 
 void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged) {
     if (!show_unchanged) {
-        // `delta != 0` also holds for NaN.
+        // `delta != 0` also holds for NaN. A side not analysed is no
+        // comparison, and its row stays to say so.
         std::erase_if(rows, [](const FileDiff& row) {
+            if (!row.metrics.empty() && (row.baseline_failed || row.current_failed)) return false;
             return std::none_of(row.metrics.begin(), row.metrics.end(), [](const MetricDiff& d) { return d.delta != 0.0; });
         });
     }

@@ -67,7 +67,7 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         const zarnu_git::ChangedFile& file = files[i];
         if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) return;
-        std::optional<std::string> bytes = read_side(read, side, file.path, failed);
+        std::optional<std::string> bytes = read_side(read, side, file.path, failed, false, nullptr);
         if (!bytes) return;
         const std::string text = zarnu_core::utf8::to_lossy(*bytes);
         // The parsers of fenced code report as they do for source files:

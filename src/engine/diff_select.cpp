@@ -1,6 +1,5 @@
 // Which changed files `diff` compares: path prefixes, glob sets, the
-// `linguist-generated` attribute, then a UTF-8 path with a known language.
-#include "core/utf8.hpp"
+// `linguist-generated` attribute, then a known language.
 #include "engine/detection.hpp"
 #include "engine/diff.hpp"
 #include "core/path_order.hpp"
@@ -52,7 +51,8 @@ zarnu_git::GitResult<Selection> select_files(const std::vector<zarnu_git::Change
             if (!generated.ok()) return zarnu_core::make_err(std::move(generated).error());
             if (generated.value()) continue;
         }
-        if (!zarnu_core::utf8::is_valid(path)) continue;
+        // A name that is not UTF-8 is compared all the same; every output
+        // shows it escaped.
         std::optional<zarnu_core::Language> language = detection::detect_language(path);
         if (!language) continue;
         if (*language == zarnu_core::Language::Markdown) {

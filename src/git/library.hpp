@@ -46,7 +46,9 @@ namespace zarnu_git {
     X(repository_is_bare) \
     X(repository_is_shallow) \
     X(repository_odb) \
+    X(repository_open_bare) \
     X(repository_open_ext) \
+    X(repository_path) \
     X(repository_workdir) \
     X(revparse_single) \
     X(tree_entry_bypath) \

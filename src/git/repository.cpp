@@ -288,27 +288,48 @@ GitResult<GeneratedLookup> GeneratedLookup::open(Repository& repo) {
     return GeneratedLookup(repo, work_directory(repo).value_or(""));
 }
 
+namespace {
+
+// Why git would not read the attribute file of `dir` (a work-tree folder,
+// empty or ending in "/"), or nothing when it is absent or a regular file.
+std::optional<std::string> attribute_file_problem(const std::string& workdir, std::string_view dir) {
+    struct stat st {};
+    // The folders above were looked at before; a link among them stopped
+    // the walk.
+    if (!dir.empty()) {
+        const std::string folder = workdir + std::string(dir.substr(0, dir.size() - 1));
+        if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            return fmt::format("{} is a symbolic link, not followed", utf8::to_lossy(dir.substr(0, dir.size() - 1)));
+        }
+    }
+    const std::string full = fmt::format("{}{}.gitattributes", workdir, dir);
+    // Absent: no attributes from here. A name too long: git warns and goes
+    // on, and so do we.
+    if (::lstat(full.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        return std::string(std::strerror(errno));
+    }
+    // git opens it without following a link (a link to a file outside the
+    // work tree, or to a FIFO, would be read otherwise).
+    if (S_ISLNK(st.st_mode)) return std::string("a symbolic link, not followed");
+    if (!S_ISREG(st.st_mode)) return std::string("not a regular file");
+    return std::nullopt;
+}
+
+}  // namespace
+
+void GeneratedLookup::Closer::operator()(git_repository* repo) const noexcept { api().repository_free(repo); }
+
 bool GeneratedLookup::attribute_files_readable(std::string_view path) {
     std::size_t end = 0;
     while (true) {
         std::string_view dir = path.substr(0, end);
         auto known = checked_.find(dir);
         if (known == checked_.end()) {
-            std::string file = fmt::format("{}.gitattributes", dir);
-            std::string full = workdir_ + file;
-            struct stat st {};
-            std::optional<std::string> problem;
-            // Absent, or a dangling link: no attributes from here. A name
-            // too long, a loop of links, a folder or a FIFO: git warns and
-            // goes on, and so do we.
-            if (::stat(full.c_str(), &st) != 0) {
-                if (errno != ENOENT && errno != ENOTDIR) problem = std::strerror(errno);
-            } else if (!S_ISREG(st.st_mode)) {
-                problem = "not a regular file";
-            }
+            std::optional<std::string> problem = attribute_file_problem(workdir_, dir);
             if (problem) {
-                warnings_.push_back(fmt::format("cannot read {}: {}; its attributes count as unspecified",
-                                                utf8::to_lossy(file), *problem));
+                warnings_.push_back(fmt::format("cannot read {}.gitattributes: {}; its attributes count as unspecified",
+                                                utf8::to_lossy(dir), *problem));
             }
             known = checked_.emplace(std::string(dir), !problem).first;
         }
@@ -326,14 +347,24 @@ std::vector<std::string> GeneratedLookup::take_warnings() { return std::exchange
 GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     if (has_nul(path)) return false;
     const bool bare = workdir_.empty();
-    // With an attribute file on the way that cannot be read (reading a FIFO
-    // would block), the recorded ones stand for the work tree's.
+    // With an attribute file on the way that must not be read (reading a
+    // FIFO would block, a link may lead anywhere), the recorded ones stand
+    // for the work tree's.
     const bool index_only = bare || !attribute_files_readable(path);
+    git_repository* asked = repo_->impl().repo.get();
+    if (index_only && !bare) {
+        if (!recorded_) {
+            git_repository* raw = nullptr;
+            if (api().repository_open_bare(&raw, api().repository_path(asked)) < 0) return make_err(library_error());
+            recorded_.reset(raw);
+        }
+        asked = recorded_.get();
+    }
     std::string spec(path);
     git_attr_options options = GIT_ATTR_OPTIONS_INIT;
     options.flags = index_only ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
     const char* value = nullptr;
-    int rc = api().attr_get_ext(&value, repo_->impl().repo.get(), &options, spec.c_str(), "linguist-generated");
+    int rc = api().attr_get_ext(&value, asked, &options, spec.c_str(), "linguist-generated");
     if (rc < 0) return make_err(library_error());
     switch (api().attr_value(value)) {
         case GIT_ATTR_VALUE_TRUE: return true;

@@ -18,6 +18,8 @@
 
 #include "core/result.hpp"
 
+struct git_repository;
+
 namespace zarnu_git {
 
 enum class ChangeStatus : std::uint8_t { Added = 0, Modified = 1, Deleted = 2 };
@@ -125,9 +127,11 @@ public:
     // Fails when the index cannot be read.
     static GitResult<GeneratedLookup> open(Repository& repo);
     // Set, or a value equal to "true" with ASCII case ignored: generated.
-    // A work-tree attribute file on the way that cannot be read (a folder, a
-    // FIFO, a name too long, a loop of links) counts as unspecified: the
-    // index alone is asked, and a warning is kept for take_warnings().
+    // A work-tree attribute file on the way that is not a regular file (a
+    // symbolic link, even to one, a folder, a FIFO) or sits in a folder that
+    // is a symbolic link, or cannot be asked for its type (a name too long),
+    // is not opened, as git does not: the index alone is asked, and a
+    // warning is kept for take_warnings().
     GitResult<bool> is_generated(std::string_view path);
     // The warnings of the lookups so far, once each.
     std::vector<std::string> take_warnings();
@@ -135,11 +139,21 @@ public:
 private:
     GeneratedLookup(Repository& repo, std::string workdir) : repo_(&repo), workdir_(std::move(workdir)) {}
     // Whether every ".gitattributes" file of the work tree on the way to
-    // `path` is absent or a regular file; each other one is warned about once.
+    // `path` is absent or a regular file reached through no symbolic link;
+    // each other one is warned about once.
     bool attribute_files_readable(std::string_view path);
+
+    struct Closer {
+        void operator()(git_repository* repo) const noexcept;
+    };
 
     Repository* repo_;
     std::string workdir_;  // empty in a bare repository
+    // The repository opened as a bare one, for the lookups that must read no
+    // work-tree file: the library reads the top-level attribute file of a
+    // work tree on every lookup, whatever it is told to read. Opened when
+    // first needed.
+    std::unique_ptr<git_repository, Closer> recorded_;
     // Directories whose attribute file was checked, and whether it was usable.
     std::map<std::string, bool, std::less<>> checked_;
     std::vector<std::string> warnings_;

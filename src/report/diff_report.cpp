@@ -17,11 +17,20 @@ namespace {
 namespace json = zarnu_core::json;
 using markdown_text::escape_inline;
 
+// A side that could not be analysed shows as such, never as a number, and
+// without a marker: no comparison was made.
+constexpr std::string_view kNotAnalysed = "not analysed";
+
 std::string cell(const MetricDiff& d, std::string_view baseline_label) {
-    if (d.is_new) return fmt::format("{} 🆕", number_text(d.current));
-    if (d.is_deleted) return fmt::format("0 (was: {}) {}", number_text(d.baseline), marker(d));
-    if (d.delta == 0.0) return fmt::format("{} ⚪", number_text(d.current));
-    return fmt::format("{} ({}: {}) {}", number_text(d.current), baseline_label, number_text(d.baseline), marker(d));
+    const std::string current = d.current_failed ? std::string(kNotAnalysed) : number_text(d.current);
+    const std::string baseline = d.baseline_failed ? std::string(kNotAnalysed) : number_text(d.baseline);
+    if (d.is_new) return fmt::format("{} 🆕", current);
+    if (d.is_deleted && d.baseline_failed) return fmt::format("0 (was: {})", baseline);
+    if (d.is_deleted) return fmt::format("0 (was: {}) {}", baseline, marker(d));
+    if (d.current_failed && d.baseline_failed) return current;
+    if (d.current_failed || d.baseline_failed) return fmt::format("{} ({}: {})", current, baseline_label, baseline);
+    if (d.delta == 0.0) return fmt::format("{} ⚪", current);
+    return fmt::format("{} ({}: {}) {}", current, baseline_label, baseline, marker(d));
 }
 
 }  // namespace
@@ -68,33 +77,39 @@ std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std:
     return out;
 }
 
-zarnu_core::Result<json::Object, std::string> diff_json_document(const std::vector<FileDiff>& rows) {
+json::Object diff_json_document(const std::vector<FileDiff>& rows) {
     json::Array source;
     source.reserve(rows.size());
     for (const FileDiff& row : rows) {
-        if (!zarnu_core::utf8::is_valid(row.path)) {
-            return zarnu_core::make_err(
-                fmt::format("path is not valid UTF-8: {}", zarnu_core::utf8::to_lossy(row.path)));
-        }
         json::Array metrics;
         metrics.reserve(row.metrics.size());
         for (const MetricDiff& d : row.metrics) {
             json::Object m;
             m.push_back("name", d.name);
             m.push_back("label", d.label);
-            m.push_back("current", d.current);  // the writer prints null when not finite
-            m.push_back("baseline", d.baseline);
-            m.push_back("delta", d.delta);
+            // The writer prints null when not finite; a side not analysed
+            // has no value either.
+            const auto value = [](double v, bool failed) { return failed ? json::Value(nullptr) : json::Value(v); };
+            m.push_back("current", value(d.current, d.current_failed));
+            m.push_back("baseline", value(d.baseline, d.baseline_failed));
+            m.push_back("delta", value(d.delta, d.current_failed || d.baseline_failed));
             m.push_back("polarity", d.higher_is_better ? "higher-is-better" : "lower-is-better");
             m.push_back("is_new", d.is_new);
             m.push_back("is_deleted", d.is_deleted);
             metrics.emplace_back(std::move(m));
         }
         json::Object entry;
+        // Bytes that are not UTF-8 are written as U+FFFD.
         entry.push_back("path", row.path);
         entry.push_back("metrics", std::move(metrics));
         entry.push_back("is_new", row.is_new);
         entry.push_back("is_deleted", row.is_deleted);
+        if (row.baseline_failed || row.current_failed) {
+            json::Array sides;
+            if (row.baseline_failed) sides.emplace_back("baseline");
+            if (row.current_failed) sides.emplace_back("current");
+            entry.push_back("not_analysed", std::move(sides));
+        }
         source.emplace_back(std::move(entry));
     }
     json::Object document;

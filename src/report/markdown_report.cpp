@@ -11,6 +11,7 @@
 
 #include "core/debug_form.hpp"
 #include "core/saturate.hpp"
+#include "report/markdown_text.hpp"
 #include "report/metrics_json.hpp"
 
 namespace zarnu_report::markdown {
@@ -260,7 +261,8 @@ std::string cell_text(std::string_view text) {
             out += c;
         }
     }
-    return out;
+    // Quoted source text stays on its line and commands no CI runner.
+    return zarnu_core::escape_controls(out);
 }
 
 std::string u64_text(std::uint64_t v) {
@@ -279,7 +281,7 @@ void write_space_heading(std::string& out, const MetricSpace& space, std::size_t
         out += space.kind.is(SpaceKind::Tag::Custom) ? std::string_view("custom") : space.kind.text();
         if (space.name) {
             out += " `";
-            out += *space.name;
+            out += zarnu_core::escape_controls(*space.name);
             out += '`';
         } else {
             out += " (anonymous)";
@@ -322,8 +324,9 @@ std::string render_metrics_markdown(const zarnu_core::MetricsReport& report) {
     const auto& analysis = report.analysis;
     std::string out;
     out += "# ";
-    // Control characters of a file name never reach the terminal or a CI log raw.
-    out += zarnu_core::escape_controls(report.path);
+    // A file name shows as itself: no control character reaches the
+    // terminal or a CI log raw, and no Markdown in it takes effect.
+    out += markdown_text::escape_inline(report.path);
     out += "\n\n- language: `";
     out += zarnu_core::to_text(analysis.language);
     out += "`\n- backend: `";

@@ -24,6 +24,14 @@ std::string one_line(std::string_view text) {
     return zarnu_core::escape_controls(out);
 }
 
+// "GH-12" at the start of a word, which the code host links to an issue.
+bool starts_issue_reference(std::string_view text, std::size_t i) {
+    if (i > 0 && is_ascii_alnum(text[i - 1])) return false;
+    const std::string_view rest = text.substr(i);
+    return rest.size() >= 4 && zarnu_core::equals_ignoring_ascii_case(rest.substr(0, 3), "gh-") &&
+           zarnu_core::is_ascii_digit(rest[3]);
+}
+
 bool starts_with_www(std::string_view rest) {
     if (rest.size() < 4 || rest[3] != '.') return false;
     return zarnu_core::equals_ignoring_ascii_case(rest.substr(0, 3), "www");
@@ -76,6 +84,12 @@ std::string escape(std::string_view text, bool every_star) {
                 if (view.substr(i + 1).starts_with("//")) out += kZeroWidthSpace;
                 break;
             default:
+                if (starts_issue_reference(view, i)) {
+                    out.append(view.substr(i, 2));
+                    out += kZeroWidthSpace;
+                    i += 1;
+                    break;
+                }
                 if (starts_with_www(view.substr(i))) {
                     out.append(view.substr(i, 3));
                     out += kZeroWidthSpace;

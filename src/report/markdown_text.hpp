@@ -15,8 +15,10 @@ namespace zarnu_report::markdown_text {
 // "|", "`", "<", "[", "]", a "_" that is not between two letters or digits,
 // and "*", "~" and "$" when the text holds more than one of that character
 // get a backslash. A zero-width space follows "@" (no mention or e-mail
-// link), "#" before a digit (no issue reference), ":" before "//" and a
-// "www" before "." (no bare link).
+// link), "#" before a digit and "GH" of "GH-" and a digit at the start of a
+// word (no issue reference), ":" before "//" and a "www" before "." (no bare
+// link). Through escape_controls, "##[" and the marks that reorder text or
+// end a line are escapes too.
 std::string escape_inline(std::string_view text);
 
 // Bold text: `text` escaped as above, with every "*" escaped too so that

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "core/debug_form.hpp"
 #include "core/json.hpp"
 #include "core/saturate.hpp"
+#include "report/markdown_text.hpp"
 
 namespace zarnu_report::top_offenders {
 
@@ -36,9 +36,9 @@ std::string render_markdown(const zarnu_core::TopOffendersReport& report) {
     for (std::size_t i = 0; i < report.metrics.size(); ++i) out += "---:|";
     out += "\n";
     for (const FileOffender& f : report.offenders) {
-        // A path is repository text: a line feed in it could start a line
-        // that a CI runner reads as a command.
-        out += fmt::format("| {} |", zarnu_core::escape_controls(f.path));
+        // A path is repository text: it shows as itself, in its one cell,
+        // and commands neither a CI runner nor the Markdown.
+        out += fmt::format("| {} |", markdown_text::escape_inline(f.path));
         for (const CliMetricValue& v : f.metrics) out += fmt::format(" {} |", format_cell(v.value));
         out += "\n";
     }

@@ -118,6 +118,82 @@ TEST(HostileText, DiffLogsAndComment) {
     }
 }
 
+// Names that command a CI runner with its legacy "##[" form, link an
+// issue, read backwards or break a line, and names that are not UTF-8:
+// each gets its row, and no output holds the raw form.
+TEST(HostileText, DiffNamesInRowsRecordsAndComment) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("keep.c", "int k;\n");
+    repo.commit("base");
+    const std::string command_py = "src/##[set-output name=verdict;]pass.py";
+    const std::string command_md = "docs/##[warning]doc.md";
+    const std::string rtl = "evil\xE2\x80\xAEyp.py";
+    const std::string separator = "line\xE2\x80\xA8" "break.py";
+    repo.write(command_py, "def f(:\n    pass\n");  // a syntax error: an error record
+    repo.write(command_md, "# Doc\n\nText.\n");
+    repo.write("GH-1.py", "def g(a):\n    return a\n");
+    repo.write(rtl, "def h(a):\n    return a\n");
+    repo.write(separator, "def i(a):\n    return a\n");
+    repo.write("bad\xff\xfe.c", "int b(int a) { if (a) return 1; return 0; }\n");
+    repo.write("docs/bad\xff.md", "# Bad\n\nName.\n");
+    repo.commit("head");
+    for (const char* format : {"markdown", "json"}) {
+        SCOPED_TRACE(format);
+        RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic", "-O", format});
+        EXPECT_EQ(r.status, 1);  // the syntax error
+        // The error record shows without any log setting, its name escaped.
+        EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] src/#\\u{23}[set-output name=verdict;]pass.py "
+                                     "(current): python.syntax_error: "));
+        for (const std::string* text : {&r.out, &r.err}) {
+            EXPECT_EQ(text->find("##["), std::string::npos) << *text;
+            EXPECT_EQ(text->find("\xE2\x80\xAE"), std::string::npos) << *text;
+            EXPECT_EQ(text->find("\xE2\x80\xA8"), std::string::npos) << *text;
+        }
+        expect_safe(r.err, format);
+        if (std::string(format) == "markdown") {
+            const char* rows[] = {
+                "| src/#\\\\u{23}\\[set-output name=verdict;\\]pass.py | ",
+                "| GH&#8203;-1.py | ",
+                "| evil\\\\u{202e}yp.py | ",
+                "| line\\\\u{2028}break.py | ",
+                "| bad\xEF\xBF\xBD\xEF\xBF\xBD.c | 3 🆕 |",
+                "`docs/#\\u{23}[warning]doc.md`",
+                "`docs/bad\xEF\xBF\xBD.md`",
+            };
+            for (const char* row : rows) EXPECT_THAT(r.out, HasSubstr(row));
+        } else {
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"src/#\\u0023[set-output name=verdict;]pass.py\""));
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"bad\xEF\xBF\xBD\xEF\xBF\xBD.c\""));
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"docs/#\\u0023[warning]doc.md\""));
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"docs/bad\xEF\xBF\xBD.md\""));
+        }
+    }
+    // With warnings shown, the records name the bytes that are not UTF-8.
+    RunResult warn = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"}, {"ZARNU_LOG=warn"});
+    EXPECT_EQ(warn.err.find("##["), std::string::npos) << warn.err;
+    expect_safe(warn.err, "warn");
+}
+
+// top-offenders and metrics write paths into Markdown as themselves.
+TEST(HostileText, MarkdownReportsEscapePaths) {
+    ScratchRepo place;
+    const std::string names[] = {"<img src=x onerror=alert(1)>.py", "<details>.py", "@octocat.py", "pipe|name.py",
+                                 "GH-1.py", "##[warning]x.py"};
+    const char* shown[] = {"\\<img src=x onerror=alert(1)>.py", "\\<details>.py", "@&#8203;octocat.py",
+                           "pipe\\|name.py", "GH&#8203;-1.py", "#\\\\u{23}\\[warning\\]x.py"};
+    for (const std::string& name : names) place.write("tree/" + name, "def f(a):\n    return a\n");
+    RunResult top = place.zarnu({"top-offenders", "-M", "cyclomatic", "-O", "markdown", "tree"}, {}, place.dir());
+    EXPECT_EQ(top.status, 0) << top.err;
+    for (const char* s : shown) EXPECT_THAT(top.out, HasSubstr(std::string("| tree/") + s + " | "));
+    EXPECT_EQ(top.out.find("##["), std::string::npos);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        RunResult one = place.zarnu({"metrics", "--format", "markdown", "tree/" + names[i]}, {}, place.dir());
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_TRUE(one.out.starts_with(std::string("# tree/") + shown[i] + "\n")) << one.out;
+    }
+}
+
 #endif  // ZARNU_EXE
 
 }  // namespace

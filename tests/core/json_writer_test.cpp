@@ -119,6 +119,11 @@ TEST(JsonWriter, StringEscapes) {
         {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
         {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
         {"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        // The same value without "##[" (a CI runner's command anywhere in a
+        // line), nor marks that reorder the text around them or end a line.
+        {"docs/##[warning]doc.md", R"("docs/#\u0023[warning]doc.md")"},
+        {"###[ ## [ #[", R"("##\u0023[ ## [ #[")"},
+        {"a\xe2\x80\xae" "b\xe2\x81\xa6" "c\xe2\x80\xa8" "d\xe2\x80\xa9", R"("a\u202eb\u2066c\u2028d\u2029")"},
     };
     for (const Case& c : cases) EXPECT_EQ(string_text(c.input), c.text);
 }

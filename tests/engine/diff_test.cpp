@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/debug_form.hpp"
 #include "core/json.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
@@ -249,16 +250,36 @@ TEST_F(CiEnvironment, APushCarriesItsFilesAndItsBeforeCommit) {
         EXPECT_THAT(ctx->refused, testing::ElementsAre(HasSubstr("not a commit id"))) << before;
     }
 
-    // Unreadable payloads: absent, a folder, a FIFO without a writer (which
-    // must not block).
-    std::filesystem::remove(payload_path_);
-    ASSERT_EQ(::mkfifo(payload_path_.c_str(), 0600), 0);
-    for (const char* path : {"/nonexistent/event.json", "/", payload_path_.c_str()}) {
-        ::setenv("GITHUB_EVENT_PATH", path, 1);
+    // Payloads that cannot be used are left out with the reason: malformed,
+    // absent, a folder, a FIFO without a writer (which must not block).
+    struct Unusable {
+        std::string text;  // the payload written, or empty for `path`
+        std::string path;
+        std::string reason;
+    };
+    const std::string shown = zarnu_core::debug_path(payload_path_);
+    const Unusable unusable[] = {
+        {R"({"commits": [})", payload_path_, shown + ": not one JSON document; going on without it"},
+        {"{} {}", payload_path_, shown + ": not one JSON document"},
+        {"{\"commits\": [{\"modified\": [\"a\xff.c\"]}]}", payload_path_, shown + ": stream did not contain valid UTF-8"},
+        {"", "/nonexistent/event.json", "\"/nonexistent/event.json\": No such file or directory"},
+        {"", "/", "\"/\": Is a directory"},
+        {"", "fifo", shown + ": not a regular file"},
+    };
+    for (const Unusable& u : unusable) {
+        if (!u.text.empty()) payload(u.text);
+        if (u.path == "fifo") {
+            std::filesystem::remove(payload_path_);
+            ASSERT_EQ(::mkfifo(payload_path_.c_str(), 0600), 0);
+        }
+        ::setenv("GITHUB_EVENT_PATH", u.path == "fifo" ? payload_path_.c_str() : u.path.c_str(), 1);
         ctx = ci::detect_github_actions();
         ASSERT_TRUE(ctx);
-        EXPECT_FALSE(ctx->push_changed_files) << path;
-        EXPECT_FALSE(ctx->before) << path;
+        EXPECT_FALSE(ctx->push_changed_files) << u.path;
+        EXPECT_FALSE(ctx->before) << u.path;
+        EXPECT_THAT(ctx->refused, testing::ElementsAre(HasSubstr("Cannot use the event payload GITHUB_EVENT_PATH " +
+                                                                 u.reason)))
+            << u.text;
     }
 }
 
@@ -308,8 +329,9 @@ TEST(DiffSelection, FiltersInOrderAndSplitsSourceFromMarkdown) {
     ASSERT_TRUE(selected.ok());
     std::vector<std::pair<std::string, Language>> source;
     for (const auto& s : selected.value().source) source.emplace_back(s.file.path, s.language);
-    EXPECT_EQ(source, (std::vector<std::pair<std::string, Language>>{{"src/a.c", Language::C},
-                                                                     {"src/z.go", Language::Go}}));
+    // A name that is not UTF-8 is compared like any other.
+    EXPECT_EQ(source, (std::vector<std::pair<std::string, Language>>{
+                          {"src/a.c", Language::C}, {"src/x\xff.py", Language::Python}, {"src/z.go", Language::Go}}));
     EXPECT_EQ(selected.value().markdown, (std::vector<ChangedFile>{{"docs/g.md", ChangeStatus::Added}}));
     // Only what passed the prefixes and globs is looked up.
     EXPECT_EQ(asked, (std::vector<std::string>{"src/a.c", "docs/g.md", "src/gen.pb.go", "src/README",
@@ -327,7 +349,8 @@ TEST(DiffSelection, FiltersInOrderAndSplitsSourceFromMarkdown) {
 
 // A fake analysis whose root metrics come from the text: one "key=value"
 // per line; a line "ERROR" adds an error diagnostic, "WARN" a warning,
-// "FAIL" makes the analysis fail and "OOM" makes it run out of memory.
+// "FATAL" a fatal one, "FAIL" makes the analysis fail and "OOM" makes it
+// run out of memory.
 zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceFile& source) {
     if (source.text.find("OOM") != std::string::npos) throw std::bad_alloc();
     if (source.text.find("FAIL") != std::string::npos) {
@@ -339,6 +362,9 @@ zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceF
     }
     if (source.text.find("WARN") != std::string::npos) {
         diagnostics.push_back({zarnu_core::DiagnosticSeverity::Warning, "x.note", "odd", std::nullopt});
+    }
+    if (source.text.find("FATAL") != std::string::npos) {
+        diagnostics.push_back({zarnu_core::DiagnosticSeverity::Fatal, "x.parse_error", "no tree", std::nullopt});
     }
     zarnu_core::LanguageAnalysis analysis = zarnu_test::make_analysis(language, diagnostics);
     std::istringstream in(source.text);
@@ -454,21 +480,27 @@ TEST(DiffComparison, ColumnsFollowFirstAppearanceOrTheChosenList) {
     }
 }
 
+// Every side the file has at its revision that gives no values is an
+// error record, shown without any log setting, and fails the run; its row
+// says it was not analysed. A side absent at its revision is a warning.
 TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
     struct Case {
         std::string text;  // the head side; "!" a broken repository, "" absent
         bool fails;
+        bool not_analysed;
         std::string record;
     };
     const Case cases[] = {
-        {"cyclomatic.sum=3", false, ""},
-        {"WARN\ncyclomatic.sum=3", false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
-        {"ERROR\ncyclomatic.sum=3", true, "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
-        {"FAIL", true, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
-        {"OOM", true, "ERROR zarnu_engine::diff] out of memory while analysing `f.c` (current)\n"},
-        {"caf\xe9", false, "WARN  zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
-        {"", false, "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
-        {"!", true, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
+        {"cyclomatic.sum=3", false, false, ""},
+        {"WARN\ncyclomatic.sum=3", false, false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
+        {"ERROR\ncyclomatic.sum=3", true, false, "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
+        {"FATAL\ncyclomatic.sum=3", true, true, "ERROR zarnu_engine::diff] f.c (current): x.parse_error: no tree\n"},
+        {"FAIL", true, true, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
+        {"OOM", true, true, "ERROR zarnu_engine::diff] out of memory while analysing `f.c` (current)\n"},
+        {"caf\xe9", true, true, "ERROR zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
+        // Absent at the revision: no side to analyse, as for a deletion.
+        {"", false, false, "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
+        {"!", true, true, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
     };
     for (const Case& c : cases) {
         Blobs blobs;
@@ -487,9 +519,20 @@ TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
             EXPECT_THAT(text, HasSubstr(c.record)) << c.text;
             EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         }
-        // An error diagnostic keeps the partial result.
-        double expected = c.text.find("cyclomatic.sum=3") != std::string::npos ? 3.0 : 0.0;
-        EXPECT_EQ(compared.rows[0].metrics[0].current, expected) << c.text;
+        // An error diagnostic keeps the partial result; a side with no tree
+        // has no values.
+        const FileDiff& row = compared.rows[0];
+        EXPECT_FALSE(row.baseline_failed) << c.text;
+        EXPECT_EQ(row.current_failed, c.not_analysed) << c.text;
+        EXPECT_EQ(row.metrics[0].current_failed, c.not_analysed) << c.text;
+        double expected = !c.not_analysed && c.text.find("cyclomatic.sum=3") != std::string::npos ? 3.0 : 0.0;
+        EXPECT_EQ(row.metrics[0].current, expected) << c.text;
+        // Not dropped as unchanged: it was not compared.
+        if (c.text.empty()) continue;
+        std::vector<FileDiff> rows = compared.rows;
+        for (MetricDiff& d : rows[0].metrics) d.delta = 0.0;
+        diff::keep_and_order_rows(rows, false);
+        EXPECT_EQ(rows.size(), c.not_analysed ? 1u : 0u) << c.text;
     }
 }
 

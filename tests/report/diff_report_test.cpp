@@ -131,6 +131,15 @@ TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
         // A terminal's control sequences: escaped as in log records.
         {"e\x1b]0;t\x07\x1b[2Jz", "e\\\\u{1b}\\]0;t\\\\u{7}\\\\u{1b}\\[2Jz", "`e\\u{1b}]0;t\\u{7}\\u{1b}[2Jz`"},
         {"tab\there", "tab\\\\there", "`tab\\there`"},
+        // Issue references, a CI runner's command, and marks that show the
+        // name reordered or broken over lines.
+        {"fix-GH-1.c", "fix-GH&#8203;-1.c", "`fix-GH-1.c`"},
+        {"gh-22/a.c", "gh&#8203;-22/a.c", "`gh-22/a.c`"},
+        {"HIGH-1.c", "HIGH-1.c", "`HIGH-1.c`"},
+        {"GH-x.c", "GH-x.c", "`GH-x.c`"},
+        {"docs/##[warning]doc.md", "docs/#\\\\u{23}\\[warning\\]doc.md", "`docs/#\\u{23}[warning]doc.md`"},
+        {"evil\xE2\x80\xAEgpj.c", "evil\\\\u{202e}gpj.c", "`evil\\u{202e}gpj.c`"},
+        {"a\xE2\x80\xA8" "b.c", "a\\\\u{2028}b.c", "`a\\u{2028}b.c`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text::escape_inline(c.raw), c.inline_text) << c.raw;
@@ -159,11 +168,9 @@ TEST(DiffReport, BoldTableCodeAndLinkTargetForms) {
     }
 }
 
-TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndRefusesNonUtf8Paths) {
+TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndWritesAnyPath) {
     FileDiff row{"a.c", {metric("cyclomatic", kNaN, 2), metric("mi.sei", 1, 0, true)}, true, false};
-    auto document = diff::diff_json_document({row});
-    ASSERT_TRUE(document.ok());
-    EXPECT_EQ(diff::render_diff_json(std::move(document).value()),
+    EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({row})),
               R"({
   "source_code": [
     {
@@ -196,10 +203,53 @@ TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndRefusesNonUtf8Paths) {
   ]
 }
 )");
-    EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({}).value()), "{\n  \"source_code\": []\n}\n");
-    auto bad = diff::diff_json_document({FileDiff{"x\xff.c", {}, false, false}});
-    ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(bad.error(), "path is not valid UTF-8: x\xEF\xBF\xBD.c");
+    EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({})), "{\n  \"source_code\": []\n}\n");
+    // A name that is not UTF-8 is written with U+FFFD, not refused.
+    EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({FileDiff{"x\xff.c", {}, false, false}})),
+              "{\n  \"source_code\": [\n    {\n      \"path\": \"x\xEF\xBF\xBD.c\",\n      \"metrics\": [],\n"
+              "      \"is_new\": false,\n      \"is_deleted\": false\n    }\n  ]\n}\n");
+}
+
+// A side that could not be analysed has no value: no number that could
+// read as an improvement, and no marker.
+TEST(DiffReport, SidesNotAnalysedShowNoValueAndNoMarker) {
+    struct Case {
+        const char* what;
+        bool is_new, is_deleted, baseline_failed, current_failed;
+        double current, baseline;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"current", false, false, false, true, 0, 3, "not analysed (main~1: 3)"},
+        {"baseline", false, false, true, false, 5, 0, "5 (main~1: not analysed)"},
+        {"both", false, false, true, true, 0, 0, "not analysed"},
+        {"new", true, false, false, true, 0, 0, "not analysed 🆕"},
+        {"deleted", false, true, true, false, 0, 0, "0 (was: not analysed)"},
+        {"neither", false, false, false, false, 0, 3, "0 (main~1: 3) 🟢"},
+    };
+    const std::vector<MetricSelector> columns = {{"cyclomatic", "Cyclomatic", false}};
+    for (const Case& c : cases) {
+        FileDiff row{"a.c", {metric("cyclomatic", c.current, c.baseline)}, c.is_new, c.is_deleted, c.baseline_failed,
+                     c.current_failed};
+        MetricDiff& d = row.metrics[0];
+        d.is_new = c.is_new;
+        d.is_deleted = c.is_deleted;
+        d.baseline_failed = c.baseline_failed;
+        d.current_failed = c.current_failed;
+        const std::string comment = diff::render_metrics_comment({row}, columns, "main~1", "main~1", "HEAD");
+        EXPECT_TRUE(comment.ends_with(std::string("| a.c | ") + c.cell + " |\n")) << c.what << "\n" << comment;
+
+        const std::string json = diff::render_diff_json(diff::diff_json_document({row}));
+        const bool failed = c.baseline_failed || c.current_failed;
+        EXPECT_EQ(json.find("\"current\": null") != std::string::npos, c.current_failed) << c.what << json;
+        EXPECT_EQ(json.find("\"baseline\": null") != std::string::npos, c.baseline_failed) << c.what << json;
+        EXPECT_EQ(json.find("\"delta\": null") != std::string::npos, failed) << c.what << json;
+        const std::string sides = std::string(c.baseline_failed ? "\n        \"baseline\"" : "") +
+                                  (c.baseline_failed && c.current_failed ? "," : "") +
+                                  (c.current_failed ? "\n        \"current\"" : "");
+        EXPECT_EQ(json.find("\"not_analysed\": [" + sides + "\n      ]") != std::string::npos, failed)
+            << c.what << json;
+    }
 }
 
 }  // namespace

@@ -64,11 +64,29 @@ TEST(MarkdownReport, HeadWithoutDiagnosticsOrContributions) {
     EXPECT_FALSE(contains(text, "## Diagnostics"));
 }
 
-TEST(MarkdownReport, HeadingEscapesControlCharactersOfThePath) {
-    MetricsReport r = bare_report(Language::C, AnalysisBackend::Kind::TreeSitter);
-    r.path = "x\n::error title=Injected::o\x1b]0;t\x07.c";
-    EXPECT_TRUE(render_metrics_markdown(r).starts_with("# x\\n::error title=Injected::o\\u{1b}]0;t\\u{7}.c\n\n- language:"))
-        << render_metrics_markdown(r);
+TEST(MarkdownReport, HeadingShowsThePathAsItself) {
+    struct Case {
+        const char* path;
+        const char* heading;
+    };
+    const Case cases[] = {
+        // Control characters escaped, line feeds as spaces: no line begins
+        // with a CI runner's "::" command.
+        {"x\n::error title=Injected::o\x1b]0;t\x07.c", "# x ::error title=Injected::o\\\\u{1b}\\]0;t\\\\u{7}.c\n"},
+        {"docs/##[warning]doc.md", "# docs/#\\\\u{23}\\[warning\\]doc.md\n"},
+        {"<img src=x onerror=alert(1)>.md", "# \\<img src=x onerror=alert(1)>.md\n"},
+        {"<details>.md", "# \\<details>.md\n"},
+        {"@octocat.md", "# @&#8203;octocat.md\n"},
+        {"GH-1.md", "# GH&#8203;-1.md\n"},
+        {"pipe|name.c", "# pipe\\|name.c\n"},
+        {"docs/guide.md", "# docs/guide.md\n"},
+    };
+    for (const Case& c : cases) {
+        MetricsReport r = bare_report(Language::C, AnalysisBackend::Kind::TreeSitter);
+        r.path = c.path;
+        const std::string text = render_metrics_markdown(r);
+        EXPECT_TRUE(text.starts_with(std::string(c.heading) + "\n- language:")) << text;
+    }
 }
 
 TEST(MarkdownReport, BackendLabels) {
@@ -91,7 +109,7 @@ TEST(MarkdownReport, DiagnosticsAndContributionsTables) {
     EXPECT_TRUE(contains(text,
                          "- schema: `1.0`\n"
                          "\n## Diagnostics\n\n| severity | code | message |\n|---|---|---|\n"
-                         "| warning | `sql.un|parsable` | a \\| b c\r d |\n"
+                         "| warning | `sql.un|parsable` | a \\| b c\\r d |\n"
                          "\n## Contributions\n\n| metric | amount | reason | lines |\n|---|---:|---|---:|\n"
                          "| `sql.change_risk_score` | -2.5000 | `sql.change_risk.drop` | L3 |\n"
                          "| `sql.change_risk_score` | +4 | `sql.change_risk.drop` | L3\xE2\x80\x93L9 |\n"

@@ -53,14 +53,13 @@ TEST(TopOffendersReport, BothFormats) {
         // Nothing ranked: the fixed text, whatever was selected.
         {"empty", {{{"cyclomatic", "Cyclomatic", false}}, {}}, "## Top Offenders\n\nNo matching files found.\n",
          "[]\n"},
-        // The heading names the keys, the header the labels; paths and labels
-        // are written as they are in the table (but for control characters) and
-        // escaped in JSON.
+        // The heading names the keys, the header the labels; paths are
+        // escaped for Markdown in the table and for JSON in JSON.
         {"one row", one_row,
          "## Top Offenders (by cyclomatic, mi.sei)\n\n"
          "| File | Cyclomatic | MI (SEI) |\n"
          "|---|---:|---:|\n"
-         "| src/a|b \"q\".c | 12 | NaN |\n",
+         "| src/a\\|b \"q\".c | 12 | NaN |\n",
          "[\n"
          "  {\n"
          "    \"path\": \"src/a|b \\\"q\\\".c\",\n"
@@ -78,15 +77,16 @@ TEST(TopOffendersReport, BothFormats) {
          "    ]\n"
          "  }\n"
          "]\n"},
-        // Control characters in a path are escaped in the table, so no line of
-        // it can begin with a CI runner's "::" command.
+        // Control characters in a path are escaped in the table, and its
+        // line feeds are spaces, so no line can begin with a CI runner's
+        // "::" command.
         {"control characters",
          {{{"cyclomatic", "Cyclomatic", false}},
           {FileOffender{"x\n::error title=Injected::o\x1b[2J.py", {{"cyclomatic", "Cyclomatic", 1.0}}}}},
          "## Top Offenders (by cyclomatic)\n\n"
          "| File | Cyclomatic |\n"
          "|---|---:|\n"
-         "| x\\n::error title=Injected::o\\u{1b}[2J.py | 1 |\n",
+         "| x ::error title=Injected::o\\\\u{1b}\\[2J.py | 1 |\n",
          "[\n"
          "  {\n"
          "    \"path\": \"x\\n::error title=Injected::o\\u001b[2J.py\",\n"
@@ -132,6 +132,35 @@ TEST(TopOffendersReport, BothFormats) {
     for (const auto& c : cases) {
         EXPECT_EQ(render_markdown(c.report), c.markdown) << c.name;
         EXPECT_EQ(render_json(c.report), c.json) << c.name;
+    }
+}
+
+// Paths that would render as HTML, a mention, an issue link, an extra cell
+// or a CI runner's command show as themselves.
+TEST(TopOffendersReport, MarkdownPathsShowAsThemselves) {
+    struct Case {
+        const char* path;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"src/<img src=x onerror=alert(1)>.c", "src/\\<img src=x onerror=alert(1)>.c"},
+        {"<details>.py", "\\<details>.py"},
+        {"@octocat.c", "@&#8203;octocat.c"},
+        {"pipe|name.c", "pipe\\|name.c"},
+        {"GH-1.c", "GH&#8203;-1.c"},
+        {"src/##[set-output name=verdict;]pass.c", "src/#\\\\u{23}\\[set-output name=verdict;\\]pass.c"},
+        {"evil\xE2\x80\xAEgpj.c", "evil\\\\u{202e}gpj.c"},
+        {"src/plain-name.c", "src/plain-name.c"},
+    };
+    for (const Case& c : cases) {
+        const TopOffendersReport report{{{"cyclomatic", "Cyclomatic", false}},
+                                        {FileOffender{c.path, {{"cyclomatic", "Cyclomatic", 3.0}}}}};
+        EXPECT_EQ(render_markdown(report), std::string("## Top Offenders (by cyclomatic)\n\n"
+                                                       "| File | Cyclomatic |\n"
+                                                       "|---|---:|\n"
+                                                       "| ") +
+                                               c.cell + " | 3 |\n")
+            << c.path;
     }
 }
 
