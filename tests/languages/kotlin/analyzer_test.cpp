@@ -489,8 +489,8 @@ TEST(KotlinAnalyzer, LambdaInsideTheDelegateStaysALambda) {
     EXPECT_EQ(int_metric(x, "npm"), 1);
 }
 
-// A delegated body with a secondary constructor, then fifty functions (some
-// 3 KB): measured whole, like the same class without the delegation.
+// A delegated body with a secondary constructor and fifty functions, over
+// 3 KB: measured whole, 51 public methods and no closure.
 TEST(KotlinAnalyzer, LargeDelegatedBodyWithAConstructorIsMeasured) {
     std::string functions;
     for (int i = 0; i < 50; ++i) {
