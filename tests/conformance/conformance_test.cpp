@@ -484,7 +484,7 @@ TEST_P(Conformance, Determinism) {
         const std::string first = metrics_json(path.string(), text);
         for (int i = 0; i < 2; ++i) EXPECT_EQ(metrics_json(path.string(), text), first);
         zarnu_test::RunResult run = zarnu_test::run_zarnu({"metrics", path.string()});
-        EXPECT_EQ(run.status, has_failing_diagnostic(analyze(text)) ? 1 : 0) << run.err;
+        EXPECT_EQ(run.status, has_failing_diagnostic(analyze(text, path.string())) ? 1 : 0) << run.err;
         EXPECT_EQ(run.out, first);
     }
 

@@ -167,7 +167,8 @@ struct FrontEnd {
         return std::move(result).value();
     }
 
-    zarnu_core::LanguageAnalysis analyze_fixture(const std::string& name) const { return analyze(fixture(name)); }
+    // Under the fixture's own name: the extension may choose how it reads.
+    zarnu_core::LanguageAnalysis analyze_fixture(const std::string& name) const { return analyze(fixture(name), name); }
 
     // Checks every row; each fixture is analysed once and must give no
     // diagnostics.

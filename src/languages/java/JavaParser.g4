@@ -233,10 +233,11 @@ arrayInitializer
     ;
 
 // Class types: the names in front of the first part that carries type
-// arguments or annotations (or of the last part) form the package name.
+// arguments or annotations (or of the last part) form the package name. A
+// dot stands between every two names.
 
 classType
-    : ((packageName '.' annotation*)? typeIdentifier typeArguments?)+
+    : (packageName '.' annotation*)? typeIdentifier typeArguments?
       ('.' annotation* typeIdentifier typeArguments?)*
     ;
 

@@ -35,16 +35,11 @@ namespace {
 // lambdas pass after a shorter one and stop when parsed alone.
 //
 // The first, context-free attempt keeps full-context prediction at the
-// decisions where valid code needs it (java.base): a class type's parts
-// (69, as in Collections.<String>emptyList()), an annotation's field value
-// (94) and the expression loop (178).
+// decisions where valid code needs it (java.base): an annotation's field
+// value (93) and the expression loop (177).
 //
-// Decision 69, whether a name after a class type is another part of the
-// type, is met at every declaration of a type then a name. Without the rule
-// stack the name could as well be a type's part in a list of types, so a
-// context-free look-ahead read on through a whole parameter list, and the
-// cache learnt every new list anew: most of the parse time and memory of
-// real code. With the rule stack the token after the name settles it.
+// A name after a class type ends the type (a dot stands between the type's
+// names), so the token after the type settles whether the type goes on.
 const zarnu_antlr::ParseLimits kLimits = [] {
     zarnu_antlr::ParseLimits limits;
     limits.max_rule_depth = 1000;
@@ -52,8 +47,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {69, 94, 178};
-    limits.full_context_from_start = {69};
+    limits.full_context_decisions = {93, 177};
     return limits;
 }();
 

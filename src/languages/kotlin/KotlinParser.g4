@@ -107,8 +107,10 @@ annotatedDelegationSpecifier
     : annotation* NL* delegationSpecifier
     ;
 
+// The delegate's expression takes no trailing lambda outside brackets, so
+// a brace after it opens the class or object body (byExpression).
 explicitDelegation
-    : (userType | functionType) NL* BY NL* expression
+    : (userType | functionType) NL* BY NL* byExpression
     ;
 
 typeParameters
@@ -873,4 +875,82 @@ simpleIdentifier
 
 identifier
     : simpleIdentifier (NL* DOT simpleIdentifier)*
+    ;
+
+// The expression after `by` in a supertype list: the rules from expression
+// down to callSuffix again, with a call that takes arguments in parentheses
+// only. Inside brackets (arguments, indices, parenthesized expressions,
+// lambdas) the ordinary rules apply. Appended here, so every other rule
+// keeps its number; the walker reads each as the rule it copies.
+
+byExpression
+    : byDisjunction
+    ;
+
+byDisjunction
+    : byConjunction (NL* DISJ NL* byConjunction)*
+    ;
+
+byConjunction
+    : byEquality (NL* CONJ NL* byEquality)*
+    ;
+
+byEquality
+    : byComparison (equalityOperator NL* byComparison)*
+    ;
+
+byComparison
+    : byGenericCallLikeComparison (comparisonOperator NL* byGenericCallLikeComparison)*
+    ;
+
+byGenericCallLikeComparison
+    : byInfixOperation byCallSuffix*
+    ;
+
+byInfixOperation
+    : byElvisExpression (inOperator NL* byElvisExpression | isOperator NL* type)*
+    ;
+
+byElvisExpression
+    : byInfixFunctionCall (NL* elvis NL* byInfixFunctionCall)*
+    ;
+
+byInfixFunctionCall
+    : byRangeExpression (simpleIdentifier NL* byRangeExpression)*
+    ;
+
+byRangeExpression
+    : byAdditiveExpression ((RANGE | RANGE_UNTIL) NL* byAdditiveExpression)*
+    ;
+
+byAdditiveExpression
+    : byMultiplicativeExpression (additiveOperator NL* byMultiplicativeExpression)*
+    ;
+
+byMultiplicativeExpression
+    : byAsExpression (multiplicativeOperator NL* byAsExpression)*
+    ;
+
+byAsExpression
+    : byPrefixUnaryExpression (NL* asOperator NL* type)*
+    ;
+
+byPrefixUnaryExpression
+    : unaryPrefix* byPostfixUnaryExpression
+    ;
+
+byPostfixUnaryExpression
+    : primaryExpression byPostfixUnarySuffix*
+    ;
+
+byPostfixUnarySuffix
+    : postfixUnaryOperator
+    | typeArguments
+    | byCallSuffix
+    | indexingSuffix
+    | navigationSuffix
+    ;
+
+byCallSuffix
+    : typeArguments? valueArguments
     ;

@@ -1,6 +1,8 @@
 #include "languages/kotlin/analyzer.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -28,6 +30,18 @@ std::string failure_message(const ParseFailure& first, const ParseFailure& secon
         return message + ": " + failure->reason;
     }
     return message;
+}
+
+// Where a parse met its first syntax error, if it met one.
+std::optional<zarnu_antlr::diagnostics::ErrorPlace> first_error(const ParseResult& parse) {
+    if (!parse.ok()) return parse.error().first_error;
+    const auto& places = parse.value().reports.places;
+    if (places.empty()) return std::nullopt;
+    return places.front();
+}
+
+bool before(const zarnu_antlr::diagnostics::ErrorPlace& a, const zarnu_antlr::diagnostics::ErrorPlace& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
 }
 
 }  // namespace
@@ -76,9 +90,17 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
                                              line_index);
         }
         if (!chosen.ok() || (second.ok() && second.value().syntax_errors < chosen.value().syntax_errors)) {
+            // A .kt file read as a script is no valid file: where reading it
+            // as one met its first error stays a syntax error.
+            std::optional<zarnu_antlr::diagnostics::ErrorPlace> file_error;
+            if (!script) file_error = first_error(chosen);
             chosen = std::move(second);
             walk = std::move(second_walk);
             reports = std::move(second_reports);
+            if (file_error) {
+                auto& places = chosen.value().reports.places;
+                places.insert(std::upper_bound(places.begin(), places.end(), *file_error, before), *file_error);
+            }
         }
     }
     zarnu_core::ParserConsole::write(reports.view());

@@ -259,7 +259,17 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
         brackets(bundle->parser.getATN()));
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
-    if (failure) return zarnu_core::make_err(ParseFailure{*failure});
+    if (failure) {
+        ParseFailure failed{*failure, std::nullopt};
+        const auto places =
+            zarnu_antlr::report_places(bundle->lexer_errors.errors(), bundle->parser_errors.errors());
+        if (!places.empty()) {
+            failed.first_error = places.front();
+        } else if (const antlr4::Token* at = bundle->parser.getCurrentToken()) {
+            failed.first_error = zarnu_antlr::diagnostics::ErrorPlace{at->getLine(), at->getCharPositionInLine()};
+        }
+        return zarnu_core::make_err(std::move(failed));
+    }
 
     // One group of reports, written once, sorted, after the entry rule
     // succeeded.

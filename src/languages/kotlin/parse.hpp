@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ struct ParsedKotlin {
 // or a limit stopped it.
 struct ParseFailure {
     std::string reason;
+    // Where the parse met its first error, or else where it stopped: the
+    // first error the lexer or the parser reported before the failure, or
+    // the token at which the parse gave up.
+    std::optional<zarnu_antlr::diagnostics::ErrorPlace> first_error;
 };
 
 using ParseResult = zarnu_core::Result<ParsedKotlin, ParseFailure>;

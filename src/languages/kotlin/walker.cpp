@@ -1,6 +1,7 @@
 #include "languages/kotlin/walker.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,36 @@ using Classified = zarnu_antlr::ClassifiedNode;
 
 namespace {
 
+// The rules of the expression after `by` in a supertype list copy the
+// expression rules (they differ only in taking no trailing lambda); each
+// counts as the rule it copies, indexed from P::RuleByExpression.
+constexpr std::size_t kByRuleCopies[] = {
+    P::RuleExpression,
+    P::RuleDisjunction,
+    P::RuleConjunction,
+    P::RuleEquality,
+    P::RuleComparison,
+    P::RuleGenericCallLikeComparison,
+    P::RuleInfixOperation,
+    P::RuleElvisExpression,
+    P::RuleInfixFunctionCall,
+    P::RuleRangeExpression,
+    P::RuleAdditiveExpression,
+    P::RuleMultiplicativeExpression,
+    P::RuleAsExpression,
+    P::RulePrefixUnaryExpression,
+    P::RulePostfixUnaryExpression,
+    P::RulePostfixUnarySuffix,
+    P::RuleCallSuffix,
+};
+static_assert(P::RuleByCallSuffix - P::RuleByExpression + 1 == std::size(kByRuleCopies));
+
+std::size_t walked_rule(const ParserRuleContext* node) {
+    const std::size_t rule = node->getRuleIndex();
+    if (rule < P::RuleByExpression || rule > P::RuleByCallSuffix) return rule;
+    return kByRuleCopies[rule - P::RuleByExpression];
+}
+
 // Whether a node of this rule hands else_branch on to every child.
 bool is_else_chain_rule(std::size_t rule) {
     return rule == P::RuleStatement || rule == P::RuleControlStructureBody ||
@@ -59,7 +90,7 @@ bool is_line_chain_rule(std::size_t rule) {
 bool statement_counts_line(const ParserRuleContext* statement) {
     const ParserRuleContext* node = first_rule_child(statement, P::RuleExpression);
     if (node == nullptr) return false;
-    while (is_line_chain_rule(node->getRuleIndex())) {
+    while (is_line_chain_rule(walked_rule(node))) {
         const ParserRuleContext* only = nullptr;
         bool several = false;
         for (ParseTree* child : node->children) {
@@ -74,7 +105,7 @@ bool statement_counts_line(const ParserRuleContext* statement) {
         if (only == nullptr || several) break;
         node = only;
     }
-    switch (node->getRuleIndex()) {
+    switch (walked_rule(node)) {
         case P::RuleIfExpression:
         case P::RuleWhenExpression:
         case P::RuleTryExpression:
@@ -335,7 +366,7 @@ void Walker::visit_terminal(Token* token, const VisitFlags& flags) {
 }
 
 void Walker::enter(ParserRuleContext* node, const VisitFlags& flags, std::vector<Frame>& stack) {
-    const std::size_t rule = node->getRuleIndex();
+    const std::size_t rule = walked_rule(node);
     const zarnu_metrics::Nesting saved = spaces_.nesting();
     if (flags.class_member &&
         (rule == P::RuleFunctionDeclaration || rule == P::RulePropertyDeclaration ||

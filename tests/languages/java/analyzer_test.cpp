@@ -412,3 +412,37 @@ TEST(JavaAnalyzer, ClassesBeforeAnErrorAreMeasuredOnce) {
 }
 
 }  // namespace
+
+// A class type needs a dot between two names: two names in a row where a
+// type stands are a syntax error on their line, not a type of two parts.
+// Written with the dot (or as type and name) the same lines are clean.
+TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
+    struct Case {
+        const char* invalid;
+        const char* valid;
+        std::size_t line;
+    } cases[] = {
+        {"class A {\n  void f(Proxy proxy Protocol protocol) {}\n}\n",
+         "class A {\n  void f(Proxy proxy, Protocol protocol) {}\n}\n", 2},
+        {"class A {\n  private fnial OkHttpClient client = make();\n}\n",
+         "class A {\n  private final OkHttpClient client = make();\n}\n", 2},
+        {"class A {\n  List<Foo Bar> x;\n}\n", "class A {\n  List<Foo.Bar> x;\n}\n", 2},
+        {"class A extends B C {}\n", "class A extends B.C {}\n", 1},
+        {"class A {\n  void f() {\n    Foo Bar x = y;\n  }\n}\n", "class A {\n  void f() {\n    Foo.Bar x = y;\n  }\n}\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invalid);
+        const LanguageAnalysis invalid = front_end.analyze(c.invalid);
+        ASSERT_FALSE(invalid.diagnostics.empty());
+        EXPECT_EQ(invalid.diagnostics[0].code, "java.syntax_error");
+        EXPECT_EQ(invalid.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_TRUE(invalid.diagnostics[0].message.ends_with(" at line " + std::to_string(c.line)))
+            << invalid.diagnostics[0].message;
+        EXPECT_TRUE(front_end.analyze(c.valid).diagnostics.empty());
+    }
+    // The parameters of the mended list: two.
+    const LanguageAnalysis two = front_end.analyze(cases[0].valid);
+    const MetricSpace* f = find_space(two.root, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(int_metric(*f, "nargs"), 2);
+}

@@ -112,8 +112,8 @@ TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
 }
 
 TEST(JavaParseDriver, NoViableAlternativeShowsLineBreaksEscaped) {
-    const DriverRun r = run(in_method("x = a\nb c;"));
-    EXPECT_NE(r.lines.find("line 2:3 no viable alternative at input 'a\\nb c;'\n"), std::string::npos) << r.lines;
+    const DriverRun r = run(in_method("x = a\n[] b;"));
+    EXPECT_NE(r.lines.find("line 2:3 no viable alternative at input 'a\\n[] b'\n"), std::string::npos) << r.lines;
 }
 
 TEST(JavaParseDriver, ConjuredTokensAreErrorNodes) {
@@ -360,9 +360,9 @@ std::string parse_text(const std::string& text, const zarnu_antlr::ParseLimits& 
 }  // namespace
 
 // The parse tries context-free prediction first; whatever happens, the
-// result is the full-context parse's. The generic call needs full context
-// at decision 69, which the first attempt keeps; without that, the first
-// attempt fails on it and the parse runs again.
+// result is the full-context parse's. A generic call needs no full context
+// (a name after a class type ends it): the first attempt builds the tree
+// also with full-context prediction nowhere.
 TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     struct Case {
         const char* name;
@@ -374,7 +374,7 @@ TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     const Case cases[] = {
         {"context-free prediction suffices", in_method("x = a + b * c; if (a) b(); else c();"), true, false},
         {"a generic call", generic_call, true, false},
-        {"a generic call, context-free throughout", generic_call, false, true},
+        {"a generic call, context-free throughout", generic_call, false, false},
         {"missing ';'", in_method("int x = 1"), true, true},
         {"missing ')'", in_method("x = (a + b;"), true, true},
         {"a stray token before a class", "int class A {}", true, true},
@@ -396,10 +396,12 @@ TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
     }
 }
 
-// Whether a name after a class type is another part of it (decision 69) is
-// predicted with the rule stack: the tree is the runtime's own, and the
-// thread's cache learns nothing per parameter list, where a context-free
-// look-ahead read every list to its end and kept each new one.
+// A name after a class type ends the type, whether the type had type
+// arguments (decision 68) or dotted parts (decision 71): the tree is the
+// runtime's own, and the thread's cache learns nothing per parameter list,
+// also without full-context prediction anywhere. (When two names in a row
+// could form one type, a context-free look-ahead read every list to its end
+// and kept each new one.)
 TEST(JavaParseDriver, TypeThenNameKeepsTheTreeAndLearnsNoParameterList) {
     static const std::vector<std::string> names = [] {
         zarnu_antlr::SourceCharStream chars(std::make_shared<const std::string>(), "");
@@ -410,7 +412,7 @@ TEST(JavaParseDriver, TypeThenNameKeepsTheTreeAndLearnsNoParameterList) {
     const std::string texts[] = {
         "class C { void f(Foo x, Bar<Baz> y, a.b.C<T>.D z, int[] w) {} }",
         in_method("Foo x = 1; a.b.C<T>.D y; List<String> l = Collections.<String>emptyList();"),
-        in_method("A B c; A<T> B<U> d;"),
+        in_method("A c; A<T>.B<U> d; a.B<T>.C e;"),
         in_method("for (Foo x : xs) {} try (Res r = open()) {} catch (IOException | Bad e) {}"),
         in_method("g((Foo x, Bar y) -> x); if (o instanceof Foo f && f.ok()) {} Object o = (Foo) x;"),
         "record R(Foo x, Bar<Y> y) { R { } } interface I { Foo f(Bar b); }",
@@ -449,12 +451,16 @@ TEST(JavaParseDriver, TypeThenNameKeepsTheTreeAndLearnsNoParameterList) {
         EXPECT_EQ(errors.str(), "");
     };
     zarnu_antlr::ParseLimits context_free = zarnu_java::java_parse_limits();
+    context_free.full_context_decisions.clear();
     context_free.full_context_from_start.clear();
     const zarnu_test::DecisionGrowth ways[] = {
-        {"with the rule stack", zarnu_java::java_parse_limits(), false},
-        {"context-free first", context_free, true},
+        {"as configured", zarnu_java::java_parse_limits(), false},
+        {"context-free throughout", context_free, false},
     };
-    zarnu_test::expect_decision_growth(cache, 69, parse, methods(1, 30), methods(40, 150), ways);
+    for (const std::size_t decision : {68u, 71u}) {
+        SCOPED_TRACE(decision);
+        zarnu_test::expect_decision_growth(cache, decision, parse, methods(1, 30), methods(40, 150), ways);
+    }
 }
 
 // Stacked annotations: whether each is a modifier or begins the member's

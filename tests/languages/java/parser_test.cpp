@@ -103,7 +103,8 @@ TEST(JavaParser, TreeTable) {
         {"class A { a.b.C<T>.D x; }", JavaParser::RuleClassType,
          "(classType (packageName (identifier a) . (identifier b)) . (typeIdentifier C) (typeArguments < (typeArgument "
          "(typeType (classOrInterfaceType (classType (typeIdentifier T))))) >) . (typeIdentifier D))"},
-        {"class A { Foo Bar baz; }", JavaParser::RuleClassType, "(classType (typeIdentifier Foo) (typeIdentifier Bar))"},
+        {"class A { Foo.Bar baz; }", JavaParser::RuleClassType,
+         "(classType (packageName (identifier Foo)) . (typeIdentifier Bar))"},
         {"class A { record.Foo x; }", JavaParser::RuleClassType,
          "(classType (packageName (identifier record)) . (typeIdentifier Foo))"},
         // Statements
@@ -186,9 +187,9 @@ TEST(JavaParser, InvokingStatesInRealTrees) {
     const Case cases[] = {
         {"package a; class A {}", JavaParser::RulePackageDeclaration, 258},
         {"package a; class A {}", JavaParser::RuleTypeDeclaration, 268},
-        {"@A(1) class C {}", JavaParser::RuleAnnotationFieldValues, 856},
-        {"module m { requires static a; }", JavaParser::RuleModuleDirective, 997},
-        {"module m { requires static a; }", JavaParser::RuleRequiresModifier, 1006},
+        {"@A(1) class C {}", JavaParser::RuleAnnotationFieldValues, 852},
+        {"module m { requires static a; }", JavaParser::RuleModuleDirective, 993},
+        {"module m { requires static a; }", JavaParser::RuleRequiresModifier, 1002},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

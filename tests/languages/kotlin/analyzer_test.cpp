@@ -206,8 +206,9 @@ TEST(KotlinAnalyzer, SmallTexts) {
         // The file's SLOC counts its newlines: none here.
         {"val x = 1", "x.kts", {}, {{"loc.sloc", 0}, {"loc.ploc", 1}, {"loc.lloc", 1}}},
         {"", "x.kt", {}, {{"loc.sloc", 0}, {"cyclomatic", 1}, {"nom", 0}}},
-        // Top-level statements in a .kt file take the script parse.
-        {"println(1)\nprintln(2)\n", "T.kt", {}, {{"abc.branches", 2}, {"loc.lloc", 2}}},
+        // Top-level statements: a script (in a .kt file see
+        // FileReadAsAScriptKeepsTheFilesFirstError).
+        {"println(1)\nprintln(2)\n", "T.kts", {}, {{"abc.branches", 2}, {"loc.lloc", 2}}},
         {"println(1)\nprintln(2)\n", "dir/Build.KTS", {}, {{"abc.branches", 2}}},
         // An empty string: no operator for its quotes, one operand, one line.
         {"val s = \"\"\n", "x.kt", {}, {{"halstead.N1", 2}, {"halstead.N2", 2}, {"loc.ploc", 1}}},
@@ -379,8 +380,9 @@ TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
         // the missing initializer is reported, without an error node.
         {"class A { fun f() { if (a) b() } }\nclass B { fun g() { val x = } }\nclass C { fun h() {} }\n",
          {"A", "f", "B", "g", "C", "h"}, 1, {0, 90, 1, 3}},
-        // The file parse fails at the statement; the script parse is used.
-        {"fun a() {}\nval x = 1\nprintln(x)\nclass C { fun h() {} }\n", {"a", "C", "h"}, 0, {0, 55, 1, 4}},
+        // The file parse fails at the statement; the script parse is used,
+        // with the file parse's error.
+        {"fun a() {}\nval x = 1\nprintln(x)\nclass C { fun h() {} }\n", {"a", "C", "h"}, 1, {0, 55, 1, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -400,3 +402,142 @@ TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kind, name and the member, closure and complexity counts of every
+// space in pre-order, for comparing two analyses.
+std::vector<std::string> member_counts(const MetricSpace& root) {
+    std::vector<std::string> out;
+    std::vector<const MetricSpace*> stack{&root};
+    while (!stack.empty()) {
+        const MetricSpace* s = stack.back();
+        stack.pop_back();
+        std::string line = std::string(s->kind.text()) + " " + s->name.value_or("-");
+        for (const char* key : {"npm", "npa", "wmc", "nom.functions", "nom.closures", "cognitive", "cyclomatic"}) {
+            const auto value = int_metric(*s, key);
+            line += std::string(" ") + key + "=" + (value ? std::to_string(*value) : "none");
+        }
+        out.push_back(line);
+        for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A brace after the delegate expression of `: Y by d` opens the class or
+// object body, never a lambda passed to d: each text measures as the same
+// text without ` by d` (and its delegate) does, and reads without errors.
+TEST(KotlinAnalyzer, DelegatedBodyIsTheClassBody) {
+    struct Case {
+        const char* name;
+        std::string delegated;
+        std::string plain;
+    };
+    const std::string members =
+        "  fun a(x: Int): Int {\n    if (x > 0) return 1\n    return 2\n  }\n  val p: Int = 3\n  fun b() = 1\n}\n";
+    const Case cases[] = {
+        {"members", "class X(d: Y) : Y by d {\n" + members, "class X(d: Y) : Y {\n" + members},
+        {"object", "object O : Y by d {\n" + members, "object O : Y {\n" + members},
+        {"object literal", "fun f() = object : Y by d {\n" + members, "fun f() = object : Y {\n" + members},
+        {"empty body", "class X(d: Y) : Y by d {}\n", "class X(d: Y) : Y {}\n"},
+        {"initializers", "class X(d: Y) : Y by d {\n  init { f() }\n  init { g() }\n}\n",
+         "class X(d: Y) : Y {\n  init { f() }\n  init { g() }\n}\n"},
+        {"modifiers",
+         "abstract class X(d: Y) : Y by d {\n  override fun a() = 1\n  abstract fun b(): Int\n  lateinit var c: String\n}\n",
+         "abstract class X(d: Y) : Y {\n  override fun a() = 1\n  abstract fun b(): Int\n  lateinit var c: String\n}\n"},
+        {"nested enum", "class X(d: Y) : Y by d {\n  enum class E { A, B }\n  fun f() = 1\n}\n",
+         "class X(d: Y) : Y {\n  enum class E { A, B }\n  fun f() = 1\n}\n"},
+        {"constructor", "class J(d: Y) : Y by d {\n  constructor() : this(make())\n  fun f() = 1\n}\n",
+         "class J(d: Y) : Y {\n  constructor() : this(make())\n  fun f() = 1\n}\n"},
+        {"companion object", "class J(d: Y) : Y by d {\n  companion object {\n    fun make() = 1\n  }\n}\n",
+         "class J(d: Y) : Y {\n  companion object {\n    fun make() = 1\n  }\n}\n"},
+        {"two delegates", "class X(d: Y, e: Z) : Y by d, Z by e {\n" + members, "class X(d: Y, e: Z) : Y, Z {\n" + members},
+        {"call and operators", "class X : Y by make(1).y ?: other as Y {\n" + members, "class X : Y {\n" + members},
+        {"brace on the next line", "class X(d: Y) : Y by d\n{\n" + members, "class X(d: Y) : Y\n{\n" + members},
+        {"type constraints", "class X<T>(d: Y) : Y by d where T : Z {\n" + members,
+         "class X<T>(d: Y) : Y where T : Z {\n" + members},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis delegated = front_end.analyze(c.delegated);
+        const LanguageAnalysis plain = front_end.analyze(c.plain);
+        EXPECT_TRUE(delegated.diagnostics.empty());
+        EXPECT_TRUE(plain.diagnostics.empty());
+        EXPECT_EQ(member_counts(delegated.root), member_counts(plain.root));
+    }
+
+    // By hand: two public methods and a public property, a's if, no closure.
+    const LanguageAnalysis a = front_end.analyze(cases[0].delegated);
+    const MetricSpace& x = a.root.spaces.at(0);
+    EXPECT_EQ(int_metric(x, "npm"), 2);
+    EXPECT_EQ(int_metric(x, "npa"), 1);
+    EXPECT_EQ(int_metric(x, "wmc"), 3);
+    EXPECT_EQ(int_metric(x, "nom.closures"), 0);
+    EXPECT_EQ(int_metric(x.spaces.at(0), "cognitive"), 1);
+}
+
+// Inside brackets the delegate takes lambdas as everywhere else: one
+// closure, in the class, beside the body's method.
+TEST(KotlinAnalyzer, LambdaInsideTheDelegateStaysALambda) {
+    const LanguageAnalysis a = front_end.analyze("class X : Y by make({ 1 }) {\n  fun a() = 1\n}\n");
+    EXPECT_TRUE(a.diagnostics.empty());
+    const MetricSpace& x = a.root.spaces.at(0);
+    EXPECT_EQ(int_metric(x, "nom.closures"), 1);
+    EXPECT_EQ(int_metric(x, "nom.functions"), 1);
+    EXPECT_EQ(int_metric(x, "npm"), 1);
+}
+
+// A delegated body with a secondary constructor and fifty functions, over
+// 3 KB: measured whole, 51 public methods and no closure.
+TEST(KotlinAnalyzer, LargeDelegatedBodyWithAConstructorIsMeasured) {
+    std::string functions;
+    for (int i = 0; i < 50; ++i) {
+        functions += "  fun function" + std::to_string(i) + "(value: Int): Int {\n    return value + " + std::to_string(i) + "\n  }\n";
+    }
+    const std::string delegated = "class J(d: CookieJar) : CookieJar by d {\n  constructor() : this(make())\n" + functions + "}\n";
+    ASSERT_GT(delegated.size(), 3000u);
+    const LanguageAnalysis a = front_end.analyze(delegated);
+    EXPECT_TRUE(a.diagnostics.empty());
+    const MetricSpace& j = a.root.spaces.at(0);
+    EXPECT_EQ(int_metric(j, "npm"), 51);
+    EXPECT_EQ(int_metric(j, "nom.functions"), 51);
+    EXPECT_EQ(int_metric(j, "nom.closures"), 0);
+}
+
+// A .kt file that only the script reading reads is no valid file: it is
+// measured from that reading, with a syntax error where the file reading
+// met its first error. A .kts file is a script and stays clean.
+TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
+    struct Case {
+        const char* text;
+        const char* path;
+        std::vector<std::string> messages;
+        std::vector<std::string> spaces;  // names of the root's children
+    };
+    const Case cases[] = {
+        {"package p\n\nlcass A {\n  fun f(x: Int) = if (x > 0) 1 else 2\n}\n", "T.kt", {"ANTLR syntax error at line 3"}, {"?"}},
+        {"package p\n\nlcass A {\n  fun f(x: Int) = if (x > 0) 1 else 2\n}\n", "T.kts", {}, {"?"}},
+        {"importfoo.Bar\n", "T.kt", {"ANTLR syntax error at line 1"}, {}},
+        {"importfoo.Bar\n", "T.kts", {}, {}},
+        {"object A { for (x in y) { f(x) } }\n", "T.kt", {"ANTLR syntax error at line 1"}, {"?"}},
+        {"fun a() {}\nval x = 1\nprintln(x)\n", "T.kt", {"ANTLR syntax error at line 3"}, {"a"}},
+        {"fun a() {}\nval x = 1\nprintln(x)\n", "T.kts", {}, {"a"}},
+        {"println(1)\nprintln(2)\n", "T.kt", {"ANTLR syntax error at line 1"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + ": " + c.text);
+        const LanguageAnalysis a = front_end.analyze(c.text, c.path);
+        std::vector<std::string> messages;
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.code, "kotlin.syntax_error");
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            messages.push_back(d.message);
+        }
+        EXPECT_EQ(messages, c.messages);
+        std::vector<std::string> spaces;
+        for (const MetricSpace& s : a.root.spaces) spaces.push_back(s.name.value_or("?"));
+        EXPECT_EQ(spaces, c.spaces);
+    }
+}

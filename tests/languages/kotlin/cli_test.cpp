@@ -146,8 +146,9 @@ TEST_F(KotlinCli, EveryReportedErrorIsADiagnostic) {
 // A file that only the other entry rule reads without error (top-level
 // expressions in a .kt file, declarations with a misspelt keyword read as
 // infix calls by a script) is measured from that parse: the rejected
-// parse's reports are not written, so no error line stands beside a clean
-// result; where both parses have errors, the used one's are written.
+// parse's reports are not written; where both parses have errors, the used
+// one's are written. A .kt file read as a script keeps a diagnostic where
+// its reading as a file failed, so its status is 1.
 TEST_F(KotlinCli, OnlyTheUsedParseReportsItsErrors) {
     struct Case {
         const char* name;
@@ -156,8 +157,8 @@ TEST_F(KotlinCli, OnlyTheUsedParseReportsItsErrors) {
         int status;
         std::vector<std::string> error_lines;
     } cases[] = {
-        {"misspelt class keyword", "A.kt", "public clss A\n", 0, {}},
-        {"misspelt interface keyword", "A.kt", "package a\n\npublic iterface W {\n  fun f(w: Int)\n}\n", 0, {}},
+        {"misspelt class keyword", "A.kt", "public clss A\n", 1, {}},
+        {"misspelt interface keyword", "A.kt", "package a\n\npublic iterface W {\n  fun f(w: Int)\n}\n", 1, {}},
         {"as a script", "A.kts", "public clss A\n", 0, {}},
         {"both parses fail", "A.kt", "class A {\n  fun f( = 1\n}\n", 1, {"line 2:"}},
     };

@@ -135,11 +135,11 @@ TEST(KotlinParse, InvokingStates) {
     };
     const Case cases[] = {
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nclass C\n", false, KotlinParser::RuleKotlinFile,
-         {348, 357, 363, 364, 365}},
+         {382, 391, 397, 398, 399}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
-         {373, 382, 388, 389, 390, 391}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2451, 2454}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2455}},
+         {407, 416, 422, 423, 424, 425}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2485, 2488}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2489}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
