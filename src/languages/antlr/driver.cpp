@@ -8,6 +8,7 @@
 #include "core/memory_budget.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/lexer_simulator.hpp"
 #include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
