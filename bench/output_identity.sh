@@ -13,7 +13,9 @@
 # space-separated list of folders to use others (for SQL, e.g.
 # "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
 # "/usr/share/nodejs /usr/lib/node_modules"; for Rust and PHP,
-# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"). Log timestamps are
+# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Java and Kotlin, a
+# folder of the JDK's sources and one of an npm package's, such as the
+# react-native tree bench/diff.sh HISTORY unpacks). Log timestamps are
 # dropped. JOBS sets the number of parallel runs (default: nproc).
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
@@ -51,7 +53,8 @@ else
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
       -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \
       -o -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \
-      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \) -print
+      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \
+      -o -name '*.java' -o -name '*.kt' -o -name '*.kts' \) -print
   done | LC_ALL=C sort >"$list"
 fi
 

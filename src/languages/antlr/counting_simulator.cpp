@@ -153,13 +153,20 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     start_precedence_ = dfa.isPrecedenceDfa() ? parser->getPrecedence() : -1;
     antlr4::dfa::DFAState* s0 = nullptr;
     std::uint64_t closures = 0;
-    {
-        const std::shared_lock lock(cache_.guard(decision));
-        s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
-        if (s0 != nullptr && costs_ != nullptr) {
-            const std::uint64_t* known = costs_->start(decision, start_precedence_);
-            closures = known != nullptr ? *known : 0;
+    const DfaCacheView::Found* seen = view_ != nullptr ? view_->start(decision, start_precedence_) : nullptr;
+    if (seen != nullptr && seen->charged == (costs_ != nullptr)) {
+        s0 = seen->target;
+        closures = seen->closures;
+    } else {
+        {
+            const std::shared_lock lock(cache_.guard(decision));
+            s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+            if (s0 != nullptr && costs_ != nullptr) {
+                const std::uint64_t* known = costs_->start(decision, start_precedence_);
+                closures = known != nullptr ? *known : 0;
+            }
         }
+        if (s0 != nullptr && view_ != nullptr) view_->keep_start(decision, start_precedence_, {s0, closures, costs_ != nullptr});
     }
     if (s0 != nullptr && costs_ != nullptr) spend_cached(0, closures);
     memo_.begin();
@@ -980,18 +987,29 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
     if (close >= 0) cache_.complete(decision_, previous);
     antlr4::dfa::DFAState* target = nullptr;
     std::uint64_t closures = 0;
-    {
-        const std::shared_lock lock(cache_.guard(decision_));
-        if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
-            key = jump_key(t);
+    // A jump found before is taken again; a step onto the token only where
+    // no jump is possible, as the cache may hold one found since.
+    const std::size_t seen_key = close >= 0 ? jump_key(t) : t;
+    const DfaCacheView::Found* seen = view_ != nullptr ? view_->step(previous, seen_key) : nullptr;
+    if (seen != nullptr && seen->charged == (costs_ != nullptr)) {
+        key = seen_key;
+        target = seen->target;
+        closures = seen->closures;
+    } else {
+        {
+            const std::shared_lock lock(cache_.guard(decision_));
+            if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+                key = jump_key(t);
+            }
+            const auto it = previous->edges.find(key);
+            if (it == previous->edges.end()) return nullptr;
+            target = it->second;
+            if (costs_ != nullptr) {
+                const std::uint64_t* known = costs_->step(previous, key);
+                closures = known != nullptr ? *known : 0;
+            }
         }
-        const auto it = previous->edges.find(key);
-        if (it == previous->edges.end()) return nullptr;
-        target = it->second;
-        if (costs_ != nullptr) {
-            const std::uint64_t* known = costs_->step(previous, key);
-            closures = known != nullptr ? *known : 0;
-        }
+        if (view_ != nullptr) view_->keep_step(previous, key, {target, closures, costs_ != nullptr});
     }
     if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
         cache_.complete(decision_, previous);

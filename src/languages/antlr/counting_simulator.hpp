@@ -87,6 +87,14 @@ public:
     // owned.
     void set_full_context_memo(FullContextMemo* memo) noexcept { kept_ = memo; }
 
+    // Lets the look-ups of cached steps and start states find those this
+    // thread found before in `view`, without the cache's locks, and keep
+    // there those they find in the cache (see DfaCacheView); not owned.
+    void set_view(DfaCacheView* view) {
+        view_ = view;
+        if (view_ != nullptr) view_->follow(cache_);
+    }
+
     // The runtime's merge of two stacks (PredictionContext::merge and its
     // helpers, with the same merge cache), over shared stacks: what it
     // builds is shared as it is built, two stacks compare by address, and
@@ -301,6 +309,7 @@ private:
     const Ref<antlr4::atn::PredictionContext> empty_;
     const ParserBase* parser_base_;  // the parser, when it counts its rule depth
     DfaCache& cache_;
+    DfaCacheView* view_ = nullptr;
     ParseBudget& budget_;
     const bool charge_;
     PredictionCosts* costs_ = nullptr;  // of the current decision, when cached steps are charged
