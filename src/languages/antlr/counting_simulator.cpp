@@ -505,7 +505,7 @@ bool CountingSimulator::find_kept(antlr4::TokenStream* input, std::size_t start_
         }
         return std::make_pair(static_cast<std::size_t>(input->LA(1)), matching_close() >= 0);
     };
-    const bool found = kept_->find(kept_key_, advance, kept_start_closures_, kept_steps_, kept_alt_);
+    const bool found = kept_->find(kept_key_, advance, kept_start_closures_, kept_steps_, kept_alt_, kept_view_);
     passed_from_ = passed_from;
     input->seek(start_index);
     if (!found) return false;

@@ -85,7 +85,12 @@ public:
     // Lets the context-free attempt take its full-context predictions from
     // `memo`, and keep there those it computes (see FullContextMemo); not
     // owned.
-    void set_full_context_memo(FullContextMemo* memo) noexcept { kept_ = memo; }
+    // With `view` (the calling thread's own, not owned), what the memo's
+    // look-ups found is looked up there again without the memo's lock.
+    void set_full_context_memo(FullContextMemo* memo, FullContextMemo::View* view = nullptr) noexcept {
+        kept_ = memo;
+        kept_view_ = view;
+    }
 
     // Lets the look-ups of cached steps and start states find those this
     // thread found before in `view`, without the cache's locks, and keep
@@ -279,6 +284,7 @@ private:
     // whole, within the limit; its steps then in `kept_steps_`.
     bool find_kept(antlr4::TokenStream* input, std::size_t start_index);
     FullContextMemo* kept_ = nullptr;
+    FullContextMemo::View* kept_view_ = nullptr;
     FullContextMemo::Key kept_key_;  // of the current prediction
     std::vector<FullContextMemo::Step> kept_steps_;
     std::uint64_t kept_start_closures_ = 0;

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
@@ -124,7 +125,10 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // locks.
     simulator->set_view(&this_thread_caches().view(parser.getATN()));
     if (limits.keep_full_context_predictions) {
-        simulator->set_full_context_memo(&full_context_memo(parser.getATN()));
+        FullContextMemo& memo = full_context_memo(parser.getATN());
+        // What this thread found in the memo before, read without its lock.
+        thread_local std::unordered_map<const FullContextMemo*, FullContextMemo::View> memo_views;
+        simulator->set_full_context_memo(&memo, &memo_views[&memo]);
     }
     if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {
