@@ -275,18 +275,36 @@ private:
         steps.clear();
         const std::shared_lock lock(mutex_);
         const auto start = starts_.find(key);
-        if (start == starts_.end() || !fits(start->second.height)) return false;
-        start_closures = start->second.closures;
-        std::uint32_t node = start->second.node;
+        if (start == starts_.end()) return false;
+        const auto step_of = [&](std::uint32_t node, std::size_t token, bool closed) -> const Step* {
+            const auto step = steps_.find(step_key(node, token, closed));
+            return step == steps_.end() ? nullptr : &step->second;
+        };
+        const auto choice_of = [&](std::uint32_t node) { return &alts_[node]; };
+        if (!follow_path(start->second, advance, fits, start_closures, steps, alt, step_of, choice_of)) return false;
+        if (view != nullptr) copy_path(*view, key, start->second, steps);
+        return true;
+    }
+    // Follows the path from `start` over the input, as find describes:
+    // `step_of(node, token, closed)` gives the step kept there, and
+    // `choice_of(node)` the choice at a node (null: unknown, as none).
+    template <class Advance, class Fits, class StepOf, class ChoiceOf>
+    static bool follow_path(const Start& start, Advance& advance, const Fits& fits, std::uint64_t& start_closures,
+                            std::vector<Step>& steps, std::size_t& alt, const StepOf& step_of,
+                            const ChoiceOf& choice_of) {
+        if (!fits(start.height)) return false;
+        start_closures = start.closures;
+        std::uint32_t node = start.node;
         std::pair<std::size_t, bool> next = advance(nullptr);
         while (true) {
-            const auto step = steps_.find(step_key(node, next.first, next.second));
-            if (step == steps_.end() || !fits(step->second.height)) return false;
-            steps.push_back(step->second);
-            node = step->second.to;
-            if (alts_[node] != kGoesOn) {
-                alt = alts_[node];
-                if (view != nullptr) copy_path(*view, key, start->second, steps);
+            const Step* step = step_of(node, next.first, next.second);
+            if (step == nullptr || !fits(step->height)) return false;
+            steps.push_back(*step);
+            node = step->to;
+            const std::size_t* choice = choice_of(node);
+            if (choice == nullptr) return false;
+            if (*choice != kGoesOn) {
+                alt = *choice;
                 return true;
             }
             next = advance(&steps.back());
@@ -368,23 +386,11 @@ bool FullContextMemo::find_in_view(const View& view, const Key& key, Advance& ad
                                    std::uint64_t& start_closures, std::vector<Step>& steps, std::size_t& alt) const {
     steps.clear();
     const auto start = view.starts.find(key);
-    if (start == view.starts.end() || !fits(start->second.height)) return false;
-    start_closures = start->second.closures;
-    std::uint32_t node = start->second.node;
-    std::pair<std::size_t, bool> next = advance(nullptr);
-    while (true) {
-        const Step* step = view.steps.find(view_step_key(node, next.first, next.second));
-        if (step == nullptr || !fits(step->height)) return false;
-        steps.push_back(*step);
-        node = step->to;
-        const std::size_t* choice = view.alts.find({std::uintptr_t{node} + 1, 0});
-        if (choice == nullptr) return false;
-        if (*choice != kGoesOn) {
-            alt = *choice;
-            return true;
-        }
-        next = advance(&steps.back());
-    }
+    if (start == view.starts.end()) return false;
+    return follow_path(
+        start->second, advance, fits, start_closures, steps, alt,
+        [&](std::uint32_t node, std::size_t token, bool closed) { return view.steps.find(view_step_key(node, token, closed)); },
+        [&](std::uint32_t node) { return view.alts.find({std::uintptr_t{node} + 1, 0}); });
 }
 
 // The process's memo for the grammar of `atn`; made on first use, starting
