@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
 #include "core/memory_budget.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/lexer_simulator.hpp"
 #include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
 
@@ -119,8 +121,14 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     auto* simulator = new CountingSimulator(&parser, parser_cache, parser_contexts, budget, limits.charge_cached_steps);
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
+    // What this thread found in the shared cache before, read without its
+    // locks.
+    simulator->set_view(&this_thread_caches().view(parser.getATN()));
     if (limits.keep_full_context_predictions) {
-        simulator->set_full_context_memo(&full_context_memo(parser.getATN()));
+        FullContextMemo& memo = full_context_memo(parser.getATN());
+        // What this thread found in the memo before, read without its lock.
+        thread_local std::unordered_map<const FullContextMemo*, FullContextMemo::View> memo_views;
+        simulator->set_full_context_memo(&memo, &memo_views[&memo]);
     }
     if (limits.pass_runs) simulator->set_token_runs(token_runs(TokenView::of(tokens)));
     if (limits.jump_brackets && !brackets.region_ends.empty()) {

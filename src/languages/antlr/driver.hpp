@@ -10,6 +10,7 @@
 #include "BufferedTokenStream.h"
 #include "Lexer.h"
 #include "languages/antlr/bracket_depth.hpp"
+#include "languages/antlr/counting_simulator.hpp"
 #include "languages/antlr/parser_base.hpp"
 
 namespace zarnu_antlr {

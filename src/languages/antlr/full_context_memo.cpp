@@ -107,6 +107,7 @@ bool FullContextMemo::start_from(std::string_view trained, std::uint64_t fingerp
     steps_.clear();
     alts_.clear();
     own_lengths_.store(0, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
     if (trained_.read(trained, fingerprint)) return true;
     trained_.clear();
     return false;

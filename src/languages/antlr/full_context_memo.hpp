@@ -43,6 +43,7 @@
 
 #include "atn/ATN.h"
 
+#include "languages/antlr/address_table.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -97,6 +98,9 @@ public:
         }
     };
 
+    // What one thread found among the process's own paths (see find).
+    class View;
+
     // The kept look-ahead from `stack` (the whole rule stack) over the
     // input: `advance(nullptr)` moves to its first token, `advance(step)`
     // past the step just taken, and each returns the token then next with
@@ -105,9 +109,14 @@ public:
     // steps the rule-depth limit would stop, with the work of the start
     // set, the steps (in order) and the choice; false when the memo lacks
     // part of it.
+    // With `view`, the thread's own, the process's own paths are looked for
+    // there first, without the memo's lock, and those found under the lock
+    // are copied there. A path never changes once kept, so a copy gives
+    // what the memo would; the view is emptied with the memo.
     template <class Advance>
     bool find(const Key& stack, Advance&& advance, std::uint64_t& start_closures, std::vector<Step>& steps,
-              std::size_t& alt) const {
+              std::size_t& alt, View* view = nullptr) const {
+        if (view != nullptr) follow(*view);
         const std::size_t depth = stack.stack.size();
         Key probe = stack;
         probe.stack.clear();
@@ -123,7 +132,8 @@ public:
             // part is looked for again from its start among the process's
             // own.
             if (trained_.find(probe, advance, fits, start_closures, steps, alt)) return true;
-            if (find_own(probe, advance, fits, start_closures, steps, alt)) return true;
+            if (view != nullptr && find_in_view(*view, probe, advance, fits, start_closures, steps, alt)) return true;
+            if (find_own(probe, advance, fits, start_closures, steps, alt, view)) return true;
         }
         return false;
     }
@@ -138,6 +148,7 @@ public:
             steps_.clear();
             alts_.clear();
             own_lengths_.store(0, std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);
         }
         // Room for every node first: a step is never left leading nowhere
         // when memory runs out (a path cut short only ends in a node
@@ -260,26 +271,54 @@ private:
 
     template <class Advance, class Fits>
     bool find_own(const Key& key, Advance& advance, const Fits& fits, std::uint64_t& start_closures,
-                  std::vector<Step>& steps, std::size_t& alt) const {
+                  std::vector<Step>& steps, std::size_t& alt, View* view) const {
         steps.clear();
         const std::shared_lock lock(mutex_);
         const auto start = starts_.find(key);
-        if (start == starts_.end() || !fits(start->second.height)) return false;
-        start_closures = start->second.closures;
-        std::uint32_t node = start->second.node;
+        if (start == starts_.end()) return false;
+        const auto step_of = [&](std::uint32_t node, std::size_t token, bool closed) -> const Step* {
+            const auto step = steps_.find(step_key(node, token, closed));
+            return step == steps_.end() ? nullptr : &step->second;
+        };
+        const auto choice_of = [&](std::uint32_t node) { return &alts_[node]; };
+        if (!follow_path(start->second, advance, fits, start_closures, steps, alt, step_of, choice_of)) return false;
+        if (view != nullptr) copy_path(*view, key, start->second, steps);
+        return true;
+    }
+    // Follows the path from `start` over the input, as find describes:
+    // `step_of(node, token, closed)` gives the step kept there, and
+    // `choice_of(node)` the choice at a node (null: unknown, as none).
+    template <class Advance, class Fits, class StepOf, class ChoiceOf>
+    static bool follow_path(const Start& start, Advance& advance, const Fits& fits, std::uint64_t& start_closures,
+                            std::vector<Step>& steps, std::size_t& alt, const StepOf& step_of,
+                            const ChoiceOf& choice_of) {
+        if (!fits(start.height)) return false;
+        start_closures = start.closures;
+        std::uint32_t node = start.node;
         std::pair<std::size_t, bool> next = advance(nullptr);
         while (true) {
-            const auto step = steps_.find(step_key(node, next.first, next.second));
-            if (step == steps_.end() || !fits(step->second.height)) return false;
-            steps.push_back(step->second);
-            node = step->second.to;
-            if (alts_[node] != kGoesOn) {
-                alt = alts_[node];
+            const Step* step = step_of(node, next.first, next.second);
+            if (step == nullptr || !fits(step->height)) return false;
+            steps.push_back(*step);
+            node = step->to;
+            const std::size_t* choice = choice_of(node);
+            if (choice == nullptr) return false;
+            if (*choice != kGoesOn) {
+                alt = *choice;
                 return true;
             }
             next = advance(&steps.back());
         }
     }
+    // Empties `view` when the memo was emptied since it was filled.
+    void follow(View& view) const;
+    // Copies a path just found (its start and steps, all of this memo) into
+    // `view`; the caller holds the lock.
+    void copy_path(View& view, const Key& key, const Start& start, const std::vector<Step>& steps) const;
+    // find_own over the paths `view` holds, without the lock.
+    template <class Advance, class Fits>
+    bool find_in_view(const View& view, const Key& key, Advance& advance, const Fits& fits,
+                      std::uint64_t& start_closures, std::vector<Step>& steps, std::size_t& alt) const;
     struct KeyHash {
         std::size_t operator()(const Key& k) const noexcept {
             return key_hash(k);
@@ -288,16 +327,71 @@ private:
     static AddressKey step_key(std::uint32_t node, std::size_t token, bool closed) {
         return {node, token << 1 | (closed ? 1 : 0)};
     }
+    // The same by node + 1, so that node 0 is no empty key of a View's table.
+    static AddressKey view_step_key(std::uint32_t node, std::size_t token, bool closed) {
+        return {std::uintptr_t{node} + 1, token << 1 | (closed ? 1 : 0)};
+    }
     std::uint32_t new_node() {
         alts_.push_back(kGoesOn);
         return static_cast<std::uint32_t>(alts_.size() - 1);
     }
 
     mutable std::shared_mutex mutex_;
+    // Counts the times the own paths were emptied (see View); changed under
+    // the mutex.
+    std::atomic<std::uint64_t> generation_{1};
     std::unordered_map<Key, Start, KeyHash> starts_;
     std::unordered_map<AddressKey, Step, AddressKeyHash> steps_;
     std::vector<std::size_t> alts_;  // by node: the choice made on reaching it, or kGoesOn
 };
+
+// The process's own paths that one thread found, by the same keys: their
+// starts, their steps and each node's choice (kGoesOn where the look-ahead
+// goes on), and the memo's generation they were found in: once the memo is
+// emptied, the view is too, at its next look-up.
+class FullContextMemo::View {
+private:
+    friend class FullContextMemo;
+    std::uint64_t generation = 0;
+    std::unordered_map<Key, Start, KeyHash> starts;
+    AddressTable<AddressKey, Step, AddressKeyHash> steps;
+    // By node + 1, so that node 0 is no empty key.
+    AddressTable<AddressKey, std::size_t, AddressKeyHash> alts;
+};
+
+inline void FullContextMemo::follow(View& view) const {
+    const std::uint64_t now = generation_.load(std::memory_order_acquire);
+    if (view.generation == now) return;
+    view.starts.clear();
+    view.steps = {};
+    view.alts = {};
+    view.generation = now;
+}
+
+inline void FullContextMemo::copy_path(View& view, const Key& key, const Start& start,
+                                       const std::vector<Step>& steps) const {
+    follow(view);
+    view.starts[key] = start;
+    std::uint32_t node = start.node;
+    for (const Step& s : steps) {
+        *view.alts.insert({std::uintptr_t{node} + 1, 0}).first = alts_[node];
+        *view.steps.insert(view_step_key(node, s.token, s.closed)).first = s;
+        node = s.to;
+    }
+    *view.alts.insert({std::uintptr_t{node} + 1, 0}).first = alts_[node];
+}
+
+template <class Advance, class Fits>
+bool FullContextMemo::find_in_view(const View& view, const Key& key, Advance& advance, const Fits& fits,
+                                   std::uint64_t& start_closures, std::vector<Step>& steps, std::size_t& alt) const {
+    steps.clear();
+    const auto start = view.starts.find(key);
+    if (start == view.starts.end()) return false;
+    return follow_path(
+        start->second, advance, fits, start_closures, steps, alt,
+        [&](std::uint32_t node, std::size_t token, bool closed) { return view.steps.find(view_step_key(node, token, closed)); },
+        [&](std::uint32_t node) { return view.alts.find({std::uintptr_t{node} + 1, 0}); });
+}
 
 // The process's memo for the grammar of `atn`; made on first use, starting
 // from the trained paths added for that grammar (add_trained_full_context),

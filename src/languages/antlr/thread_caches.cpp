@@ -15,6 +15,9 @@ namespace {
 std::mutex seeds_mutex;
 std::vector<std::string_view> seeds;
 
+// Generations of caches, counted from 1 (see DfaCache::generation).
+std::atomic<std::uint64_t> generations{0};
+
 std::string_view seed_for(const antlr4::atn::ATN& atn) {
     {
         const std::lock_guard lock(seeds_mutex);
@@ -54,6 +57,7 @@ void DfaCache::clear() {
     decisions_.swap(decisions);
     contexts_.swap(contexts);
     slots_.swap(slots);
+    generation_.store(generations.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void DfaCache::reset() {

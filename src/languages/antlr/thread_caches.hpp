@@ -11,6 +11,7 @@
 #include "atn/ATN.h"
 #include "atn/PredictionContext.h"
 #include "dfa/DFA.h"
+#include "languages/antlr/address_table.hpp"
 #include "languages/antlr/prediction_costs.hpp"
 
 namespace zarnu_antlr {
@@ -48,6 +49,10 @@ public:
     // state holds none yet (see read_configs), before they are read.
     void complete(std::size_t decision, antlr4::dfa::DFAState* state);
 
+    // Different for every cache, and again each time it is emptied: what
+    // a thread copied of its states is void once this changes.
+    std::uint64_t generation() const noexcept { return generation_.load(std::memory_order_acquire); }
+
 private:
     void load(std::size_t decision);
 
@@ -63,6 +68,56 @@ private:
     std::vector<antlr4::dfa::DFA> decisions_;
     std::unique_ptr<Slot[]> slots_;
     std::unique_ptr<antlr4::atn::PredictionContextCache> contexts_;
+    std::atomic<std::uint64_t> generation_{0};
+};
+
+// What one thread found in a parser's shared cache: the look-ahead steps
+// (by the state they start from and the token, or the jump key) and the
+// decisions' start states, with what computing each cost. The thread looks
+// them up here again without the decision's lock, which every thread
+// would otherwise take and release (one shared cache line) on every step
+// of every prediction. Nothing here goes stale while the cache keeps its
+// generation: a cached state's steps and a decision's start states are
+// never changed or removed, and a step computed on two threads finds the
+// same state and cost. Only what was found is kept: a step missing here
+// may have been added since, and is looked for in the cache.
+class DfaCacheView {
+public:
+    struct Found {
+        antlr4::dfa::DFAState* target = nullptr;
+        // What computing it cost, when the look-up charged cached steps
+        // (`charged`); else nothing was read.
+        std::uint64_t closures = 0;
+        bool charged = false;
+    };
+
+    // Empties the view unless it was filled from `cache` as it is now.
+    void follow(const DfaCache& cache) {
+        if (generation_ == cache.generation()) return;
+        steps_ = {};
+        starts_ = {};
+        generation_ = cache.generation();
+    }
+
+    const Found* step(const antlr4::dfa::DFAState* from, std::size_t key) const {
+        return steps_.find({reinterpret_cast<std::uintptr_t>(from), key});
+    }
+    void keep_step(const antlr4::dfa::DFAState* from, std::size_t key, const Found& found) {
+        *steps_.insert({reinterpret_cast<std::uintptr_t>(from), key}).first = found;
+    }
+    const Found* start(std::size_t decision, int precedence) const { return starts_.find(start_key(decision, precedence)); }
+    void keep_start(std::size_t decision, int precedence, const Found& found) {
+        *starts_.insert(start_key(decision, precedence)).first = found;
+    }
+
+private:
+    // Never the empty key: the decision counts from 1.
+    static AddressKey start_key(std::size_t decision, int precedence) {
+        return {decision + 1, static_cast<std::size_t>(static_cast<std::uint32_t>(precedence))};
+    }
+    std::uint64_t generation_ = 0;  // none: caches count from 1
+    AddressTable<AddressKey, Found, AddressKeyHash> steps_;
+    AddressTable<AddressKey, Found, AddressKeyHash> starts_;
 };
 
 // The DFA caches a thread uses, one per ATN. A lexer's is the thread's
@@ -82,9 +137,13 @@ public:
     void each(F&& f) {
         for (auto& [atn, cache] : caches_) f(*atn, *cache);
     }
+    // This thread's view of the parser's cache of `atn` (see DfaCacheView);
+    // its user makes it follow the cache it reads.
+    DfaCacheView& view(const antlr4::atn::ATN& atn) { return views_[&atn]; }
 
 private:
     std::unordered_map<const antlr4::atn::ATN*, std::shared_ptr<DfaCache>> caches_;
+    std::unordered_map<const antlr4::atn::ATN*, DfaCacheView> views_;
 };
 
 // The calling thread's caches.

@@ -4,7 +4,7 @@
 
 #include "KotlinLexer.h"
 #include "languages/antlr/char_stream.hpp"
-#include "languages/antlr/parser_base.hpp"
+#include "languages/antlr/lexer_simulator.hpp"
 #include "languages/antlr/source_token.hpp"
 
 namespace zarnu_kotlin {

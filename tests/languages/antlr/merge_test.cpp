@@ -17,6 +17,7 @@
 #include "atn/PredictionContext.h"
 #include "atn/SingletonPredictionContext.h"
 #include "dfa/DFA.h"
+#include "languages/antlr/counting_simulator.hpp"
 #include "languages/antlr/parser_base.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "CommonTokenStream.h"
 #include "JavaParser.h"
 #include "ParserRuleContext.h"
+#include "languages/antlr/lexer_simulator.hpp"
 #include "languages/antlr/parse_bundle.hpp"
 #include "languages/antlr/thread_caches.hpp"
 #include "support/decision_growth.hpp"

@@ -610,4 +610,72 @@ TEST(WarmStart, ThreadsShareTheParserCache) {
     });
 }
 
+// A thread looks up again, without the cache's locks, what it found in the
+// shared parser cache; once that cache is emptied or replaced, nothing it
+// found there is used (those states are gone). Cold, warm, after an emptied
+// and after a replaced cache, with a work limit that stops the parse or
+// not: the same tree, the same work charged, the same stop.
+TEST(WarmStart, AThreadsLookUpsFollowTheSharedCache) {
+    struct Case {
+        Lang lang;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {Lang::kotlin, "fun f(a: Int) = if (a > 1) listOf(a).map { it * 2 } else emptyList()\nclass C { val x = run { g(1) } }\n"},
+        {Lang::kotlin, "fun broken( = 1\n"},
+        {Lang::java, "class C { int f(int x) { return x > 1 ? g(x, y -> y + 1) : -x; } }\n"},
+        {Lang::java, "class D { void g( { }\n"},
+    };
+    const auto tight_limits = [](Lang lang) {
+        zarnu_antlr::ParseLimits limits = default_limits(lang);
+        limits.work_absolute = 40;
+        limits.work_per_token = 0;
+        return limits;
+    };
+    struct Run {
+        Outcome plain;
+        Outcome tight;
+        bool operator==(const Run&) const = default;
+    };
+    const auto run = [&](const Case& c) {
+        return Run{parse(c.lang, c.text, default_limits(c.lang)), parse(c.lang, c.text, tight_limits(c.lang))};
+    };
+    std::vector<Run> cold;
+    for (const Case& c : cases) on_fresh_thread([&] { cold.push_back(run(c)); });
+    std::size_t stopped = 0;
+    for (const Run& r : cold) stopped += r.tight.ok ? 0 : 1;
+    EXPECT_GT(stopped, 0u);
+
+    on_fresh_thread([&] {
+        const auto parser_atns = [] {
+            std::vector<const antlr4::atn::ATN*> atns;
+            zarnu_antlr::this_thread_caches().each([&](const antlr4::atn::ATN& atn, DfaCache&) {
+                if (atn.grammarType == antlr4::atn::ATNType::PARSER) atns.push_back(&atn);
+            });
+            return atns;
+        };
+        const char* const stages[] = {"first", "again", "emptied", "replaced"};
+        for (const char* stage : stages) {
+            if (std::string(stage) == "emptied") {
+                for (const antlr4::atn::ATN* atn : parser_atns()) {
+                    DfaCache& cache = zarnu_antlr::this_thread_caches().for_atn(*atn);
+                    const std::uint64_t before = cache.generation();
+                    cache.reset();
+                    EXPECT_NE(cache.generation(), before);
+                }
+            } else if (std::string(stage) == "replaced") {
+                for (const antlr4::atn::ATN* atn : parser_atns()) {
+                    const DfaCache* old = &zarnu_antlr::this_thread_caches().for_atn(*atn);
+                    EXPECT_NE(&zarnu_antlr::this_thread_caches().for_atn(*atn, 0), old);
+                }
+            }
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                const Run warm = run(cases[i]);
+                EXPECT_EQ(warm.plain, cold[i].plain) << stage << ": " << cases[i].text;
+                EXPECT_EQ(warm.tight, cold[i].tight) << stage << ": " << cases[i].text;
+            }
+        }
+    });
+}
+
 }  // namespace

@@ -1,0 +1,1111 @@
+#include "languages/antlr/counting_simulator.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+#include <tuple>
+
+#include "NoViableAltException.h"
+#include "ParserRuleContext.h"
+#include "atn/ATNConfigSet.h"
+#include "atn/ArrayPredictionContext.h"
+#include "atn/DecisionState.h"
+#include "atn/EpsilonTransition.h"
+#include "atn/PredictionMode.h"
+#include "atn/RuleStopState.h"
+#include "atn/SingletonPredictionContext.h"
+#include "atn/StarLoopEntryState.h"
+#include "dfa/DFA.h"
+#include "dfa/DFAState.h"
+#include "languages/antlr/dfa_snapshot.hpp"
+
+namespace zarnu_antlr {
+
+// The runtime's configuration set, keeping its stacks shared: where an
+// added configuration merges into one already there, the simulator's merge
+// gives the merged stack shared. A set that becomes a DFA state
+// outlives the simulator, and is read-only by then.
+class CountingSimulator::ConfigSet final : public antlr4::atn::ATNConfigSet {
+public:
+    ConfigSet(CountingSimulator& simulator, bool full_ctx)
+        : antlr4::atn::ATNConfigSet(full_ctx), simulator_(&simulator) {}
+
+    using antlr4::atn::ATNConfigSet::add;
+    // The runtime's add, with its own look-up (the base set's is private).
+    bool add(const Ref<antlr4::atn::ATNConfig>& config, antlr4::atn::PredictionContextMergeCache* cache) override {
+        if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
+        if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
+        if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
+        const auto [at, fresh] = lookup_.try_emplace(getHash(config.get()), config.get());
+        if (fresh) {
+            configs.push_back(config);
+            return true;
+        }
+        antlr4::atn::ATNConfig& existing = *at->second;
+        Ref<antlr4::atn::PredictionContext> merged = simulator_->merge(existing.context, config->context, !fullCtx, cache);
+        existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
+        if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
+        if (merged != existing.context) existing.context = std::move(merged);
+        return true;
+    }
+    void clear() override {
+        antlr4::atn::ATNConfigSet::clear();
+        lookup_.clear();
+    }
+    void setReadonly(bool readonly) override {
+        antlr4::atn::ATNConfigSet::setReadonly(readonly);
+        lookup_ = {};
+    }
+
+private:
+    CountingSimulator* simulator_;
+    std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
+};
+
+void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
+    run_prediction_.reset();
+    memo_.clear();
+    context_free_ = context_free;
+    full_context_ = full_context;
+    setPredictionMode(context_free ? antlr4::atn::PredictionMode::SLL : antlr4::atn::PredictionMode::LL);
+}
+
+std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::size_t decision,
+                                              antlr4::ParserRuleContext* outer_context) {
+    insertion_alt_ = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    try {
+        return predict(input, decision, outer_context);
+    } catch (const antlr4::NoViableAltException& e) {
+        const antlr4::Token* offending = e.getOffendingToken();
+        if (context_free_ || insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER || offending == nullptr ||
+            offending->getType() != antlr4::Token::EOF) {
+            throw;
+        }
+        return insertion_alt_;
+    }
+}
+
+std::size_t CountingSimulator::insertion_alt(const antlr4::atn::ATNConfigSet& configs) const {
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (const auto& c : configs.configs) {
+        if (c->alt >= best) continue;
+        for (const antlr4::atn::Transition* t : c->state->transitions) {
+            if (t->isEpsilon() || !may_end_after(t->target, c->context.get())) continue;
+            best = c->alt;
+            break;
+        }
+    }
+    return best == std::numeric_limits<std::size_t>::max() ? antlr4::atn::ATN::INVALID_ALT_NUMBER : best;
+}
+
+bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
+                                      const antlr4::atn::PredictionContext* context) const {
+    std::vector<std::pair<antlr4::atn::ATNState*, const antlr4::atn::PredictionContext*>> todo{{state, context}};
+    std::vector<std::pair<antlr4::atn::ATNState*, const antlr4::atn::PredictionContext*>> seen;
+    while (!todo.empty()) {
+        const auto item = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
+        seen.push_back(item);
+        const auto& [s, ctx] = item;
+        const antlr4::misc::IntervalSet& next = atn.nextTokens(s);
+        if (next.contains(antlr4::Token::EOF)) return true;
+        if (!next.contains(antlr4::Token::EPSILON)) continue;
+        // The rule may end here: on to what follows its call.
+        if (ctx == nullptr || ctx->isEmpty()) return true;
+        for (std::size_t i = 0; i < ctx->size(); ++i) {
+            if (ctx->getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) return true;
+            todo.emplace_back(atn.states[ctx->getReturnState(i)], ctx->getParent(i).get());
+        }
+    }
+    return false;
+}
+
+std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t decision,
+                                       antlr4::ParserRuleContext* outer_context) {
+    cache_.prepare(decision);
+    costs_ = charge_ ? &cache_.costs(decision) : nullptr;
+    keep_path_ = false;
+    replay_pending_ = false;
+    work_ = 0;
+    steps_ = 0;
+    decision_ = decision;
+    // The runtime empties the merge cache after every prediction, which
+    // costs its bucket count, kept from the largest prediction so far: a
+    // new one costs nothing (clearing took an eighth of the parse time).
+    mergeCache = antlr4::atn::PredictionContextMergeCache();
+    if (merges_.size() != 0) merges_ = {};
+    runtime_merge_cache_ = decisionToDFA[decision].isPrecedenceDfa();
+    // The tables of contexts are swept only once they are large, as a sweep
+    // costs their size.
+    if (depths_.size() > forget_above_) forget_unused_contexts();
+    if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
+        return predict_from_start(input, decision, outer_context);
+    }
+    if (context_free_) {
+        const bool full = full_context_ != nullptr &&
+                          std::binary_search(full_context_->begin(), full_context_->end(), decision);
+        setPredictionMode(full ? antlr4::atn::PredictionMode::LL : antlr4::atn::PredictionMode::SLL);
+    }
+    // A cached start state is charged its closure; a missing one is
+    // computed (look_ahead adds it with its cost).
+    const antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    start_precedence_ = dfa.isPrecedenceDfa() ? parser->getPrecedence() : -1;
+    antlr4::dfa::DFAState* s0 = nullptr;
+    std::uint64_t closures = 0;
+    const DfaCacheView::Found* seen = view_ != nullptr ? view_->start(decision, start_precedence_) : nullptr;
+    if (seen != nullptr && seen->charged == (costs_ != nullptr)) {
+        s0 = seen->target;
+        closures = seen->closures;
+    } else {
+        {
+            const std::shared_lock lock(cache_.guard(decision));
+            s0 = dfa.isPrecedenceDfa() ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+            if (s0 != nullptr && costs_ != nullptr) {
+                const std::uint64_t* known = costs_->start(decision, start_precedence_);
+                closures = known != nullptr ? *known : 0;
+            }
+        }
+        if (s0 != nullptr && view_ != nullptr) view_->keep_start(decision, start_precedence_, {s0, closures, costs_ != nullptr});
+    }
+    if (s0 != nullptr && costs_ != nullptr) spend_cached(0, closures);
+    memo_.begin();
+    return look_ahead(input, decision, outer_context, s0);
+}
+
+class CountingSimulator::PredictionScope {
+public:
+    PredictionScope(CountingSimulator& self, antlr4::TokenStream* input, std::size_t decision,
+                    antlr4::ParserRuleContext* outer_context)
+        : self_(self), input_(input), index_(input->index()), marker_(input->mark()) {
+        self._input = input;
+        self._startIndex = index_;
+        self._outerContext = outer_context;
+        self._dfa = &self.decisionToDFA[decision];
+    }
+    ~PredictionScope() {
+        // The merge cache is replaced at the next prediction's start.
+        self_._dfa = nullptr;
+        input_->seek(index_);
+        input_->release(marker_);
+    }
+    PredictionScope(const PredictionScope&) = delete;
+    PredictionScope& operator=(const PredictionScope&) = delete;
+
+private:
+    CountingSimulator& self_;
+    antlr4::TokenStream* input_;
+    std::size_t index_;
+    ssize_t marker_;
+};
+
+std::size_t CountingSimulator::look_ahead(antlr4::TokenStream* input, std::size_t decision,
+                                          antlr4::ParserRuleContext* outer_context, antlr4::dfa::DFAState* s0) {
+    const PredictionScope scope(*this, input, decision, outer_context);
+    antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    const std::size_t index = _startIndex;
+    if (s0 == nullptr) {
+        const std::uint64_t before = closure_steps_;
+        auto configs = computeStartState(dfa.atnStartState, &antlr4::ParserRuleContext::EMPTY, false);
+        s0 = add_start_state(dfa, std::move(configs), closure_steps_ - before);
+    }
+    return execATN(dfa, s0, input, index, outer_context != nullptr ? outer_context : &antlr4::ParserRuleContext::EMPTY);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::keep_uncached(antlr4::dfa::DFAState* state) {
+    if (state != nullptr && state != ERROR.get()) uncached_.emplace_back(state);
+    return state;
+}
+
+antlr4::dfa::DFAState* CountingSimulator::add_start_state(antlr4::dfa::DFA& dfa,
+                                                           std::unique_ptr<antlr4::atn::ATNConfigSet> configs,
+                                                           std::uint64_t closures) {
+    const bool precedence = dfa.isPrecedenceDfa();
+    if (!budget_.stop_reason.empty()) {
+        // A partial closure: the prediction fails on it, and no other may
+        // find it.
+        if (precedence) configs = applyPrecedenceFilter(configs.get());
+        return keep_uncached(new antlr4::dfa::DFAState(std::move(configs)));
+    }
+    const std::unique_lock lock(cache_.guard(dfa.decision));
+    antlr4::dfa::DFAState* known = precedence ? dfa.getPrecedenceStartState(start_precedence_) : dfa.s0;
+    if (known != nullptr) return known;
+    std::unique_ptr<antlr4::dfa::DFAState> made;
+    if (precedence) {
+        // As the runtime: the unfiltered set stays with the DFA's own start
+        // state (read by nothing that predicts), the filtered one starts.
+        dfa.s0->configs = std::move(configs);
+        made = std::make_unique<antlr4::dfa::DFAState>(applyPrecedenceFilter(dfa.s0->configs.get()));
+    } else {
+        made = std::make_unique<antlr4::dfa::DFAState>(std::move(configs));
+    }
+    antlr4::dfa::DFAState* const s0 = addDFAState(dfa, made.get());
+    if (s0 == made.get()) made.release();
+    if (costs_ != nullptr) costs_->record_start(dfa.decision, start_precedence_, closures);
+    if (!precedence) {
+        dfa.s0 = s0;
+    } else if (start_precedence_ >= 0) {
+        dfa.s0->edges[static_cast<std::size_t>(start_precedence_)] = s0;
+    }
+    return s0;
+}
+
+namespace {
+
+// Marks the work counted while it lives as a fall-back to full context's.
+struct FullContextScope {
+    bool& flag;
+    explicit FullContextScope(bool& f) : flag(f) { flag = true; }
+    ~FullContextScope() { flag = false; }
+    FullContextScope(const FullContextScope&) = delete;
+    FullContextScope& operator=(const FullContextScope&) = delete;
+};
+
+// Whether two sets hold the same configurations in the same order, which
+// then lead to the same sets on every further token. Stacks compare by
+// address: those of a step's sets are shared, so equal ones are one.
+bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b) {
+    if (a.configs.size() != b.configs.size()) return false;
+    for (std::size_t i = 0; i < a.configs.size(); ++i) {
+        const antlr4::atn::ATNConfig& x = *a.configs[i];
+        const antlr4::atn::ATNConfig& y = *b.configs[i];
+        if (x.state != y.state || x.alt != y.alt || x.context.get() != y.context.get() ||
+            x.reachesIntoOuterContext != y.reachesIntoOuterContext ||
+            x.isPrecedenceFilterSuppressed() != y.isPrecedenceFilterSuppressed()) {
+            return false;
+        }
+        if (x.semanticContext != y.semanticContext && !(*x.semanticContext == *y.semanticContext)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The runtime's prediction, minus its context-free first stage: at a
+// decision whose context-free alternatives stay alive through a long stretch
+// of input (an optional body that could as well be a lambda after the
+// declaration), the rule stack settles it within a token or two. Nothing is
+// cached, as with any full-context prediction.
+std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, std::size_t decision,
+                                                  antlr4::ParserRuleContext* outer_context) {
+    const PredictionScope scope(*this, input, decision, outer_context);
+    antlr4::dfa::DFA& dfa = decisionToDFA[decision];
+    const std::size_t index = _startIndex;
+    if (outer_context == nullptr) outer_context = &antlr4::ParserRuleContext::EMPTY;
+    if (const auto alt = repeat_run_prediction(decision, outer_context, index)) return *alt;
+    passed_from_ = -1;
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    bool kept = false;
+    if (context_free_) ++budget_.full_context_predictions;
+    if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+        memo_key(outer_context);
+        kept = kept_look_ahead(input, index, alt);
+        keep_path_ = !kept;
+    }
+    if (!kept) {
+        FullContextSet* const start = full_context_start(dfa.atnStartState, outer_context);
+        alt = full_context_look_ahead(start, input, index, outer_context);
+    }
+    keep_path_ = false;
+    run_prediction_.reset();
+    if (passed_from_ >= 0 && budget_.stop_reason.empty()) {
+        run_prediction_ = RunPrediction{decision, outer_context, index, static_cast<std::size_t>(passed_from_), alt,
+                                        work_, steps_};
+    }
+    return alt;
+}
+
+CountingSimulator::FullContextSet* CountingSimulator::full_context_set(
+    std::unique_ptr<antlr4::atn::ATNConfigSet> configs) {
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    if (!configs->isEmpty()) {
+        alt = getUniqueAlt(configs.get());
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            alt = antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
+                antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs.get()));
+        }
+    }
+    full_sets_.push_back(std::make_unique<FullContextSet>(FullContextSet{std::move(configs), alt, {}}));
+    return full_sets_.back().get();
+}
+
+CountingSimulator::FullContextSet* CountingSimulator::full_context_start(antlr4::atn::ATNState* p,
+                                                                         antlr4::RuleContext* ctx) {
+    if (full_sets_.size() > kMaxFullContextSets) {
+        full_starts_ = {};
+        full_sets_.clear();
+    }
+    // The start set's stack is shared, so the rule stack is known by its
+    // address. Precedence predicates met in the decision's own rule are
+    // decided by the parser's precedence at once.
+    Ref<antlr4::atn::PredictionContext> stack = initial_context(ctx);
+    set_chain(stack);
+    const AddressKey key{reinterpret_cast<std::uintptr_t>(stack.get()),
+                         decision_ | static_cast<std::size_t>(parser->getPrecedence()) << 32};
+    if (const FullContextStart* known = full_starts_.find(key)) {
+        start_closures_ = known->closures;
+        start_frames_ = known->frames;
+        start_height_ = known->height;
+        spend_cached(0, known->closures);
+        return known->set;
+    }
+    const std::uint64_t before = closure_steps_;
+    begin_tracking();
+    FullContextSet* const start = full_context_set(start_closure(p, stack, true));
+    std::tie(start_frames_, start_height_) = end_tracking();
+    start_closures_ = closure_steps_ - before;
+    if (budget_.stop_reason.empty()) {
+        *full_starts_.insert(key).first = {std::move(stack), start, start_closures_, start_frames_, start_height_};
+    }
+    return start;
+}
+
+void CountingSimulator::set_chain(const Ref<antlr4::atn::PredictionContext>& stack) {
+    // The stack is a chain of shared singletons, one per rule, each known
+    // with its depth, which note_read looks up. Should one not be, every
+    // kept path reads the whole stack.
+    chain_.clear();
+    for (const antlr4::atn::PredictionContext* c = stack.get(); c != nullptr && c != empty_.get();
+         c = static_cast<const antlr4::atn::SingletonPredictionContext*>(c)->parent.get()) {
+        chain_.push_back(c);
+    }
+    chain_.push_back(empty_.get());
+    std::reverse(chain_.begin(), chain_.end());
+    chain_known_ = true;
+    for (std::size_t i = 1; i < chain_.size(); ++i) chain_known_ = chain_known_ && depth(chain_[i]) == i;
+}
+
+std::pair<std::uint32_t, std::int32_t> CountingSimulator::end_tracking() noexcept {
+    tracking_ = false;
+    const std::size_t d = chain_.empty() ? 0 : chain_.size() - 1;
+    // Reading the outermost rule, or the empty stack below it, depends on
+    // where the stack ends: the whole stack.
+    const std::size_t frames = !chain_known_ || lowest_read_ <= 1 ? d : lowest_read_ == SIZE_MAX ? 0 : d + 1 - lowest_read_;
+    const std::int32_t height = highest_push_ == 0 ? FullContextMemo::kNoPush
+                                                   : static_cast<std::int32_t>(highest_push_) - static_cast<std::int32_t>(d);
+    return {static_cast<std::uint32_t>(frames), height};
+}
+
+std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antlr4::TokenStream* input,
+                                                       std::size_t start_index,
+                                                       antlr4::ParserRuleContext* outer_context) {
+    input->seek(start_index);
+    std::size_t t = input->LA(1);
+    path_.clear();
+    while (true) {
+        FullContextSet* const previous = set;
+        std::size_t key = t;
+        const std::ptrdiff_t close = matching_close();
+        std::uint64_t closures = 0;
+        if (close >= 0 && (previous->steps.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+            key = jump_key(t);
+        }
+        std::uint32_t frames = 0;
+        std::int32_t height = FullContextMemo::kNoPush;
+        if (const auto known = previous->steps.find(key); known != previous->steps.end()) {
+            // As computeReachSet would, but for the closures.
+            ++steps_;
+            if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+                insertion_alt_ = insertion_alt(*previous->configs);
+            }
+            closures = known->second.closures;
+            frames = known->second.frames;
+            height = known->second.height;
+            set = spend_cached(previous->configs->size(), known->second.closures) ? known->second.to : nullptr;
+            if (set != nullptr && key != t) {
+                input->seek(static_cast<std::size_t>(close));
+            } else if (set == previous) {
+                pass_run();
+            }
+        } else {
+            const std::uint64_t before = closure_steps_;
+            begin_tracking();
+            auto reach = computeReachSet(previous->configs.get(), t, true);
+            std::tie(frames, height) = end_tracking();
+            // Nothing computed past the limit is kept.
+            const bool keep = budget_.stop_reason.empty();
+            if (reach == nullptr) {
+                set = nullptr;
+            } else if (same_configs(*reach, *previous->configs)) {
+                set = previous;
+            } else {
+                set = full_context_set(std::move(reach));
+            }
+            closures = closure_steps_ - before;
+            if (keep) previous->steps[key] = {set, closures, frames, height};
+        }
+        if (set == nullptr) {
+            // The runtime's answer when nothing matched: an alternative that
+            // ended the decision's rule, else the error.
+            antlr4::NoViableAltException e = noViableAlt(input, outer_context, previous->configs.get(), start_index, false);
+            input->seek(start_index);
+            const std::size_t alt = getSynValidOrSemInvalidAltThatFinishedDecisionEntryRule(previous->configs.get(),
+                                                                                            outer_context);
+            if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return alt;
+            throw e;
+        }
+        if (keep_path_) {
+            path_.push_back(
+                {t, close >= 0, key != t, set == previous, previous->configs->size(), closures, 0, height, frames});
+        }
+        if (set->alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            if (keep_path_ && budget_.stop_reason.empty()) keep_path(set->alt);
+            return set->alt;
+        }
+        if (t != antlr4::Token::EOF) {
+            input->consume();
+            t = input->LA(1);
+        }
+    }
+}
+
+void CountingSimulator::keep_path(std::size_t alt) {
+    // Under the innermost rules the start set and the steps read.
+    std::uint32_t frames = start_frames_;
+    for (const FullContextMemo::Step& step : path_) frames = std::max(frames, step.frames);
+    FullContextMemo::Key& key = kept_key_;
+    const std::size_t depth = key.stack.size();
+    key.whole = frames >= depth;
+    std::vector<std::uint32_t> rest;
+    if (!key.whole) rest.assign(key.stack.begin() + frames, key.stack.end());
+    key.stack.resize(std::min<std::size_t>(frames, depth));
+    kept_->keep(key, start_closures_, start_height_, path_, alt);
+    key.stack.insert(key.stack.end(), rest.begin(), rest.end());
+}
+
+void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
+    kept_key_.decision = decision_;
+    kept_key_.precedence = parser->getPrecedence();
+    kept_key_.max_rule_depth = budget_.max_rule_depth;
+    kept_key_.pass_runs = !runs_.empty();
+    kept_key_.jump_brackets = !matches_.empty();
+    std::vector<std::uint32_t>& stack = kept_key_.stack;
+    stack.clear();
+    for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
+         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+        if (c->parent == nullptr) break;
+        stack.push_back(static_cast<std::uint32_t>(c->invokingState));
+    }
+}
+
+bool CountingSimulator::find_kept(antlr4::TokenStream* input, std::size_t start_index) {
+    // The look-ahead's moves, as full_context_look_ahead makes them; the
+    // run passed over is noted again when the look-ahead is taken.
+    const std::ptrdiff_t passed_from = passed_from_;
+    const auto advance = [&](const FullContextMemo::Step* done) {
+        if (done == nullptr) {
+            input->seek(start_index);
+        } else {
+            if (done->jump) {
+                input->seek(static_cast<std::size_t>(matching_close()));
+            } else if (done->self) {
+                pass_run();
+            }
+            if (done->token != antlr4::Token::EOF) input->consume();
+        }
+        return std::make_pair(static_cast<std::size_t>(input->LA(1)), matching_close() >= 0);
+    };
+    const bool found = kept_->find(kept_key_, advance, kept_start_closures_, kept_steps_, kept_alt_, kept_view_);
+    passed_from_ = passed_from;
+    input->seek(start_index);
+    if (!found) return false;
+    // The work as spend would count it, step by step: where it would go
+    // over the limit, the prediction is computed, to stop where computing
+    // stops.
+    const std::uint64_t limit_absolute = budget_.prediction_work_absolute;
+    const std::uint64_t per_token = budget_.prediction_work_per_token;
+    std::uint64_t work = work_;
+    std::uint64_t steps = steps_;
+    const auto add = [&](std::uint64_t w) {
+        work += w;
+        return w == 0 || work <= limit_absolute + per_token * steps;
+    };
+    if (!add(kept_start_closures_)) return false;
+    for (const FullContextMemo::Step& step : kept_steps_) {
+        ++steps;
+        if (!add(step.configs) || !add(step.closures)) return false;
+    }
+    return true;
+}
+
+bool CountingSimulator::kept_look_ahead(antlr4::TokenStream* input, std::size_t start_index, std::size_t& alt) {
+    const std::size_t at = input->index();
+    if (!find_kept(input, start_index)) {
+        input->seek(at);
+        return false;
+    }
+    ++budget_.kept_full_context_predictions;
+    spend_cached(0, kept_start_closures_);
+    input->seek(start_index);
+    for (std::size_t i = 0; i < kept_steps_.size(); ++i) {
+        const FullContextMemo::Step& step = kept_steps_[i];
+        ++steps_;
+        spend_cached(step.configs, step.closures);
+        if (step.jump) {
+            input->seek(static_cast<std::size_t>(matching_close()));
+        } else if (step.self) {
+            pass_run();
+        }
+        if (i + 1 < kept_steps_.size() && step.token != antlr4::Token::EOF) input->consume();
+    }
+    alt = kept_alt_;
+    return true;
+}
+
+std::optional<std::size_t> CountingSimulator::repeat_run_prediction(std::size_t decision,
+                                                                    const antlr4::ParserRuleContext* outer_context,
+                                                                    std::size_t index) {
+    if (!run_prediction_) return std::nullopt;
+    RunPrediction& last = *run_prediction_;
+    if (last.decision != decision || last.context != outer_context || index <= last.index ||
+        runs_[last.index] != runs_[index] || next_visible(last.index) != index) {
+        return std::nullopt;
+    }
+    // The earlier prediction passed the rest of the run from a line break
+    // before the last; this one, a token later, meets the same sets a token
+    // later, still within the run, and goes on after it as that one did.
+    last.index = index;
+    last.passed_from = next_visible(last.passed_from);
+    if (last.passed_from >= runs_[index]) run_prediction_.reset();
+    steps_ = last.steps;
+    if (!spend(last.work)) return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    return last.alt;
+}
+
+std::size_t CountingSimulator::next_visible(std::size_t index) const {
+    for (std::size_t i = index + 1;; ++i) {
+        const antlr4::Token* t = _input->get(i);
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL || t->getType() == antlr4::Token::EOF) return i;
+    }
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(antlr4::atn::ATNState* p,
+                                                                                 antlr4::RuleContext* ctx,
+                                                                                 bool full_ctx) {
+    if (full_ctx) {
+        // Only the fall-back to full context after a context-free conflict
+        // asks for it, and passes the set straight to
+        // execATNWithFullContext, which takes the remembered one instead.
+        const FullContextScope scope(in_full_context_);
+        if (context_free_) ++budget_.full_context_predictions;
+        if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+            // Taken from the memo, if it has the whole look-ahead, when the
+            // look-ahead runs (from the decision's first token).
+            memo_key(ctx);
+            const std::size_t at = _input->index();
+            replay_pending_ = find_kept(_input, _startIndex);
+            _input->seek(at);
+            if (replay_pending_) return std::make_unique<ConfigSet>(*this, true);
+            keep_path_ = true;
+        }
+        full_start_ = full_context_start(p, ctx);
+        return std::make_unique<ConfigSet>(*this, true);
+    }
+    // The context-free start state is the one the DFA caches (see
+    // add_start_state).
+    return start_closure(p, initial_context(ctx), false);
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::start_closure(
+    antlr4::atn::ATNState* p, const Ref<antlr4::atn::PredictionContext>& initial, bool full_ctx) {
+    // The runtime's start state, from this simulator's own empty stack and
+    // empty semantic context (see none_).
+    auto configs = std::make_unique<ConfigSet>(*this, full_ctx);
+    for (std::size_t i = 0; i < p->transitions.size(); ++i) {
+        const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
+        antlr4::atn::ATNConfig::Set busy;
+        closure(start, configs.get(), busy, true, full_ctx, false);
+    }
+    return configs;
+}
+
+std::size_t CountingSimulator::execATNWithFullContext(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d,
+                                                      antlr4::atn::ATNConfigSet*, antlr4::TokenStream* input,
+                                                      std::size_t start_index,
+                                                      antlr4::ParserRuleContext* outer_context) {
+    const std::size_t alt = [&] {
+        const FullContextScope scope(in_full_context_);
+        if (replay_pending_) {
+            replay_pending_ = false;
+            std::size_t kept = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+            if (kept_look_ahead(input, start_index, kept)) return kept;
+            full_start_ = full_context_start(dfa.atnStartState, outer_context);
+        }
+        return full_context_look_ahead(full_start_, input, start_index, outer_context);
+    }();
+    keep_path_ = false;
+    // d is the conflicting context-free state; its prediction is the lowest
+    // of the conflicting alternatives.
+    if (alt != d->prediction) {
+        auto& seen = budget_.context_sensitive;
+        const auto at = std::lower_bound(seen.begin(), seen.end(), dfa.decision);
+        if (at == seen.end() || *at != dfa.decision) seen.insert(at, dfa.decision);
+    }
+    return alt;
+}
+
+Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::ATNConfig> const& config,
+                                                              antlr4::atn::RuleTransition* t) {
+    // The runtime's push, of a shared context.
+    const Pushed& pushed = push(shared(config->context), t->followState->stateNumber);
+    // A full-context stack holds the parser's own rules; a context-free one
+    // only those the prediction entered.
+    std::size_t depth = pushed.depth;
+    if (tracking_ && full_context_step_ && depth > highest_push_) highest_push_ = depth;
+    if (!full_context_step_ && parser_base_ != nullptr) depth += parser_base_->rule_depth();
+    if (depth > budget_.max_rule_depth) {
+        if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
+        return nullptr;
+    }
+    return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
+}
+
+bool CountingSimulator::spend(std::uint64_t work) {
+    if (!budget_.stop_reason.empty()) return false;
+    work_ += work;
+    budget_.prediction_work += work;
+    if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
+    // work_ / steps_ > largest, without a division on every closure step.
+    if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) budget_.largest_per_token = work_ / steps_;
+    if (in_full_context_ && budget_.full_context_stage) {
+        budget_.recovery_work += work;
+        if (budget_.recovery_work > budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
+            budget_.stop_reason = "full-context prediction work of the recovering parse above " +
+                                  std::to_string(budget_.recovery_work_absolute) + " + " +
+                                  std::to_string(budget_.recovery_work_per_token) + " per token of the file";
+            return false;
+        }
+    }
+    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+    budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
+                          std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
+    return false;
+}
+
+bool CountingSimulator::spend_cached(std::uint64_t configs, std::uint64_t closures) {
+    if (configs != 0 && !spend(configs)) return false;
+    if (closures == 0) return true;
+    const std::uint64_t limit = budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_;
+    const std::uint64_t room = limit - work_;
+    return spend(std::min(closures, room + 1));
+}
+
+std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(antlr4::atn::ATNConfigSet* previous,
+                                                                               std::size_t t, bool full_ctx) {
+    // With costs, a context-free step was counted where the cache was
+    // looked up.
+    if (full_ctx || costs_ == nullptr) ++steps_;
+    const std::ptrdiff_t jump = region_end(*previous, t);
+    if (!spend(previous->size())) return nullptr;
+    // The set that meets the end of input first, should nothing follow.
+    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        insertion_alt_ = insertion_alt(*previous);
+    }
+    // The runtime's step. Stacks from a cached DFA state may predate the
+    // shared copies (the tables are emptied now and then), so they are
+    // shared as they enter; closures push and pop shared stacks.
+    auto intermediate = std::make_unique<ConfigSet>(*this, full_ctx);
+    // Configurations already at a rule's end stay out of the closure.
+    std::vector<Ref<antlr4::atn::ATNConfig>> skipped_stop_states;
+    for (const auto& c : previous->configs) {
+        if (c->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+            if (full_ctx || t == antlr4::Token::EOF) skipped_stop_states.push_back(c);
+            continue;
+        }
+        Ref<antlr4::atn::PredictionContext> context;
+        // A cached state's configurations may hold another simulator's
+        // empty semantic context: this one's own (see none_).
+        const Ref<antlr4::atn::SemanticContext>& semantic =
+            c->semanticContext.get() == none_.get() ? none_ : c->semanticContext;
+        for (antlr4::atn::Transition* trans : c->state->transitions) {
+            antlr4::atn::ATNState* target = getReachableTarget(trans, t);
+            if (target == nullptr) continue;
+            if (context == nullptr) context = own(c->context);
+            if (jump < 0) {
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context, semantic), &mergeCache);
+                continue;
+            }
+            for (antlr4::atn::ATNState* end : brackets_->region_ends[c->state->stateNumber]) {
+                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context, semantic), &mergeCache);
+            }
+        }
+    }
+    std::unique_ptr<antlr4::atn::ATNConfigSet> reach;
+    // One configuration, or one alternative, needs no closure.
+    if (skipped_stop_states.empty() && t != antlr4::Token::EOF &&
+        (intermediate->size() == 1 || getUniqueAlt(intermediate.get()) != antlr4::atn::ATN::INVALID_ALT_NUMBER)) {
+        reach = std::move(intermediate);
+    }
+    if (reach == nullptr) {
+        reach = std::make_unique<ConfigSet>(*this, full_ctx);
+        antlr4::atn::ATNConfig::Set busy;
+        const bool treat_eof_as_epsilon = t == antlr4::Token::EOF;
+        for (const auto& c : intermediate->configs) {
+            closure(c, reach.get(), busy, false, full_ctx, treat_eof_as_epsilon);
+        }
+    }
+    if (t == antlr4::IntStream::EOF) {
+        // Only configurations at a rule's end remain after EOF. The runtime
+        // compares the sets (not their addresses) to tell whether a closure
+        // ran; kept so.
+        antlr4::atn::ATNConfigSet* ended = removeAllConfigsNotInRuleStopState(reach.get(), *reach == *intermediate);
+        if (ended != reach.get()) reach.reset(ended);
+    }
+    // A full-context stack that ended the start rule counts only where no
+    // other did in this step: the longest match wins.
+    if (!skipped_stop_states.empty() &&
+        (!full_ctx || !antlr4::atn::PredictionModeClass::hasConfigInRuleStopState(reach.get()))) {
+        for (const auto& c : skipped_stop_states) {
+            // As they entered the closure: with this simulator's stacks.
+            const ContextRef context = own(c->context);
+            const bool plain = c->semanticContext.get() == none_.get();
+            if (context == c->context && !plain) {
+                reach->add(c, &mergeCache);
+                continue;
+            }
+            reach->add(std::make_shared<antlr4::atn::ATNConfig>(c, c->state, context, plain ? none_ : c->semanticContext),
+                       &mergeCache);
+        }
+    }
+    if (reach->isEmpty()) return nullptr;
+    if (jump >= 0) {
+        // The caller's next step reads the token after the closing bracket.
+        _input->seek(static_cast<std::size_t>(jump));
+        jumped_ = !full_ctx;
+    } else if (full_ctx && same_configs(*reach, *previous)) {
+        // A context-free step is a DFA state's, found the same by its
+        // caller.
+        pass_run();
+    }
+    return reach;
+}
+
+std::ptrdiff_t CountingSimulator::matching_close() const {
+    if (!context_free_) return -1;
+    const std::size_t at = _input->index();
+    return at < matches_.size() ? matches_[at] : -1;
+}
+
+std::ptrdiff_t CountingSimulator::region_end(const antlr4::atn::ATNConfigSet& configs, std::size_t t) {
+    const std::ptrdiff_t close = matching_close();
+    if (close < 0) return -1;
+    // The alternatives and places of the configurations that enter.
+    auto& entries = region_entries_;
+    entries.clear();
+    for (const auto& c : configs.configs) {
+        if (c->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) continue;
+        for (antlr4::atn::Transition* trans : c->state->transitions) {
+            if (getReachableTarget(trans, t) == nullptr) continue;
+            if (brackets_->region_ends[c->state->stateNumber].empty()) return -1;
+            entries.emplace_back(c->alt, c->state->stateNumber);
+        }
+    }
+    if (entries.empty()) return -1;
+    // Each alternative enters at least where the next lower one does.
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    for (auto group = entries.begin(); group != entries.end();) {
+        const auto next = std::find_if(group, entries.end(), [&](const auto& e) { return e.first != group->first; });
+        if (next != entries.end()) {
+            const auto after = std::find_if(next, entries.end(), [&](const auto& e) { return e.first != next->first; });
+            const auto place = [](const auto& a, const auto& b) { return a.second < b.second; };
+            if (!std::includes(next, after, group, next, place)) return -1;
+        }
+        group = next;
+    }
+    return close;
+}
+
+antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState(antlr4::atn::ATNConfigSet* configs,
+                                                                                 bool look_to_end_of_rule) {
+    if (antlr4::atn::PredictionModeClass::allConfigsInRuleStopStates(configs)) return configs;
+    auto result = std::make_unique<ConfigSet>(*this, configs->fullCtx);
+    for (const auto& config : configs->configs) {
+        if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+            result->add(config, &mergeCache);
+            continue;
+        }
+        if (look_to_end_of_rule && config->state->epsilonOnlyTransitions &&
+            atn.nextTokens(config->state).contains(antlr4::Token::EPSILON)) {
+            antlr4::atn::ATNState* end_of_rule = atn.ruleToStopState[config->state->ruleIndex];
+            result->add(std::make_shared<antlr4::atn::ATNConfig>(config, end_of_rule), &mergeCache);
+        }
+    }
+    return result.release();
+}
+
+antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* d) {
+    if (d == ERROR.get()) return d;
+    if (!d->configs->isReadonly()) d->configs->setReadonly(true);
+    // The states it may equal, which compare their configurations: read
+    // them first (the caller holds the decision's lock exclusively).
+    if (dfa.states.bucket_count() != 0) {
+        const std::size_t bucket = dfa.states.bucket(d);
+        for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) read_configs(*it);
+    }
+    const auto existing = dfa.states.find(d);
+    if (existing != dfa.states.end()) return *existing;
+    d->stateNumber = static_cast<int>(dfa.states.size());
+    if (!d->configs->isReadonly()) d->configs->setReadonly(true);
+    dfa.states.insert(d);
+    return d;
+}
+
+void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> const& config,
+                                                 antlr4::atn::ATNConfigSet* configs,
+                                                 antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
+                                                 bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    ++closure_steps_;
+    if (!spend(1)) return;
+    full_context_step_ = full_ctx;
+    // The runtime's step, telling states and transitions apart by their type
+    // numbers where it asks dynamic_cast (a fifth of the parse time), and
+    // ending a full-context stack in this simulator's empty stack.
+    const antlr4::atn::PredictionContext& context = *config->context;
+    if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+        if (&context != empty_.get()) {
+            note_read(&context);
+            for (std::size_t i = 0; i < context.size(); ++i) {
+                if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
+                    if (full_ctx) {
+                        configs->add(std::make_shared<antlr4::atn::ATNConfig>(config, config->state, empty_),
+                                     &mergeCache);
+                    } else {
+                        // No context: follow the rule's follow links.
+                        closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth,
+                                 treat_eof_as_epsilon);
+                    }
+                    continue;
+                }
+                // Pop the return state.
+                auto popped = std::make_shared<antlr4::atn::ATNConfig>(
+                    atn.states[context.getReturnState(i)], config->alt, context.getParent(i), config->semanticContext);
+                popped->reachesIntoOuterContext = config->reachesIntoOuterContext;
+                closureCheckingStopState(popped, configs, closure_busy, collect_predicates, full_ctx, depth - 1,
+                                         treat_eof_as_epsilon);
+            }
+            return;
+        }
+        if (full_ctx) {
+            // The end of the start rule.
+            configs->add(config, &mergeCache);
+            return;
+        }
+    }
+    closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+}
+
+void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
+                                 antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
+                                 int depth, bool treat_eof_as_epsilon) {
+    closure_at(config, config->state, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+}
+
+void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                                   antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                                   bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    // The runtime's closure step, with type numbers for dynamic_cast. A
+    // plain epsilon transition gives the configuration with only its state
+    // changed, so `config` stands for it, with `p` for its state, and one is
+    // made only where it is kept or a transition needs it: most states a
+    // closure passes lead on by epsilon transitions alone, and making and
+    // dropping their configurations took a fifth of the prediction time.
+    Ref<antlr4::atn::ATNConfig> made;
+    const auto here = [&]() -> const Ref<antlr4::atn::ATNConfig>& {
+        if (p == config->state) return config;
+        if (made == nullptr) made = std::make_shared<antlr4::atn::ATNConfig>(config, p);
+        return made;
+    };
+    // EOF transitions act as epsilon and as non-epsilon transitions alike,
+    // so the configuration is added and the loop goes on.
+    if (!p->epsilonOnlyTransitions) configs->add(here(), &mergeCache);
+    const bool at_rule_stop = p->getStateType() == antlr4::atn::ATNState::RULE_STOP;
+    for (std::size_t i = 0; i < p->transitions.size(); ++i) {
+        // Only a left-recursive rule's loop entry may drop its first edge.
+        if (i == 0 && p->getStateType() == antlr4::atn::ATNState::STAR_LOOP_ENTRY) {
+            // At a left-recursive rule's loop this reads the rules atop the
+            // stack.
+            if (static_cast<const antlr4::atn::StarLoopEntryState*>(p)->isPrecedenceDecision) {
+                note_read(config->context.get());
+            }
+            if (canDropLoopEntryEdgeInLeftRecursiveRule(here().get())) continue;
+        }
+        antlr4::atn::Transition* t = p->transitions[i];
+        const auto type = t->getSerializationType();
+        const bool continue_collecting = type != antlr4::atn::Transition::ACTION && collect_predicates;
+        if (type == antlr4::atn::Transition::EPSILON && !at_rule_stop &&
+            t->target->getStateType() != antlr4::atn::ATNState::RULE_STOP) {
+            // closureCheckingStopState's step, without the configuration.
+            ++closure_steps_;
+            if (!spend(1)) continue;
+            full_context_step_ = full_ctx;
+            closure_at(config, t->target, configs, closure_busy, continue_collecting, full_ctx, depth,
+                       treat_eof_as_epsilon);
+            continue;
+        }
+        Ref<antlr4::atn::ATNConfig> c =
+            getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        if (c == nullptr) continue;
+        int new_depth = depth;
+        if (at_rule_stop) {
+            // Fell off the end of the rule into the outer context; the busy
+            // set stops right-recursive rules from recursing forever.
+            if (!closure_busy.insert(c).second) continue;
+            if (_dfa != nullptr && _dfa->isPrecedenceDfa()) {
+                const std::size_t outermost =
+                    static_cast<antlr4::atn::EpsilonTransition*>(t)->outermostPrecedenceReturn();
+                if (outermost == _dfa->atnStartState->ruleIndex) c->setPrecedenceFilterSuppressed(true);
+            }
+            ++c->reachesIntoOuterContext;
+            if (!t->isEpsilon()) {
+                // EOF* and EOF+.
+                if (!closure_busy.insert(c).second) continue;
+            }
+            configs->dipsIntoOuterContext = true;
+            --new_depth;
+        } else if (!t->isEpsilon()) {
+            if (!closure_busy.insert(c).second) continue;
+        }
+        // Once the depth goes negative the entry context is left for good.
+        if (type == antlr4::atn::Transition::RULE && new_depth >= 0) ++new_depth;
+        closureCheckingStopState(c, configs, closure_busy, continue_collecting, full_ctx, new_depth,
+                                 treat_eof_as_epsilon);
+    }
+}
+
+antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DFAState* previous, std::size_t t) {
+    // Every context-free look-ahead token passes here once, cached or not.
+    if (costs_ != nullptr) ++steps_;
+    if (antlr4::dfa::DFAState* end = memo_.step(previous, _input->index())) return end;
+    // A jump over brackets from this state, when the token opens a pair,
+    // is cached under its own key, as its target depends on the state and
+    // the token alone; where a jump is to be made, no step onto the token
+    // is taken, cached or not, so that the work is the same with any cache.
+    std::size_t key = t;
+    const std::ptrdiff_t close = matching_close();
+    // region_end reads the configurations.
+    if (close >= 0) cache_.complete(decision_, previous);
+    antlr4::dfa::DFAState* target = nullptr;
+    std::uint64_t closures = 0;
+    // A jump found before is taken again; a step onto the token only where
+    // no jump is possible, as the cache may hold one found since.
+    const std::size_t seen_key = close >= 0 ? jump_key(t) : t;
+    const DfaCacheView::Found* seen = view_ != nullptr ? view_->step(previous, seen_key) : nullptr;
+    if (seen != nullptr && seen->charged == (costs_ != nullptr)) {
+        key = seen_key;
+        target = seen->target;
+        closures = seen->closures;
+    } else {
+        {
+            const std::shared_lock lock(cache_.guard(decision_));
+            if (close >= 0 && (previous->edges.count(jump_key(t)) != 0 || region_end(*previous->configs, t) >= 0)) {
+                key = jump_key(t);
+            }
+            const auto it = previous->edges.find(key);
+            if (it == previous->edges.end()) return nullptr;
+            target = it->second;
+            if (costs_ != nullptr) {
+                const std::uint64_t* known = costs_->step(previous, key);
+                closures = known != nullptr ? *known : 0;
+            }
+        }
+        if (view_ != nullptr) view_->keep_step(previous, key, {target, closures, costs_ != nullptr});
+    }
+    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        cache_.complete(decision_, previous);
+        insertion_alt_ = insertion_alt(*previous->configs);
+    }
+    // Past the limit the computed step would have found nothing. The
+    // runtime reads the configurations of the state that ends at an error,
+    // of one that calls for full context and of one with predicates.
+    if (costs_ != nullptr && !spend_cached(config_count(previous), closures)) {
+        cache_.complete(decision_, previous);
+        return note_step(ERROR.get());
+    }
+    if (target == ERROR.get()) {
+        cache_.complete(decision_, previous);
+    } else if (target->requiresFullContext || !target->predicates.empty()) {
+        cache_.complete(decision_, target);
+    }
+    if (key != t) {
+        _input->seek(static_cast<std::size_t>(close));
+    } else if (target == previous) {
+        pass_run();
+    }
+    return note_step(target);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                             std::size_t t) {
+    // addDFAEdge records the step's cost.
+    cache_.complete(dfa.decision, previous);
+    step_before_ = closure_steps_;
+    jumped_ = false;
+    antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
+    const bool jumped = jumped_;
+    jumped_ = false;
+    if (!jumped && target == previous) pass_run();
+    return note_step(target);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::note_step(antlr4::dfa::DFAState* target) {
+    // The runtime's look-ahead (execATN) ends at an error, at a state that
+    // calls for full context outside context-free mode, and at an accepting
+    // state, whose predicates, if any, it then evaluates against the rule
+    // stack. Only an end that the states alone decide is remembered.
+    if (target == nullptr) return target;
+    if (target == ERROR.get() || !budget_.stop_reason.empty() ||
+        (target->requiresFullContext && getPredictionMode() != antlr4::atn::PredictionMode::SLL)) {
+        memo_.abandon();
+    } else if (target->isAcceptState) {
+        if (target->predicates.empty()) {
+            memo_.end(target);
+        } else {
+            memo_.abandon();
+        }
+    }
+    return target;
+}
+
+void CountingSimulator::pass_run() {
+    const std::size_t at = _input->index();
+    if (at < runs_.size() && runs_[at] > at) {
+        if (passed_from_ < 0) passed_from_ = static_cast<std::ptrdiff_t>(at);
+        _input->seek(runs_[at]);
+    }
+}
+
+std::vector<std::uint32_t> token_runs(TokenView tokens) {
+    std::vector<std::uint32_t> runs(tokens.size());
+    // From the end: each default-channel token takes the run end of the
+    // next one when that has its type.
+    std::size_t next = tokens.size();
+    for (std::size_t i = tokens.size(); i-- > 0;) {
+        runs[i] = static_cast<std::uint32_t>(i);
+        const antlr4::Token* t = tokens[i];
+        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        if (next < tokens.size() && t->getType() != antlr4::Token::EOF && tokens[next]->getType() == t->getType()) {
+            runs[i] = runs[next];
+        }
+        next = i;
+    }
+    return runs;
+}
+
+antlr4::dfa::DFAState* CountingSimulator::addDFAEdge(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* from, ssize_t t,
+                                                      antlr4::dfa::DFAState* to) {
+    if (to == nullptr) return nullptr;
+    if (!budget_.stop_reason.empty()) return keep_uncached(to);
+    const std::unique_lock lock(cache_.guard(dfa.decision));
+    to = addDFAState(dfa, to);  // an equal state already cached, if any
+    if (from == nullptr || t > static_cast<ssize_t>(atn.maxTokenType)) return to;
+    // A jump over brackets is kept apart from the step onto the token.
+    const std::size_t key = jumped_ ? jump_key(static_cast<std::size_t>(t)) : static_cast<std::size_t>(t);
+    // The cost first: memory running out in between leaves a cost without
+    // an edge, which nothing reads, never an edge without its cost.
+    if (costs_ != nullptr) costs_->record_step(from, key, closure_steps_ - step_before_);
+    from->edges[key] = to;
+    return to;
+}
+
+}  // namespace zarnu_antlr

@@ -1,0 +1,85 @@
+#include "languages/antlr/lexer_simulator.hpp"
+
+#include <memory>
+
+#include "atn/ATNConfigSet.h"
+#include "atn/LexerATNConfig.h"
+#include "atn/OrderedATNConfigSet.h"
+#include "atn/RuleStopState.h"
+#include "dfa/DFA.h"
+#include "dfa/DFAState.h"
+
+namespace zarnu_antlr {
+
+std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
+    steps_ = 0;
+    if (memory_ != nullptr && ++tokens_ % 1024 == 0) memory_->check();
+    return antlr4::atn::LexerATNSimulator::match(input, mode);
+}
+
+void ThreadLexerSimulator::spend(const antlr4::dfa::DFAState* target) {
+    if (target == ERROR.get() || ++steps_ == 1) return;
+    const std::size_t configs = target->configs->size();
+    if (configs > spent_.most_configs) spent_.most_configs = configs;
+    if (configs <= limit_.configs_per_char) return;
+    throw LexerStopped("lexer work above " + std::to_string(limit_.configs_per_char) +
+                       " configurations per character at line " + std::to_string(getLine()) + ":" +
+                       std::to_string(getCharPositionInLine()));
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::getExistingTargetState(antlr4::dfa::DFAState* s, std::size_t t) {
+    if (t > MAX_DFA_EDGE) return nullptr;
+    const auto it = s->edges.find(t - MIN_DFA_EDGE);
+    if (it == s->edges.end()) return nullptr;
+    spend(it->second);
+    return it->second;
+}
+
+void ThreadLexerSimulator::addDFAEdge(antlr4::dfa::DFAState* from, std::size_t t, antlr4::dfa::DFAState* to) {
+    if (t > MAX_DFA_EDGE) return;
+    from->edges[t - MIN_DFA_EDGE] = to;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::addDFAState(antlr4::atn::ATNConfigSet* configs) {
+    auto proposed = std::make_unique<antlr4::dfa::DFAState>(std::unique_ptr<antlr4::atn::ATNConfigSet>(configs));
+    // The first configuration that ends a rule decides the token.
+    for (const auto& c : configs->configs) {
+        if (dynamic_cast<const antlr4::atn::RuleStopState*>(c->state) == nullptr) continue;
+        proposed->isAcceptState = true;
+        proposed->lexerActionExecutor =
+            std::static_pointer_cast<antlr4::atn::LexerATNConfig>(c)->getLexerActionExecutor();
+        proposed->prediction = atn.ruleToTokenType[c->state->ruleIndex];
+        break;
+    }
+    antlr4::dfa::DFA& dfa = _decisionToDFA[_mode];
+    const auto existing = dfa.states.find(proposed.get());
+    if (existing != dfa.states.end()) return *existing;
+    proposed->stateNumber = static_cast<int>(dfa.states.size());
+    proposed->configs->setReadonly(true);
+    return *dfa.states.insert(proposed.release()).first;
+}
+
+antlr4::dfa::DFAState* ThreadLexerSimulator::computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
+                                                                std::size_t t) {
+    if (filter_ == nullptr) {
+        antlr4::dfa::DFAState* target = antlr4::atn::LexerATNSimulator::computeTargetState(input, s, t);
+        spend(target);
+        return target;
+    }
+    // The runtime's step with the filter between the reached set and the
+    // state made of it.
+    auto reach = std::make_unique<antlr4::atn::OrderedATNConfigSet>();
+    getReachableConfigSet(input, s->configs.get(), reach.get(), t);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> kept = filter_->filter(*reach);
+    std::unique_ptr<antlr4::atn::ATNConfigSet> configs = kept ? std::move(kept) : std::move(reach);
+    if (configs->isEmpty()) {
+        if (!configs->hasSemanticContext) addDFAEdge(s, t, ERROR.get());
+        return ERROR.get();
+    }
+    // The new state owns the set.
+    antlr4::dfa::DFAState* target = addDFAEdge(s, t, configs.release());
+    spend(target);
+    return target;
+}
+
+}  // namespace zarnu_antlr
