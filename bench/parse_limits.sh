@@ -22,35 +22,31 @@ selected="$*"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# family, language (as `frontends` names it), extension, head, repeated unit
-# (Python string escapes; \n is a line feed).
-families=(
-  "js-comment javascript js '' /*a"
-  "ts-comment typescript ts '' /*a"
-  "tsx-comment tsx tsx '' /*a"
-  "c-comment c c '' /*a"
-  "go-comment go go 'package p\n' /*a"
-  "php-comment php php '<?php\n' /*a"
-  "rust-comment rust rs '' /*a"
-  "js-regex-class javascript js '' =/[a"
-  "ts-regex-class typescript ts '' =/[a"
-  "tsx-regex-class tsx tsx '' =/[a"
-  "js-template javascript js '' \`\${a"
-  "c-string c c '' \"a\\\\\n"
-  "go-string go go 'package p\n' \"a\\\\\n"
-  "rust-string rust rs '' \"a\\\\\n"
-  "python-string python py '' \"a\\\\\n"
-  "python-fstring python py '' f\"{a\n"
-  "php-interpolation php php '<?php\n' echo\ \"a{\$x\n"
-  "php-arrow php php '<?php\n' \"\$a->\n"
-  "powershell-comment powershell ps1 '' <#a"
-  "powershell-subexpression powershell ps1 '' \"\$(a\n"
-)
+# family|language (as `frontends` names it)|extension|head|repeated unit,
+# head and unit as Python string escapes (\n is a line feed).
+families='js-comment|javascript|js||/*a
+ts-comment|typescript|ts||/*a
+tsx-comment|tsx|tsx||/*a
+c-comment|c|c||/*a
+go-comment|go|go|package p\n|/*a
+php-comment|php|php|<?php\n|/*a
+rust-comment|rust|rs||/*a
+js-regex-class|javascript|js||=/[a
+ts-regex-class|typescript|ts||=/[a
+tsx-regex-class|tsx|tsx||=/[a
+js-template|javascript|js||`${a
+c-string|c|c||"a\\\n
+go-string|go|go|package p\n|"a\\\n
+rust-string|rust|rs||"a\\\n
+python-string|python|py||"a\\\n
+python-fstring|python|py||f"{a\n
+php-interpolation|php|php|<?php\n|echo "a{$x\n
+php-arrow|php|php|<?php\n|"$a->\n
+powershell-comment|powershell|ps1||<#a
+powershell-subexpression|powershell|ps1||"$(a\n'
 
 printf '%-26s %6s %8s %8s %7s  %s\n' family KB cpu_s steps limit% outcome
-for entry in "${families[@]}"; do
-  eval "set -- $entry"
-  family=$1 language=$2 ext=$3 head=$4 unit=$5
+while IFS='|' read -r family language ext head unit; do
   if [[ -n $selected && " $selected " != *" $family "* ]]; then continue; fi
   for kb in $sizes; do
     file="$work/$family.$ext"
@@ -67,4 +63,4 @@ open(sys.argv[4], "w").write(head + unit * n)' "$head" "$unit" "$kb" "$file"
     read -r _ steps limit share _ < <("$frontends" steps "$language" "$work/list")
     printf '%-26s %6s %8s %8s %7s  %s\n' "$family" "$kb" "$cpu" "$steps" "$share" "$outcome"
   done
-done
+done <<<"$families"

@@ -60,15 +60,20 @@ void HeldLog::write_in_path_order() {
 
 namespace {
 
+// The record of a file whose values are not known: each reads 0.
+FileOffender without_values(const std::string& path, const TopOffendersCfg& cfg) {
+    FileOffender out{path, {}, false};
+    out.metrics.reserve(cfg.metrics.size());
+    for (const MetricSelector& s : cfg.metrics) out.metrics.push_back(CliMetricValue{s.name, s.label, 0.0});
+    return out;
+}
+
 // The record of one file of a known language: its values, or none when it
 // cannot be read or analysed or its parse failed or was stopped (an error
 // record says why). A syntax error leaves the file measured, with a warning.
 FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAnalyzer& analyzer,
                           const TopOffendersCfg& cfg) {
-    FileOffender out{path, {}, false};
-    out.metrics.reserve(cfg.metrics.size());
-    for (const MetricSelector& s : cfg.metrics) out.metrics.push_back(CliMetricValue{s.name, s.label, 0.0});
-
+    FileOffender out = without_values(path, cfg);
     auto text = read_source_text(path);
     if (!text.ok()) {
         log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, text.error());
@@ -130,8 +135,7 @@ std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
             } catch (const std::bad_alloc&) {
                 // The file's analysis is gone with its memory; the others go on.
                 log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
-                offender = FileOffender{path, {}, false};
-                for (const MetricSelector& s : cfg.metrics) offender->metrics.push_back({s.name, s.label, 0.0});
+                offender = without_values(path, cfg);
             }
         }
         records = held.take();

@@ -36,9 +36,9 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // block comment or regular-expression class, repeated). Neither shows in the
 // count of operations. The limit is 200,000 steps, and one more for every 5
 // bytes past the first million, some ten seconds of the dearest such work;
-// the densest real code takes some 120 steps a kilobyte, about a third of
-// that. Counting work rather than time gives a file the same result on any
-// machine, however busy.
+// the densest valid code takes some 110 steps a kilobyte, and no real file
+// seen uses more than 35 % of its limit. Counting work rather than time
+// gives a file the same result on any machine, however busy.
 inline constexpr std::uint64_t kBytesPerStep = 1024;
 inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;
