@@ -4,8 +4,10 @@
 # for every tree-sitter language, at 100 KB, 300 KB and 1 MB: the CPU time
 # of `zarnu metrics` on each, the steps its parse took against the limit
 # (or "stopped" when the limit ended it) and the fatal message when there is
-# one. Every run should stay within 10 s of CPU time, none should end by the
-# wall-clock guard, and time and steps should grow linearly with the size.
+# one. Every run should stay within 10 s of CPU time and none should end by
+# the wall-clock guard; steps follow the work, so they grow linearly with the
+# size where the work does, and a parse whose work grows faster (a rereading
+# lexer) is stopped at about the same cost whatever the size.
 #
 #   bench/parse_limits.sh [FAMILY...]
 #   BUILD=dir   a build with -DZARNU_BUILD_BENCH=ON (default: build/bench)
