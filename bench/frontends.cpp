@@ -14,11 +14,18 @@
 //       Parses every SQL file named in LISTFILE and prints "files statements
 //       unknown unparsable parse_errors": top-level statements, those of kind
 //       unknown, unparsable segments and files whose parse failed.
+//   frontends steps LANGUAGE LISTFILE
+//       Parses every file named in LISTFILE with the language's tree-sitter
+//       grammar within the default limits and prints, a line a file,
+//       "bytes steps limit percent cpu_seconds path" (the steps of a parse
+//       the limit stopped read "stopped"; cpu_seconds is the parse's
+//       thread CPU time).
 //
 // Files are read inside the timed loop in both modes, so the two differ only
 // by the work past the parse. Peak memory is the process's maximum resident
 // set. bench/frontends.sh runs the table over every corpus.
 #include <sys/resource.h>
+#include <time.h>
 #include <tree_sitter/api.h>
 
 #include <atomic>
@@ -51,6 +58,7 @@
 #include "languages/sql/parser.hpp"
 #include "languages/typescript/syntax.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
 
 namespace {
 
@@ -264,6 +272,60 @@ int run(const BenchLanguage& lang, bool analyze, unsigned threads, const std::st
     return 0;
 }
 
+// The tree-sitter grammar that reads a language's files; nothing for the
+// languages parsed otherwise.
+const TSLanguage* grammar_of(Language language) {
+    switch (language) {
+        case Language::C: return tree_sitter_c();
+        case Language::Go: return tree_sitter_go();
+        case Language::PowerShell: return tree_sitter_powershell();
+        case Language::Python: return tree_sitter_python();
+        case Language::Rust: return tree_sitter_rust();
+        case Language::TypeScript: return tree_sitter_typescript();
+        case Language::Tsx: return tree_sitter_tsx();
+        case Language::JavaScript:
+        case Language::Jsx: return tree_sitter_javascript();
+        case Language::Php: return tree_sitter_php();
+        default: return nullptr;
+    }
+}
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The work of each file's parse against the parse's step limit.
+int steps(Language language, const std::string& list_file) {
+    namespace parser = zarnu_tree_sitter::parser;
+    if (grammar_of(language) == nullptr) {
+        std::fputs("frontends: steps needs a tree-sitter language\n", stderr);
+        return 2;
+    }
+    std::ifstream in(list_file);
+    std::string text;
+    for (std::string path; std::getline(in, path);) {
+        if (path.empty() || !read_file(path, text)) continue;
+        const std::uint64_t limit = parser::parse_step_limit(text.size());
+        const double start = thread_cpu_seconds();
+        auto parsed = parser::TreeSitterParser::borrow(grammar_of(language), text);
+        const double cpu = thread_cpu_seconds() - start;
+        if (parsed.ok()) {
+            const std::uint64_t taken = parsed.value().steps();
+            std::printf("%zu %llu %llu %.2f %.3f %s\n", text.size(), static_cast<unsigned long long>(taken),
+                        static_cast<unsigned long long>(limit), 100.0 * static_cast<double>(taken) / static_cast<double>(limit),
+                        cpu, path.c_str());
+        } else {
+            const bool stopped = parsed.error().kind() == parser::TreeSitterError::Kind::StepLimit;
+            std::printf("%zu %s %llu %s %.3f %s\n", text.size(), stopped ? "stopped" : "failed",
+                        static_cast<unsigned long long>(limit), stopped ? "100.00" : "-", cpu, path.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // The shares of unknown statements and unparsable segments over a corpus.
 int sql_shares(const std::string& list_file) {
     std::ifstream in(list_file);
@@ -289,7 +351,8 @@ int usage() {
     std::fputs("usage: frontends run LANGUAGE parse|analyze THREADS LISTFILE\n"
                "       frontends generate LANGUAGE BYTES\n"
                "       frontends languages\n"
-               "       frontends sql-shares LISTFILE\n",
+               "       frontends sql-shares LISTFILE\n"
+               "       frontends steps LANGUAGE LISTFILE\n",
                stderr);
     return 2;
 }
@@ -315,6 +378,7 @@ int main(int argc, char** argv) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
+    if (args[0] == "steps" && args.size() == 3) return steps(lang->language, args[2]);
     if (args[0] == "run" && args.size() == 5 && (args[2] == "parse" || args[2] == "analyze")) {
         return run(*lang, args[2] == "analyze", static_cast<unsigned>(std::stoul(args[3])), args[4]);
     }

@@ -84,7 +84,7 @@ std::ostream& operator<<(std::ostream& os, const CliMetricValue& value) {
 std::ostream& operator<<(std::ostream& os, const FileOffender& offender) {
     os << "FileOffender { path: " << debug_path(offender.path) << ", metrics: [";
     for (std::size_t i = 0; i < offender.metrics.size(); ++i) os << (i > 0 ? ", " : "") << offender.metrics[i];
-    return os << "] }";
+    return os << "], measured: " << (offender.measured ? "true" : "false") << " }";
 }
 
 }  // namespace zarnu_core

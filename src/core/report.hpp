@@ -41,10 +41,13 @@ struct CliMetricValue {
 };
 
 // One analysed file: its path as the walk produced it and one value per
-// selector, in selector order.
+// selector, in selector order. A file that could not be measured (unreadable,
+// a failed analysis, a parse that failed or was stopped) has no values: its
+// entries read 0 and the reports leave them out.
 struct FileOffender {
     std::string path;
     std::vector<CliMetricValue> metrics;
+    bool measured = true;
 };
 
 // Debug forms for diagnostics: the type name and the fields by name.

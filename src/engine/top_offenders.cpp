@@ -44,55 +44,106 @@ std::optional<std::vector<FileOffender>> OffenderList::take() {
     return std::move(items_);
 }
 
+void HeldLog::keep(std::string path, std::string records) {
+    if (records.empty()) return;
+    std::lock_guard lock(mutex_);
+    items_.emplace_back(std::move(path), std::move(records));
+}
+
+void HeldLog::write_in_path_order() {
+    std::lock_guard lock(mutex_);
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const auto& a, const auto& b) { return compare_paths(a.first, b.first) < 0; });
+    for (const auto& [path, records] : items_) log::write_held(records);
+    items_.clear();
+}
+
 namespace {
 
-// The record of one file, or nothing for a file that is left out.
-std::optional<FileOffender> measure_file(const std::string& path, zarnu_core::Language language,
-                                         const TopOffendersCfg& cfg) {
-    std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = cfg.registry->analyzer_for(language);
-    if (!analyzer) return std::nullopt;
-    auto text = read_source_text(path);
-    if (!text.ok()) return {};
+// The record of a file whose values are not known: each reads 0.
+FileOffender without_values(const std::string& path, const TopOffendersCfg& cfg) {
+    FileOffender out{path, {}, false};
+    out.metrics.reserve(cfg.metrics.size());
+    for (const MetricSelector& s : cfg.metrics) out.metrics.push_back(CliMetricValue{s.name, s.label, 0.0});
+    return out;
+}
 
+// The record of one file of a known language: its values, or none when it
+// cannot be read or analysed or its parse failed or was stopped (an error
+// record says why). A syntax error leaves the file measured, with a warning.
+FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAnalyzer& analyzer,
+                          const TopOffendersCfg& cfg) {
+    FileOffender out = without_values(path, cfg);
+    auto text = read_source_text(path);
+    if (!text.ok()) {
+        log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, text.error());
+        return out;
+    }
     zarnu_core::SourceFile source(path, std::move(text).value());
     zarnu_core::AnalysisOptions options;  // collect_contributions off, then 4 and 0
     // Among many files a parser's report line must name its file.
     const zarnu_core::ParserConsole console(
         [&path](std::string_view line) { log::warn(kParserReportTarget, "{}: {}", path, line); });
-    zarnu_core::AnalysisResult analysis = analyzer->analyze(source, options);
-    if (!analysis.ok()) return std::nullopt;
+    zarnu_core::AnalysisResult analysis = analyzer.analyze(source, options);
+    if (!analysis.ok()) {
+        log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, analysis.error().to_string());
+        return out;
+    }
 
-    // A file whose parse gave no tree is ranked all the same, with nothing
-    // measured, so its values read as 0: say why.
+    const zarnu_core::ParseDiagnostic* first_error = nullptr;
+    std::size_t errors = 0;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
-        if (d.severity != zarnu_core::DiagnosticSeverity::Fatal) continue;
-        log::warn(kTopOffendersTarget, "`{}` is listed without metrics: {}", path, d.message);
-        break;
+        if (d.severity == zarnu_core::DiagnosticSeverity::Fatal) {
+            log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, d.message);
+            return out;
+        }
+        if (d.severity != zarnu_core::DiagnosticSeverity::Error) continue;
+        if (first_error == nullptr) first_error = &d;
+        ++errors;
+    }
+    if (first_error != nullptr) {
+        log::warn(kTopOffendersTarget, "`{}` is measured with {} syntax error{}, the first: {}", path, errors,
+                  errors == 1 ? "" : "s", first_error->message);
     }
 
     const zarnu_core::MetricSet& root = analysis.value().root.metrics;
-    std::vector<CliMetricValue> values;
-    values.reserve(cfg.metrics.size());
-    for (const MetricSelector& s : cfg.metrics) {
-        values.push_back(CliMetricValue{s.name, s.label, metric_selector::read_metric(root, s.name)});
-    }
-    return FileOffender{path, std::move(values)};
+    for (CliMetricValue& v : out.metrics) v.value = metric_selector::read_metric(root, v.name);
+    out.measured = true;
+    return out;
 }
 
 }  // namespace
 
 std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
-    if (!zarnu_core::utf8::is_valid(path)) return {};
     std::optional<zarnu_core::Language> language = cfg.language;
     if (!language) language = detection::detect_language(path);
     if (!language) return {};
+    std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = cfg.registry->analyzer_for(*language);
+    if (!analyzer) return {};
     std::optional<FileOffender> offender;
-    try {
-        offender = measure_file(path, *language, cfg);
-    } catch (const std::bad_alloc&) {
-        // The file's analysis is gone with its memory; the others go on.
-        log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
-        return {};
+    std::string records;
+    {
+        // This file's records wait for the end of the run, where they are
+        // written in path order whatever thread measured the file.
+        log::HeldRecords held;
+        if (!zarnu_core::utf8::is_valid(path)) {
+            // No row: a report's path is UTF-8 text.
+            log::error(kTopOffendersTarget, "`{}` is not measured: its path is not valid UTF-8", path);
+        } else {
+            try {
+                offender = measure_file(path, *analyzer, cfg);
+            } catch (const std::bad_alloc&) {
+                // The file's analysis is gone with its memory; the others go on.
+                log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
+                offender = without_values(path, cfg);
+            }
+        }
+        records = held.take();
+    }
+    if (cfg.records) {
+        cfg.records->keep(path, std::move(records));
+    } else {
+        log::write_held(records);
     }
     if (offender) cfg.results->append(std::move(*offender));
     return {};
@@ -112,6 +163,9 @@ int total_order_compare(double a, double b) noexcept {
 void rank_offenders(std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors) {
     auto value_at = [](const FileOffender& f, std::size_t i) { return i < f.metrics.size() ? f.metrics[i].value : 0.0; };
     std::stable_sort(offenders.begin(), offenders.end(), [&](const FileOffender& a, const FileOffender& b) {
+        // Files without values come after every measured one, by path.
+        if (a.measured != b.measured) return a.measured;
+        if (!a.measured) return compare_paths(a.path, b.path) < 0;
         for (std::size_t i = 0; i < selectors.size(); ++i) {
             int c = total_order_compare(value_at(a, i), value_at(b, i));
             if (c == 0) continue;
@@ -140,13 +194,15 @@ TopOffendersResult run_top_offenders(const TopOffendersOpts& opts) {
     cfg->registry = std::make_shared<const AnalyzerRegistry>(AnalyzerRegistry::default_set());
     cfg->results = std::make_shared<OffenderList>();
     cfg->language = language;
+    cfg->records = std::make_shared<HeldLog>();
 
     ConcurrentRunner<TopOffendersCfg> runner(act_on_file, opts.num_jobs);
     auto outcome = runner.run(std::move(data), cfg);
+    cfg->records->write_in_path_order();
     if (!outcome.ok()) return make_err(outcome.error().to_string());
 
     // Every thread has been joined: the run holds the only handles.
-    if (cfg.use_count() != 1 || cfg->results.use_count() != 1) {
+    if (cfg.use_count() != 1 || cfg->results.use_count() != 1 || cfg->records.use_count() != 1) {
         zarnu_core::invariant_failure("results Arc still has outstanding references");
     }
     std::optional<std::vector<FileOffender>> taken = cfg->results->take();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/language.hpp"
@@ -59,17 +60,38 @@ private:
     std::vector<FileOffender> items_;
 };
 
-// Shared by every worker of one run; only `results` changes.
+// The log records of each file, kept while the workers run and written
+// afterwards in path order, so that standard error is the same on every run.
+class HeldLog {
+public:
+    void keep(std::string path, std::string records);
+    // Writes every file's records, paths compared as in the ranking; a
+    // path listed twice keeps its records in the order they came.
+    void write_in_path_order();
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+// Shared by every worker of one run; only `results` and `records` change.
 struct TopOffendersCfg {
     std::vector<MetricSelector> metrics;
     std::shared_ptr<const AnalyzerRegistry> registry;
     std::shared_ptr<OffenderList> results;
     std::optional<zarnu_core::Language> language;
+    // Where the workers keep their records; without it they are written at
+    // the end of each file.
+    std::shared_ptr<HeldLog> records;
 };
 
-// The per-file worker: analyses one file and appends its record. Files that
-// cannot be used (non-UTF-8 path or text, unknown language, no analyzer,
-// failed analysis) are left out silently; it always reports success.
+// The per-file worker: analyses one file and appends its record; it always
+// reports success. Files of no known language or without an analyzer are
+// left out silently. A file of a known language that cannot be measured
+// (unreadable, not UTF-8, a failed analysis, a parse that failed or was
+// stopped, memory refused) is appended without values and gets an error
+// record, one with syntax errors a warning; a path that is not UTF-8 gets
+// only the error record.
 std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg);
 
 // IEEE 754 totalOrder on doubles: negative result when a orders first.
@@ -77,7 +99,7 @@ int total_order_compare(double a, double b) noexcept;
 // Paths compared component by component, each ordinary name byte-wise.
 using ::zarnu_core::compare_paths;
 // Stable sort, worst first: selectors in order, each by its polarity, then
-// the path.
+// the path; the files without values last, by path.
 void rank_offenders(std::vector<FileOffender>& offenders, const std::vector<MetricSelector>& selectors);
 
 // The command's failure: the text of its error record.

@@ -39,7 +39,7 @@ std::string render_markdown(const zarnu_core::TopOffendersReport& report) {
         // A path is repository text: it shows as itself, in its one cell,
         // and commands neither a CI runner nor the Markdown.
         out += fmt::format("| {} |", markdown_text::escape_inline(f.path));
-        for (const CliMetricValue& v : f.metrics) out += fmt::format(" {} |", format_cell(v.value));
+        for (const CliMetricValue& v : f.metrics) out += fmt::format(" {} |", f.measured ? format_cell(v.value) : kNotMeasured);
         out += "\n";
     }
     return out;
@@ -56,7 +56,13 @@ std::string render_json(const zarnu_core::TopOffendersReport& report) {
             json::Object m;
             m.insert("name", v.name);
             m.insert("label", v.label);
-            m.insert("value", v.value);  // the writer prints null when not finite
+            // The writer prints null when not finite; a file not measured has
+            // no value.
+            if (f.measured) {
+                m.insert("value", v.value);
+            } else {
+                m.insert("value", json::Value(nullptr));
+            }
             metrics.emplace_back(std::move(m));
         }
         json::Object record;

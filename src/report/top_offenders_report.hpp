@@ -11,12 +11,16 @@ namespace zarnu_report::top_offenders {
 // magnitude as an integer; anything else with two decimals, ties to even.
 std::string format_cell(double value);
 
+// The cells of a file that could not be measured.
+inline constexpr const char* kNotMeasured = "not measured";
+
 // The table, or the "No matching files found." text for an empty ranking;
-// every line ends with a line break.
+// every line ends with a line break. A file not measured has "not measured"
+// in each value cell.
 std::string render_markdown(const zarnu_core::TopOffendersReport& report);
 
 // Pretty JSON (two-space indent) followed by a line break; a value that is
-// not finite is null.
+// not finite, and each value of a file not measured, is null.
 std::string render_json(const zarnu_core::TopOffendersReport& report);
 
 }  // namespace zarnu_report::top_offenders

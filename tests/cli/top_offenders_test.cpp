@@ -40,7 +40,8 @@ RunResult run_top(const std::vector<std::string>& args, const fs::path& cwd, con
 
 struct Row {
     std::string path;
-    std::vector<double> values;
+    std::vector<double> values;  // empty for a file not measured
+    bool measured = true;
 };
 
 // The data rows of a Markdown table; checks the fixed lines before them.
@@ -72,7 +73,13 @@ std::vector<Row> parse_table(const std::string& text, const std::string& heading
             continue;
         }
         row.path = cells[0];
-        for (std::size_t i = 1; i < cells.size(); ++i) row.values.push_back(std::stod(cells[i]));
+        for (std::size_t i = 1; i < cells.size(); ++i) {
+            if (cells[i] == "not measured") {
+                row.measured = false;
+            } else {
+                row.values.push_back(std::stod(cells[i]));
+            }
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -81,6 +88,14 @@ std::vector<Row> parse_table(const std::string& text, const std::string& heading
 std::set<std::string> paths_of(const std::vector<Row>& rows) {
     std::set<std::string> out;
     for (const auto& r : rows) out.insert(r.path);
+    return out;
+}
+
+// The records of standard error without their timestamps.
+std::vector<std::string> records_of(const std::string& err) {
+    std::vector<std::string> out;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) out.push_back(line.substr(line.find(' ') + 1));
     return out;
 }
 
@@ -274,45 +289,84 @@ TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
     const auto warn = run_top(args, work_, "warn");
     EXPECT_EQ(warn.status, 0);
     EXPECT_EQ(warn.out, off.out);
-    // Each file's lines in their order (the Kotlin file is parsed as a
-    // script too, which reports more; only the parse used writes).
-    std::vector<std::string> java, kotlin;
-    std::istringstream in(warn.err);
-    for (std::string line; std::getline(in, line);) {
-        const std::string record = line.substr(line.find(' ') + 1);
-        ASSERT_THAT(record, StartsWith("WARN  zarnu_languages::antlr] broken/")) << warn.err;
-        (record.find("A.java: ") != std::string::npos ? java : kotlin).push_back(record);
-    }
-    EXPECT_EQ(java, (std::vector<std::string>{
-                        "WARN  zarnu_languages::antlr] broken/A.java: line 3:0 missing '}' at '<EOF>'"}));
-    EXPECT_EQ(kotlin, (std::vector<std::string>{
-                          "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'"}));
+    // Each file's lines in their order, the files in path order, each
+    // followed by the warning that it was measured with a syntax error (the
+    // Kotlin file is parsed as a script too, which reports more; only the
+    // parse used writes).
+    EXPECT_EQ(records_of(warn.err),
+              (std::vector<std::string>{
+                  "WARN  zarnu_languages::antlr] broken/A.java: line 3:0 missing '}' at '<EOF>'",
+                  "WARN  zarnu_engine::top_offenders] `broken/A.java` is measured with 1 syntax error, the first: "
+                  "ANTLR error node at line 3",
+                  "WARN  zarnu_languages::antlr] broken/b.kt: line 3:0 missing '}' at '<EOF>'",
+                  "WARN  zarnu_engine::top_offenders] `broken/b.kt` is measured with 1 syntax error, the first: "
+                  "ANTLR error node at line 3",
+              }));
 }
 
-// A file that fails to parse (Kotlin nested past the depth limit) is still
-// ranked, without metrics, and a warning record says so; a Java file that
-// begins with a byte-order mark parses like any other.
-TEST_F(TopOffendersCommand, FailedParseIsListedWithAWarning) {
+// A file whose parse failed (Kotlin nested past the depth limit) or was
+// stopped at its step limit (Python f-strings that never close, line after
+// line), and one that cannot be read as text, rank after the measured
+// files without values, each with an error record that shows with no
+// filter set, in path order; a syntax error leaves a file measured, with a
+// warning. The status stays 0. A Java file that begins with a byte-order
+// mark parses like any other.
+TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
     const fs::path mixed = work_ / "mixed";
     fs::create_directories(mixed);
     std::ofstream(mixed / "Deep.kt") << "val x = " + std::string(200, '(') + "1" + std::string(200, ')') + "\n";
     std::ofstream(mixed / "Marked.java") << "\xEF\xBB\xBF" "class A { void f(boolean a) { if (a) { g(); } } }\n";
-    const std::vector<std::string> args = {"-M", "cyclomatic", "-j", "2", "mixed"};
-    const auto off = run_top(args, work_, "off");
-    EXPECT_EQ(off.status, 0);
-    EXPECT_EQ(off.err, "");
-    const auto rows = parse_table(off.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
-    ASSERT_EQ(rows.size(), 2u) << off.out;
-    EXPECT_EQ(rows[0].path, "mixed/Marked.java");
-    EXPECT_EQ(rows[0].values, std::vector<double>{4});
-    EXPECT_EQ(rows[1].path, "mixed/Deep.kt");
-    EXPECT_EQ(rows[1].values, std::vector<double>{0});
-    const auto warn = run_top(args, work_, "warn");
-    EXPECT_EQ(warn.status, 0);
-    EXPECT_EQ(warn.out, off.out);
-    EXPECT_THAT(warn.err, HasSubstr("WARN  zarnu_engine::top_offenders] `mixed/Deep.kt` is listed without metrics: "
-                                    "kotlin ANTLR parse failed for both entry rules: rules nest deeper than 600\n"));
-    EXPECT_EQ(std::count(warn.err.begin(), warn.err.end(), '\n'), 1) << warn.err;
+    std::ofstream(mixed / "latin1.c", std::ios::binary) << "/* caf\xE9 */ int f(int a) { return a ? 1 : 0; }\n";
+    std::ofstream(mixed / "broken.rs") << "fn f(a: bool) { if a { g(); } }\nfn h( {\n";
+    {
+        std::ofstream stopped(mixed / "stopped.py");
+        for (int i = 0; i < 30'000; ++i) stopped << "f\"{a\n";
+    }
+    const std::vector<std::string> stop_record = {
+        "ERROR zarnu_engine::top_offenders] `mixed/Deep.kt` is not measured: kotlin ANTLR parse failed for both "
+        "entry rules: rules nest deeper than 600",
+        "ERROR zarnu_engine::top_offenders] `mixed/latin1.c` is not measured: stream did not contain valid UTF-8",
+        "ERROR zarnu_engine::top_offenders] `mixed/stopped.py` is not measured: tree-sitter-python failed: the "
+        "parse was stopped after 200000 steps",
+    };
+    std::string markdown;
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const auto md = run_top({"-M", "cyclomatic", "-M", "+mi.sei", "-j", jobs, "mixed"}, work_);
+        EXPECT_EQ(md.status, 0);
+        EXPECT_EQ(records_of(md.err), stop_record);
+        const auto rows = parse_table(md.out, "## Top Offenders (by cyclomatic, mi.sei)", "| File | Cyclomatic | MI (SEI) |");
+        std::vector<std::string> order;
+        for (const Row& r : rows) order.push_back(r.path + (r.measured ? "" : " -"));
+        EXPECT_EQ(order, (std::vector<std::string>{"mixed/Marked.java", "mixed/broken.rs", "mixed/Deep.kt -",
+                                                   "mixed/latin1.c -", "mixed/stopped.py -"}))
+            << md.out;
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[0].values[0], 4);
+        EXPECT_EQ(rows[1].values[0], 3);
+        EXPECT_THAT(md.out, HasSubstr("| mixed/stopped.py | not measured | not measured |\n"));
+        if (!markdown.empty()) EXPECT_EQ(md.out, markdown);
+        markdown = md.out;
+    }
+
+    const auto js = run_top({"-M", "cyclomatic", "-M", "+mi.sei", "-O", "json", "mixed"}, work_);
+    EXPECT_EQ(js.status, 0);
+    EXPECT_EQ(records_of(js.err), stop_record);
+    const auto doc = nlohmann::json::parse(js.out);
+    ASSERT_EQ(doc.size(), 5u);
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        SCOPED_TRACE(doc[i]["path"].get<std::string>());
+        for (const auto& m : doc[i]["metrics"]) EXPECT_EQ(m["value"].is_null(), i >= 2) << m;
+    }
+    EXPECT_EQ(doc[4]["path"], "mixed/stopped.py");
+    EXPECT_EQ(doc[4]["metrics"][1], (nlohmann::json{{"name", "mi.sei"}, {"label", "MI (SEI)"}, {"value", nullptr}}));
+
+    const auto warn = run_top({"-M", "cyclomatic", "-M", "+mi.sei", "mixed"}, work_, "warn");
+    EXPECT_EQ(warn.out, markdown);
+    auto expected = stop_record;
+    expected.insert(expected.begin() + 1, "WARN  zarnu_engine::top_offenders] `mixed/broken.rs` is measured with "
+                                          "1 syntax error, the first: unexpected `fn` at line 2");
+    EXPECT_EQ(records_of(warn.err), expected);
 }
 
 TEST_F(TopOffendersCommand, DotFromInsideTheTree) {
@@ -382,7 +436,11 @@ TEST_F(TopOffendersCommand, AFileThatRunsOutOfMemoryIsReportedAndTheOthersGoOn) 
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::top_offenders] out of memory while analysing `mixed/large.c`"));
     const auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
-    EXPECT_EQ(paths_of(rows), (std::set<std::string>{"mixed/simple.c"}));
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows[0].path, "mixed/simple.c");
+    EXPECT_TRUE(rows[0].measured);
+    EXPECT_EQ(rows[1].path, "mixed/large.c");
+    EXPECT_FALSE(rows[1].measured);
 }
 
 #endif  // ZARNU_EXE

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include "fake_analyzer.hpp"
@@ -70,6 +71,22 @@ TEST(TopOffenders, PathOrderIsByComponents) {
     }
 }
 
+// Files without values follow every measured file, by path, whatever the
+// polarity; their values play no part.
+TEST(TopOffenders, FilesNotMeasuredRankLast) {
+    for (bool higher : {false, true}) {
+        MetricSelector selector{"cyclomatic", "Cyclomatic", higher};
+        FileOffender lost_b = offender("b.c", {0});
+        lost_b.measured = false;
+        FileOffender lost_a = offender("a.c", {99});
+        lost_a.measured = false;
+        std::vector<FileOffender> list = {lost_b, offender("y.c", {-5}), lost_a, offender("x.c", {5})};
+        rank_offenders(list, {selector});
+        EXPECT_THAT(paths_of(list), higher ? testing::ElementsAre("y.c", "x.c", "a.c", "b.c")
+                                           : testing::ElementsAre("x.c", "y.c", "a.c", "b.c"));
+    }
+}
+
 TEST(TopOffenders, RankingWorstFirstThenByPath) {
     MetricSelector lower{"cyclomatic", "Cyclomatic", false};
     MetricSelector higher{"cyclomatic", "Cyclomatic", true};
@@ -103,7 +120,9 @@ TEST(TopOffenders, RankingWorstFirstThenByPath) {
 }
 
 // The worker on real files with a scripted analyzer: the root's
-// "cyclomatic.sum" is the file's byte count; a text holding "FAIL" fails.
+// "cyclomatic.sum" is the file's byte count; a text holding "FAIL" fails,
+// one holding "FATAL" gets no tree and one holding "SYNTAX" two syntax
+// errors.
 class Worker : public testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +141,14 @@ protected:
                                                                      "c.parse_error", "scripted parse failure",
                                                                      std::nullopt});
                                             return zarnu_core::AnalysisResult(std::move(a));
+                                        }
+                                        if (source.text.find("SYNTAX") != std::string::npos) {
+                                            for (const char* line : {"line 2", "line 5"}) {
+                                                a.diagnostics.push_back({zarnu_core::DiagnosticSeverity::Error,
+                                                                         "c.syntax_error",
+                                                                         std::string("scripted error at ") + line,
+                                                                         std::nullopt});
+                                            }
                                         }
                                         a.root.metrics.set_int("cyclomatic.sum",
                                                                static_cast<std::int64_t>(source.text.size()));
@@ -158,17 +185,56 @@ TEST_F(Worker, RecordsOneValuePerSelector) {
     EXPECT_EQ(list[0].metrics[2].value, 0.0);  // absent key
 }
 
-TEST_F(Worker, UnusableFilesAreLeftOutSilently) {
-    const std::string skipped[] = {
-        file("notes.txt", "no language"),      // no language detected
-        file("script.py", "x = 1\n"),          // no analyzer registered
-        file("bad.c", "int \xFF;\n"),          // not UTF-8
-        file("fail.c", "FAIL"),                // the analysis fails
-        (dir_ / "missing.c").string(),         // unreadable
-        file("bad\xFFname.c", "int x;\n"),     // path not UTF-8
+// Files of no known language are no source files: nothing is said of them.
+// A source file that cannot be measured is listed without values, with an
+// error record that the default filter shows; one with syntax errors is
+// measured, with a warning.
+TEST_F(Worker, FilesNotMeasuredAreListedWithoutValuesAndAnError) {
+    struct Case {
+        std::string path;
+        std::optional<bool> measured;  // no row at all when absent
+        std::string record;            // the record's text after the target
     };
-    for (const auto& p : skipped) EXPECT_FALSE(act_on_file(p, cfg_)) << p;
-    EXPECT_TRUE(cfg_.results->take()->empty());
+    const std::string dir = dir_.string();
+    const Case cases[] = {
+        {file("notes.txt", "no language"), std::nullopt, ""},
+        {file("script.py", "x = 1\n"), std::nullopt, ""},  // no analyzer registered
+        {file("fine.c", "int x;\n"), true, ""},
+        {file("bad.c", "int \xFF;\n"), false,
+         "ERROR zarnu_engine::top_offenders] `" + dir + "/bad.c` is not measured: stream did not contain valid UTF-8"},
+        {file("fail.c", "FAIL"), false,
+         "ERROR zarnu_engine::top_offenders] `" + dir + "/fail.c` is not measured: io error: scripted failure"},
+        {dir + "/missing.c", false,
+         "ERROR zarnu_engine::top_offenders] `" + dir + "/missing.c` is not measured: No such file or directory"},
+        {file("failed.c", "FATAL"), false,
+         "ERROR zarnu_engine::top_offenders] `" + dir + "/failed.c` is not measured: scripted parse failure"},
+        {file("bad\xFFname.c", "int x;\n"), std::nullopt,
+         "ERROR zarnu_engine::top_offenders] `" + dir + "/bad\\xFFname.c` is not measured: its path is not valid UTF-8"},
+        {file("errors.c", "SYNTAX\n"), true,
+         "WARN  zarnu_engine::top_offenders] `" + dir +
+             "/errors.c` is measured with 2 syntax errors, the first: scripted error at line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        zarnu_test::LogCapture log;
+        EXPECT_FALSE(act_on_file(c.path, cfg_));
+        const std::vector<FileOffender> list = *cfg_.results->take();
+        ASSERT_EQ(list.size(), c.measured ? 1u : 0u);
+        if (c.measured) {
+            EXPECT_EQ(list[0].path, c.path);
+            EXPECT_EQ(list[0].measured, *c.measured);
+            ASSERT_EQ(list[0].metrics.size(), 3u);
+            EXPECT_EQ(list[0].metrics[0].name, "cyclomatic");
+            EXPECT_EQ(list[0].metrics[0].value, *c.measured ? 7.0 : 0.0);
+        }
+        const std::string text = log.text();
+        if (c.record.empty()) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_THAT(text, testing::EndsWith(c.record + "\n"));
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        }
+    }
 
     // With an override, any name is analysed as that language.
     cfg_.language = Language::C;
@@ -178,22 +244,24 @@ TEST_F(Worker, UnusableFilesAreLeftOutSilently) {
     EXPECT_EQ(list[0].metrics[0].value, 3.0);
 }
 
-// A file whose parse failed is ranked without metrics (each value reads as
-// 0), and a warning names it with the reason; a syntax error alone is no
-// reason for one.
-TEST_F(Worker, FailedParseIsListedWithAWarning) {
+// Records wait for the end of the run and come out in path order, whatever
+// order the files were measured in.
+TEST_F(Worker, RecordsAreWrittenInPathOrder) {
     zarnu_test::LogCapture log;
-    const std::string failed = file("failed.c", "FATAL");
-    EXPECT_FALSE(act_on_file(failed, cfg_));
-    EXPECT_FALSE(act_on_file(file("fine.c", "int x;\n"), cfg_));
-    auto list = *cfg_.results->take();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].path, failed);
-    for (const CliMetricValue& v : list[0].metrics) EXPECT_EQ(v.value, 0.0) << v.name;
-    const std::string text = log.text();
-    EXPECT_THAT(text, testing::HasSubstr("WARN  zarnu_engine::top_offenders] `" + failed +
-                                         "` is listed without metrics: scripted parse failure\n"));
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    cfg_.records = std::make_shared<HeldLog>();
+    fs::create_directories(dir_ / "b");
+    for (const char* name : {"c.c", "a.c", "b/z.c", "b.c"}) EXPECT_FALSE(act_on_file(file(name, "FATAL"), cfg_));
+    EXPECT_EQ(log.text(), "");
+    cfg_.records->write_in_path_order();
+    std::string expected;
+    for (const char* name : {"a.c", "b/z.c", "b.c", "c.c"}) {
+        expected += "ERROR zarnu_engine::top_offenders] `" + (dir_ / name).string() +
+                    "` is not measured: scripted parse failure\n";
+    }
+    std::string records;  // without the timestamps
+    std::istringstream in(log.text());
+    for (std::string line; std::getline(in, line);) records += line.substr(line.find(' ') + 1) + "\n";
+    EXPECT_EQ(records, expected);
 }
 
 TEST(TopOffenders, RefusesBadSelectorsAndLanguagesBeforeReadingFiles) {
@@ -236,13 +304,14 @@ TEST(TopOffenders, DebugFormOfTheResultList) {
     EXPECT_EQ(empty.str(), "Mutex { data: [], poisoned: false }");
 
     list.append(offender("a\"b.c", {}));
-    list.append(FileOffender{"x.py", {{"cyclomatic", "Cyclomatic", 2.5}, {"abc", "ABC", 0.0}}});
+    list.append(FileOffender{"x.py", {{"cyclomatic", "Cyclomatic", 2.5}, {"abc", "ABC", 0.0}}, false});
     std::ostringstream two;
     two << list;
     EXPECT_EQ(two.str(),
-              "Mutex { data: [FileOffender { path: \"a\\\"b.c\", metrics: [] }, "
+              "Mutex { data: [FileOffender { path: \"a\\\"b.c\", metrics: [], measured: true }, "
               "FileOffender { path: \"x.py\", metrics: [CliMetricValue { name: \"cyclomatic\", label: "
-              "\"Cyclomatic\", value: 2.5 }, CliMetricValue { name: \"abc\", label: \"ABC\", value: 0 }] }], "
+              "\"Cyclomatic\", value: 2.5 }, CliMetricValue { name: \"abc\", label: \"ABC\", value: 0 }], "
+              "measured: false }], "
               "poisoned: false }");
 }
 

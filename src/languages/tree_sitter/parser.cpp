@@ -69,29 +69,11 @@ struct ParserDeleter {
     void operator()(TSParser* p) const noexcept { ts_parser_delete(p); }
 };
 
-struct ReadState {
-    std::string_view text;
-};
-
 // The wall-clock guard: the clock is read at every sixteenth step.
 struct Deadline {
     std::chrono::steady_clock::time_point at;
     bool passed = false;
 };
-
-// Hands the runtime everything from the requested offset to the end of the
-// text; the runtime's offsets are 32-bit, so nothing past 4 GiB is offered.
-const char* read_text(void* payload, std::uint32_t byte_index, TSPoint, std::uint32_t* bytes_read) {
-    const std::string_view text = static_cast<ReadState*>(payload)->text;
-    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
-    std::size_t size = text.size() < kLimit ? text.size() : kLimit;
-    if (byte_index >= size) {
-        *bytes_read = 0;
-        return "";
-    }
-    *bytes_read = static_cast<std::uint32_t>(size - byte_index);
-    return text.data() + byte_index;
-}
 
 // Releases the grammar handle on every path out of a parse.
 struct LanguageRelease {
@@ -101,19 +83,49 @@ struct LanguageRelease {
 
 // What a parse is held to, and the steps it has taken.
 struct Watch {
+    std::string_view text;
     memory::ParseBudget budget;
     std::uint64_t step_limit;
     Deadline deadline;
     std::uint64_t requested_at_start = memory::requested_bytes();
     std::uint64_t reports = 0;
+    std::uint64_t read = 0;  // bytes handed to the lexer
     std::uint64_t steps = 0;
     bool out_of_steps = false;
 };
 
-// The steps of a parse so far: the runtime's progress reports and the
-// allocations it asked for (see parse_step_limit).
+// The steps of a parse so far: the runtime's progress reports, the
+// allocations it asked for and the bytes its lexer read (see
+// parse_step_limit).
 std::uint64_t steps_of(const Watch& watch) noexcept {
-    return watch.reports + (memory::requested_bytes() - watch.requested_at_start) / kBytesPerStep;
+    return watch.reports + (memory::requested_bytes() - watch.requested_at_start) / kBytesPerStep +
+           watch.read / kReadBytesPerStep;
+}
+
+// Counts the steps taken so far against the limit.
+bool within_steps(Watch& watch) noexcept {
+    watch.steps = steps_of(watch);
+    if (watch.steps > watch.step_limit) watch.out_of_steps = true;
+    return !watch.out_of_steps;
+}
+
+// Hands the runtime the text from the requested offset on, at most
+// kReadChunk bytes at a time; the runtime's offsets are 32-bit, so nothing
+// past 4 GiB is offered. Every byte handed over counts, and once the parse
+// is out of steps the text reads as ended, so that a lexer deep in a scan
+// stops at once; the parse is then cancelled at the runtime's next progress
+// report, or its tree dropped if it finishes first.
+const char* read_text(void* payload, std::uint32_t byte_index, TSPoint, std::uint32_t* bytes_read) {
+    auto* watch = static_cast<Watch*>(payload);
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    const std::size_t size = std::min(watch->text.size(), kLimit);
+    *bytes_read = 0;
+    if (byte_index >= size || watch->out_of_steps) return "";
+    const std::size_t chunk = std::min<std::size_t>(size - byte_index, kReadChunk);
+    watch->read += chunk;
+    if (!within_steps(*watch)) return "";
+    *bytes_read = static_cast<std::uint32_t>(chunk);
+    return watch->text.data() + byte_index;
 }
 
 // Called by the runtime at every progress report of a parse: true cancels
@@ -122,11 +134,7 @@ bool should_stop(TSParseState* state) {
     auto* watch = static_cast<Watch*>(state->payload);
     if (watch->budget.exceeded()) return true;
     ++watch->reports;
-    watch->steps = steps_of(*watch);
-    if (watch->steps > watch->step_limit) {
-        watch->out_of_steps = true;
-        return true;
-    }
+    if (!within_steps(*watch)) return true;
     if (watch->reports % 16 == 0 && std::chrono::steady_clock::now() > watch->deadline.at) watch->deadline.passed = true;
     return watch->deadline.passed;
 }
@@ -148,17 +156,17 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
     if (!ts_parser_set_language(parser.get(), language)) {
         return zarnu_core::make_err(TreeSitterError::set_language(abi));
     }
-    ReadState state{text.substr(0, limits.read_end)};
+    // One report from the runtime checks the memory budget, the steps and
+    // the wall-clock guard; every read of the text counts its bytes.
+    const std::uint64_t step_limit = limits.steps.value_or(parse_step_limit(text.size()));
+    const std::chrono::microseconds wall = limits.wall.value_or(parse_wall_guard(text.size()));
+    Watch watch{text.substr(0, limits.read_end), memory::ParseBudget(limits.memory), step_limit,
+                Deadline{std::chrono::steady_clock::now() + wall}};
     TSInput input{};
-    input.payload = &state;
+    input.payload = &watch;
     input.read = read_text;
     input.encoding = TSInputEncodingUTF8;
     input.decode = nullptr;
-    // One report from the runtime checks the memory budget, the steps and
-    // the wall-clock guard.
-    const std::uint64_t step_limit = limits.steps.value_or(parse_step_limit(text.size()));
-    const std::chrono::microseconds wall = limits.wall.value_or(parse_wall_guard(text.size()));
-    Watch watch{memory::ParseBudget(limits.memory), step_limit, Deadline{std::chrono::steady_clock::now() + wall}};
     TSParseOptions options{};
     options.payload = &watch;
     options.progress_callback = should_stop;
@@ -170,6 +178,13 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
         // holds is not known to be whole, so it is left as it is, not freed.
         (void)parser.release();
         throw;
+    }
+    // The work after the last count decides too, so that a limit of the
+    // steps a parse took lets it finish and one step fewer stops it. A tree
+    // finished from a text cut short when the steps ran out is no tree.
+    if (tree != nullptr && !within_steps(watch)) {
+        ts_tree_delete(tree);
+        tree = nullptr;
     }
     if (tree == nullptr) {
         if (watch.budget.exceeded()) return zarnu_core::make_err(TreeSitterError::out_of_memory());

@@ -26,19 +26,26 @@ inline constexpr std::uint32_t kMaxAbiVersion = 15;
 // A file gets at most this many syntax-error diagnostics.
 inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 
-// How much work a parse of `bytes` bytes may do, in steps. The runtime
-// reports its progress once every hundred parse operations; each report is
-// a step, and so is every 16 KiB the runtime asks to allocate, which counts
-// the error recovery whose single operations copy ever longer runs of
-// skipped text (a string continued with a backslash after a stray one, line
-// after line), so that its quadratic time is cut short. The limit is 200,000
-// steps, and one more for every 5 bytes past the first million: the densest
-// real code (minified JavaScript) takes some 23 steps a kilobyte, under a
-// ninth of that. Counting work rather than time gives a file the same result
-// on any machine, however busy.
-inline constexpr std::uint64_t kBytesPerStep = 16 * 1024;
+// How much work a parse of `bytes` bytes may do, in steps. A step is one of
+// the runtime's progress reports (one every hundred parse operations), a KiB
+// the runtime asks to allocate, or a KiB its lexer reads. Allocations count
+// the error recovery, whose operations grow dear on some input (a string
+// continued with a backslash after a stray one, line after line, scans every
+// token of the grammar at each line); reads count a lexer that scans the rest
+// of the text again at every start of a token that never ends (an unclosed
+// block comment or regular-expression class, repeated). Neither shows in the
+// count of operations. The limit is 200,000 steps, and one more for every 5
+// bytes past the first million, some ten seconds of the dearest such work;
+// the densest valid code takes some 110 steps a kilobyte, and no real file
+// seen uses more than 35 % of its limit. Counting work rather than time
+// gives a file the same result on any machine, however busy.
+inline constexpr std::uint64_t kBytesPerStep = 1024;
+inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;
 inline constexpr std::uint64_t kBytesPerExtraStep = 5;
+// The lexer is handed the text this many bytes at a time, so that whatever
+// it reads, again and again included, passes through the count.
+inline constexpr std::uint32_t kReadChunk = 1024;
 std::uint64_t parse_step_limit(std::size_t bytes) noexcept;
 
 // The last resort against a parse that hangs without progress: wall-clock
@@ -125,8 +132,8 @@ public:
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
     std::string_view text() const noexcept { return text_; }
-    // The steps the parse took (see parse_step_limit), as counted at the
-    // runtime's last progress report: a limit of one step fewer stops it.
+    // The steps the parse took (see parse_step_limit): a limit of one step
+    // fewer stops it.
     std::uint64_t steps() const noexcept { return steps_; }
 
 private:

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 
 #include "languages/tree_sitter/languages.hpp"
 #include "support/generated_source.hpp"
+
+extern "C" const TSLanguage* tree_sitter_javascript(void);
 
 namespace {
 
@@ -134,6 +138,8 @@ TEST(TreeSitterParser, StopsAtItsStepLimitWhateverTheLoad) {
     for (int i = 0; i < 2000; ++i) declarations += "int x" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     std::string continued;  // a string continued after a stray backslash, line after line
     for (int i = 0; i < 600; ++i) continued += "\\\"a\\\n";
+    std::string comments;  // block comments that never close: the lexer rereads the rest at each
+    for (int i = 0; i < 300; ++i) comments += "/*a";
     struct Case {
         const char* what;
         const TSLanguage* language;
@@ -142,6 +148,7 @@ TEST(TreeSitterParser, StopsAtItsStepLimitWhateverTheLoad) {
     const Case cases[] = {
         {"C declarations", tree_sitter_c(), declarations},
         {"Rust error recovery", tree_sitter_rust(), continued},
+        {"JavaScript comments that never close", tree_sitter_javascript(), comments},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +166,73 @@ TEST(TreeSitterParser, StopsAtItsStepLimitWhateverTheLoad) {
         BusySiblings busy(3);
         EXPECT_EQ(outcomes(), expected);
     }
+}
+
+// Block comments that never close: every `/*` sends the lexer to the end of
+// the text, so its reading, and the steps, grow with the square of the size,
+// where the parse operations grow with the size alone. The limit is reached by
+// those steps and not by the clock, which is far off.
+TEST(TreeSitterParser, LexerReadingCountsAsSteps) {
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {"JavaScript", tree_sitter_javascript(), "/*a"},
+        {"C", tree_sitter_c(), "/*a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> steps;
+        for (int units : {600, 1200}) {
+            std::string text;
+            for (int i = 0; i < units; ++i) text += c.unit;
+            auto parsed = TreeSitterParser::create(c.language, text);
+            ASSERT_TRUE(parsed.ok());
+            steps.push_back(parsed.value().steps());
+            // A tenth of the steps, with all the time in the world.
+            auto stopped = TreeSitterParser::create(
+                c.language, text, {.steps = steps.back() / 10, .wall = std::chrono::hours(1)});
+            ASSERT_FALSE(stopped.ok());
+            EXPECT_EQ(stopped.error().kind(), TreeSitterError::Kind::StepLimit);
+        }
+        // At least one scan from every `/*` to the end: 3 × (600 + 599 + … + 1)
+        // bytes, some 528 KiB, and 3 × (1200 + … + 1), some 2,111 KiB.
+        EXPECT_GE(steps[0], 528u);
+        EXPECT_GE(steps[1], 2'111u);
+        // Twice the text, close to four times the work; linear counts would
+        // give twice.
+        EXPECT_GT(steps[1], 5 * steps[0] / 2);
+        EXPECT_LT(steps[1], 5 * steps[0]);
+    }
+}
+
+// The text is handed to the lexer in pieces; a character split between two
+// pieces, or a token spread over many, reads as in one piece.
+TEST(TreeSitterParser, TextReadInPiecesParsesAsAWhole) {
+    using zarnu_tree_sitter::parser::kReadChunk;
+    std::string text = "int f(void) {\n  const char *s = \"";
+    text.append(kReadChunk - text.size() - 1, 'x');
+    text += "\xC3\xA9";  // é across the first boundary
+    text.append(kReadChunk - 2, 'y');
+    text += "\xF0\x9F\x98\x80";  // a four-byte character across the second
+    text += "\";\n  /* " + std::string(3 * kReadChunk, 'c') + " */\n  return s[0];\n}\n";
+    auto pieces = TreeSitterParser::create(tree_sitter_c(), text);
+    ASSERT_TRUE(pieces.ok());
+    TSParser* whole_parser = ts_parser_new();
+    ASSERT_TRUE(ts_parser_set_language(whole_parser, tree_sitter_c()));
+    TSTree* whole =
+        ts_parser_parse_string(whole_parser, nullptr, text.data(), static_cast<std::uint32_t>(text.size()));
+    char* expected = ts_node_string(ts_tree_root_node(whole));
+    char* actual = ts_node_string(pieces.value().root());
+    EXPECT_STREQ(actual, expected);
+    EXPECT_FALSE(ts_node_has_error(pieces.value().root()));
+    EXPECT_EQ(ts_node_end_byte(pieces.value().root()), text.size());
+    std::free(actual);
+    std::free(expected);
+    ts_tree_delete(whole);
+    ts_parser_delete(whole_parser);
 }
 
 // The wall-clock guard stops a parse that hangs; by default the limits grow
