@@ -13,7 +13,8 @@
 # space-separated list of folders to use others (for SQL, e.g.
 # "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
 # "/usr/share/nodejs /usr/lib/node_modules"; for Rust and PHP,
-# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"). Log timestamps are
+# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Kotlin and Java, the
+# Kotlin corpus bench/kotlin_corpus.sh fetches and the JDK sources). Log timestamps are
 # dropped. JOBS sets the number of parallel runs (default: nproc).
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
@@ -51,7 +52,8 @@ else
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
       -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \
       -o -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \
-      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \) -print
+      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \
+      -o -name '*.kt' -o -name '*.kts' -o -name '*.java' \) -print
   done | LC_ALL=C sort >"$list"
 fi
 
