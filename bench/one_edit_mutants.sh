@@ -129,7 +129,7 @@ for lang in kotlin java; do
 done
 
 # Large Kotlin files from the corpus: the bodies of its files (package
-# headers, imports and file annotations dropped, the imports gathered once
+# headers and imports dropped, the imports gathered once
 # at the top) until about 2 MB.
 python3 - "$kotlin_corpus" "$work" <<'PY'
 import os, re, sys
@@ -139,7 +139,10 @@ imports, bodies, size = [], [], 0
 for path in files:
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
-    body = [l for l in lines if not re.match(r"\s*(package|import)\s", l) and not l.startswith("@file:")]
+    # File annotations may span lines: such files are left out.
+    if any(l.startswith("@file:") for l in lines):
+        continue
+    body = [l for l in lines if not re.match(r"\s*(package|import)\s", l)]
     imports += [l for l in lines if re.match(r"import\s", l)]
     bodies.append("\n".join(body))
     size += sum(len(l) + 1 for l in body)
