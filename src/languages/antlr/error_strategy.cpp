@@ -213,10 +213,15 @@ void ErrorStrategy::delete_tokens(antlr4::Parser* parser, std::size_t count, con
 std::size_t ErrorStrategy::entry_line_length(antlr4::TokenStream* tokens, const IntervalSet& expected,
                                              bool end_ok) const {
     if (line_end_ == 0 || !line_words_.contains(tokens->LA(1))) return 0;
+    const std::size_t line = tokens->LT(1)->getLine();
     std::size_t length = 1;
-    while (line_words_.contains(tokens->LA(static_cast<ssize_t>(length) + 1))) ++length;
-    if (tokens->LA(static_cast<ssize_t>(length) + 1) != line_end_) return 0;
-    ++length;
+    for (;;) {
+        const Token* t = tokens->LT(static_cast<ssize_t>(length) + 1);
+        if (t->getLine() != line) return 0;
+        ++length;
+        if (t->getType() == line_end_) break;
+        if (!line_words_.contains(t->getType())) return 0;
+    }
     const std::size_t after = tokens->LA(static_cast<ssize_t>(length) + 1);
     return expected.contains(after) || (after == Token::EOF && end_ok) ? length : 0;
 }

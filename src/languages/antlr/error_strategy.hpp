@@ -59,10 +59,11 @@ public:
     explicit ErrorStrategy(std::vector<std::size_t> entry_rules) : entry_rules_(std::move(entry_rules)) {}
 
     // Where a sync of the entry rule would fail the parse, a run of tokens
-    // of `words` ending with the token `end`, after which comes a token the
-    // decision expects, is deleted instead, with one "extraneous input"
-    // report: a header line whose keyword is misspelt (`pakcage a;`,
-    // `improt b.C;`) costs that line, not the file.
+    // of `words` on one line ending with the token `end`, after which comes
+    // a token the decision expects, is deleted instead, with one
+    // "extraneous input" report: a header line whose keyword is misspelt
+    // (`pakcage a;`, `improt b.C;`, `packag)e a;`) costs that line, not the
+    // file.
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
         line_words_ = std::move(words);
         line_end_ = end;

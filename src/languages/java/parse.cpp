@@ -101,11 +101,13 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
 
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
     // A package or import line with its keyword misspelt reads as names,
-    // dots, `static` and `*` up to a semicolon.
+    // dots, `static`, `*` (and a bracket typed into the keyword) up to a
+    // semicolon.
     if (auto strategy = std::dynamic_pointer_cast<zarnu_antlr::ErrorStrategy>(bundle->parser.getErrorHandler())) {
         const antlr4::atn::ATN& atn = bundle->parser.getATN();
         antlr4::misc::IntervalSet words = atn.nextTokens(atn.ruleToStartState[JavaParser::RuleIdentifier]);
-        words.addItems(JavaParser::DOT, JavaParser::MUL, JavaParser::STATIC);
+        words.addItems(JavaParser::DOT, JavaParser::MUL, JavaParser::STATIC, JavaParser::LPAREN, JavaParser::RPAREN,
+                       JavaParser::LBRACE, JavaParser::RBRACE, JavaParser::LBRACK, JavaParser::RBRACK);
         strategy->set_entry_line(std::move(words), JavaParser::SEMI);
     }
     antlr4::tree::ParseTree* tree = nullptr;

@@ -414,7 +414,7 @@ TEST(JavaAnalyzer, ClassesBeforeAnErrorAreMeasuredOnce) {
 }  // namespace
 
 // A package or import line whose keyword is misspelt costs that line: its
-// words up to the semicolon are skipped with a report, and the classes are
+// tokens up to the semicolon are skipped with a report, and the classes are
 // measured as without it. A bare statement before the class still fails
 // the file, as nothing marks it as a header line.
 TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
@@ -430,6 +430,7 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
         {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 5, 3},
         {"static import on demand", "package a;\nimprot static b.C.*;\n" + body, 7, 2},
         {"the last import", "package a;\nimport b.C;\nimprot d.e.F;\n" + body, 6, 3},
+        {"a bracket in the keyword", "p{ackage a.b;\nimport c.D;\n" + body, 7, 1},
     };
     const LanguageAnalysis reference = front_end.analyze(body);
     ASSERT_TRUE(reference.diagnostics.empty());
