@@ -25,7 +25,9 @@ struct ParseLimits {
     std::uint64_t work_per_token = 0;
     // Work all full-context look-aheads of the recovering parse (after the
     // context-free attempt met an error) may do together: a fixed part plus
-    // a part per token of the file. Zero for both: no such limit.
+    // a part per token of the file, past which the file is read again with
+    // the first attempt's predictions (see run_parse). Zero for both: no
+    // such limit.
     std::uint64_t recovery_work_absolute = 0;
     std::uint64_t recovery_work_per_token = 0;
     // What an earlier parse of the same file (from another entry rule) spent
