@@ -77,7 +77,7 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
         return predict(input, decision, outer_context);
     } catch (const antlr4::NoViableAltException& e) {
         const antlr4::Token* offending = e.getOffendingToken();
-        if (context_free_ || insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER || offending == nullptr ||
+        if ((context_free_ && !recovering_) || insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER || offending == nullptr ||
             offending->getType() != antlr4::Token::EOF) {
             throw;
         }
@@ -405,7 +405,7 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
         if (const auto known = previous->steps.find(key); known != previous->steps.end()) {
             // As computeReachSet would, but for the closures.
             ++steps_;
-            if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            if (t == antlr4::Token::EOF && (!context_free_ || recovering_) && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
                 insertion_alt_ = insertion_alt(*previous->configs);
             }
             closures = known->second.closures;
@@ -698,7 +698,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
     const std::ptrdiff_t jump = region_end(*previous, t);
     if (!spend(previous->size())) return nullptr;
     // The set that meets the end of input first, should nothing follow.
-    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+    if (t == antlr4::Token::EOF && (!context_free_ || recovering_) && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
         insertion_alt_ = insertion_alt(*previous);
     }
     // The runtime's step. Stacks from a cached DFA state may predate the
@@ -1011,7 +1011,7 @@ antlr4::dfa::DFAState* CountingSimulator::getExistingTargetState(antlr4::dfa::DF
         }
         if (view_ != nullptr) view_->keep_step(previous, key, {target, closures, costs_ != nullptr});
     }
-    if (t == antlr4::Token::EOF && !context_free_ && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+    if (t == antlr4::Token::EOF && (!context_free_ || recovering_) && insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
         cache_.complete(decision_, previous);
         insertion_alt_ = insertion_alt(*previous->configs);
     }

@@ -60,6 +60,10 @@ public:
     // decisions of `full_context` (ascending), which keep full-context
     // prediction where the context-free one conflicts.
     void set_context_free(bool context_free, const std::vector<std::size_t>* full_context = nullptr);
+    // Context-free predictions of a parse that recovers from errors take,
+    // as full-context ones do, the alternative one missing token would let
+    // end where the input ends (see insertion_alt).
+    void set_recovering(bool recovering) noexcept { recovering_ = recovering; }
     // The parser freed rule contexts: none recorded here may be compared
     // with a new one that took its address.
     void forget_contexts() noexcept { run_prediction_.reset(); }
@@ -322,6 +326,7 @@ private:
     std::uint64_t closure_steps_ = 0;  // over the simulator's life
     int start_precedence_ = 0;         // of the current prediction's start state
     bool context_free_ = false;
+    bool recovering_ = false;
     const Brackets* brackets_ = nullptr;
     std::vector<std::int32_t> matches_;  // empty: no jumps
     std::vector<std::uint32_t> runs_;    // empty: no runs passed over

@@ -1,6 +1,7 @@
 #include "languages/antlr/driver.hpp"
 
 #include <exception>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -42,7 +43,7 @@ DfaCache& lexer_cache_for(const antlr4::atn::ATN& atn, const ParseLimits& limits
 
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
-                                     const Brackets& brackets) {
+                                     const Brackets& brackets, ErrorList* parser_errors) {
     // setInterpreter deletes the simulator it replaces; a work limit and a
     // filter the lexer set for itself stay.
     LexerWorkLimit lexer_work;
@@ -135,11 +136,12 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         simulator->set_bracket_regions(&brackets, matching_brackets(TokenView::of(tokens), brackets));
     }
 
-    // The context-free attempt; true when it built the tree.
-    const auto context_free = [&] {
+    // An attempt without recovery, predicting context-free but at the
+    // decisions of `full_context` (ascending); true when it built the tree.
+    const auto attempt = [&](const std::vector<std::size_t>& full_context) {
         const auto strategy = parser.getErrorHandler();
         parser.setErrorHandler(std::make_shared<BailOut>());
-        simulator->set_context_free(true, &limits.full_context_decisions);
+        simulator->set_context_free(true, &full_context);
         const auto restore = [&] {
             simulator->set_context_free(false);
             parser.setErrorHandler(strategy);
@@ -163,6 +165,61 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         restore();
         return true;
     };
+    // The recovering parse from the first token, predicting as the first
+    // attempt does, so that its work grows with the file; its full-context
+    // predictions (at the first attempt's decisions) have no limit of their
+    // own.
+    const auto recover = [&] {
+        if (parser_errors != nullptr) parser_errors->clear();
+        parser.getTreeTracker().reset();
+        parser.reset();
+        budget.stop_reason.clear();
+        budget.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
+        budget.recovery_work_per_token = 0;
+        budget.context_free_recovery = true;
+        simulator->set_context_free(true, &limits.full_context_decisions);
+        simulator->set_recovering(true);
+        const auto restore = [&] {
+            simulator->set_context_free(false);
+            simulator->set_recovering(false);
+        };
+        try {
+            entry();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        restore();
+    };
+    // The first attempt, with context-free prediction, fails on a syntax
+    // error or on a decision where context-free prediction chose wrong. The
+    // parse then runs again with full-context prediction and the parser's
+    // own error strategy, which builds the full-context parse's tree for a
+    // valid file and recovers from each error of an invalid one. In a file
+    // with an error its full-context look-aheads may read on to the error
+    // from every statement before it, which grows with the square of the
+    // file's length: once they go over their limit, or a prediction over
+    // its own, the recovering parse reads the file predicting as the first
+    // attempt does. Where its choices lead to no syntax error they are those
+    // of full context, so the valid parts of the file read as they would;
+    // every error is still reported.
+    const auto stopped_in_recovery = [&] {
+        return budget.full_context_stage && !budget.context_free_recovery && !budget.stop_reason.empty() &&
+               budget.stop_reason != rule_depth_reason(limits.max_rule_depth);
+    };
+    const auto two_stage = [&] {
+        if (attempt(limits.full_context_decisions)) return;
+        try {
+            entry();
+        } catch (const ParseStopped&) {
+            if (!stopped_in_recovery()) throw;
+            recover();
+            return;
+        }
+        // A stop that the last rule's recovery caught ends the parse
+        // without an exception.
+        if (stopped_in_recovery()) recover();
+    };
 
     const std::int64_t lexed = lexing.used();
     const std::function<void()> task = [&] {
@@ -173,7 +230,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             ~Unset() { parser.set_memory(nullptr); }
         } unset{parser};
         try {
-            if (!limits.sll_first || !context_free()) entry();
+            if (limits.sll_first) {
+                two_stage();
+            } else {
+                entry();
+            }
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const EntryRuleFailure& e) {

@@ -11,6 +11,7 @@
 #include "Lexer.h"
 #include "languages/antlr/bracket_depth.hpp"
 #include "languages/antlr/counting_simulator.hpp"
+#include "languages/antlr/error_list.hpp"
 #include "languages/antlr/parser_base.hpp"
 
 namespace zarnu_antlr {
@@ -24,7 +25,9 @@ struct ParseLimits {
     std::uint64_t work_per_token = 0;
     // Work all full-context look-aheads of the recovering parse (after the
     // context-free attempt met an error) may do together: a fixed part plus
-    // a part per token of the file. Zero for both: no such limit.
+    // a part per token of the file, past which the file is read again with
+    // the first attempt's predictions (see run_parse). Zero for both: no
+    // such limit.
     std::uint64_t recovery_work_absolute = 0;
     std::uint64_t recovery_work_per_token = 0;
     // What an earlier parse of the same file (from another entry rule) spent
@@ -87,11 +90,15 @@ struct ParseLimits {
 //   no error builds the tree the full-context parse builds: where the two
 //   predictions differ, the context-free choice leads to a syntax error. A
 //   limit reached in the first attempt stops the parse.
+//   Once that parse's full-context look-aheads go over their limit, or a
+//   prediction over its own, the file is read again, recovering, with the
+//   first attempt's predictions; `parser_errors`, the parser's list of
+//   reports (if given), then loses those of the parse given up.
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any
 // other exception; nothing when `entry` returned normally. Running out of
 // memory is no reason of the file's: std::bad_alloc reaches the caller.
 std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedTokenStream& tokens, ParserBase& parser,
                                      const ParseLimits& limits, const std::function<void()>& entry,
-                                     const Brackets& brackets = {});
+                                     const Brackets& brackets = {}, ErrorList* parser_errors = nullptr);
 
 }  // namespace zarnu_antlr

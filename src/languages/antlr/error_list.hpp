@@ -33,6 +33,11 @@ public:
                      std::size_t column, const std::string& message, std::exception_ptr error) override;
 
     const std::vector<RecognitionError>& errors() const noexcept { return errors_; }
+    // Forgets every report (those of a parse given up).
+    void clear() noexcept {
+        errors_.clear();
+        seen_.clear();
+    }
 
 private:
     struct Hash {

@@ -180,13 +180,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         }
         tokens->seek(start);
         if (found) {
-            Token* first = parser->getCurrentToken();
-            report(parser, first,
-                   "extraneous input " + quoted_token(first) + " expecting " +
-                       expected_set_text(expected, parser->getVocabulary()));
-            beginErrorCondition(parser);
-            for (std::size_t i = 0; i < skipped; ++i) parser->consume();
-            endErrorCondition(parser);
+            delete_tokens(parser, skipped, expected);
             return;
         }
     }
@@ -198,8 +192,38 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     // (the closing brace of a class), the decision goes on to the match of
     // that token, which conjures it.
     if (la == Token::EOF && one_token_before_end(parser, state)) return;
-    if (outermost(parser) && is_entry_rule(parser->getContext()->getRuleIndex())) throw EntryRuleFailure();
+    if (outermost(parser) && is_entry_rule(parser->getContext()->getRuleIndex())) {
+        const std::size_t line = entry_line_length(tokens, expected, next.contains(Token::EOF));
+        if (line == 0) throw EntryRuleFailure();
+        delete_tokens(parser, line, expected);
+        return;
+    }
     throw ExpectedMismatch(parser, std::move(expected));
+}
+
+void ErrorStrategy::delete_tokens(antlr4::Parser* parser, std::size_t count, const IntervalSet& expected) {
+    Token* first = parser->getCurrentToken();
+    report(parser, first,
+           "extraneous input " + quoted_token(first) + " expecting " + expected_set_text(expected, parser->getVocabulary()));
+    beginErrorCondition(parser);
+    for (std::size_t i = 0; i < count; ++i) parser->consume();
+    endErrorCondition(parser);
+}
+
+std::size_t ErrorStrategy::entry_line_length(antlr4::TokenStream* tokens, const IntervalSet& expected,
+                                             bool end_ok) const {
+    if (line_end_ == 0 || !line_words_.contains(tokens->LA(1))) return 0;
+    const std::size_t line = tokens->LT(1)->getLine();
+    std::size_t length = 1;
+    for (;;) {
+        const Token* t = tokens->LT(static_cast<ssize_t>(length) + 1);
+        if (t->getLine() != line) return 0;
+        ++length;
+        if (t->getType() == line_end_) break;
+        if (!line_words_.contains(t->getType())) return 0;
+    }
+    const std::size_t after = tokens->LA(static_cast<ssize_t>(length) + 1);
+    return expected.contains(after) || (after == Token::EOF && end_ok) ? length : 0;
 }
 
 Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {

@@ -52,10 +52,22 @@ private:
 // - tokens are quoted as they stand in the input (no escapes) in the
 //   extraneous, missing and mismatched reports;
 // - a failed sync at a decision of one of `entry_rules`, in the outermost
-//   rule, throws EntryRuleFailure.
+//   rule, throws EntryRuleFailure, unless an entry line (see
+//   set_entry_line) stands there.
 class ErrorStrategy final : public antlr4::DefaultErrorStrategy {
 public:
     explicit ErrorStrategy(std::vector<std::size_t> entry_rules) : entry_rules_(std::move(entry_rules)) {}
+
+    // Where a sync of the entry rule would fail the parse, a run of tokens
+    // of `words` on one line ending with the token `end`, after which comes
+    // a token the decision expects, is deleted instead, with one
+    // "extraneous input" report: a header line whose keyword is misspelt
+    // (`pakcage a;`, `improt b.C;`, `packag)e a;`) costs that line, not the
+    // file.
+    void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
+        line_words_ = std::move(words);
+        line_end_ = end;
+    }
 
     void reset(antlr4::Parser* parser) override;
     void reportMatch(antlr4::Parser* parser) override;
@@ -66,10 +78,20 @@ public:
 
 private:
     void report(antlr4::Parser* parser, antlr4::Token* at, const std::string& message);
+    // Reports the next token as extraneous and deletes it and the
+    // `count - 1` after it.
+    void delete_tokens(antlr4::Parser* parser, std::size_t count, const antlr4::misc::IntervalSet& expected);
+    // How many tokens an entry line ahead holds, when one does (see
+    // set_entry_line), before a token of `expected` or (with `end_ok`) the
+    // end of input; else 0.
+    std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
+                                  bool end_ok) const;
     antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
     bool is_entry_rule(std::size_t rule) const;
 
     std::vector<std::size_t> entry_rules_;
+    antlr4::misc::IntervalSet line_words_;
+    std::size_t line_end_ = 0;  // none
     std::optional<antlr4::misc::IntervalSet> expectation_;
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;

@@ -45,6 +45,9 @@ struct ParseBudget {
     // The first attempt, with context-free prediction, met a syntax error and
     // the parse ran again with full-context prediction.
     bool full_context_stage = false;
+    // The recovering parse went over its limit on full-context work and
+    // ran again predicting as the first attempt does.
+    bool context_free_recovery = false;
     // Decisions where full-context prediction chose another alternative than
     // the context-free one would have, in ascending order.
     std::vector<std::size_t> context_sensitive;

@@ -1,10 +1,14 @@
 #include "languages/java/parse.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "CommonTokenStream.h"
 #include "JavaParser.h"
+#include "atn/ATN.h"
+#include "atn/RuleStartState.h"
 #include "core/parser_console.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/driver.hpp"
@@ -90,6 +94,16 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     (void)generated_only;
 
     auto bundle = std::make_shared<Bundle>(text, std::vector<std::size_t>{JavaParser::RuleCompilationUnit});
+    // A package or import line with its keyword misspelt reads as names,
+    // dots, `static`, `*` (and a bracket typed into the keyword) up to a
+    // semicolon.
+    if (auto strategy = std::dynamic_pointer_cast<zarnu_antlr::ErrorStrategy>(bundle->parser.getErrorHandler())) {
+        const antlr4::atn::ATN& atn = bundle->parser.getATN();
+        antlr4::misc::IntervalSet words = atn.nextTokens(atn.ruleToStartState[JavaParser::RuleIdentifier]);
+        words.addItems(JavaParser::DOT, JavaParser::MUL, JavaParser::STATIC, JavaParser::LPAREN, JavaParser::RPAREN,
+                       JavaParser::LBRACE, JavaParser::RBRACE, JavaParser::LBRACK, JavaParser::RBRACK);
+        strategy->set_entry_line(std::move(words), JavaParser::SEMI);
+    }
     antlr4::tree::ParseTree* tree = nullptr;
     ParsedJava parsed;
     zarnu_antlr::comments::Collector comments({JavaParser::COMMENT, JavaParser::LINE_COMMENT}, {});
@@ -97,7 +111,7 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
     bundle->parser.set_root_sink(sink);
     const auto failure = zarnu_antlr::run_parse(bundle->lexer, bundle->tokens, bundle->parser, limits,
                                                 [&] { tree = bundle->parser.compilationUnit(); },
-                                                brackets(bundle->parser.getATN()));
+                                                brackets(bundle->parser.getATN()), &bundle->parser_errors);
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) return zarnu_core::make_err(ParseFailure{*failure, !bundle->parser.budget().stop_reason.empty()});

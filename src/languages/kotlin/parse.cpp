@@ -167,10 +167,13 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // nested lambdas one deleted parenthesis cost 15 s. Their work
     // (about a microsecond a unit) is bounded per file: of 106 such parses
     // of real files with one character deleted, the median needed 156 per
-    // token and 8 went over this, each taking more than 1.5 s. A file's two
-    // parses (as a file and as a script) share the bound.
-    limits.recovery_work_absolute = 1'000'000;
-    limits.recovery_work_per_token = 100;
+    // token. Past the bound the file is read again predicting as the first
+    // attempt does (see run_parse), which costs about as much as that
+    // attempt, so the bound is what a file with an error may cost beyond
+    // that: about a tenth of a second and a few times a valid parse's work
+    // per token. A file's two parses (as a file and as a script) share it.
+    limits.recovery_work_absolute = 100'000;
+    limits.recovery_work_per_token = 10;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {165, 167, 170, 172, 174, 175, 253, 293, 311, 465};
     // Where context-free prediction cannot tell the alternatives apart
@@ -256,7 +259,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
         },
-        brackets(bundle->parser.getATN()));
+        brackets(bundle->parser.getATN()), &bundle->parser_errors);
     bundle->parser.set_root_sink(nullptr);
     if (spent != nullptr) *spent = bundle->parser.budget();
     if (failure) {

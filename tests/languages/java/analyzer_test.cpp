@@ -446,3 +446,47 @@ TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(int_metric(*f, "nargs"), 2);
 }
+
+// A package or import line whose keyword is misspelt costs that line: its
+// tokens up to the semicolon are skipped with a report, and the classes are
+// measured as without it. A bare statement before the class still fails
+// the file, as nothing marks it as a header line.
+TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
+    const std::string body = "class A {\n    int f(int x) { if (x > 0) { return 1; } return 2; }\n}\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t errors;  // error nodes: one per skipped token
+        std::size_t line;
+    };
+    const Case cases[] = {
+        {"package", "pakcage a.b;\n\nimport c.D;\n\n" + body, 5, 1},
+        {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 5, 3},
+        {"static import on demand", "package a;\nimprot static b.C.*;\n" + body, 7, 2},
+        {"the last import", "package a;\nimport b.C;\nimprot d.e.F;\n" + body, 6, 3},
+        {"a bracket in the keyword", "p{ackage a.b;\nimport c.D;\n" + body, 7, 1},
+    };
+    const LanguageAnalysis reference = front_end.analyze(body);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    const MetricSpace& valid_f = reference.root.spaces.at(0).spaces.at(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), c.errors);
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.code, "java.syntax_error");
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+        }
+        ASSERT_EQ(a.root.spaces.size(), 1u);
+        ASSERT_EQ(a.root.spaces[0].spaces.size(), 1u);
+        const MetricSpace& f = a.root.spaces[0].spaces[0];
+        EXPECT_EQ(f.name, valid_f.name);
+        EXPECT_EQ(int_metric(f, "cyclomatic"), int_metric(valid_f, "cyclomatic"));
+        EXPECT_EQ(int_metric(f, "cognitive"), int_metric(valid_f, "cognitive"));
+        EXPECT_EQ(int_metric(f, "nexit"), int_metric(valid_f, "nexit"));
+    }
+    const LanguageAnalysis statement = front_end.analyze("int x = 1;\n" + body);
+    ASSERT_EQ(statement.diagnostics.size(), 1u);
+    EXPECT_EQ(statement.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+}

@@ -541,3 +541,55 @@ TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
         EXPECT_EQ(spaces, c.spaces);
     }
 }
+
+// One typo costs the file nothing but its own place: a class of many small
+// functions, each with a lambda, whose closing brace is missing or which
+// holds a stray parenthesis, is measured as the valid class is, with the
+// error as a diagnostic. (The full-context recovering parse went over its
+// work limit on each, which failed the whole file.)
+TEST(KotlinAnalyzer, OneTypoCostsOnlyItsPlace) {
+    std::string functions;
+    for (int i = 0; i < 150; ++i) {
+        functions += "    fun f" + std::to_string(i) + "(xs: List<Int>): Int {\n        return xs.map { it + " +
+                     std::to_string(i) + " }.sum()\n    }\n";
+    }
+    const std::string valid = "class A {\n" + functions + "}\n";
+    // Every space below the root in pre-order, with its name and values.
+    const auto spaces = [](const LanguageAnalysis& a) {
+        std::vector<std::string> out;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            if (s != &a.root) {
+                out.push_back(s->name.value_or("?") + " " + std::to_string(int_metric(*s, "cyclomatic").value_or(-1)) + " " +
+                              std::to_string(int_metric(*s, "nom.closures").value_or(-1)));
+            }
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        return out;
+    };
+    const std::size_t middle = valid.find("    fun f75(");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the closing brace missing", "class A {\n" + functions, "ANTLR error node at line 452"},
+        {"a stray parenthesis", valid.substr(0, middle) + ")" + valid.substr(middle), "ANTLR error node at line 227"},
+    };
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    const std::vector<std::string> expected = spaces(reference);
+    ASSERT_EQ(expected.size(), 1u + 150 * 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "kotlin.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, c.message);
+        EXPECT_EQ(spaces(a), expected);
+    }
+}

@@ -849,45 +849,47 @@ std::string nested_statements(bool broken) {
 }  // namespace
 
 // The full-context look-aheads of the recovering parse are bounded by a
-// count, so a file with one error stops at the same place on every machine,
-// with the limit as the reason; the context-free attempt of valid code does
-// not count against it.
+// count, so a file with one error takes the same way on every machine;
+// past the bound the file is read again, recovering, with the first
+// attempt's predictions, and the same error is reported. The context-free
+// attempt of valid code does not count against the bound.
 TEST(KotlinParse, RecoveryWorkIsBounded) {
-    const auto parse = [](const std::string& text, std::ostream& errors, const zarnu_antlr::ParseLimits& limits,
+    const auto parse = [](const std::string& text, const zarnu_antlr::ParseLimits& limits,
                           zarnu_antlr::ParseBudget* spent) {
-        return zarnu_kotlin::parse_kotlin(text, false, errors, limits, spent);
+        std::ostringstream errors;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, spent);
+        EXPECT_TRUE(result.ok()) << result.error().reason;
+        return errors.str() + std::to_string(result.ok() ? result.value().syntax_errors : 0) + " errors";
     };
-    std::ostringstream errors;
     zarnu_antlr::ParseLimits unbounded = zarnu_kotlin::kotlin_parse_limits();
     unbounded.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 4;
     unbounded.recovery_work_per_token = 0;
     zarnu_antlr::ParseBudget spent;
-    const auto whole = parse(nested_statements(true), errors, unbounded, &spent);
-    ASSERT_TRUE(whole.ok());
-    EXPECT_GT(whole.value().syntax_errors, 0u);
+    const std::string whole = parse(nested_statements(true), unbounded, &spent);
     ASSERT_TRUE(spent.full_context_stage);
+    EXPECT_FALSE(spent.context_free_recovery);
     ASSERT_GT(spent.recovery_work, 1'000u);
     const std::uint64_t whole_work = spent.recovery_work;
+    // The broken call is the only error, reported once.
+    EXPECT_EQ(whole.rfind("line 43:8 extraneous input 'false' expecting ", 0), 0u) << whole;
+    EXPECT_TRUE(whole.ends_with("}\n1 errors")) << whole;
 
     zarnu_antlr::ParseLimits tight = unbounded;
-    tight.recovery_work_absolute = spent.recovery_work / 2;
-    const auto stopped = parse(nested_statements(true), errors, tight, &spent);
-    ASSERT_FALSE(stopped.ok());
-    EXPECT_EQ(stopped.error().reason, "full-context prediction work of the recovering parse above " +
-                                          std::to_string(tight.recovery_work_absolute) + " + 0 per token of the file");
+    tight.recovery_work_absolute = whole_work / 2;
+    EXPECT_EQ(parse(nested_statements(true), tight, &spent), whole);
+    EXPECT_TRUE(spent.context_free_recovery);
     // Work an earlier parse of the file spent counts: alone this parse
-    // would stay within the limit.
+    // would stay within the bound.
     zarnu_antlr::ParseLimits shared = unbounded;
     shared.recovery_work_absolute = whole_work + whole_work / 2;
-    EXPECT_TRUE(parse(nested_statements(true), errors, shared, &spent).ok());
+    EXPECT_EQ(parse(nested_statements(true), shared, &spent), whole);
+    EXPECT_FALSE(spent.context_free_recovery);
     shared.recovery_work_before = whole_work;
-    const auto second = parse(nested_statements(true), errors, shared, &spent);
-    ASSERT_FALSE(second.ok());
-    EXPECT_EQ(second.error().reason.rfind("full-context prediction work of the recovering parse above ", 0), 0u);
+    EXPECT_EQ(parse(nested_statements(true), shared, &spent), whole);
+    EXPECT_TRUE(spent.context_free_recovery);
     // Valid code never reaches the recovering parse.
     tight.recovery_work_absolute = 1;
-    const auto valid = parse(nested_statements(false), errors, tight, &spent);
-    ASSERT_TRUE(valid.ok()) << valid.error().reason;
-    EXPECT_EQ(valid.value().syntax_errors, 0u);
+    EXPECT_EQ(parse(nested_statements(false), tight, &spent), "0 errors");
     EXPECT_EQ(spent.recovery_work, 0u);
+    EXPECT_FALSE(spent.full_context_stage);
 }
