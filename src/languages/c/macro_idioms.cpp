@@ -548,7 +548,7 @@ private:
     // split group: a decision or a brace blanked here breaks that, and the
     // copy is refused (see run()).
     void blank_token(std::uint32_t token) {
-        if (decision_or_brace(token)) broken_ = true;
+        if (decision_or_brace(token) || repeated_name(token)) broken_ = true;
         gone_[token] = true;
         stale_ = true;
         ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
@@ -566,7 +566,8 @@ private:
     // ';' after it (a call, an expression) is no statement of its own. A
     // statement call (`statement`) whose name the file also calls with its
     // ';' is a function there: its shape is no evidence, only its being
-    // found without the ';' more than once.
+    // found without the ';' more than once; nor is a shape with lower-case
+    // letters.
     bool evident(std::size_t p, bool statement = false) {
         const std::string_view n = at(p);
         if (collecting_) {
@@ -579,7 +580,9 @@ private:
         if (auto d = defined_names_.find(n); d != defined_names_.end()) {
             if (d->second & kTypeBody) return false;
             if (!(statement && (d->second & kValueBody))) return true;
-        } else if (macro_like(n)) {
+        } else if (statement ? macro_looking(n) : macro_like(n)) {
+            // A statement call needs the shape of a macro, capitals and
+            // underscores only: `Curl_pgrsTime(…)` is a function's.
             return true;
         }
         return repeated;
@@ -741,6 +744,17 @@ private:
         }
         return t.kind == Kind::Ident && (t.word & kStatementWord) &&
                one_of(str(token), {"if", "for", "while", "do", "case"});
+    }
+    // Whether the identifier `token` stands next to the same name (`T T *p`,
+    // `OF OF((`): a repeated word, never a macro's.
+    bool repeated_name(std::uint32_t token) const {
+        const Token& t = lexed_.tokens[token];
+        if (t.kind != Kind::Ident) return false;
+        auto same = [&](std::uint32_t other) {
+            const Token& o = lexed_.tokens[other];
+            return o.kind == Kind::Ident && o.directive == t.directive && str(other) == str(token);
+        };
+        return (token > 0 && same(token - 1)) || (token + 1 < lexed_.tokens.size() && same(token + 1));
     }
     // Whether the live tokens [from, to] hold one.
     bool holds_decision(std::size_t from, std::size_t to) const {
@@ -1031,7 +1045,13 @@ void Blanker::conditional_groups() {
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
-            splits = splits || !balanced || !boundary(last_token);
+            // A branch that ends inside a construct splits it after items
+            // of a list or a macro (`int a(void) NOT_REACHED`): after
+            // anything else the missing ';' is the branch's typo.
+            splits = splits || !balanced ||
+                     (!boundary(last_token) && (lexed_.tokens[last_token].byte == ',' ||
+                                                (lexed_.tokens[last_token].kind == Kind::Ident &&
+                                                 (lexed_.tokens[last_token].shape & kMacroLooking))));
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).
@@ -1339,15 +1359,18 @@ void Blanker::statement_macros() {
             }
             continue;
         }
+        // List macros stand on lines of their own: `{A b}` and `K(1) K(2)`
+        // on one line miss a comma.
+        const bool own_line = !at_end && !same_line(live_[last], live_[next]);
         if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
-            (before == "{" || before == ",")) {
+            (before == "{" || before == ",") && own_line) {
             blank = true;  // a list macro before the next item, no comma between
         }
         if (!blank && call && context_[p] == Context::Data && (before == "{" || before == ",")) {
             // A list macro call standing for items: before the next item
             // with no comma between, or, in an enum, anywhere an enumerator
             // could stand (an enumerator is never a call).
-            blank = name(next) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
+            blank = (name(next) && own_line) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
         }
         if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
             (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
@@ -1694,6 +1717,14 @@ void Blanker::declaration_heads() {
         // Without a type word, one name or star (a call's argument, say)
         // leaves nothing for the rules below.
         if (!has_type_word && items.size() < 2) continue;
+        // A name twice in one head (`T x⏎ T y;`) is a missing ';'.
+        bool twice = false;
+        for (std::size_t a = 0; a < items.size() && !twice; ++a) {
+            for (std::size_t b = a + 1; b < items.size() && !twice; ++b) {
+                twice = !items[a].star && !items[b].star && at(items[a].pos) == at(items[b].pos);
+            }
+        }
+        if (twice) continue;
         const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
         const bool body = stop == '{' && has_tag;
@@ -1742,11 +1773,12 @@ void Blanker::declaration_heads() {
                 if (!macro_looking_at(s)) type = s;
             }
             // The others need evidence, inside parentheses too (`(cosnt
-            // T *p)` is a typo); a compound name before another name
-            // (`z_const Bytef *p`) is spelt as no keyword is.
+            // T *p)` is a typo); a compound name first, before the type of
+            // a pointer (`z_const Bytef *p`), is spelt as no keyword is.
             for (std::size_t s : specifiers) {
                 if (s == type) continue;
-                if (!collecting_ && compound_name(at(s)) && name(s + 1) && at(s) != at(s + 1)) {
+                if (!collecting_ && s == specifiers.front() && specifiers.size() == 2 && compound_name(at(s)) &&
+                    s + 1 == type && punct(type + 1, "*")) {
                     blank_live(s);
                 } else {
                     blank_if_evident(s);
@@ -1808,6 +1840,13 @@ void Blanker::type_arguments() {
             // An operator on its own (`intop(+, a, b)`).
             type_name = type_name || (b - a == 1 && kind_at(a) == Kind::Punct &&
                                       !one_of(at(a), {"(", ")", "[", "]", "{", "}", ";"}));
+            // `f(a (T *)&b)`: a lone type before an operand is a cast after
+            // a missing comma.
+            if (type_name && args.size() == 1 && close + 1 < live_.size() &&
+                (kind_at(close + 1) != Kind::Punct ||
+                 one_of(at(close + 1), {"(", "&", "*", "-", "!", "~", "++", "--"}))) {
+                type_name = false;
+            }
             if (!type_name) continue;
             // The argument goes with the comma that separates it.
             std::size_t lo = a, hi = b;
