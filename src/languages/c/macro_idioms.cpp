@@ -749,7 +749,7 @@ private:
     // `OF OF((`): a repeated word, never a macro's.
     bool repeated_name(std::uint32_t token) const {
         const Token& t = lexed_.tokens[token];
-        if (t.kind != Kind::Ident) return false;
+        if (t.kind != Kind::Ident || t.word != 0) return false;
         auto same = [&](std::uint32_t other) {
             const Token& o = lexed_.tokens[other];
             return o.kind == Kind::Ident && o.directive == t.directive && str(other) == str(token);
@@ -1026,6 +1026,9 @@ void Blanker::conditional_groups() {
             bool negative = false;
             std::size_t tokens = 0;
             std::int32_t last_token = -1;
+            // The '(' that the last ')' closes.
+            std::vector<std::int32_t> opens;
+            std::int32_t last_open = -1;
             for (std::uint32_t t = from; t < to; ++t) {
                 if (lexed_.tokens[t].directive != kCode) continue;
                 const std::int32_t owner = later_branch_of[t];
@@ -1038,6 +1041,12 @@ void Blanker::conditional_groups() {
                 ++tokens;
                 const char c = lexed_.tokens[t].byte;
                 parens += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (c == '(') {
+                    opens.push_back(static_cast<std::int32_t>(t));
+                } else if (c == ')' && !opens.empty()) {
+                    last_open = opens.back();
+                    opens.pop_back();
+                }
                 braces += c == '{' ? 1 : c == '}' ? -1 : 0;
                 negative = negative || parens < 0 || braces < 0;
             }
@@ -1045,13 +1054,22 @@ void Blanker::conditional_groups() {
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
-            // A branch that ends inside a construct splits it after items
-            // of a list or a macro (`int a(void) NOT_REACHED`): after
-            // anything else the missing ';' is the branch's typo.
-            splits = splits || !balanced ||
-                     (!boundary(last_token) && (lexed_.tokens[last_token].byte == ',' ||
-                                                (lexed_.tokens[last_token].kind == Kind::Ident &&
-                                                 (lexed_.tokens[last_token].shape & kMacroLooking))));
+            // A branch that ends inside a construct splits it (`if (a)⏎
+            // #endif`, `__declspec(dllexport)⏎#endif`, `int a(void)
+            // NOT_REACHED`), unless it ends as a statement or declaration
+            // missing its ';' does: after a plain name, `break`, or the
+            // parenthesis of a call or an expression. That ';' is the
+            // branch's typo.
+            auto plain_name = [&](std::int32_t t) {
+                const Token& token = lexed_.tokens[t];
+                return token.kind == Kind::Ident && token.word == 0 && !(token.shape & kMacroLooking);
+            };
+            const bool missing_semicolon =
+                last_token >= 0 &&
+                (plain_name(last_token) || str(last_token) == "break" || str(last_token) == "continue" ||
+                 (lexed_.tokens[last_token].byte == ')' && last_open > 0 &&
+                  (plain_name(last_open - 1) || lexed_.tokens[last_open - 1].kind == Kind::Punct)));
+            splits = splits || !balanced || (!boundary(last_token) && !missing_semicolon);
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).

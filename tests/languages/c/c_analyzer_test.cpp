@@ -220,6 +220,9 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
          {{"f", 1, 10}, {"g", 11, 11}},
          11},
         {"CR LF splice in a string", "int f(void) {\r\n  puts(\"a\\\r\nb\");\r\n}\r\n", {{"f", 1, 4}}, 4},
+        {"two-word type argument", "void f(va_list ap) {\n  long long n = va_arg(ap, long long);\n}\n", {{"f", 1, 3}}, 3},
+        {"a statement head split by a group",
+         "int f(int a) {\n#ifndef CORE\n  if (a > 1)\n#endif\n    a = 0;\n  return a;\n}\n", {{"f", 1, 7}}, 7},
         // Each function starts at its own macro, not at the lone macros
         // before it (named as in a clean file); those lines still hold code.
         {"lone macros between functions made by macros",
@@ -326,6 +329,11 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "CURL_EXTERN int api(void);\nstatic int g(cosnt Curl_easy *data) { return 0; }\n",
         "#define uint32 unsigned int\nuint32 t t;\n",
         "#define set_active(a, b) do_set(a, b)\nvoid f(void) {\n  set_active(0, 1)\n  g();\n}\n",
+        // A repeated name; a branch missing its ';' (no split group); a
+        // missing comma between list macros on one line.
+        "SQLITE_API int api(void);\nint f(lua_State lua_State *L);\n",
+        "SQLITE_API int api(void);\n#ifdef A\ntypedef unsigned int u32;\n#else\ntypedef unsigned long u32\n#endif\nint x;\n",
+        "static const T v[] = {\n  {LUA_MATHLIBNAME, luaopen_math},\n  {LUA_DBLIBNAME luaopen_debug},\n};\n",
         // A body left open inside a group; a misspelt keyword before a block.
         "#ifndef H\n#define H\nSQLITE_API int api(void);\nvoid f(void) {\n  g();\n#endif\n",
         "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
