@@ -21,6 +21,9 @@
 // left without a name although their text names one, and the non-blank
 // lines that the kept copies blank, other than directive lines and lines
 // that are only a macro name or call: code the metrics no longer see.
+// With --files it also names each file with syntax errors, with the count
+// of error nodes of its first parse ("first_parse_errors N PATH"), and each
+// file still reported after the retry ("still_errors PATH MESSAGE").
 // `digest` prints, for each C file, a hash of its diagnostics and of every
 // space with its name, span and metrics, the diagnostic count and the path:
 // two builds that print the same lines measure the files alike.
@@ -350,7 +353,10 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
         auto first = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), file.text);
         if (!first.ok() || !ts_node_has_error(first.value().root())) continue;
         ++errors_first;
-        if (list_files) std::printf("first_parse_errors %s\n", escaped(p.string()).c_str());
+        if (list_files) {
+            std::printf("first_parse_errors %zu %s\n", zarnu_tree_sitter::parser::count_error_nodes(first.value().root()),
+                        escaped(p.string()).c_str());
+        }
         auto result = zarnu_c::CAnalyzer().analyze(file, {});
         const auto& a = result.value();
         if (!a.diagnostics.empty()) {

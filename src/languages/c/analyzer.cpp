@@ -82,12 +82,20 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
             if (text[from - 1] == '\n') ++lines;
             if (lines == 2) break;
         }
-        // To the end of the line after: a parse stopped just before a
-        // directive or a macro reports the error at the end of the code
-        // before it.
+        // To the end of the line after, blank lines passed over: a parse
+        // stopped just before a directive or a macro reports the error at
+        // the end of the code before it, and a ';' placed after a macro
+        // call may stand past a blank line.
         std::size_t to = std::max<std::size_t>(construct.to, from + 1);
+        bool blank = true;
         for (int lines = 0; to < text.size() && lines < 2; ++to) {
-            if (text[to] == '\n') ++lines;
+            const char c = text[to];
+            if (c == '\n') {
+                if (lines == 0 || !blank) ++lines;
+                blank = true;
+            } else if (c != ' ' && c != '\t' && c != '\r') {
+                blank = false;
+            }
         }
         // A directive's spliced lines are one line: a comment blanked inside
         // a multi-line definition explains an error at its last line.

@@ -98,6 +98,9 @@ constexpr std::int32_t kCode = -1;
 // The spellings of a macro name, worked out once per identifier.
 enum Shape : std::uint8_t { kMacroLooking = 1, kMacroLike = 2 };
 
+// What the bodies of a #define'd name make of it.
+enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2 };
+
 struct Token {
     std::uint32_t begin;
     std::uint32_t end;
@@ -123,6 +126,8 @@ struct Lexed {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> inner_comments;
     // Backslashes before CR LF inside literals.
     std::vector<std::uint32_t> crlf_splices;
+    // Every comment, in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> comments;
 };
 
 // Brackets by byte: 1 + the kind (0 parentheses, 1 square, 2 braces),
@@ -302,14 +307,17 @@ Lexed lex(std::string_view t) {
             const std::size_t e = t.find("*/", i + 2);
             const std::size_t end = e == std::string_view::npos ? n : e + 2;
             if (directive != kCode) comments.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end));
+            out.comments.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(end));
             i = end;
             continue;
         }
         if (c == '/' && i + 1 < n && t[i + 1] == '/') {
+            const std::size_t begin = i;
             while (i < n && t[i] != '\n') {
                 const std::size_t s = splice_at(t, i);
                 i += s ? s : 1;
             }
+            out.comments.emplace_back(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i));
             continue;
         }
         const bool first_on_line = line_start;
@@ -450,6 +458,7 @@ public:
         declarator_attributes();
         parameter_list_wrappers();
         refresh();
+        semicolon_calls();
         // The rules that may take a plain lower-case name for a macro run
         // twice: first counting where they would, then blanking a name only
         // on evidence (see evident()).
@@ -461,14 +470,21 @@ public:
             refresh();
         }
         type_arguments();
+        refresh();
+        if (broken_ || touches_pointer_old_style_head()) return std::nullopt;
         if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
         std::string copy(text_);
+        // Comments stay, to be counted as in a clean file, but for those
+        // blanked inside a directive line on purpose.
+        std::vector<std::uint8_t> comment(text_.size(), 0);
+        for (auto [begin, end] : lexed_.comments) std::fill(comment.begin() + begin, comment.begin() + end, 1);
+        for (auto [begin, end] : lexed_.inner_comments) std::fill(comment.begin() + begin, comment.begin() + end, 0);
         // Line feeds, carriage returns and line splices stay: a comment
         // blanked inside a multi-line directive keeps the lines after it in
         // the directive.
         for (auto [begin, end] : ranges_) {
             for (std::uint32_t i = begin; i < end; ++i) {
-                if (copy[i] != '\n' && copy[i] != '\r' && !splice_at(text_, i)) copy[i] = ' ';
+                if (copy[i] != '\n' && copy[i] != '\r' && !comment[i] && !splice_at(text_, i)) copy[i] = ' ';
             }
         }
         for (std::uint32_t at : semicolons_) copy[at] = ';';
@@ -527,7 +543,12 @@ private:
         return true;
     }
 
+    // Blanks a code token outside a dropped branch. The copy may blank only
+    // macro names with their arguments, directive lines and branches of a
+    // split group: a decision or a brace blanked here breaks that, and the
+    // copy is refused (see run()).
     void blank_token(std::uint32_t token) {
+        if (decision_or_brace(token) || repeated_name(token)) broken_ = true;
         gone_[token] = true;
         stale_ = true;
         ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
@@ -540,15 +561,31 @@ private:
     // it in such a place more than once (lua's `l_sinline`). A plain name
     // found once (`statc int n;`, `foo(1)` without its ';') is a typo,
     // and the error it causes stays. While collecting, only counts.
-    bool evident(std::size_t p) {
+    // A #define'd name is judged by its bodies: one that names a type
+    // (`#define uint32 unsigned int`) is a type, and one whose body needs a
+    // ';' after it (a call, an expression) is no statement of its own. A
+    // statement call (`statement`) whose name the file also calls with its
+    // ';' is a function there: its shape is no evidence, only its being
+    // found without the ';' more than once; nor is a shape with lower-case
+    // letters.
+    bool evident(std::size_t p, bool statement = false) {
         const std::string_view n = at(p);
         if (collecting_) {
             ++uses_[rule_][n];
             return false;
         }
-        if (macro_like(n) || defined_names_.contains(n)) return true;
         auto it = uses_[rule_].find(n);
-        return it != uses_[rule_].end() && it->second >= 2;
+        const bool repeated = it != uses_[rule_].end() && it->second >= 2;
+        if (statement && called_with_semicolon_.contains(n)) return repeated;
+        if (auto d = defined_names_.find(n); d != defined_names_.end()) {
+            if (d->second & kTypeBody) return false;
+            if (!(statement && (d->second & kValueBody))) return true;
+        } else if (statement ? macro_looking(n) : macro_like(n)) {
+            // A statement call needs the shape of a macro, capitals and
+            // underscores only: `Curl_pgrsTime(…)` is a function's.
+            return true;
+        }
+        return repeated;
     }
     // Blanks the name at `p` on evidence.
     void blank_if_evident(std::size_t p) {
@@ -678,20 +715,53 @@ private:
         }
         return true;
     }
-    // A space or tab between the token `token` and the next token, on its
-    // line or the next, where a ';' may go; 0 when there is none.
-    std::uint32_t room_after(std::uint32_t token) const {
-        int line_feeds = 0;
-        for (std::uint32_t i = lexed_.tokens[token].end; i < text_.size() && line_feeds < 2; ++i) {
-            const char c = text_[i];
-            if (c == ' ' || c == '\t') return i;
-            if (c == '\n') {
-                ++line_feeds;
-            } else if (c != '\r') {
-                return 0;
-            }
+    // A space or tab where a ';' may go after the token `token`, with only
+    // white space between: on its line, else in the indentation of the
+    // token `next`; 0 when there is none. (A ';' on a line of its own
+    // would make a blank line code.)
+    std::uint32_t room_after(std::uint32_t token, std::uint32_t next) const {
+        const std::uint32_t from = lexed_.tokens[token].end, to = lexed_.tokens[next].begin;
+        std::uint32_t i = from;
+        for (; i < to && (text_[i] == ' ' || text_[i] == '\t' || text_[i] == '\r'); ++i) {
+            if (text_[i] != '\r') return i;
         }
-        return 0;
+        for (; i < to; ++i) {
+            const char c = text_[i];
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return 0;
+        }
+        // The first space or tab of the indentation.
+        std::uint32_t line = to;
+        while (line > from && text_[line - 1] != '\n') --line;
+        return line < to && (text_[line] == ' ' || text_[line] == '\t') ? line : 0;
+    }
+    // Whether a decision (`if`, `for`, `while`, `do`, `case`, `&&`, `||`,
+    // `?`) or a brace is among the code tokens `token`.
+    bool decision_or_brace(std::uint32_t token) const {
+        const Token& t = lexed_.tokens[token];
+        if (t.directive != kCode) return false;
+        if (t.kind == Kind::Punct) {
+            return t.byte == '{' || t.byte == '}' || t.byte == '?' || str(token) == "&&" || str(token) == "||";
+        }
+        return t.kind == Kind::Ident && (t.word & kStatementWord) &&
+               one_of(str(token), {"if", "for", "while", "do", "case"});
+    }
+    // Whether the identifier `token` stands next to the same name (`T T *p`,
+    // `OF OF((`): a repeated word, never a macro's.
+    bool repeated_name(std::uint32_t token) const {
+        const Token& t = lexed_.tokens[token];
+        if (t.kind != Kind::Ident || t.word != 0) return false;
+        auto same = [&](std::uint32_t other) {
+            const Token& o = lexed_.tokens[other];
+            return o.kind == Kind::Ident && o.directive == t.directive && str(other) == str(token);
+        };
+        return (token > 0 && same(token - 1)) || (token + 1 < lexed_.tokens.size() && same(token + 1));
+    }
+    // Whether the live tokens [from, to] hold one.
+    bool holds_decision(std::size_t from, std::size_t to) const {
+        for (std::size_t q = from; q <= to && q < live_.size(); ++q) {
+            if (decision_or_brace(live_[q])) return true;
+        }
+        return false;
     }
 
     void evidence_rule(std::size_t rule) {
@@ -711,6 +781,11 @@ private:
     // Identifiers that the text #defines as nothing but specifiers and
     // attributes.
     void defined_macros();
+    // What a #define's body [from, to) (directive tokens) is: kTypeBody,
+    // kValueBody or neither.
+    std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
+    // Names called as statements ending in ';' (see evident()).
+    void semicolon_calls();
     // Directive lines other than conditionals inside an initializer or an
     // expression.
     void misplaced_directives();
@@ -779,16 +854,26 @@ private:
     void declaration_heads();
     // Type names as arguments of calls inside function bodies.
     void type_arguments();
+    // Whether the copy blanks a token in the head of an old-style
+    // definition that returns a pointer (`char * ZEXPORT f(a) int a; {`):
+    // the grammar reads such a head, once clean, as a declaration and a
+    // block, and the function would be lost without an error.
+    bool touches_pointer_old_style_head() const;
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     // Whether a code token went since the last refresh().
     bool stale_ = true;
     bool collecting_ = false;
+    // Whether a decision or a brace was blanked outside a dropped branch.
+    bool broken_ = false;
     // Per rule (the index rule_): how often it would blank each name.
     std::array<std::unordered_map<std::string_view, int>, 3> uses_;
     std::size_t rule_ = 0;
-    std::unordered_set<std::string_view> defined_names_;
+    // What the bodies of each #define'd name say (kTypeBody, kValueBody).
+    std::unordered_map<std::string_view, std::uint8_t> defined_names_;
+    // Names the file calls as a statement ending in ';'.
+    std::unordered_set<std::string_view> called_with_semicolon_;
     // White space where a ';' ends a statement macro that has none.
     std::vector<std::uint32_t> semicolons_;
 
@@ -941,6 +1026,9 @@ void Blanker::conditional_groups() {
             bool negative = false;
             std::size_t tokens = 0;
             std::int32_t last_token = -1;
+            // The '(' that the last ')' closes.
+            std::vector<std::int32_t> opens;
+            std::int32_t last_open = -1;
             for (std::uint32_t t = from; t < to; ++t) {
                 if (lexed_.tokens[t].directive != kCode) continue;
                 const std::int32_t owner = later_branch_of[t];
@@ -953,6 +1041,12 @@ void Blanker::conditional_groups() {
                 ++tokens;
                 const char c = lexed_.tokens[t].byte;
                 parens += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (c == '(') {
+                    opens.push_back(static_cast<std::int32_t>(t));
+                } else if (c == ')' && !opens.empty()) {
+                    last_open = opens.back();
+                    opens.pop_back();
+                }
                 braces += c == '{' ? 1 : c == '}' ? -1 : 0;
                 negative = negative || parens < 0 || braces < 0;
             }
@@ -960,7 +1054,22 @@ void Blanker::conditional_groups() {
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
-            splits = splits || !balanced || !boundary(last_token);
+            // A branch that ends inside a construct splits it (`if (a)⏎
+            // #endif`, `__declspec(dllexport)⏎#endif`, `int a(void)
+            // NOT_REACHED`), unless it ends as a statement or declaration
+            // missing its ';' does: after a plain name, `break`, or the
+            // parenthesis of a call or an expression. That ';' is the
+            // branch's typo.
+            auto plain_name = [&](std::int32_t t) {
+                const Token& token = lexed_.tokens[t];
+                return token.kind == Kind::Ident && token.word == 0 && !(token.shape & kMacroLooking);
+            };
+            const bool missing_semicolon =
+                last_token >= 0 &&
+                (plain_name(last_token) || str(last_token) == "break" || str(last_token) == "continue" ||
+                 (lexed_.tokens[last_token].byte == ')' && last_open > 0 &&
+                  (plain_name(last_open - 1) || lexed_.tokens[last_open - 1].kind == Kind::Punct)));
+            splits = splits || !balanced || (!boundary(last_token) && !missing_semicolon);
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).
@@ -993,6 +1102,42 @@ void Blanker::conditional_groups() {
     }
 }
 
+std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
+    if (from >= to) return 0;
+    // Type words, tags with their names and qualifiers, one type word or
+    // tag at least: a type.
+    bool type = false, other = false;
+    for (std::uint32_t t = from; t < to && !other; ++t) {
+        const std::uint8_t w = lexed_.tokens[t].kind == Kind::Ident ? word_class(str(t)) : 0;
+        if (w & (kTypeWord | kTagWord)) {
+            type = true;
+            if ((w & kTagWord) && t + 1 < to && lexed_.tokens[t + 1].kind == Kind::Ident) ++t;
+        } else if (!(w & kSpecifierWord)) {
+            other = true;
+        }
+    }
+    if (type && !other) return kTypeBody;
+    // A call (perhaps in parentheses) or `do { … } while (0)`: a value
+    // or a statement that needs its ';'.
+    std::uint32_t first = from, last = to - 1;
+    while (first < last && str(first) == "(" && str(last) == ")") {
+        ++first;
+        --last;
+    }
+    if (str(last) != ")") return 0;
+    if (str(first) == "do") return kValueBody;
+    if (lexed_.tokens[first].kind != Kind::Ident || keyword(str(first)) || first + 1 > last || str(first + 1) != "(") {
+        return 0;
+    }
+    // The call's parenthesis closes at the body's end.
+    int depth = 0;
+    for (std::uint32_t t = first + 1; t <= last; ++t) {
+        depth += str(t) == "(" ? 1 : str(t) == ")" ? -1 : 0;
+        if (depth == 0) return t == last ? kValueBody : 0;
+    }
+    return 0;
+}
+
 void Blanker::defined_macros() {
     // name -> whether every definition is blankable, and the names its
     // bodies lean on.
@@ -1007,14 +1152,17 @@ void Blanker::defined_macros() {
         if (lexed_.tokens[name_token].kind != Kind::Ident) continue;
         const std::string_view name = str(name_token);
         if (keyword(name)) continue;
-        defined_names_.insert(name);
         Definition& def = defined[name];
         std::uint32_t t = name_token + 1;
         // A function-like macro: its parenthesis touches the name.
         if (t < d.last && str(t) == "(" && lexed_.tokens[t].begin == lexed_.tokens[name_token].end) {
+            std::uint32_t body = t;
+            while (body < d.last && str(body) != ")") ++body;
+            defined_names_[name] |= body_kind(body + 1, d.last);
             def.blankable = false;
             continue;
         }
+        defined_names_[name] |= body_kind(t, d.last);
         while (t < d.last && def.blankable) {
             const std::string_view s = str(t);
             if (lexed_.tokens[t].kind != Kind::Ident) {
@@ -1169,8 +1317,18 @@ void Blanker::statement_macros() {
             // A lone macro-looking name before a macro call, the end, or a
             // declaration that starts with a storage class or a tag
             // (`__BEGIN_DECLS extern int f(void);`).
-            const bool lone = at_end || (macro_looking_at(next) && punct(next + 1, "(")) ||
-                              one_of(at(next), {"extern", "static", "typedef", "struct", "union", "enum"});
+            // Lone names on lines of their own in a row count as one
+            // (`TEST_END⏎⏎DIAG_PUSH⏎DIAG_IGNORE_X⏎TEST_BEGIN(t) {`).
+            std::size_t after = next;
+            if (!call && macro_looking_at(p) && first_on_line(live_[p]) && !at_end &&
+                !same_line(live_[p], live_[next])) {
+                while (name(after) && macro_looking_at(after) && !punct(after + 1, "(") && after + 1 < live_.size() &&
+                       !same_line(live_[after], live_[after + 1])) {
+                    ++after;
+                }
+            }
+            const bool lone = at_end || after >= live_.size() || (macro_looking_at(after) && punct(after + 1, "(")) ||
+                              one_of(at(after), {"extern", "static", "typedef", "struct", "union", "enum"});
             blank = generator ||
                     ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
         }
@@ -1201,22 +1359,36 @@ void Blanker::statement_macros() {
             blank = true;  // an attribute after a parameter's array size
         }
         if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
-            macro_looking_at(p) && macro_looking_at(next) && kind_at(b) == Kind::Punct &&
-            !one_of(before, {")", "]", "*", "}"})) {
+            macro_looking_at(p) && macro_looking_at(next) &&
+            (kind_at(b) == Kind::Literal || (kind_at(b) == Kind::Punct && !one_of(before, {")", "]", "*", "}"})))) {
             // Macros that expand to adjacent string literals: the first one
-            // stands for them all.
-            if (!collecting_) blank_live(next);
+            // stands for them all. Only beside a literal or three in a row
+            // on one line (`REDIS_VERSION REDIS_BUILD_ID REDIS_GIT_DIRTY`):
+            // one edit of valid code (`x = A⏎ B *b;`, `f(A B)`) leaves two.
+            std::size_t end = next;
+            while (name(end + 1) && macro_looking_at(end + 1) && !punct(end + 2, "(") &&
+                   same_line(live_[end], live_[end + 1])) {
+                ++end;
+            }
+            const bool literal = kind_at(b) == Kind::Literal || (end + 1 < live_.size() && kind_at(end + 1) == Kind::Literal);
+            if ((literal || end >= next + 1) && same_line(live_[p], live_[next]) && !punct(end + 1, "*")) {
+                if (!collecting_) blank_live_range(next, end);
+                p = end;
+            }
             continue;
         }
+        // List macros stand on lines of their own: `{A b}` and `K(1) K(2)`
+        // on one line miss a comma.
+        const bool own_line = !at_end && !same_line(live_[last], live_[next]);
         if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
-            (before == "{" || before == ",")) {
+            (before == "{" || before == ",") && own_line) {
             blank = true;  // a list macro before the next item, no comma between
         }
         if (!blank && call && context_[p] == Context::Data && (before == "{" || before == ",")) {
             // A list macro call standing for items: before the next item
             // with no comma between, or, in an enum, anywhere an enumerator
             // could stand (an enumerator is never a call).
-            blank = name(next) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
+            blank = (name(next) && own_line) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
         }
         if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
             (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
@@ -1242,7 +1414,8 @@ void Blanker::statement_macros() {
         // a keyword, spelt as no keyword (`brek`) is.
         const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
                             (punct(next, "}") || is(next, kStatementWord));
-        if (blank && (collecting_ || !(loop_header || generator || marker)) && !evident(p)) {
+        if (blank && (collecting_ || !(loop_header || generator || marker)) &&
+            !evident(p, call && context_[p] == Context::Code && start)) {
             blank = false;
             if (collecting_) {
                 // As if blanked: the next statement starts after it.
@@ -1254,19 +1427,61 @@ void Blanker::statement_macros() {
         if (blank && call && context_[p] == Context::Code && start && !at_end && expression_arguments(p + 1)) {
             // A statement call without its ';': the arguments stay code, and
             // a ';' goes into the white space after the call if there is
-            // room on its line or the next.
-            if (const std::uint32_t room = room_after(live_[last]); room != 0) {
+            // room on its line or before the next token on that one's.
+            if (const std::uint32_t room = room_after(live_[last], live_[next]); room != 0) {
                 semicolons_.push_back(room);
                 statement_after = last + 1;
                 p = last;
                 continue;
             }
         }
+        // A call whose arguments hold a decision or a brace is never
+        // blanked whole: they are the file's code, whatever the macro.
+        if (blank && call && holds_decision(p + 1, last)) blank = false;
         if (blank) {
             if (b == kNone || !gone_[live_[b]]) run_before = b;
             blank_live_range(p, last);
             p = last;
         }
+    }
+}
+
+bool Blanker::touches_pointer_old_style_head() const {
+    for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
+        if (context_[p] != Context::File || !punct(p - 1, "*") || !name(p) || attrs_[p + 1].byte != '(') continue;
+        const std::size_t close = partner_[p + 1];
+        if (close == kNone || close == p + 2) continue;
+        bool names = true;
+        for (std::size_t q = p + 2; q < close && names; ++q) names = (q - p) % 2 == 0 ? name(q) : punct(q, ",");
+        if (!names || !ident(close + 1)) continue;
+        // Declarations of the parameters, then the body.
+        std::size_t q = close + 1;
+        bool declarations = false;
+        while (q < live_.size() && (ident(q) || kind_at(q) == Kind::Number || punct(q, "*") || punct(q, ",") ||
+                                    punct(q, ";") || punct(q, "[") || punct(q, "]"))) {
+            declarations = declarations || punct(q, ";");
+            ++q;
+        }
+        if (!declarations || !punct(q, "{")) continue;
+        std::size_t start = p;
+        while (start > 0 && !punct(start - 1, ";") && !punct(start - 1, "}") && !punct(start - 1, "{")) --start;
+        const std::uint32_t from = start == 0 ? 0 : live_[start - 1] + 1;
+        for (std::uint32_t t = from; t < live_[q]; ++t) {
+            if (gone_[t] && lexed_.tokens[t].directive == kCode) return true;
+        }
+        p = q;
+    }
+    return false;
+}
+
+void Blanker::semicolon_calls() {
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (context_[p] != Context::Code || !name(p) || attrs_[p + 1].byte != '(') continue;
+        const char before = attrs_[p - 1].byte;
+        const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
+                           at(p - 1) == "else";
+        const std::size_t close = partner_[p + 1];
+        if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
 }
 
@@ -1520,6 +1735,14 @@ void Blanker::declaration_heads() {
         // Without a type word, one name or star (a call's argument, say)
         // leaves nothing for the rules below.
         if (!has_type_word && items.size() < 2) continue;
+        // A name twice in one head (`T x⏎ T y;`) is a missing ';'.
+        bool twice = false;
+        for (std::size_t a = 0; a < items.size() && !twice; ++a) {
+            for (std::size_t b = a + 1; b < items.size() && !twice; ++b) {
+                twice = !items[a].star && !items[b].star && at(items[a].pos) == at(items[b].pos);
+            }
+        }
+        if (twice) continue;
         const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
         const bool body = stop == '{' && has_tag;
@@ -1567,13 +1790,14 @@ void Blanker::declaration_heads() {
             for (std::size_t s : specifiers) {
                 if (!macro_looking_at(s)) type = s;
             }
-            // Inside parentheses (a cast or a parameter) no declaration of
-            // the file's own can start, so a second name needs no more
-            // evidence (`(z_const Bytef *)p`).
+            // The others need evidence, inside parentheses too (`(cosnt
+            // T *p)` is a typo); a compound name first, before the type of
+            // a pointer (`z_const Bytef *p`), is spelt as no keyword is.
             for (std::size_t s : specifiers) {
                 if (s == type) continue;
-                if (before == '(' || before == ',') {
-                    if (!collecting_) blank_live(s);
+                if (!collecting_ && s == specifiers.front() && specifiers.size() == 2 && compound_name(at(s)) &&
+                    s + 1 == type && punct(type + 1, "*")) {
+                    blank_live(s);
                 } else {
                     blank_if_evident(s);
                 }
@@ -1634,6 +1858,13 @@ void Blanker::type_arguments() {
             // An operator on its own (`intop(+, a, b)`).
             type_name = type_name || (b - a == 1 && kind_at(a) == Kind::Punct &&
                                       !one_of(at(a), {"(", ")", "[", "]", "{", "}", ";"}));
+            // `f(a (T *)&b)`: a lone type before an operand is a cast after
+            // a missing comma.
+            if (type_name && args.size() == 1 && close + 1 < live_.size() &&
+                (kind_at(close + 1) != Kind::Punct ||
+                 one_of(at(close + 1), {"(", "&", "*", "-", "!", "~", "++", "--"}))) {
+                type_name = false;
+            }
             if (!type_name) continue;
             // The argument goes with the comma that separates it.
             std::size_t lo = a, hi = b;

@@ -97,6 +97,31 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> differing_stretches(std::st
     return out;
 }
 
+namespace {
+
+// The rows where `copy` blanks more than white space of `text`, ascending.
+std::vector<std::uint32_t> blanked_code_rows(std::string_view text, std::string_view copy) {
+    std::vector<std::uint32_t> rows;
+    std::uint32_t row = 0;
+    std::size_t counted = 0;  // rows are counted up to here
+    for (auto [from, to] : differing_stretches(text, copy)) {
+        row += static_cast<std::uint32_t>(std::count(text.begin() + counted, text.begin() + from, '\n'));
+        counted = from;
+        // A stretch holds no line feed (the texts share them). Blanked is
+        // what the copy turns into spaces; other changes (a ';' put in,
+        // bytes of a line splice swapped) blank nothing.
+        bool code = false;
+        for (std::size_t i = from; i < to && !code; ++i) {
+            const char c = text[i];
+            code = copy[i] == ' ' && c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v';
+        }
+        if (code && (rows.empty() || rows.back() != row)) rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
 zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
                                                std::string message) {
     zarnu_core::LanguageAnalysis out;
@@ -139,6 +164,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
             if (second.ok() &&
                 parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors) {
                 second.value().read_from(source.text);
+                second.value().set_blanked_code_rows(blanked_code_rows(source.text, *retry));
                 parsed = std::move(second);
             }
         }

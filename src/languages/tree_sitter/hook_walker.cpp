@@ -56,6 +56,7 @@ Walker::Walker(const zarnu_core::LineIndex& line_index, std::string_view source)
 zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, const zarnu_core::LineIndex& line_index,
                                     const WalkerHooks& hooks) {
     Walker walker(line_index, parsed.text());
+    walker.blanked_rows_ = &parsed.blanked_code_rows();
     return walker.walk(parsed.root(), hooks, parser::walk_may_free(parsed));
 }
 
@@ -67,6 +68,7 @@ zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks, bool
     // `frames_` holds one entry per node on the path from the root, so
     // `leave` undoes `enter`.
     walk_subtree(root, [&](TSNode node) { enter(node, hooks); }, [&] { leave(); }, release_passed);
+    count_blanked_rows(static_cast<std::uint32_t>(-1));
 
     zarnu_core::MetricSpace out = std::move(*spaces_).finish();
     spaces_.reset();
@@ -79,6 +81,7 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     const TSSymbol parent = frames_.empty() ? kNoParent : frames_.back().symbol;
     frames_.push_back(Frame{spaces_->nesting(), symbol, false});
 
+    if (next_blanked_ < blanked_rows_->size()) count_blanked_rows(ts_node_start_point(node).row);
     NodeRule rule = table.rule(symbol);
     if (rule.flags & flag::kOpensSpace) {
         std::optional<OpenedSpace> space = hooks.open_space(context(), node);
@@ -132,6 +135,13 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
         case HalsteadRule::Operator: operator_numbers_.observe(state.halstead, symbol, table.name(symbol)); break;
         case HalsteadRule::Operand: state.halstead.observe_operand({"Operand", source_.node_text(node)}); break;
         case HalsteadRule::Nothing: break;
+    }
+}
+
+void Walker::count_blanked_rows(std::uint32_t up_to) {
+    const std::vector<std::uint32_t>& rows = *blanked_rows_;
+    for (; next_blanked_ < rows.size() && rows[next_blanked_] <= up_to; ++next_blanked_) {
+        spaces_->top().loc.observe_code_line(rows[next_blanked_]);
     }
 }
 

@@ -175,11 +175,20 @@ private:
     void enter(TSNode node, const WalkerHooks& hooks);
     void leave();
     HookContext context() const;
+    // Counts the blanked code rows up to `up_to` in the innermost open
+    // space: a row goes to the space of the next node that starts on or
+    // after it, before that node opens its own.
+    void count_blanked_rows(std::uint32_t up_to);
 
     std::optional<zarnu_metrics::SpaceStack> spaces_;
     const zarnu_core::LineIndex& line_index_;
     Utf8Source source_;
     std::vector<Frame> frames_;
+    // Rows where a retry's copy blanked code (see TreeSitterParser), and
+    // the first of them not counted yet.
+    const std::vector<std::uint32_t>* blanked_rows_ = &kNoRows;
+    std::size_t next_blanked_ = 0;
+    static inline const std::vector<std::uint32_t> kNoRows{};
     zarnu_metrics::OperatorNumbers operator_numbers_;  // by symbol
 };
 

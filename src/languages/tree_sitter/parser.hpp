@@ -128,6 +128,10 @@ public:
     // copy (same length, same bytes in every token) was parsed. The caller
     // keeps `text` alive as long as the parse.
     void read_from(std::string_view text) noexcept { text_ = text; }
+    // Rows (ascending) where the copy parsed blanked code of the text: they
+    // hold code, though no node of the tree starts there.
+    void set_blanked_code_rows(std::vector<std::uint32_t> rows) { blanked_code_rows_ = std::move(rows); }
+    const std::vector<std::uint32_t>& blanked_code_rows() const noexcept { return blanked_code_rows_; }
 
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
@@ -148,6 +152,7 @@ private:
     std::string_view text_;
     std::unique_ptr<TSTree, TreeDeleter> tree_;
     std::uint64_t steps_ = 0;
+    std::vector<std::uint32_t> blanked_code_rows_;
 };
 
 // Pre-order scan from the cursor's node for ERROR and MISSING nodes; each

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST(CAnalyzer, MacroHeavyCodeKeepsItsFunctions) {
 // function spaces keep the file's own lines.
 TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
     struct Function {
-        std::string name;
+        std::optional<std::string> name;
         std::uint32_t start_line, end_line;
     };
     struct Case {
@@ -217,8 +218,18 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
          "int f(int a) {\n  if (a) {\n    a++;\n#ifndef OMIT\n  } else if (a > 1) {\n    a--;\n#endif\n  }\n"
          "  return a;\n}\nint g(void) { return 1; }\n",
          {{"f", 1, 10}, {"g", 11, 11}},
-         9},
+         11},
         {"CR LF splice in a string", "int f(void) {\r\n  puts(\"a\\\r\nb\");\r\n}\r\n", {{"f", 1, 4}}, 4},
+        {"two-word type argument", "void f(va_list ap) {\n  long long n = va_arg(ap, long long);\n}\n", {{"f", 1, 3}}, 3},
+        {"a statement head split by a group",
+         "int f(int a) {\n#ifndef CORE\n  if (a > 1)\n#endif\n    a = 0;\n  return a;\n}\n", {{"f", 1, 7}}, 7},
+        // Each function starts at its own macro, not at the lone macros
+        // before it (named as in a clean file); those lines still hold code.
+        {"lone macros between functions made by macros",
+         "TEST_BEGIN(test_a) {\n  return 0;\n}\nTEST_END\n\nDIAG_PUSH\nDIAG_IGNORE_X\nTEST_BEGIN(test_b) {\n  return 1;\n}\n"
+         "TEST_END\n",
+         {{std::nullopt, 1, 3}, {std::nullopt, 8, 10}},
+         10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
@@ -237,28 +248,43 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
 
 // The second parse reuses the first tree where the texts agree and measures
 // as a fresh parse of the blanked copy does: a blanked macro is neither
-// operator nor operand and marks no line.
+// operator nor operand. Only its line still counts as code, which the copy's
+// blank line does not.
 TEST(CAnalyzer, RetryMeasuresLikeTheBlankedCopy) {
-    const char* cases[] = {
-        "SQLITE_API int f(int a) { return a; }\n",
-        "#define local static\nlocal int g OF((int a));\nlocal int g(int a)\n{\n  return a > 0 ? a : -a;\n}\n",
-        "void f(va_list ap) {\n  s = va_arg(ap, const char *);\n  TESTONLY( rc = ) g(s);\n  if (s) {\n    h();\n"
-        "#ifndef OMIT\n  } else if (rc) {\n    k();\n#endif\n  }\n}\n",
+    struct Case {
+        const char* text;
+        std::int64_t ploc, copy_ploc;
+    } cases[] = {
+        {"SQLITE_API int f(int a) { return a; }\n", 1, 1},
+        {"#define local static\nlocal int g OF((int a));\nlocal int g(int a)\n{\n  return a > 0 ? a : -a;\n}\n", 6, 6},
+        {"void f(va_list ap) {\n  s = va_arg(ap, const char *);\n  TESTONLY( rc = ) g(s);\n  if (s) {\n    h();\n"
+         "#ifndef OMIT\n  } else if (rc) {\n    k();\n#endif\n  }\n}\n",
+         11, 9},
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        auto copy = zarnu_c::macro_idioms::blanked_copy(text);
+    auto other_than_lines = [](const zarnu_core::MetricSet& m) {
+        std::vector<std::pair<std::string, zarnu_core::MetricValue>> out;
+        for (const auto& [key, value] : m) {
+            if (!key.view().starts_with("loc")) out.emplace_back(std::string(key.view()), value);
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto copy = zarnu_c::macro_idioms::blanked_copy(c.text);
         ASSERT_TRUE(copy.has_value());
-        LanguageAnalysis retried = front_end.analyze(text);
+        LanguageAnalysis retried = front_end.analyze(c.text);
         LanguageAnalysis fresh = front_end.analyze(*copy);
         EXPECT_TRUE(retried.diagnostics.empty());
         EXPECT_TRUE(fresh.diagnostics.empty());
-        EXPECT_TRUE(retried.root.metrics == fresh.root.metrics);
+        EXPECT_TRUE(other_than_lines(retried.root.metrics) == other_than_lines(fresh.root.metrics));
+        EXPECT_EQ(int_metric(retried.root, "loc.ploc"), c.ploc);
+        EXPECT_EQ(int_metric(fresh.root, "loc.ploc"), c.copy_ploc);
         ASSERT_EQ(retried.root.spaces.size(), fresh.root.spaces.size());
         for (std::size_t i = 0; i < fresh.root.spaces.size(); ++i) {
             EXPECT_EQ(retried.root.spaces[i].name, fresh.root.spaces[i].name);
             EXPECT_EQ(retried.root.spaces[i].span, fresh.root.spaces[i].span);
-            EXPECT_TRUE(retried.root.spaces[i].metrics == fresh.root.spaces[i].metrics);
+            EXPECT_TRUE(other_than_lines(retried.root.spaces[i].metrics) ==
+                        other_than_lines(fresh.root.spaces[i].metrics));
         }
     }
 }
@@ -290,6 +316,24 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "extern int __REDIRECT (f, (int a), f64) __THROW\nint g;\n",
         "typedef struct {\n    PyObject_HEAD\n    Py_ssize_t ob_alloc\n} T;\n",
         "SQLITE_API int api(void);\nvoid f(void) {\n  begin\n  {\n    g();\n  }\n}\n",
+        // Typos that look like idioms: a missing ';' after a name the file
+        // calls with its ';', two macro names where a ';' or a ',' is
+        // missing, a misspelt keyword in a parameter list, a name #defined
+        // as a type or as a call that needs its ';'.
+        "int f(ctx *c) {\n  RedisModule_ReplyWithLongLong(c, 1);\n  RedisModule_ReplyWithLongLong(c, port)\n"
+        "  RedisModule_FreeCallReply(c);\n  return 0;\n}\n",
+        "int f(void) {\n  Curl_pgrsTime(data, TIMER_STARTOP);\n  Curl_pgrsTime(data, TIMER_POSTRANSFER)\n  return 0;\n}\n",
+        "int f(void) {\n  CURLcode result = CURLE_OK\n  CURL *curl;\n  return 0;\n}\n",
+        "int f(void) {\n  easy_setopt(curl, CURLOPT_PROXY URL);\n  return 0;\n}\n",
+        "CURL_EXTERN int api(void);\nstatic int f(strcut Curl_cfilter *cf, int n) { return n; }\n",
+        "CURL_EXTERN int api(void);\nstatic int g(cosnt Curl_easy *data) { return 0; }\n",
+        "#define uint32 unsigned int\nuint32 t t;\n",
+        "#define set_active(a, b) do_set(a, b)\nvoid f(void) {\n  set_active(0, 1)\n  g();\n}\n",
+        // A repeated name; a branch missing its ';' (no split group); a
+        // missing comma between list macros on one line.
+        "SQLITE_API int api(void);\nint f(lua_State lua_State *L);\n",
+        "SQLITE_API int api(void);\n#ifdef A\ntypedef unsigned int u32;\n#else\ntypedef unsigned long u32\n#endif\nint x;\n",
+        "static const T v[] = {\n  {LUA_MATHLIBNAME, luaopen_math},\n  {LUA_DBLIBNAME luaopen_debug},\n};\n",
         // A body left open inside a group; a misspelt keyword before a block.
         "#ifndef H\n#define H\nSQLITE_API int api(void);\nvoid f(void) {\n  g();\n#endif\n",
         "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
@@ -367,7 +411,7 @@ TEST(CAnalyzer, RetryKeepsNamesArgumentsAndCode) {
 // and parameters.
 TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
     struct Function {
-        std::string name;
+        std::optional<std::string> name;
         std::int64_t nargs;
     };
     struct Case {
@@ -444,11 +488,12 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
          "int use(int a) { return a; }\n",
          {{"use", 1}}},
         // The body after lone macros stays a function, read as the grammar
-        // reads `TEST_BEGIN(name) {` anywhere.
+        // reads `TEST_BEGIN(name) {` in a clean file: a parenthesised name,
+        // no parameters.
         {"a function made by a macro, after lone macros",
          "DIAGNOSTIC_PUSH\nDIAGNOSTIC_IGNORE_SIZE\n\nTEST_BEGIN(test_overflow) {\n  int x = 1;\n  return x;\n}\nTEST_END\n\n"
          "int\nmain(void) {\n  return 0;\n}\n",
-         {{"TEST_BEGIN", 1}, {"main", 0}}},
+         {{std::nullopt, 0}, {"main", 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
@@ -466,6 +511,103 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
     ASSERT_NE(platform, std::end(cases));
     LanguageAnalysis avail = front_end.analyze(platform->text);
     EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
+}
+
+// Valid code with macros measures as the same code written without them:
+// the same functions on the same lines, decisions and line counts.
+TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
+    struct Case {
+        const char* idiom;
+        std::string with_macros;
+        std::string without;
+    } cases[] = {
+        // No blank space after the calls on their lines: the ';' goes into
+        // the next statement's indentation, the decisions stay.
+        {"statement calls followed by a blank line",
+         "int t(void) {\n  test_cond(\"a\", x == 3 && x == 4)\n\n  x = 2;\n  test_cond(\"b\", x == 2 && x == 1)\n\n"
+         "  free(x);\n  return 0;\n}\n",
+         "int t(void) {\n  test_cond(\"a\", x == 3 && x == 4);\n\n  x = 2;\n  test_cond(\"b\", x == 2 && x == 1);\n\n"
+         "  free(x);\n  return 0;\n}\n"},
+        {"statement calls spread over lines, one with its ';'",
+         "int t(void) {\n  {\n    s x;\n    test_cond(\"a\",\n      f(x) == 3 && g(x) == 0)\n\n    x = h();\n"
+         "    test_cond(\"b\",\n      f(x) == 2 || g(x))\n    for (i = 0; i < 2; i++) {\n      test_cond(\"c\", x && i);\n"
+         "    }\n  }\n  return 0;\n}\n",
+         "int t(void) {\n  {\n    s x;\n    test_cond(\"a\",\n      f(x) == 3 && g(x) == 0);\n\n    x = h();\n"
+         "    test_cond(\"b\",\n      f(x) == 2 || g(x));\n    for (i = 0; i < 2; i++) {\n      test_cond(\"c\", x && i);\n"
+         "    }\n  }\n  return 0;\n}\n"},
+        // A blanked macro's line is still a code line, and a comment beside
+        // a blanked directive still a comment.
+        {"blanked macro lines",
+         "int f(int a) {\n  switch (a) {\n  case 1:\n    a++;\n    FALLTHROUGH\n  case 2:\n    return a;\n  }\n"
+         "  return 0;\n}\nSQLITE_API int g(void);\n",
+         "int f(int a) {\n  switch (a) {\n  case 1:\n    a++;\n    fallthrough;\n  case 2:\n    return a;\n  }\n"
+         "  return 0;\n}\nint g(void);\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.idiom);
+        LanguageAnalysis retried = front_end.analyze(c.with_macros);
+        LanguageAnalysis plain = front_end.analyze(c.without);
+        EXPECT_TRUE(retried.diagnostics.empty());
+        ASSERT_TRUE(plain.diagnostics.empty());
+        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
+        for (const char* key : {"cyclomatic.sum", "loc.ploc", "loc.cloc", "loc.blank"}) {
+            EXPECT_EQ(int_metric(retried.root, key), int_metric(plain.root, key)) << key;
+        }
+        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
+            const auto& r = retried.root.spaces[i];
+            const auto& p = plain.root.spaces[i];
+            EXPECT_EQ(r.name, p.name);
+            EXPECT_EQ(r.span.start_line, p.span.start_line);
+            EXPECT_EQ(r.span.end_line, p.span.end_line);
+            for (const char* key : {"cyclomatic", "loc.ploc", "loc.cloc", "loc.blank"}) {
+                EXPECT_EQ(int_metric(r, key), int_metric(p, key)) << key;
+            }
+        }
+    }
+}
+
+// Lines of a retried file count as in a clean file: the directive lines of
+// a group blanked inside an initializer are code lines, as everywhere else.
+TEST(CAnalyzer, BlankedLinesStillCount) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t ploc, cloc;
+    } cases[] = {
+        {"group inside an initializer",
+         "static const char *opts[] = {\n#ifdef A\n  \"a\",\n#endif\n  \"c\",\n};\n#ifdef B\nint x;\n#endif\n"
+         "int g(void) { return 0; }\n",
+         10, 0},
+        {"comments on blanked lines",
+         "static const char *opts[] = {\n#ifdef A /* a */\n  \"a\",\n#endif\n  \"c\",\n};\n/* g */\n"
+         "SQLITE_API int g(void) { return 0; } // g\n",
+         7, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        EXPECT_EQ(int_metric(a.root, "loc.ploc"), c.ploc);
+        EXPECT_EQ(int_metric(a.root, "loc.cloc"), c.cloc);
+    }
+}
+
+// The head of an old-style definition returning a pointer, once its macro
+// is blanked, reads as a declaration and a block: the function would be
+// lost without a word, so the first parse's error stays.
+TEST(CAnalyzer, OldStyleDefinitionIsNotSplitSilently) {
+    for (const char* text : {
+             "const char * ZEXPORT zError(err)\n    int err;\n{\n    return 0;\n}\n",
+             "char * ZEXPORT gzgets(file, buf, len)\n    gzFile file;\n    char *buf;\n    int len;\n{\n    return buf;\n}\n",
+         }) {
+        SCOPED_TRACE(text);
+        LanguageAnalysis a = front_end.analyze(text);
+        if (a.diagnostics.empty()) {
+            ASSERT_EQ(a.root.spaces.size(), 1u);
+        } else {
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
+    }
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {

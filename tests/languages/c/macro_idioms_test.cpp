@@ -104,9 +104,10 @@ const BlankCase kBlankCases[] = {
      "  return 0;\n}\n",
      "int f(int x) {\n  switch (x) {\n  case 1:\n    x++;\n                           \n  case 2:\n    return x;\n  }\n"
      "  return 0;\n}\n"},
+    // (Comments stay, to be counted.)
     {"qualifier macro before a type keyword, null directives",
      "int f(void) {\n  z_const unsigned char *next;\n  return 0;\n}\n#\n#  /* c */\n",
-     "int f(void) {\n          unsigned char *next;\n  return 0;\n}\n \n          \n"},
+     "int f(void) {\n          unsigned char *next;\n  return 0;\n}\n \n   /* c */\n"},
     {"line splice before CR LF in a string", "const char *s = \"a\\\r\nb\";\r\n",
      "const char *s = \"a\r\\\nb\";\r\n"},
 };

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Judges the second parse of C files with syntax errors from both sides.
+
+Usage:
+  c_retry_checks.py mutants CORPUS_TOOL WORKDIR COUNT SEED DIR...
+  c_retry_checks.py lines CORPUS_TOOL ZARNU WORKDIR DIR...
+
+CORPUS_TOOL is bench/tree_sitter_corpus (its `retry --files` mode names the
+files a plain parse rejects and those still reported after the retry).
+
+mutants: COUNT single-edit mutants, drawn with SEED from the .c and .h files
+below the DIRs that are reported clean: delete a `;`, `)`, `}` or `,`,
+misspell a keyword (two letters swapped) or repeat an identifier. Edits fall
+in code only (not in comments, literals or directive lines). Printed: of the
+mutants a plain parse rejects for the edit (more error nodes than in their
+file), how many come out with no diagnostic ("silent"), per kind and in
+all, and each silent mutant (kept in WORKDIR).
+
+lines: for each file, its code lines (non-blank lines once comments are
+stripped, counted by this script) against the tool's `loc.ploc`. Printed:
+the share of files whose ploc is more than 10 % below the code lines, among
+files a plain parse accepts and among files the retry makes clean.
+"""
+import concurrent.futures
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+
+KEYWORDS = ["if", "else", "while", "for", "do", "switch", "case", "default", "return", "break", "continue",
+            "goto", "sizeof", "struct", "union", "enum", "typedef", "static", "extern", "const", "volatile",
+            "unsigned", "signed", "int", "char", "long", "short", "void", "double", "float", "inline"]
+KEYWORD_SET = set(KEYWORDS)
+IDENT = re.compile(rb"[A-Za-z_][A-Za-z0-9_]*")
+
+
+def sources(dirs):
+    out = []
+    for d in dirs:
+        for root, _, names in os.walk(d):
+            if "/.pc" in root:
+                continue
+            out.extend(os.path.join(root, n) for n in names if n.endswith((".c", ".h")))
+    return sorted(out)
+
+
+def code_map(data):
+    """Per byte: 1 in code, 0 in comments, literals and directive lines."""
+    code = bytearray(len(data))
+    i, n = 0, len(data)
+    line_start = True
+    directive = False
+    while i < n:
+        c = data[i]
+        if c == 0x0A:
+            if not (i > 0 and data[i - 1] == 0x5C):
+                directive = False
+            line_start = True
+            i += 1
+            continue
+        if c in b" \t\r\f\v":
+            i += 1
+            continue
+        if data.startswith(b"/*", i):
+            e = data.find(b"*/", i + 2)
+            i = n if e < 0 else e + 2
+            continue
+        if data.startswith(b"//", i):
+            while i < n and data[i] != 0x0A:
+                i += 1
+            continue
+        if c == ord("#") and line_start:
+            directive = True
+        line_start = False
+        if c in b"\"'":
+            j = i + 1
+            while j < n and data[j] != c and data[j] != 0x0A:
+                j += 2 if data[j] == 0x5C else 1
+            i = j + 1
+            continue
+        if not directive:
+            code[i] = 1
+        i += 1
+    return code
+
+
+def mutate(rng, data):
+    code = code_map(data)
+    kind = rng.choice(["delete ;", "delete )", "delete }", "delete ,", "misspell keyword", "repeat identifier"])
+    if kind.startswith("delete"):
+        ch = ord(kind[-1])
+        places = [i for i, b in enumerate(data) if b == ch and code[i]]
+        if not places:
+            return None
+        at = rng.choice(places)
+        return kind, at, data[:at] + data[at + 1:]
+    words = [m for m in IDENT.finditer(data) if code[m.start()]]
+    if kind == "misspell keyword":
+        words = [m for m in words if m.group().decode() in KEYWORD_SET]
+        if not words:
+            return None
+        m = rng.choice(words)
+        w = m.group()
+        k = rng.randrange(len(w) - 1)
+        spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
+        if spelt == w:
+            return None
+        return kind, m.start(), data[:m.start()] + spelt + data[m.end():]
+    words = [m for m in words if m.group().decode() not in KEYWORD_SET]
+    if not words:
+        return None
+    m = rng.choice(words)
+    return kind, m.start(), data[:m.end()] + b" " + m.group() + data[m.end():]
+
+
+def retry_report(tool, paths, work):
+    """The files a plain parse rejects (with its count of error nodes), and
+    those still reported after the retry."""
+    listing = os.path.join(work, "list.txt")
+    with open(listing, "w") as f:
+        f.write("\n".join(paths) + "\n")
+    out = subprocess.run([tool, "retry", "--files", "@" + listing], capture_output=True, check=True).stdout
+    rejected, reported = {}, set()
+    for line in out.decode("utf-8", "replace").splitlines():
+        if line.startswith("first_parse_errors "):
+            _, count, path = line.split(" ", 2)
+            rejected[path] = int(count)
+        elif line.startswith("still_errors "):
+            reported.add(line.split(" ", 2)[1])
+    return rejected, reported
+
+
+def mutants(tool, work, count, seed, dirs):
+    files = sources(dirs)
+    os.makedirs(work, exist_ok=True)
+    rejected, reported = retry_report(tool, files, work)
+    clean = [f for f in files if f not in reported]
+    rng = random.Random(seed)
+    cases = []
+    while len(cases) < count and clean:
+        path = rng.choice(clean)
+        with open(path, "rb") as f:
+            made = mutate(rng, f.read())
+        if made is None:
+            continue
+        kind, at, text = made
+        copy = os.path.join(work, "%05d_%s" % (len(cases), os.path.basename(path)))
+        with open(copy, "wb") as f:
+            f.write(text)
+        cases.append((copy, kind, path, at))
+    before = rejected
+    rejected, reported = retry_report(tool, [c[0] for c in cases], work)
+    by_kind = {}
+    silent = []
+    for copy, kind, path, at in cases:
+        # Rejected for the edit: a plain parse finds more errors than in the
+        # file it was made from (whose idioms may give some already). An
+        # edit that stays valid C (`itn x;`, `f(a b)` where `a` may be a
+        # macro) is no typo a parser can see.
+        if rejected.get(copy, 0) <= before.get(path, 0):
+            os.remove(copy)
+            continue
+        row = by_kind.setdefault(kind, [0, 0])
+        row[0] += 1
+        if copy not in reported:
+            row[1] += 1
+            silent.append("silent %s (%s at byte %d of %s)" % (copy, kind, at, path))
+        else:
+            os.remove(copy)
+    for line in silent:
+        print(line)
+    total = sum(r[0] for r in by_kind.values())
+    quiet = sum(r[1] for r in by_kind.values())
+    for kind in sorted(by_kind):
+        r = by_kind[kind]
+        print("%-18s rejected=%5d silent=%4d (%.2f%%)" % (kind, r[0], r[1], 100.0 * r[1] / max(r[0], 1)))
+    print("mutants=%d rejected_by_plain_parse=%d silent=%d (%.2f%%) seed=%d clean_files=%d" %
+          (len(cases), total, quiet, 100.0 * quiet / max(total, 1), seed, len(clean)))
+
+
+def code_lines(data):
+    code = bytearray(data)
+    i, n = 0, len(data)
+    # Comments become spaces (line feeds stay); literals are skipped whole.
+    while i < n:
+        c = data[i]
+        if data.startswith(b"/*", i):
+            e = data.find(b"*/", i + 2)
+            e = n if e < 0 else e + 2
+            for k in range(i, e):
+                if code[k] != 0x0A:
+                    code[k] = 0x20
+            i = e
+        elif data.startswith(b"//", i):
+            while i < n and data[i] != 0x0A:
+                code[i] = 0x20
+                i += 1
+        elif c in b"\"'":
+            j = i + 1
+            while j < n and data[j] != c and data[j] != 0x0A:
+                j += 2 if data[j] == 0x5C else 1
+            i = j + 1
+        else:
+            i += 1
+    return sum(1 for line in bytes(code).split(b"\n") if line.strip())
+
+
+def lines(tool, zarnu, work, dirs):
+    files = sources(dirs)
+    os.makedirs(work, exist_ok=True)
+    rejected, reported = retry_report(tool, files, work)
+
+    def ploc(path):
+        p = subprocess.run([zarnu, "metrics", path], capture_output=True)
+        return json.loads(p.stdout)["root"]["metrics"].get("loc.ploc", 0)
+
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        plocs = list(pool.map(ploc, files))
+    groups = {"plain parse clean": [0, 0], "retried, now clean": [0, 0]}
+    for path, measured in zip(files, plocs):
+        group = "plain parse clean" if path not in rejected else "retried, now clean" if path not in reported else None
+        if group is None:
+            continue
+        with open(path, "rb") as f:
+            counted = code_lines(f.read())
+        groups[group][0] += 1
+        if measured < 0.9 * counted:
+            groups[group][1] += 1
+            if group.startswith("retried"):
+                print("low %s ploc=%d code_lines=%d" % (path, measured, counted))
+    for name, (n, low) in groups.items():
+        print("%-20s files=%5d ploc_more_than_10%%_below_code_lines=%4d (%.1f%%)" % (name, n, low, 100.0 * low / max(n, 1)))
+    print("files=%d with_syntax_errors_after_retry=%d (%.1f%%)" % (len(files), len(reported),
+                                                                   100.0 * len(reported) / max(len(files), 1)))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 7 and sys.argv[1] == "mutants":
+        mutants(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6:])
+    elif len(sys.argv) >= 6 and sys.argv[1] == "lines":
+        lines(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
+    else:
+        sys.exit(__doc__)
