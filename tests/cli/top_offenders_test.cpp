@@ -345,7 +345,9 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
         EXPECT_EQ(rows[0].values[0], 4);
         EXPECT_EQ(rows[1].values[0], 3);
         EXPECT_THAT(md.out, HasSubstr("| mixed/stopped.py | not measured | not measured |\n"));
-        if (!markdown.empty()) EXPECT_EQ(md.out, markdown);
+        if (!markdown.empty()) {
+            EXPECT_EQ(md.out, markdown);
+        }
         markdown = md.out;
     }
 
