@@ -13,7 +13,7 @@
 # space-separated list of folders to use others (for SQL, e.g.
 # "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
 # "/usr/share/nodejs /usr/lib/node_modules"; for Rust and PHP,
-# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Kotlin and Java, the
+# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Ruby, "/usr/lib/ruby"; for Kotlin and Java, the
 # corpus bench/kotlin_corpus.sh fetches into build/bench/kotlin_corpus and
 # the unpacked sources of a JDK's src.zip). Log timestamps are
 # dropped. JOBS sets the number of parallel runs (default: nproc).
@@ -53,7 +53,7 @@ else
     find "$c" -type f \( -name '*.c' -o -name '*.h' -o -name '*.go' -o -name '*.py' \
       -o -name '*.ps1' -o -name '*.psm1' -o -name '*.psd1' -o -name '*.md' -o -name '*.sql' \
       -o -name '*.js' -o -name '*.mjs' -o -name '*.cjs' -o -name '*.jsx' \
-      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' \
+      -o -name '*.ts' -o -name '*.mts' -o -name '*.cts' -o -name '*.tsx' -o -name '*.rs' -o -name '*.php' -o -name '*.rb' \
       -o -name '*.kt' -o -name '*.kts' -o -name '*.java' \) -print
   done | LC_ALL=C sort >"$list"
 fi
@@ -77,13 +77,13 @@ xargs -d '\n' -P "${JOBS:-$(nproc)}" -n 1 sh -c '
   done' sh <"$list" | LC_ALL=C sort -t "$(printf '\t')" -k5,5 -k1,1 >"$out/metrics.tsv"
 
 # top-offenders over each corpus's listed files, both output formats and two
-# job counts.
+# job counts (TOP_JOBS, default "1 8"; a shared machine may want "1 3").
 : >"$out/top.tsv"
 for c in $corpora; do
   mapfile -t paths < <(grep -F "$c/" "$list")
   [ ${#paths[@]} -gt 0 ] || continue
   for fmt in markdown json; do
-    for j in 1 8; do
+    for j in ${TOP_JOBS:-1 8}; do
       o=$(mktemp); e=$(mktemp)
       "$zarnu" top-offenders -O "$fmt" -j "$j" -M cyclomatic -M cognitive -M mi --max-results 50 "${paths[@]}" >"$o" 2>"$e"
       rc=$?
