@@ -100,6 +100,9 @@ if [ "$mode" = record ]; then
   echo "recorded $(wc -l <"$dir/metrics.tsv") metrics runs and $(wc -l <"$dir/top.tsv") top-offenders runs in $dir"
   exit 0
 fi
+# Keep the compared run beside the record, so every changed file can be listed.
+cp "$out/metrics.tsv" "$dir/compared-metrics.tsv"
+cp "$out/top.tsv" "$dir/compared-top.tsv"
 status=0
 for t in metrics top; do
   if ! diff -q "$dir/$t.tsv" "$out/$t.tsv" >/dev/null; then
