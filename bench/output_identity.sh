@@ -59,22 +59,36 @@ else
 fi
 
 # One line per file and format: status, digest of stdout, digest of stderr.
-export zarnu
-xargs -d '\n' -P "${JOBS:-$(nproc)}" -n 1 sh -c '
-  f=$1
-  for fmt in json pretty markdown; do
-    case $fmt in
-      json) set -- metrics "$f" ;;
-      pretty) set -- metrics --pretty "$f" ;;
-      markdown) set -- metrics --format markdown "$f" ;;
-    esac
-    o=$(mktemp); e=$(mktemp)
-    timeout 120 "$zarnu" "$@" >"$o" 2>"$e"; rc=$?
-    so=$(sha1sum <"$o" | cut -c1-16)
-    se=$(sed -E "s/^\[[0-9TZ:-]+ /[/" "$e" | sha1sum | cut -c1-16)
-    rm -f "$o" "$e"
-    printf "%s\t%s\t%s\t%s\t%s\n" "$fmt" "$rc" "$so" "$se" "$f"
-  done' sh <"$list" | LC_ALL=C sort -t "$(printf '\t')" -k5,5 -k1,1 >"$out/metrics.tsv"
+# One Python process runs the measurements and takes the digests itself: a
+# helper process or two per run cost more than the run on a busy machine.
+python3 - "$zarnu" "${JOBS:-$(nproc)}" "$list" <<'PY' | LC_ALL=C sort -t "$(printf '\t')" -k5,5 -k1,1 >"$out/metrics.tsv"
+import concurrent.futures, hashlib, re, subprocess, sys, threading
+zarnu, jobs, listed = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+stamp = re.compile(rb"^\[[0-9TZ:-]+ ", re.M)
+lock = threading.Lock()
+sys.stdout.reconfigure(errors="surrogateescape")
+def digest(data):
+    return hashlib.sha1(data).hexdigest()[:16]
+def measure(f):
+    lines = []
+    for fmt, args in (("json", []), ("pretty", ["--pretty"]), ("markdown", ["--format", "markdown"])):
+        p = subprocess.Popen([zarnu, "metrics", *args, f], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            out, err = p.communicate(timeout=120)
+            rc = p.returncode
+        except subprocess.TimeoutExpired:
+            p.terminate()
+            out, err = p.communicate()
+            rc = 124
+        rc = rc if rc >= 0 else 128 - rc
+        lines.append(f"{fmt}\t{rc}\t{digest(out)}\t{digest(stamp.sub(b'[', err))}\t{f}\n")
+    with lock:
+        sys.stdout.write("".join(lines))
+with open(listed, encoding="utf-8", errors="surrogateescape") as listing:
+    files = [l.rstrip("\n") for l in listing if l.strip()]
+with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+    list(pool.map(measure, files))
+PY
 
 # top-offenders over each corpus's listed files, both output formats and two
 # job counts (TOP_JOBS, default "1 8"; a shared machine may want "1 3").
