@@ -47,6 +47,9 @@ php-arrow|php|php|<?php\n|"$a->\n
 powershell-comment|powershell|ps1||<#a
 powershell-subexpression|powershell|ps1||"$(a\n'
 
+# CPU seconds grow with the machine's load (shared cores), so the load
+# average is printed before and after.
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-26s %6s %8s %8s %7s  %s\n' family KB cpu_s steps limit% outcome
 while IFS='|' read -r family language ext head unit; do
   if [[ -n $selected && " $selected " != *" $family "* ]]; then continue; fi
@@ -66,3 +69,4 @@ open(sys.argv[4], "w").write(head + unit * n)' "$head" "$unit" "$kb" "$file"
     printf '%-26s %6s %8s %8s %7s  %s\n' "$family" "$kb" "$cpu" "$steps" "$share" "$outcome"
   done
 done <<<"$families"
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
