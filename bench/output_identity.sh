@@ -13,10 +13,11 @@
 # space-separated list of folders to use others (for SQL, e.g.
 # "/usr/share/postgresql/15 tests/fixtures"; for JavaScript and TypeScript,
 # "/usr/share/nodejs /usr/lib/node_modules"; for Rust and PHP,
-# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Ruby, "/usr/lib/ruby"; for Kotlin and Java, the
-# corpus bench/kotlin_corpus.sh fetches into build/bench/kotlin_corpus and
-# the unpacked sources of a JDK's src.zip). Log timestamps are
-# dropped. JOBS sets the number of parallel runs (default: nproc).
+# "/usr/src/rustc-1.63.0 /usr/share/php/Symfony"; for Ruby, "/usr/lib/ruby";
+# for Kotlin and Java, the corpus bench/kotlin_corpus.sh fetches into
+# build/bench/kotlin_corpus and the unpacked sources of a JDK's src.zip).
+# Log timestamps are dropped. JOBS sets the number of parallel runs
+# (default: nproc).
 set -uo pipefail
 # Runs from the top of the checkout it is called in (also as a copy elsewhere).
 cd "$(git rev-parse --show-toplevel)" || exit 2
