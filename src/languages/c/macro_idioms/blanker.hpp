@@ -137,6 +137,9 @@ private:
     // expressions: none empty, none starting or ending with a binary
     // operator or '=' (`TESTONLY( rc = )` is no call), no ';' or braces.
     bool expression_arguments(std::size_t open) const;
+    // Whether the parenthesised arguments opening at `open` have an empty
+    // one (`X(a, , 1)`, `X(a, )`): no call of C's, a macro's.
+    bool empty_argument(std::size_t open) const;
     // A space or tab where a ';' may go after the token `token`, with only
     // white space between: on its line, else in the indentation of the
     // token `next`; 0 when there is none. (A ';' on a line of its own

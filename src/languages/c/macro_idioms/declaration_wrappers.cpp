@@ -46,7 +46,15 @@ bool Blanker::declaration_argument(std::size_t from, std::size_t to) const {
         ++q;
         if (is(q - 1, kTagWord) && name(q)) ++q;
     }
-    if (!type) return false;
+    if (!type) {
+        // A typedef name as the type (`size_t x = 0`), only with an
+        // initializer (`g(a b)` is a call missing its comma) that has a
+        // value (`TESTONLY( T *p = ) f();` keeps its call whole).
+        if (!name(q)) return false;
+        ++q;
+        while (q < to && punct(q, "*")) ++q;
+        return q + 2 < to && name(q) && punct(q + 1, "=");
+    }
     if (name(q) && q + 1 < to && (name(q + 1) || punct(q + 1, "*"))) ++q;  // a typedef name after the specifiers
     while (q < to && punct(q, "*")) ++q;
     if (q >= to || !name(q)) return false;

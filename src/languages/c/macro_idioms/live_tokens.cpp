@@ -123,6 +123,19 @@ bool Blanker::expression_arguments(std::size_t open) const {
     return true;
 }
 
+bool Blanker::empty_argument(std::size_t open) const {
+    const std::size_t close = partner_[open];
+    if (close == kNone || close == open + 1) return false;
+    for (std::size_t q = open + 1; q <= close; ++q) {
+        if (q < close && (punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone && partner_[q] < close) {
+            q = partner_[q];
+            continue;
+        }
+        if ((q == close || punct(q, ",")) && (punct(q - 1, ",") || q - 1 == open)) return true;
+    }
+    return false;
+}
+
 std::uint32_t Blanker::room_after(std::uint32_t token, std::uint32_t next) const {
     const std::uint32_t from = lexed_.tokens[token].end, to = lexed_.tokens[next].begin;
     std::uint32_t i = from;

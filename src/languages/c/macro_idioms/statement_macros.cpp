@@ -67,7 +67,12 @@ void Blanker::statement_macros() {
                         // other (`FOR_EACH_END⏎HOOK_EPILOGUE⏎}`).
                         (macro_looking_at(p) && name(next) && macro_looking_at(next) &&
                          !same_line(live_[p], live_[next]) &&
-                         (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1]))));
+                         (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1])))) ||
+                        // A lone macro on a line of its own before a call
+                        // statement (`UNITTEST_BEGIN_SIMPLE⏎  f(1);`).
+                        (macro_looking_at(p) && first_on_line(live_[p]) && !same_line(live_[p], live_[next]) &&
+                         name(next) && punct(next + 1, "(") && partner_[next + 1] != kNone &&
+                         punct(partner_[next + 1] + 1, ";"));
             }
         } else if (context_[p] == Context::File && start) {
             // Before the next declaration: a macro call (an old-style
@@ -143,11 +148,16 @@ void Blanker::statement_macros() {
             (before == "{" || before == ",") && own_line) {
             blank = true;  // a list macro before the next item, no comma between
         }
+        // A list item that is a macro call takes its comma along.
+        bool with_comma = false;
         if (!blank && call && context_[p] == Context::Data && (before == "{" || before == ",")) {
             // A list macro call standing for items: before the next item
             // with no comma between, or, in an enum, anywhere an enumerator
-            // could stand (an enumerator is never a call).
-            blank = (name(next) && own_line) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
+            // could stand (an enumerator is never a call), or anywhere an
+            // item could when an argument is empty (`X(a, , 1)`).
+            const bool item = in_enum_[p] || empty_argument(p + 1);
+            blank = (name(next) && own_line) || (item && (punct(next, ",") || punct(next, "}")));
+            with_comma = blank && item && punct(next, ",");
         }
         if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
             (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
@@ -201,6 +211,7 @@ void Blanker::statement_macros() {
             if (b == kNone || !gone_[live_[b]]) run_before = b;
             blank_live_range(p, last);
             p = last;
+            if (with_comma) blank_live(++p);
         }
     }
 }
