@@ -230,6 +230,26 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
          "TEST_END\n",
          {{std::nullopt, 1, 3}, {std::nullopt, 8, 10}},
          10},
+        // Branches that each open the same block: the first one is read.
+        {"branches opening a block",
+         "int f(int x, int y) {\n#if A\n  if (x) {\n#else\n  if (y) {\n#endif\n    x++;\n  }\n  return x;\n}\n",
+         {{"f", 1, 10}},
+         10},
+        {"#elif branches opening a block",
+         "int f(int x, int y) {\n#if A\n  if (x) {\n#elif B\n  if (y) {\n#else\n  while (y) {\n#endif\n    x++;\n  }\n"
+         "  return x;\n}\nint g(void) { return 0; }\n",
+         {{"f", 1, 12}, {"g", 13, 13}},
+         13},
+        {"#elif branches closing and reopening a block",
+         "int f(int x, int y) {\n  if (x) {\n    x++;\n#if A\n  } else if (y) {\n    y++;\n#elif B\n  } else if (y > 1) {\n"
+         "    y--;\n#endif\n  }\n  return x;\n}\n",
+         {{"f", 1, 13}},
+         13},
+        {"case labels with blocks in branches",
+         "int f(int x) {\n  switch (x) {\n#ifdef A\n  case 1: {\n    x++;\n#else\n  case 2: {\n    x--;\n#endif\n"
+         "    break;\n  }\n  }\n  return x;\n}\n",
+         {{"f", 1, 14}},
+         14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
@@ -337,6 +357,23 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         // A body left open inside a group; a misspelt keyword before a block.
         "#ifndef H\n#define H\nSQLITE_API int api(void);\nvoid f(void) {\n  g();\n#endif\n",
         "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
+        // Beside the valid idioms: a repeated comma after an enum's macro
+        // entry, a comma missing after an enumerator; a call missing its
+        // ';' after a lone macro, a lower-case name alone; a typedef name
+        // declared without its '=' or without a value; an item with an
+        // empty argument once under a plain name; a block left open in
+        // branches that each open one.
+        "typedef enum {\n  CURLOPT(CURLMOPT_SOCKETFUNCTION, CURLOPTTYPE_FUNCTIONPOINT, 1),,\n  CURLMOPT_LASTENTRY\n"
+        "} CURLMoption;\n",
+        "typedef enum {\n  CURLMOPT_A = 1\n  CURLOPT(CURLMOPT_SOCKETFUNCTION, CURLOPTTYPE_FUNCTIONPOINT, 1),\n"
+        "  CURLMOPT_LASTENTRY\n} CURLMoption;\n",
+        "static int test_a(void) {\n  UNITTEST_BEGIN_SIMPLE\n  f(1)\n  return 0;\n}\n",
+        "static int test_a(void) {\n  unittest_begin_simple\n  f(1);\n  return 0;\n}\n",
+        "int f(void) {\n  VERBOSE(size_t x 0);\n  return 0;\n}\n",
+        "int f(void) {\n  VERBOSE(size_t x = );\n  return 0;\n}\n",
+        "int f(void) {\n  g(size_t x = 0);\n  return 0;\n}\n",
+        "CURL_EXTERN int api(void);\nstatic const int t[] = {\n  g(a, , 1),\n  2\n};\n",
+        "int f(int x, int y) {\n#if A\n  if (x) {\n#else\n  if (y) {\n#endif\n    x++;\n\n  return x;\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -542,6 +579,30 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
          "  return 0;\n}\nSQLITE_API int g(void);\n",
          "int f(int a) {\n  switch (a) {\n  case 1:\n    a++;\n    fallthrough;\n  case 2:\n    return a;\n  }\n"
          "  return 0;\n}\nint g(void);\n"},
+        // Enumerators made by a macro, each with its comma.
+        {"enum of macro entries followed by commas",
+         "typedef enum {\n  CURLOPT(CURLMOPT_SOCKETFUNCTION, CURLOPTTYPE_FUNCTIONPOINT, 1),\n"
+         "  CURLOPT(CURLMOPT_SOCKETDATA, CURLOPTTYPE_OBJECTPOINT, 2),\n  CURLMOPT_LASTENTRY\n} CURLMoption;\n"
+         "int f(int a) {\n  return a == CURLMOPT_LASTENTRY || a < 0;\n}\n",
+         "typedef enum {\n  CURLMOPT_SOCKETFUNCTION = 20001,\n  CURLMOPT_SOCKETDATA = 10002,\n  CURLMOPT_LASTENTRY\n"
+         "} CURLMoption;\nint f(int a) {\n  return a == CURLMOPT_LASTENTRY || a < 0;\n}\n"},
+        {"lone macro opening a body before a call",
+         "static int test_a(void) {\n  UNITTEST_BEGIN_SIMPLE\n  f(1);\n  if (g(2) && h())\n    return 1;\n  return 0;\n}\n",
+         "static int test_a(void) {\n  unittest_begin();\n  f(1);\n  if (g(2) && h())\n    return 1;\n  return 0;\n}\n"},
+        {"declaration of a typedef name in a statement macro",
+         "int f(int n) {\n  VERBOSE(size_t x = 0);\n  for (x = 0; x < n; x++)\n    g(x);\n  return n > 0 && n < 9;\n}\n",
+         "int f(int n) {\n  size_t x = 0;\n  for (x = 0; x < n; x++)\n    g(x);\n  return n > 0 && n < 9;\n}\n"},
+        {"declaration of a typedef name left open in a statement macro",
+         "int f(void) {\n  TESTONLY( Index *pOld = ) insert(h, 1);\n  return g() || h();\n}\n",
+         "int f(void) {\n  Index *pOld = insert(h, 1);\n  return g() || h();\n}\n"},
+        {"table of macro rows with empty arguments",
+         "#define X(n, f, v) {#n, f, v},\nstatic const struct t tab[] = {\n  X(a, , 1)\n  X(b, F, 2)\n  X(c, , 3)\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "#define X(n, f, v) {#n, f, v},\nstatic const struct t tab[] = {\n  {\"a\", 0, 1},\n  {\"b\", F, 2},\n"
+         "  {\"c\", 0, 3},\n};\nint f(int a) { return a ? 1 : 0; }\n"},
+        {"rows with empty arguments, commas between",
+         "static const struct t tab[] = {\n  ENTRY(a, , 1),\n  ENTRY(b, F, ),\n};\nint f(int a) { return a > 1; }\n",
+         "static const struct t tab[] = {\n  {\"a\", 0, 1},\n  {\"b\", F, 0},\n};\nint f(int a) { return a > 1; }\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
