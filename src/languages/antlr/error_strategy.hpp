@@ -39,7 +39,8 @@ private:
 //   error nodes and no longer hides later reports;
 // - a decision sync knows whether its rule has produced anything yet and
 //   whether it re-tests a loop after a pass, and at a loop's later tests
-//   deletes any run of stray tokens up to one it expects, with one report;
+//   deletes any run of stray tokens up to one it expects, with one report,
+//   but no run that holds a bracket closing one opened before it;
 // - a sync that gives up at a decision that may leave the rule remembers
 //   its expected set, and the next failed match reports that set;
 // - no token is conjured at the end of input in the outermost rule unless
@@ -87,12 +88,22 @@ private:
     std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
                                   bool end_ok) const;
     antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
+    // The opening and closing brackets of the parser's vocabulary (the
+    // token types whose literals are `(`, `[`, `{` and `)`, `]`, `}`).
+    struct Brackets {
+        antlr4::misc::IntervalSet open;
+        antlr4::misc::IntervalSet close;
+    };
+    const Brackets& brackets_of(antlr4::Parser* parser);
+    // Whether a bracket opened before the current token is still open.
+    static bool inside_brackets(antlr4::Parser* parser, const Brackets& brackets);
     bool is_entry_rule(std::size_t rule) const;
 
     std::vector<std::size_t> entry_rules_;
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
     std::optional<antlr4::misc::IntervalSet> expectation_;
+    std::optional<Brackets> brackets_;  // read from the vocabulary on first use
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;
 };
