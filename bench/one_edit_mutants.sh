@@ -7,7 +7,8 @@
 # longer balance and it is certainly invalid. Printed per language: mutants
 # that end in a fatal parse failure instead of metrics, those that pass as
 # valid (exit status 0 and no diagnostic), and the slowest mutant's CPU time
-# against its valid file's (with the largest such ratio of any mutant). Then
+# against its valid file's (with the largest such ratio of any mutant, and
+# the CPU time of all mutants against that of their valid files). Then
 # how well the recovery kept the structure: the mutants whose functions
 # outside the edited declaration (the innermost function, else class, that
 # holds the edit) all have the valid file's name, lines, cyclomatic value
@@ -122,12 +123,14 @@ measure() {
 summary() {
     awk -v name="$1" '
       { n++; if ($3 > 0) fatal++; if ($1 == 0 && $4 == 0) silent++
+        cpu += $2; valid_cpu += $6
         if ($2 > worst) { worst = $2; worst_valid = $6; worst_file = $8 }
         r = ($6 > 0 ? $2 / $6 : 0); if (r > ratio) { ratio = r; ratio_file = $8; ratio_cpu = $2; ratio_valid = $6 } }
       END {
         printf "%s: %d mutants, %d fatal (%.1f %%), %d silent invalid (%.1f %%)\n", name, n, fatal, 100 * fatal / n, silent, 100 * silent / n
         printf "  slowest mutant %.2f s CPU, its valid file %.2f s (%.1fx): %s\n", worst, worst_valid, worst / (worst_valid > 0 ? worst_valid : 0.01), worst_file
-        printf "  largest ratio %.1fx (%.2f s against %.2f s): %s\n", ratio, ratio_cpu, ratio_valid, ratio_file }' "$2"
+        printf "  largest ratio %.1fx (%.2f s against %.2f s): %s\n", ratio, ratio_cpu, ratio_valid, ratio_file
+        printf "  all mutants %.1f s CPU, their valid files %.1f s (%.2fx)\n", cpu, valid_cpu, cpu / (valid_cpu > 0 ? valid_cpu : 0.01) }' "$2"
 }
 
 # Functions outside the edited declaration that the mutant's report keeps
