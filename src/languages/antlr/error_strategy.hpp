@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DefaultErrorStrategy.h"
@@ -93,10 +94,12 @@ private:
     struct Brackets {
         antlr4::misc::IntervalSet open;
         antlr4::misc::IntervalSet close;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;  // opening and closing type
     };
     const Brackets& brackets_of(antlr4::Parser* parser);
-    // Whether a bracket opened before the current token is still open.
-    static bool inside_brackets(antlr4::Parser* parser, const Brackets& brackets);
+    // The closing brackets of those opened before the current token and
+    // still open.
+    static antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser, const Brackets& brackets);
     bool is_entry_rule(std::size_t rule) const;
 
     std::vector<std::size_t> entry_rules_;
