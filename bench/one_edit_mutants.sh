@@ -7,7 +7,12 @@
 # longer balance and it is certainly invalid. Printed per language: mutants
 # that end in a fatal parse failure instead of metrics, those that pass as
 # valid (exit status 0 and no diagnostic), and the slowest mutant's CPU time
-# against its valid file's (with the largest such ratio of any mutant). Then
+# against its valid file's (with the largest such ratio of any mutant, and
+# the CPU time of all mutants against that of their valid files). Then
+# how well the recovery kept the structure: the mutants whose functions
+# outside the edited declaration (the innermost function, else class, that
+# holds the edit) all have the valid file's name, lines, cyclomatic value
+# and owners, and the share of such functions kept over all mutants. Then
 # a Kotlin file of about 2 MB made of corpus files (their bodies under one
 # package header and one import list, as no single corpus file is that
 # large), valid and with one stray `)`, and about 20 MB with a stray `)` in
@@ -18,12 +23,14 @@
 #   MUTANTS=300    mutants per language
 #   SEED=1         the seed of the choice of files, edits and places
 #   JOBS=3         mutants measured at once
+#   LARGE=1        0 leaves out the large Kotlin files
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
 mutants=${MUTANTS:-300}
 seed=${SEED:-1}
 jobs=${JOBS:-3}
+large=${LARGE:-1}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
@@ -37,7 +44,8 @@ trap 'rm -rf "$work"' EXIT
 java_corpus="$work/java.base"
 
 # Writes the mutants of one corpus into $work/<lang>/<n>/<name> next to the
-# valid file, $work/<lang>/<n>/valid/<name>.
+# valid file, $work/<lang>/<n>/valid/<name>, and the edited line (an edit
+# of one bracket keeps every line where it was) into $work/<lang>/<n>/line.
 make_mutants() {
     python3 - "$1" "$2" "$3" "$mutants" "$seed" <<'PY'
 import os, random, sys
@@ -91,19 +99,22 @@ while made < count:
         f.write(mutant)
     with open(os.path.join(d, "valid", name), "w", encoding="utf-8", errors="surrogateescape") as f:
         f.write(text)
+    with open(os.path.join(d, "line"), "w") as f:
+        f.write(str(text.count("\n", 0, p) + 1))
     made += 1
 PY
 }
 
 # One line per mutant: status, CPU seconds, fatal (1/0), diagnostics count,
-# then the valid file's status and CPU seconds, then the size.
+# then the valid file's status and CPU seconds, then the size. The reports
+# go to $d/out (mutant) and $d/valid.out.
 measure() {
     seq 0 $((mutants - 1)) | sed "s|^|$1/|" | xargs -P "$jobs" -n 1 sh -c '
-      d=$1; m=$(find "$d" -maxdepth 1 -type f); v=$(find "$d/valid" -type f)
-      run() { /usr/bin/time -f "%U %S" -o "$d/time" "$zarnu" metrics "$1" >"$d/out" 2>/dev/null; rc=$?
+      d=$1; m=$(find "$d" -maxdepth 1 -type f ! -name line ! -name "*.out"); v=$(find "$d/valid" -type f)
+      run() { /usr/bin/time -f "%U %S" -o "$d/time" "$zarnu" metrics "$1" >"$2" 2>/dev/null; rc=$?
               awk "{print \$1 + \$2}" "$d/time" | tail -n 1 >"$d/cpu"; echo $rc; }
-      vrc=$(run "$v"); vcpu=$(cat "$d/cpu")
-      mrc=$(run "$m"); mcpu=$(cat "$d/cpu")
+      vrc=$(run "$v" "$d/valid.out"); vcpu=$(cat "$d/cpu")
+      mrc=$(run "$m" "$d/out"); mcpu=$(cat "$d/cpu")
       fatal=$(grep -c "\"severity\":\"fatal\"" "$d/out" || true)
       diags=$(python3 -c "import json,sys; print(len(json.load(open(sys.argv[1]))[\"diagnostics\"]))" "$d/out" 2>/dev/null || echo 0)
       printf "%s %s %s %s %s %s %s %s\n" "$mrc" "$mcpu" "$fatal" "$diags" "$vrc" "$vcpu" "$(wc -c <"$m")" "$m"' sh
@@ -112,12 +123,60 @@ measure() {
 summary() {
     awk -v name="$1" '
       { n++; if ($3 > 0) fatal++; if ($1 == 0 && $4 == 0) silent++
+        cpu += $2; valid_cpu += $6
         if ($2 > worst) { worst = $2; worst_valid = $6; worst_file = $8 }
         r = ($6 > 0 ? $2 / $6 : 0); if (r > ratio) { ratio = r; ratio_file = $8; ratio_cpu = $2; ratio_valid = $6 } }
       END {
         printf "%s: %d mutants, %d fatal (%.1f %%), %d silent invalid (%.1f %%)\n", name, n, fatal, 100 * fatal / n, silent, 100 * silent / n
         printf "  slowest mutant %.2f s CPU, its valid file %.2f s (%.1fx): %s\n", worst, worst_valid, worst / (worst_valid > 0 ? worst_valid : 0.01), worst_file
-        printf "  largest ratio %.1fx (%.2f s against %.2f s): %s\n", ratio, ratio_cpu, ratio_valid, ratio_file }' "$2"
+        printf "  largest ratio %.1fx (%.2f s against %.2f s): %s\n", ratio, ratio_cpu, ratio_valid, ratio_file
+        printf "  all mutants %.1f s CPU, their valid files %.1f s (%.2fx)\n", cpu, valid_cpu, cpu / (valid_cpu > 0 ? valid_cpu : 0.01) }' "$2"
+}
+
+# Functions outside the edited declaration that the mutant's report keeps
+# as the valid file's: same name, first and last line, cyclomatic value and
+# chain of owners (kind and name of every enclosing space).
+structure_kept() {
+    python3 - "$1" <<'PY'
+import json, os, sys
+root = sys.argv[1]
+
+def spaces(report):
+    """(kind, name, first line, last line, cyclomatic, owners) of every space."""
+    out, stack = [], [(report["root"], ())]
+    while stack:
+        s, owners = stack.pop()
+        here = (s["kind"], s.get("name"))
+        out.append((s["kind"], s.get("name"), s["span"]["start_line"], s["span"]["end_line"],
+                    s["metrics"].get("cyclomatic"), owners))
+        stack.extend((c, owners + (here,)) for c in s["spaces"])
+    return out
+
+mutants = kept = functions = functions_kept = 0
+for n in sorted((x for x in os.listdir(root) if x.isdigit()), key=int):
+    d = os.path.join(root, n)
+    mutants += 1
+    line = int(open(os.path.join(d, "line")).read())
+    try:
+        valid = spaces(json.load(open(os.path.join(d, "valid.out"))))
+    except (ValueError, KeyError, TypeError):
+        continue
+    try:
+        mutant = set(spaces(json.load(open(os.path.join(d, "out")))))
+    except (ValueError, KeyError, TypeError):
+        mutant = set()
+    holding = [s for s in valid if s[0] in ("function", "class") and s[2] <= line <= s[3]]
+    inner = [s for s in holding if s[0] == "function"] or holding
+    edited = min(inner, key=lambda s: s[3] - s[2]) if inner else None
+    outside = [s for s in valid if s[0] == "function" and
+               (edited is None or s[3] < edited[2] or s[2] > edited[3])]
+    found = sum(1 for s in outside if s in mutant)
+    functions += len(outside)
+    functions_kept += found
+    kept += found == len(outside)
+print("  structure kept: %d of %d mutants (%.1f %%); functions outside the edit kept: %d of %d (%.1f %%)"
+      % (kept, mutants, 100 * kept / max(mutants, 1), functions_kept, functions, 100 * functions_kept / max(functions, 1)))
+PY
 }
 
 export zarnu
@@ -125,8 +184,11 @@ for lang in kotlin java; do
     if [ "$lang" = kotlin ]; then make_mutants "$kotlin_corpus" .kt "$work/$lang"; else make_mutants "$java_corpus" .java "$work/$lang"; fi
     measure "$work/$lang" >"$work/$lang.txt"
     summary "$lang" "$work/$lang.txt"
+    structure_kept "$work/$lang"
     awk '$3 > 0 || ($1 == 0 && $4 == 0) { print "  " ($3 > 0 ? "fatal " : "silent ") $7 " bytes: " $8 }' "$work/$lang.txt" | head -n 20
 done
+
+[ "$large" = 1 ] || exit 0
 
 # Large Kotlin files from the corpus: the bodies of its files (package
 # headers and imports dropped, the imports gathered once

@@ -84,6 +84,32 @@ inline std::optional<std::int64_t> int_metric(const zarnu_core::MetricSpace& spa
     return v->as_int();
 }
 
+// Every space below `root` in pre-order, one line each: kind, name, first
+// and last line, cyclomatic, functions, closures, public methods and
+// attributes, wmc; spaces that hold line `skip` are left out (0: none), so
+// a text with an error there compares with the valid text elsewhere.
+inline std::vector<std::string> space_outline(const zarnu_core::MetricSpace& root, std::uint32_t skip = 0) {
+    std::vector<std::string> out;
+    std::vector<const zarnu_core::MetricSpace*> stack{&root};
+    const auto value = [](const zarnu_core::MetricSpace& s, std::string_view key) {
+        auto v = s.metrics.get(key);
+        return v && v->is_int() ? std::to_string(v->as_int()) : std::string("-");
+    };
+    while (!stack.empty()) {
+        const zarnu_core::MetricSpace* s = stack.back();
+        stack.pop_back();
+        const bool holds = skip != 0 && s->span.start_line <= skip && skip <= s->span.end_line;
+        if (s != &root && !holds) {
+            out.push_back(std::string(s->kind.text()) + " " + std::string(s->name.value_or("?")) + " " +
+                          std::to_string(s->span.start_line) + "-" + std::to_string(s->span.end_line) + " " +
+                          value(*s, "cyclomatic") + " " + value(*s, "nom.functions") + " " + value(*s, "nom.closures") +
+                          " " + value(*s, "npm") + " " + value(*s, "npa") + " " + value(*s, "wmc"));
+        }
+        for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+    }
+    return out;
+}
+
 // A metric of either kind as a double; a failure when it is absent.
 inline double float_metric(const zarnu_core::MetricSpace& space, std::string_view key) {
     auto v = space.metrics.get(key);

@@ -1,12 +1,14 @@
 #include "languages/antlr/counting_simulator.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <tuple>
 
 #include "NoViableAltException.h"
 #include "ParserRuleContext.h"
+#include "WritableToken.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/ArrayPredictionContext.h"
 #include "atn/DecisionState.h"
@@ -77,11 +79,75 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
         return predict(input, decision, outer_context);
     } catch (const antlr4::NoViableAltException& e) {
         const antlr4::Token* offending = e.getOffendingToken();
-        if ((context_free_ && !recovering_) || insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER || offending == nullptr ||
-            offending->getType() != antlr4::Token::EOF) {
-            throw;
+        if ((context_free_ && !recovering_) || offending == nullptr) throw;
+        if (offending->getType() == antlr4::Token::EOF) {
+            if (insertion_alt_ == antlr4::atn::ATN::INVALID_ALT_NUMBER) throw;
+            return insertion_alt_;
         }
-        return insertion_alt_;
+        const std::size_t alt = stray_token_alt(e, input, decision, outer_context);
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) throw;
+        return alt;
+    }
+}
+
+std::size_t CountingSimulator::stray_token_alt(const antlr4::NoViableAltException& e, antlr4::TokenStream* input,
+                                               std::size_t decision, antlr4::ParserRuleContext* outer_context) {
+    const antlr4::Token* start = e.getStartToken();
+    if (start == nullptr) return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    std::size_t alt = predict_without(e.getOffendingToken()->getTokenIndex(), input, decision, outer_context,
+                                      start->getTokenIndex());
+    if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER || !budget_.stop_reason.empty() ||
+        e.getOffendingToken()->getTokenIndex() <= start->getTokenIndex()) {
+        return alt;
+    }
+    // In the outermost rule any alternative that read on to the error
+    // loses less than resynchronising there, which skips to the end: the
+    // lowest one alive before the failing token.
+    const antlr4::atn::ATNConfigSet* configs = e.getDeadEndConfigs();
+    if (configs == nullptr || (outer_context != nullptr && outer_context->parent != nullptr)) return alt;
+    for (const auto& c : configs->configs) {
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER || c->alt < alt) alt = c->alt;
+    }
+    return alt;
+}
+
+std::size_t CountingSimulator::predict_without(std::size_t failed_at, antlr4::TokenStream* input, std::size_t decision,
+                                               antlr4::ParserRuleContext* outer_context, std::size_t start_index) {
+    auto* failing = dynamic_cast<antlr4::WritableToken*>(input->get(failed_at));
+    // Only a parse that recovers from errors, once per prediction, and not
+    // after a prediction ran out of work (which failed for that reason).
+    if ((context_free_ && !recovering_) || predicting_without_ || !budget_.stop_reason.empty() ||
+        failed_at <= start_index || failing == nullptr || failing->getType() == antlr4::Token::EOF) {
+        return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    }
+    // What this parse remembers by token position (look-ahead ends,
+    // bracket jumps, runs of one token, a run's prediction) does not hold
+    // for the input without the token, so it is set aside meanwhile.
+    const std::size_t channel = failing->getChannel();
+    failing->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+    LookAheadMemo<antlr4::dfa::DFAState> memo;
+    std::vector<std::int32_t> matches;
+    std::vector<std::uint32_t> runs;
+    const auto swap_out = [&] {
+        std::swap(memo, memo_);
+        std::swap(matches, matches_);
+        std::swap(runs, runs_);
+        run_prediction_.reset();
+        predicting_without_ = !predicting_without_;
+    };
+    swap_out();
+    struct Restore {
+        std::function<void()> undo;
+        ~Restore() { undo(); }
+    } restore{[&] {
+        swap_out();
+        failing->setChannel(channel);
+        input->seek(start_index);
+    }};
+    try {
+        return predict(input, decision, outer_context);
+    } catch (const antlr4::NoViableAltException&) {
+        return antlr4::atn::ATN::INVALID_ALT_NUMBER;
     }
 }
 
@@ -209,7 +275,20 @@ std::size_t CountingSimulator::look_ahead(antlr4::TokenStream* input, std::size_
         auto configs = computeStartState(dfa.atnStartState, &antlr4::ParserRuleContext::EMPTY, false);
         s0 = add_start_state(dfa, std::move(configs), closure_steps_ - before);
     }
-    return execATN(dfa, s0, input, index, outer_context != nullptr ? outer_context : &antlr4::ParserRuleContext::EMPTY);
+    failed_at_ = kNotFailed;
+    const std::size_t alt =
+        execATN(dfa, s0, input, index, outer_context != nullptr ? outer_context : &antlr4::ParserRuleContext::EMPTY);
+    // The runtime's answer where nothing matched a token: an alternative
+    // that ended the decision's rule (see rule_ended_alt).
+    if (failed_at_ == kNotFailed) return alt;
+    return rule_ended_alt(alt, failed_at_, input, decision, outer_context, index);
+}
+
+std::size_t CountingSimulator::rule_ended_alt(std::size_t alt, std::size_t failed_at, antlr4::TokenStream* input,
+                                              std::size_t decision, antlr4::ParserRuleContext* outer_context,
+                                              std::size_t start_index) {
+    const std::size_t without = predict_without(failed_at, input, decision, outer_context, start_index);
+    return without != antlr4::atn::ATN::INVALID_ALT_NUMBER ? without : alt;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::keep_uncached(antlr4::dfa::DFAState* state) {
@@ -438,10 +517,13 @@ std::size_t CountingSimulator::full_context_look_ahead(FullContextSet* set, antl
             // The runtime's answer when nothing matched: an alternative that
             // ended the decision's rule, else the error.
             antlr4::NoViableAltException e = noViableAlt(input, outer_context, previous->configs.get(), start_index, false);
+            const std::size_t failed_at = input->index();
             input->seek(start_index);
             const std::size_t alt = getSynValidOrSemInvalidAltThatFinishedDecisionEntryRule(previous->configs.get(),
                                                                                             outer_context);
-            if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) return alt;
+            if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+                return rule_ended_alt(alt, failed_at, input, decision_, outer_context, start_index);
+            }
             throw e;
         }
         if (keep_path_) {
@@ -1054,6 +1136,7 @@ antlr4::dfa::DFAState* CountingSimulator::note_step(antlr4::dfa::DFAState* targe
     // state, whose predicates, if any, it then evaluates against the rule
     // stack. Only an end that the states alone decide is remembered.
     if (target == nullptr) return target;
+    if (target == ERROR.get()) failed_at_ = _input->index();
     if (target == ERROR.get() || !budget_.stop_reason.empty() ||
         (target->requiresFullContext && getPredictionMode() != antlr4::atn::PredictionMode::SLL)) {
         memo_.abandon();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "NoViableAltException.h"
 #include "Parser.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/ParserATNSimulator.h"
@@ -186,6 +187,30 @@ private:
     // recovers from errors, a prediction that fails at the end of input
     // takes it, and the match of that token conjures it.
     std::size_t insertion_alt(const antlr4::atn::ATNConfigSet& configs) const;
+    // Where the parse recovers from errors and a prediction fails at a
+    // token past its first: the alternative predicted as if that token
+    // were not there (a stray `)` before a statement; see predict_without);
+    // failing that, in the outermost rule, the lowest alternative alive
+    // before it (a misspelt import after others); else
+    // ATN::INVALID_ALT_NUMBER.
+    std::size_t stray_token_alt(const antlr4::NoViableAltException& e, antlr4::TokenStream* input,
+                                std::size_t decision, antlr4::ParserRuleContext* outer_context);
+    // Where nothing matched the token at `failed_at` and the runtime
+    // answered `alt`, an alternative that ended the decision's rule: the
+    // prediction without that token where there is one, else `alt`.
+    std::size_t rule_ended_alt(std::size_t alt, std::size_t failed_at, antlr4::TokenStream* input,
+                               std::size_t decision, antlr4::ParserRuleContext* outer_context,
+                               std::size_t start_index);
+    // The prediction from `start_index` with the token at `failed_at` off
+    // the channel, where the parse recovers from errors and that token comes
+    // after the first; ATN::INVALID_ALT_NUMBER when it fails too or is not
+    // tried. The parse goes on as it would without the token and meets the
+    // error at it, where deleting it mends the error, instead of
+    // resynchronising at the decision or leaving the rule there, which
+    // skips the structure around it (the function's closing brace, then its
+    // class's).
+    std::size_t predict_without(std::size_t failed_at, antlr4::TokenStream* input, std::size_t decision,
+                                antlr4::ParserRuleContext* outer_context, std::size_t start_index);
     // Whether the input may end after a token matched into `state`, with
     // `context` below it (where a context-free stack ends, the callers are
     // unknown, and it may).
@@ -332,6 +357,9 @@ private:
     std::vector<std::uint32_t> runs_;    // empty: no runs passed over
     bool jumped_ = false;  // the context-free step being computed jumped a stretch
     std::size_t insertion_alt_ = 0;  // of the current prediction's failure at the end of input
+    static constexpr std::size_t kNotFailed = static_cast<std::size_t>(-1);
+    std::size_t failed_at_ = kNotFailed;  // the token a context-free look-ahead step matched nothing at
+    bool predicting_without_ = false;     // predict_without runs
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DefaultErrorStrategy.h"
@@ -39,7 +40,8 @@ private:
 //   error nodes and no longer hides later reports;
 // - a decision sync knows whether its rule has produced anything yet and
 //   whether it re-tests a loop after a pass, and at a loop's later tests
-//   deletes any run of stray tokens up to one it expects, with one report;
+//   deletes any run of stray tokens up to one it expects, with one report,
+//   but no run that holds a bracket closing one opened before it;
 // - a sync that gives up at a decision that may leave the rule remembers
 //   its expected set, and the next failed match reports that set;
 // - no token is conjured at the end of input in the outermost rule unless
@@ -87,12 +89,24 @@ private:
     std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
                                   bool end_ok) const;
     antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
+    // The opening and closing brackets of the parser's vocabulary (the
+    // token types whose literals are `(`, `[`, `{` and `)`, `]`, `}`).
+    struct Brackets {
+        antlr4::misc::IntervalSet open;
+        antlr4::misc::IntervalSet close;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;  // opening and closing type
+    };
+    const Brackets& brackets_of(antlr4::Parser* parser);
+    // The closing brackets of those opened before the current token and
+    // still open.
+    static antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser, const Brackets& brackets);
     bool is_entry_rule(std::size_t rule) const;
 
     std::vector<std::size_t> entry_rules_;
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
     std::optional<antlr4::misc::IntervalSet> expectation_;
+    std::optional<Brackets> brackets_;  // read from the vocabulary on first use
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;
 };

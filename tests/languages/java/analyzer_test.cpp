@@ -465,6 +465,11 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
         {"static import on demand", "package a;\nimprot static b.C.*;\n" + body, 7, 2},
         {"the last import", "package a;\nimport b.C;\nimprot d.e.F;\n" + body, 6, 3},
         {"a bracket in the keyword", "p{ackage a.b;\nimport c.D;\n" + body, 7, 1},
+        {"no package, the first line", "improt b.C;\n" + body, 5, 1},
+        // The choice between a file of classes and a module reads the
+        // imports up to the misspelt line; the semicolon stays, as an empty
+        // import.
+        {"no package, after an import", "import a.B;\nimprot b.C;\nimport d.E;\n" + body, 4, 2},
     };
     const LanguageAnalysis reference = front_end.analyze(body);
     ASSERT_TRUE(reference.diagnostics.empty());
@@ -489,4 +494,57 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     const LanguageAnalysis statement = front_end.analyze("int x = 1;\n" + body);
     ASSERT_EQ(statement.diagnostics.size(), 1u);
     EXPECT_EQ(statement.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+}
+
+// A bracket typed or lost in a method costs that line: the recovery skips no
+// closing bracket of the block around it, so the rest of the file measures
+// as the valid text does.
+TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
+    const std::string valid =
+        "package p;\n"
+        "\n"
+        "class A {\n"
+        "  int d;\n"
+        "  int f(int x) {\n"
+        "    int[] y = new int[] {1, 2};\n"
+        "    if (x > 0) return y[0];\n"
+        "    return g(x, 2);\n"
+        "  }\n"
+        "  int g(int a, int b) { return a + b; }\n"
+        "  class B {\n"
+        "    void h() { System.out.println(d); }\n"
+        "  }\n"
+        "}\n"
+        "class C {\n"
+        "  void k() {}\n"
+        "}\n";
+    const auto edit = [&valid](const std::string& from, const std::string& to) {
+        const std::size_t at = valid.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return valid.substr(0, at) + to + valid.substr(at + from.size());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t line;
+        std::size_t diagnostics;  // error nodes on the line: skipped or conjured tokens
+    };
+    const Case cases[] = {
+        {"a closing parenthesis lost", edit("g(x, 2);", "g(x, 2;"), 8, 1},
+        {"an opening brace lost", edit("new int[] {1", "new int[] 1"), 6, 4},
+        {"a stray parenthesis before a statement", edit("    if (x", "    )if (x"), 7, 1},
+        {"a closing parenthesis lost in a nested class", edit("println(d);", "println(d;"), 12, 1},
+    };
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), c.diagnostics);
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+        }
+        EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
+    }
 }

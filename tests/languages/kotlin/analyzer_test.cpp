@@ -593,3 +593,74 @@ TEST(KotlinAnalyzer, OneTypoCostsOnlyItsPlace) {
         EXPECT_EQ(spaces(a), expected);
     }
 }
+
+// A stray closing bracket or comma in front of a statement or member is
+// dropped where it stands: the function, its class and everything after
+// them measure as in the valid text, with one diagnostic on its line. A
+// recovery at the decision before it used to end the class early and read
+// the later members at the top level.
+TEST(KotlinAnalyzer, StrayTokenIsDroppedWhereItStands) {
+    const std::string valid =
+        "package p\n"
+        "\n"
+        "class A(val d: Int) {\n"
+        "  fun f(x: Int): Int {\n"
+        "    val y = listOf(1, 2)\n"
+        "    if (x > 0) return y[0]\n"
+        "    return 2\n"
+        "  }\n"
+        "  val p: Int = 3\n"
+        "  fun g(a: Int, b: Int) = a + b\n"
+        "  inner class B {\n"
+        "    fun h() { println(d) }\n"
+        "  }\n"
+        "}\n"
+        "fun top(): Int {\n"
+        "  return A(1).f(2)\n"
+        "}\n";
+    // The text of the issue: the stray token opens the body.
+    const std::string short_valid =
+        "class A {\n"
+        "  fun f(): Int {\n"
+        "    return 1\n"
+        "  }\n"
+        "  fun g(x: Int): Int {\n"
+        "    if (x > 0) return 1\n"
+        "    return 2\n"
+        "  }\n"
+        "  val p: Int = 3\n"
+        "}\n"
+        "fun h() = 1\n";
+    const auto edit = [](const std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.substr(0, at) + to + text.substr(at + from.size());
+    };
+    struct Case {
+        const char* name;
+        const std::string& valid;
+        std::string text;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        {"the issue's function", short_valid, edit(short_valid, "    return 1", "    )return 1"), 3},
+        {"a parenthesis before the first statement", valid, edit(valid, "    val y", "    )val y"), 5},
+        {"a bracket before an if", valid, edit(valid, "    if (x", "    ]if (x"), 6},
+        {"a parenthesis before the last statement", valid, edit(valid, "    return 2", "    )return 2"), 7},
+        {"a comma before a declaration", valid, edit(valid, "    val y", "    ,val y"), 5},
+        {"in a nested class's one-line function", valid, edit(valid, "{ println", "{ )println"), 12},
+        {"in a top-level function", valid, edit(valid, "  return A", "  )return A"), 16},
+        {"before a member", valid, edit(valid, "  val p", "  )val p"), 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis reference = front_end.analyze(c.valid);
+        ASSERT_TRUE(reference.diagnostics.empty());
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "kotlin.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line " + std::to_string(c.line));
+        EXPECT_EQ(zarnu_test::space_outline(a.root), zarnu_test::space_outline(reference.root));
+    }
+}
