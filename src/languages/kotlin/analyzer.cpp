@@ -83,6 +83,9 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         std::ostringstream second_reports;
         zarnu_antlr::ParseLimits limits = kotlin_parse_limits();
         limits.recovery_work_before = spent.recovery_work;
+        // On a tie the first reading is used: the second ends once it has
+        // as many errors.
+        if (chosen.ok()) limits.max_syntax_errors = chosen.value().syntax_errors;
         ParseResult second = parse_kotlin(text, !script, second_reports, limits, nullptr, second_walk.get());
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
