@@ -178,9 +178,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     const bool resumable = !limits.resume_rules.empty() && parser.has_root_sink();
     // The furthest token at which a reading failed or stopped.
     std::size_t failed_at = 0;
-    // The recovering parse went over its bound: later errors are read with
-    // the first attempt's predictions.
-    bool recovery_spent = false;
+    // The recovering parse went over its bound (here or in an earlier
+    // parse of the file): later errors are read with the first attempt's
+    // predictions.
+    bool recovery_spent = budget.recovery_work > budget.recovery_work_absolute +
+                                                     budget.recovery_work_per_token * budget.tokens;
     antlr4::Token* const root_start = parser.getCurrentToken();
     if (resumable || limits.max_syntax_errors != 0) {
         parser.set_root_child_watch([&](std::size_t index, std::size_t rule) {
