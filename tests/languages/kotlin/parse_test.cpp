@@ -893,3 +893,51 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     EXPECT_EQ(spent.recovery_work, 0u);
     EXPECT_FALSE(spent.full_context_stage);
 }
+
+// A second reading of a file ends, failed, once it reads no better than the
+// first: as many syntax errors as the first had in all, or at least one and
+// as many as the first met before the same top-level declaration. Without
+// a sink to keep the declarations read, or with fewer errors, it runs on.
+TEST(KotlinParse, SecondReadingEndsOnceNoBetter) {
+    struct Count final : zarnu_antlr::RootChildSink {
+        void take(antlr4::ParserRuleContext& root) override { taken += root.children.size(); }
+        void restart() override { taken = 0; }
+        std::size_t taken = 0;
+    };
+    using Place = zarnu_antlr::diagnostics::ErrorPlace;
+    // An error in the first function, then two more functions.
+    const std::string text = "fun a() { f()) }\nfun b() { g() }\nfun c() { h() }\n";
+    struct Case {
+        const char* name;
+        std::size_t max_errors;
+        std::vector<Place> rival;
+        bool sink;
+        bool ends;
+    };
+    // The stray parenthesis is two reports at 1:13.
+    const Case cases[] = {
+        {"as many errors as the other reading in all", 2, {{1, 13}, {1, 13}}, true, true},
+        {"fewer than the other reading in all", 3, {}, true, false},
+        {"as many as the other reading before the next declaration", 3, {{1, 13}, {1, 13}, {3, 0}}, true, true},
+        {"more errors than the other reading by then", 3, {{3, 5}}, true, true},
+        {"fewer errors than the other reading by then", 4, {{1, 2}, {1, 3}, {1, 4}}, true, false},
+        {"no sink", 2, {{1, 13}, {1, 13}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+        limits.max_syntax_errors = c.max_errors;
+        limits.rival_errors = c.rival;
+        Count sink;
+        std::ostringstream errors;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, nullptr, c.sink ? &sink : nullptr);
+        if (c.ends) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().reason, "no fewer syntax errors than another reading");
+            EXPECT_EQ(result.error().first_error, (Place{1, 13}));
+        } else {
+            ASSERT_TRUE(result.ok()) << result.error().reason;
+            EXPECT_EQ(result.value().syntax_errors, 2u);
+        }
+    }
+}
