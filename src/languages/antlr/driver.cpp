@@ -220,6 +220,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // mode; what the parse met after that place is forgotten.
     const auto go_back = [&](Mode next) {
         failed_at = std::max(failed_at, tokens.index());
+        // First, so that the reset below resets the strategy of that mode.
+        set_mode(next);
         parser.getTreeTracker().reset();
         if (mark) {
             parser.resume(mark->token, mark->syntax_errors, root_start);
@@ -229,7 +231,6 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             if (parser_errors != nullptr) parser_errors->clear();
         }
         budget.stop_reason.clear();
-        set_mode(next);
     };
     // A stop other than the rule depth's after the first error: the
     // recovering parse's full-context look-aheads went over their bound, or
