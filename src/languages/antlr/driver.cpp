@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -185,9 +184,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     bool recovery_spent = budget.recovery_work > budget.recovery_work_absolute +
                                                      budget.recovery_work_per_token * budget.tokens;
     antlr4::Token* const root_start = parser.getCurrentToken();
-    if (resumable) {
+    if (resumable || limits.max_syntax_errors != 0) {
         parser.set_root_child_watch([&](std::size_t index, std::size_t rule) {
-            if (std::find(limits.resume_rules.begin(), limits.resume_rules.end(), rule) !=
+            if (resumable && std::find(limits.resume_rules.begin(), limits.resume_rules.end(), rule) !=
                                  limits.resume_rules.end()) {
                 // Past the error, with the strategy out of its recovery:
                 // the rest reads as the first attempt does.
@@ -198,18 +197,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                             parser_errors != nullptr ? parser_errors->errors().size() : 0};
             }
             // No later reading goes back before the mark: its errors stay.
-            if (!mark || mark->syntax_errors == 0) return;
-            if (limits.max_syntax_errors != 0 && mark->syntax_errors >= limits.max_syntax_errors) throw TooManyErrors{};
-            if (limits.rival_errors.empty()) return;
-            const antlr4::Token* at = tokens.get(mark->token);
-            const diagnostics::ErrorPlace place{at->getLine(), at->getCharPositionInLine()};
-            const auto rival_before = static_cast<std::size_t>(std::distance(
-                limits.rival_errors.begin(),
-                std::lower_bound(limits.rival_errors.begin(), limits.rival_errors.end(), place,
-                                 [](const diagnostics::ErrorPlace& a, const diagnostics::ErrorPlace& b) {
-                                     return a.line != b.line ? a.line < b.line : a.column < b.column;
-                                 })));
-            if (mark->syntax_errors >= rival_before) throw TooManyErrors{};
+            if (limits.max_syntax_errors != 0 && mark && mark->syntax_errors >= limits.max_syntax_errors) {
+                throw TooManyErrors{};
+            }
         });
     }
     struct ChildWatchReset {
@@ -306,7 +296,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const TooManyErrors&) {
-            failure = "no fewer syntax errors than another reading";
+            failure = "more than " + std::to_string(limits.max_syntax_errors - 1) + " syntax errors";
         } catch (const EntryRuleFailure& e) {
             failure = e.what();
         } catch (const ParseStopped& e) {

@@ -78,11 +78,6 @@ struct ParseLimits {
     // has reported this many syntax errors: another reading of the file
     // with as many is of no use (0: no limit).
     std::size_t max_syntax_errors = 0;
-    // Where that other reading met its errors (ascending): the parse also
-    // ends so once it has reported at least one syntax error and as many as
-    // the other reading met before the child: it reads the file no better so
-    // far, only its errors differ (empty: no such end).
-    std::vector<diagnostics::ErrorPlace> rival_errors;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(TokenView)> check_tokens;

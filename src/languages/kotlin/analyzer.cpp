@@ -96,13 +96,8 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         zarnu_antlr::ParseLimits limits = kotlin_parse_limits();
         limits.recovery_work_before = spent.recovery_work;
         // On a tie the first reading is used: the second ends once it has
-        // as many errors, or once it has met as many as the first by the same
-        // place (a file whose declarations hold errors reads no better as a
-        // script; one with statements at the top reads so from the start).
-        if (chosen.ok()) {
-            limits.max_syntax_errors = chosen.value().syntax_errors;
-            limits.rival_errors = chosen.value().reports.places;
-        }
+        // as many errors.
+        if (chosen.ok()) limits.max_syntax_errors = chosen.value().syntax_errors;
         ParseResult second = parse_kotlin(text, !script, second_reports, limits, nullptr, second_walk.get());
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
