@@ -229,6 +229,9 @@ for f in big_valid big_stray huge_errors; do
     /usr/bin/time -f "%U %S %M" -o "$work/time" "$zarnu" metrics "$work/$f.kt" >"$work/out" 2>/dev/null && rc=0 || rc=$?
     read -r user sys peak < <(tail -n 1 "$work/time")
     diags=$(python3 -c "import json,sys; d=json.load(open(sys.argv[1]))['diagnostics']; print(len(d), d[0]['severity'] if d else '')" "$work/out")
+    cpu=$(echo "$user + $sys" | bc -l)
     printf '%-12s %6.1f MB  status %s  %6.2f s CPU  %6d MB  diagnostics %s\n' "$f" \
-        "$(echo "$(wc -c <"$work/$f.kt") / 1000000" | bc -l)" "$rc" "$(echo "$user + $sys" | bc -l)" "$((peak / 1024))" "$diags"
+        "$(echo "$(wc -c <"$work/$f.kt") / 1000000" | bc -l)" "$rc" "$cpu" "$((peak / 1024))" "$diags"
+    [ "$f" = big_valid ] && valid_cpu=$cpu
+    [ "$f" = big_stray ] && printf '  one stray ) against the valid file: %.2fx CPU\n' "$(echo "$cpu / $valid_cpu" | bc -l)"
 done

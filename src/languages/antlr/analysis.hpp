@@ -83,9 +83,23 @@ public:
     zarnu_core::LanguageAnalysis finish(zarnu_core::Language language, antlr4::tree::ParseTree* tree,
                                         const Tokens& tokens, const diagnostics::ErrorReports& reports,
                                         const std::function<void()>& release_tree = {}) && {
+        close(tree, release_tree);
+        return std::move(*this).finish_closed(language, tokens, reports);
+    }
+
+    // The first half of finish: walks the children of `tree` not taken yet,
+    // notes its span, then calls `release_tree` (when given), so that the
+    // tree and its tokens may go before finish_closed.
+    void close(antlr4::tree::ParseTree* tree, const std::function<void()>& release_tree = {}) {
         if (auto* root = dynamic_cast<antlr4::ParserRuleContext*>(tree)) take(*root);
         walker_->set_root_span(root_span(tree, line_index_, text_.size()));
         if (release_tree) release_tree();
+    }
+
+    // The second half of finish, after close.
+    template <class Tokens>
+    zarnu_core::LanguageAnalysis finish_closed(zarnu_core::Language language, const Tokens& tokens,
+                                               const diagnostics::ErrorReports& reports) && {
         zarnu_core::MetricSpace root = std::move(*walker_).finish(tokens);
         return antlr_analysis(language, diagnostics::syntax_diagnostics(error_code_, error_nodes_, reports),
                               std::move(root));

@@ -1,5 +1,6 @@
 #include "languages/antlr/driver.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -21,6 +22,9 @@ namespace {
 // Ends the context-free attempt. Not a std::exception: nothing but the
 // driver catches it.
 struct AttemptFailed {};
+
+// Ends a parse that reached ParseLimits::max_syntax_errors.
+struct TooManyErrors {};
 
 // The context-free attempt's error handling: none. The first syntax error
 // abandons the attempt without a report; sync never deletes a token, so
@@ -136,89 +140,143 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         simulator->set_bracket_regions(&brackets, matching_brackets(TokenView::of(tokens), brackets));
     }
 
-    // An attempt without recovery, predicting context-free but at the
-    // decisions of `full_context` (ascending); true when it built the tree.
-    const auto attempt = [&](const std::vector<std::size_t>& full_context) {
-        const auto strategy = parser.getErrorHandler();
-        parser.setErrorHandler(std::make_shared<BailOut>());
-        simulator->set_context_free(true, &full_context);
-        const auto restore = [&] {
-            simulator->set_context_free(false);
-            parser.setErrorHandler(strategy);
-        };
-        try {
-            entry();
-        } catch (const AttemptFailed&) {
-            restore();
-            // A spent budget makes prediction fail, which looks like a
-            // syntax error here; it stops the parse.
-            if (!budget.stop_reason.empty()) throw ParseStopped(budget.stop_reason);
-            // The abandoned tree goes; the next attempt starts afresh.
-            parser.getTreeTracker().reset();
-            parser.reset();
-            budget.full_context_stage = true;
-            return false;
-        } catch (...) {
-            restore();
-            throw;
-        }
-        restore();
-        return true;
+    // How the parse predicts and meets errors at the moment: the first
+    // attempt's way (context-free but at the decisions of
+    // `full_context_decisions`, no recovery: the first syntax error ends
+    // it), full-context prediction with the parser's own error strategy, or
+    // that strategy with the first attempt's predictions.
+    enum class Mode { ContextFree, FullContext, ContextFreeRecovering };
+    const auto strategy = parser.getErrorHandler();
+    const auto bail_out = std::make_shared<BailOut>();
+    Mode mode = Mode::ContextFree;
+    const auto set_mode = [&](Mode next) {
+        mode = next;
+        parser.setErrorHandler(next == Mode::ContextFree ? bail_out : strategy);
+        simulator->set_context_free(next != Mode::FullContext,
+                                    next != Mode::FullContext ? &limits.full_context_decisions : nullptr);
+        simulator->set_recovering(next == Mode::ContextFreeRecovering);
+        // Only the full-context look-aheads of the recovering parse count
+        // against its bound.
+        budget.full_context_stage = next == Mode::FullContext;
     };
-    // The recovering parse from the first token, predicting as the first
-    // attempt does, so that its work grows with the file; its full-context
-    // predictions (at the first attempt's decisions) have no limit of their
-    // own.
-    const auto recover = [&] {
-        if (parser_errors != nullptr) parser_errors->clear();
+    bool met_error = false;
+    const auto restore = [&] {
+        simulator->set_context_free(false);
+        simulator->set_recovering(false);
+        parser.setErrorHandler(strategy);
+        budget.full_context_stage = met_error;
+    };
+
+    // The first token of the last child of the entry rule the parse may go
+    // on from, with the syntax errors and reports before it.
+    struct Mark {
+        std::size_t token = 0;
+        std::size_t syntax_errors = 0;
+        std::size_t reports = 0;
+    };
+    std::optional<Mark> mark;
+    const bool resumable = !limits.resume_rules.empty() && parser.has_root_sink();
+    // The furthest token at which a reading failed or stopped.
+    std::size_t failed_at = 0;
+    // The recovering parse went over its bound (here or in an earlier
+    // parse of the file): later errors are read with the first attempt's
+    // predictions.
+    bool recovery_spent = budget.recovery_work > budget.recovery_work_absolute +
+                                                     budget.recovery_work_per_token * budget.tokens;
+    antlr4::Token* const root_start = parser.getCurrentToken();
+    if (resumable || limits.max_syntax_errors != 0) {
+        parser.set_root_child_watch([&](std::size_t index, std::size_t rule) {
+            if (resumable && std::find(limits.resume_rules.begin(), limits.resume_rules.end(), rule) !=
+                                 limits.resume_rules.end()) {
+                // Past the error, with the strategy out of its recovery:
+                // the rest reads as the first attempt does.
+                if (mode != Mode::ContextFree && index > failed_at && !strategy->inErrorRecoveryMode(&parser)) {
+                    set_mode(Mode::ContextFree);
+                }
+                mark = Mark{index, parser.getNumberOfSyntaxErrors(),
+                            parser_errors != nullptr ? parser_errors->errors().size() : 0};
+            }
+            // No later reading goes back before the mark: its errors stay.
+            if (limits.max_syntax_errors != 0 && mark && mark->syntax_errors >= limits.max_syntax_errors) {
+                throw TooManyErrors{};
+            }
+        });
+    }
+    struct ChildWatchReset {
+        ParserBase& parser;
+        ~ChildWatchReset() { parser.set_root_child_watch({}); }
+    } unwatch_children{parser};
+    // Back to the mark, or else to the first token, to read on in `next`
+    // mode; what the parse met after that place is forgotten.
+    const auto go_back = [&](Mode next) {
+        failed_at = std::max(failed_at, tokens.index());
+        // First, so that the reset below resets the strategy of that mode.
+        set_mode(next);
         parser.getTreeTracker().reset();
-        parser.reset();
-        budget.stop_reason.clear();
-        budget.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 2;
-        budget.recovery_work_per_token = 0;
-        budget.context_free_recovery = true;
-        simulator->set_context_free(true, &limits.full_context_decisions);
-        simulator->set_recovering(true);
-        const auto restore = [&] {
-            simulator->set_context_free(false);
-            simulator->set_recovering(false);
-        };
-        try {
-            entry();
-        } catch (...) {
-            restore();
-            throw;
+        if (mark) {
+            parser.resume(mark->token, mark->syntax_errors, root_start);
+            if (parser_errors != nullptr) parser_errors->truncate(mark->reports);
+        } else {
+            parser.reset();
+            if (parser_errors != nullptr) parser_errors->clear();
         }
-        restore();
+        budget.stop_reason.clear();
+    };
+    // A stop other than the rule depth's after the first error: the
+    // recovering parse's full-context look-aheads went over their bound, or
+    // a prediction over its own.
+    const auto stopped_in_recovery = [&] {
+        return met_error && mode != Mode::ContextFreeRecovering && !budget.stop_reason.empty() &&
+               budget.stop_reason != rule_depth_reason(limits.max_rule_depth);
     };
     // The first attempt, with context-free prediction, fails on a syntax
     // error or on a decision where context-free prediction chose wrong. The
     // parse then runs again with full-context prediction and the parser's
     // own error strategy, which builds the full-context parse's tree for a
-    // valid file and recovers from each error of an invalid one. In a file
-    // with an error its full-context look-aheads may read on to the error
-    // from every statement before it, which grows with the square of the
-    // file's length: once they go over their limit, or a prediction over
-    // its own, the recovering parse reads the file predicting as the first
-    // attempt does. Where its choices lead to no syntax error they are those
-    // of full context, so the valid parts of the file read as they would;
-    // every error is still reported.
-    const auto stopped_in_recovery = [&] {
-        return budget.full_context_stage && !budget.context_free_recovery && !budget.stop_reason.empty() &&
-               budget.stop_reason != rule_depth_reason(limits.max_rule_depth);
-    };
+    // valid file and recovers from each error of an invalid one: from the
+    // first token, or from the entry rule's child that held the error (see
+    // run_parse). In a file with an error its full-context look-aheads may
+    // read on to the error from every statement before it, which grows with
+    // the square of the length read: once they go over their limit, or a
+    // prediction over its own, the recovering parse reads on predicting as
+    // the first attempt does. Where its choices lead to no syntax error they
+    // are those of full context, so the valid parts of the file read as
+    // they would; every error is still reported.
     const auto two_stage = [&] {
-        if (attempt(limits.full_context_decisions)) return;
-        try {
-            entry();
-        } catch (const ParseStopped&) {
-            if (!stopped_in_recovery()) throw;
-            recover();
-            return;
+        set_mode(Mode::ContextFree);
+        for (;;) {
+            try {
+                entry();
+                // A stop that the last rule's recovery caught ends the
+                // parse without an exception.
+                if (!stopped_in_recovery()) break;
+            } catch (const AttemptFailed&) {
+                // A spent budget makes prediction fail, which looks like a
+                // syntax error here; it stops the parse.
+                if (budget.stop_reason.empty() || stopped_in_recovery()) {
+                    const bool stopped = !budget.stop_reason.empty();
+                    met_error = true;
+                    recovery_spent = recovery_spent || stopped;
+                    budget.context_free_recovery = budget.context_free_recovery || recovery_spent;
+                    go_back(recovery_spent ? Mode::ContextFreeRecovering : Mode::FullContext);
+                    continue;
+                }
+                restore();
+                throw ParseStopped(budget.stop_reason);
+            } catch (const ParseStopped&) {
+                if (!stopped_in_recovery()) {
+                    restore();
+                    throw;
+                }
+            } catch (...) {
+                restore();
+                throw;
+            }
+            recovery_spent = true;
+            budget.context_free_recovery = true;
+            go_back(Mode::ContextFreeRecovering);
         }
-        // A stop that the last rule's recovery caught ends the parse
-        // without an exception.
-        if (stopped_in_recovery()) recover();
+        restore();
     };
 
     const std::int64_t lexed = lexing.used();
@@ -237,6 +295,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             }
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const TooManyErrors&) {
+            failure = "more than " + std::to_string(limits.max_syntax_errors - 1) + " syntax errors";
         } catch (const EntryRuleFailure& e) {
             failure = e.what();
         } catch (const ParseStopped& e) {

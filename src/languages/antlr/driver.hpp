@@ -69,6 +69,15 @@ struct ParseLimits {
     // (CountingSimulator::set_token_runs). Off: every token is a step (for
     // comparing the two).
     bool pass_runs = true;
+    // Rules of the entry rule's children (top-level declarations) from whose
+    // first token a parse with a syntax error may go on (see run_parse).
+    // Empty, or a parser without a RootChildSink: the recovering parse
+    // starts from the first token.
+    std::vector<std::size_t> resume_rules;
+    // The parse ends, failed, at the next child of the entry rule once it
+    // has reported this many syntax errors: another reading of the file
+    // with as many is of no use (0: no limit).
+    std::size_t max_syntax_errors = 0;
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(TokenView)> check_tokens;
@@ -94,6 +103,11 @@ struct ParseLimits {
 //   prediction over its own, the file is read again, recovering, with the
 //   first attempt's predictions; `parser_errors`, the parser's list of
 //   reports (if given), then loses those of the parse given up.
+//   With `limits.resume_rules` and a RootChildSink, the recovering parse
+//   starts instead at the entry rule's child that held the error (the sink
+//   keeps the ones before), and once past the error the parse goes on as
+//   the context-free attempt from the next such child: each error costs
+//   its own top-level declaration, not the file.
 // Returns why the parse failed: EntryRuleFailure, a spent budget, or any
 // other exception; nothing when `entry` returned normally. Running out of
 // memory is no reason of the file's: std::bad_alloc reaches the caller.

@@ -17,6 +17,14 @@ void ErrorList::syntaxError(antlr4::Recognizer*, antlr4::Token*, std::size_t lin
     errors_.push_back(std::move(error));
 }
 
+void ErrorList::truncate(std::size_t count) {
+    if (count >= errors_.size()) return;
+    if (unique_) {
+        for (std::size_t i = count; i < errors_.size(); ++i) seen_.erase(errors_[i]);
+    }
+    errors_.resize(count);
+}
+
 void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
                   const std::vector<RecognitionError>& parser_errors) {
     struct Entry {

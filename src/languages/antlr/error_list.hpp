@@ -33,6 +33,9 @@ public:
                      std::size_t column, const std::string& message, std::exception_ptr error) override;
 
     const std::vector<RecognitionError>& errors() const noexcept { return errors_; }
+    // Forgets the reports after the first `count` (those of a part of a
+    // parse read again).
+    void truncate(std::size_t count);
     // Forgets every report (those of a parse given up).
     void clear() noexcept {
         errors_.clear();

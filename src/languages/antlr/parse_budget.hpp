@@ -43,7 +43,8 @@ struct ParseBudget {
     std::size_t full_context_predictions = 0;
     std::size_t kept_full_context_predictions = 0;
     // The first attempt, with context-free prediction, met a syntax error and
-    // the parse ran again with full-context prediction.
+    // the parse ran again with full-context prediction. While the parse
+    // runs: it reads with full-context prediction and recovery now.
     bool full_context_stage = false;
     // The recovering parse went over its limit on full-context work and
     // ran again predicting as the first attempt does.

@@ -28,7 +28,17 @@ void ParserBase::reset() {
     antlr4::Parser::reset();
     free_nodes();
     depth_ = 0;
+    root_start_ = nullptr;
     if (sink_ != nullptr) sink_->restart();
+}
+
+void ParserBase::resume(std::size_t token_index, std::size_t syntax_errors, antlr4::Token* root_start) {
+    antlr4::Parser::reset();
+    free_nodes();
+    depth_ = 0;
+    _input->seek(token_index);
+    _syntaxErrors = syntax_errors;
+    root_start_ = root_start;
 }
 
 void ParserBase::on_entry(antlr4::ParserRuleContext* entering) {
@@ -37,7 +47,9 @@ void ParserBase::on_entry(antlr4::ParserRuleContext* entering) {
         root_node_ = !nodes_.empty() && nodes_.back() == entering ? nodes_.size() - 1 : SIZE_MAX;
         return;
     }
-    if (depth_ != 1 || sink_ == nullptr || _ctx == nullptr || _ctx->children.empty()) return;
+    if (depth_ != 1) return;
+    if (watch_) watch_(_input->index(), entering->getRuleIndex());
+    if (sink_ == nullptr || _ctx == nullptr || _ctx->children.empty()) return;
     sink_->take(*_ctx);
     _ctx->children.clear();
     // Every node made after the entry rule's context, `entering` aside (made
@@ -70,6 +82,7 @@ void ParserBase::enterRule(antlr4::ParserRuleContext* localctx, std::size_t stat
     check_entry();
     on_entry(localctx);
     antlr4::Parser::enterRule(localctx, state, rule_index);
+    if (depth_ == 0 && root_start_ != nullptr) localctx->start = root_start_;
     if (++depth_ > budget_.deepest_rule) budget_.deepest_rule = depth_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -48,6 +49,14 @@ public:
     // (null: the whole tree stays); not owned.
     void set_root_sink(RootChildSink* sink) noexcept { sink_ = sink; }
 
+    bool has_root_sink() const noexcept { return sink_ != nullptr; }
+
+    // Called as each child of the entry rule's context is about to begin,
+    // after the sink took the ones before, with the index of its first token
+    // and its rule; it may throw to end the parse there (empty: none).
+    using RootChildWatch = std::function<void(std::size_t token_index, std::size_t rule_index)>;
+    void set_root_child_watch(RootChildWatch watch) { watch_ = std::move(watch); }
+
     // Unlimited until the driver sets its limits.
     ParseBudget& budget() noexcept { return budget_; }
 
@@ -65,6 +74,12 @@ public:
     // Back to the first token with no rule open, for another parse of the
     // same tokens.
     void reset() override;
+    // Back to the token at `token_index` with no rule open, to go on with a
+    // parse whose entry rule's children before that token the sink took:
+    // unlike reset, the sink keeps them, the count of syntax errors becomes
+    // `syntax_errors`, and the entry rule's context, when entered again,
+    // starts at `root_start` (the first parse's first token).
+    void resume(std::size_t token_index, std::size_t syntax_errors, antlr4::Token* root_start);
 
     // The runtime's consume, building the smaller Leaf for a matched token.
     antlr4::Token* consume() override;
@@ -88,6 +103,9 @@ private:
     // Where the entry rule's context is among them.
     std::size_t root_node_ = SIZE_MAX;
     RootChildSink* sink_ = nullptr;
+    RootChildWatch watch_;
+    // The entry rule context's first token after resume (null: its own).
+    antlr4::Token* root_start_ = nullptr;
 };
 
 }  // namespace zarnu_antlr

@@ -52,6 +52,12 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.max_cached_states = 200'000;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {93, 177};
+    // What a file with a syntax error may spend on full-context look-aheads
+    // of its recovering parse before it reads on predicting as the first
+    // attempt does (see run_parse): they read on to the error from every
+    // statement before it, a few times a valid parse's time in a large class.
+    limits.recovery_work_absolute = 100'000;
+    limits.recovery_work_per_token = 10;
     return limits;
 }();
 

@@ -78,11 +78,26 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
     std::ostringstream reports;
     zarnu_antlr::ParseBudget spent;
     ParseResult chosen = parse_kotlin(text, script, reports, kotlin_parse_limits(), &spent, walk.get());
+    // The used parse's tree is walked as soon as it is known; until then
+    // the first parse's tree is walked and freed before the second parse, so
+    // that the two parses' tokens are never alive together.
+    bool closed = false;
+    const auto close = [&walk, &closed](ParsedKotlin& kotlin) {
+        walk->close(kotlin.root, [&kotlin] {
+            kotlin.root = nullptr;
+            kotlin.owner.reset();
+        });
+        closed = true;
+    };
     if (!chosen.ok() || chosen.value().syntax_errors != 0) {
+        if (chosen.ok()) close(chosen.value());
         auto second_walk = std::make_unique<Walk>(text, line_index, "kotlin.syntax_error");
         std::ostringstream second_reports;
         zarnu_antlr::ParseLimits limits = kotlin_parse_limits();
         limits.recovery_work_before = spent.recovery_work;
+        // On a tie the first reading is used: the second ends once it has
+        // as many errors.
+        if (chosen.ok()) limits.max_syntax_errors = chosen.value().syntax_errors;
         ParseResult second = parse_kotlin(text, !script, second_reports, limits, nullptr, second_walk.get());
         if (!chosen.ok() && !second.ok()) {
             return zarnu_antlr::failed_parse(zarnu_core::Language::Kotlin, "kotlin.parse_error",
@@ -96,6 +111,7 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
             if (!script) file_error = first_error(chosen);
             chosen = std::move(second);
             walk = std::move(second_walk);
+            closed = false;
             reports = std::move(second_reports);
             if (file_error) {
                 auto& places = chosen.value().reports.places;
@@ -105,10 +121,8 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
     }
     zarnu_core::ParserConsole::write(reports.view());
     ParsedKotlin& kotlin = chosen.value();
-    return std::move(*walk).finish(zarnu_core::Language::Kotlin, kotlin.root, kotlin.comments, kotlin.reports, [&kotlin] {
-        kotlin.root = nullptr;
-        kotlin.owner.reset();
-    });
+    if (!closed) close(kotlin);
+    return std::move(*walk).finish_closed(zarnu_core::Language::Kotlin, kotlin.comments, kotlin.reports);
 }
 
 }  // namespace zarnu_kotlin

@@ -196,6 +196,9 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // the whole run, a later file takes them with the same choice and work.
     limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
+    // A syntax error is read again from the start of its top-level
+    // declaration or statement, not of the file (see run_parse).
+    limits.resume_rules = {KotlinParser::RuleTopLevelObject, KotlinParser::RuleStatement};
     limits.jump_brackets = true;
     return limits;
 }();

@@ -570,3 +570,44 @@ TEST(JavaParseDriver, BracketDepthStopsOnlyWhatTheRuleDepthWould) {
     EXPECT_EQ(spent.prediction_work, 0u);
     EXPECT_EQ(errors.str(), "");
 }
+
+// A syntax error in a large class: the recovering parse's full-context
+// look-aheads read on to it from the statements before it, so past their
+// bound the file is read on with the first attempt's predictions, which
+// gives the reports of the unbounded recovery. Valid code spends nothing.
+TEST(JavaParseDriver, RecoveryWorkIsBounded) {
+    const auto text = [](bool error) {
+        std::string out = "class A {\n";
+        for (int i = 0; i < 200; ++i) {
+            out += "    void m" + std::to_string(i) + "(int[] b, int[] c) {\n        if (b.length > " +
+                   std::to_string(i) + ") {\n" + (error && i == 150 ? "      )" : "       ") +
+                   " System.arraycopy(b, 1, c, 1, b.length - 1);\n        }\n    }\n";
+        }
+        return out + "}\n";
+    };
+    const auto parse = [](const std::string& source, const zarnu_antlr::ParseLimits& limits,
+                          zarnu_antlr::ParseBudget* spent) {
+        std::ostringstream errors;
+        const auto result = zarnu_java::parse_java(source, errors, limits, spent);
+        EXPECT_TRUE(result.ok());
+        return errors.str() + std::to_string(result.ok() ? result.value().reports.places.size() : 0) + " errors";
+    };
+    zarnu_antlr::ParseLimits unbounded = zarnu_java::java_parse_limits();
+    unbounded.recovery_work_absolute = 0;
+    unbounded.recovery_work_per_token = 0;
+    zarnu_antlr::ParseBudget spent;
+    const std::string whole = parse(text(true), unbounded, &spent);
+    ASSERT_TRUE(spent.full_context_stage);
+    EXPECT_FALSE(spent.context_free_recovery);
+    ASSERT_GT(spent.recovery_work, 1'000u);
+    EXPECT_EQ(whole.rfind("line 754:6 extraneous input ')' expecting ", 0), 0u) << whole;
+    EXPECT_TRUE(whole.ends_with("\n1 errors")) << whole;
+
+    zarnu_antlr::ParseLimits tight = unbounded;
+    tight.recovery_work_absolute = spent.recovery_work / 2;
+    EXPECT_EQ(parse(text(true), tight, &spent), whole);
+    EXPECT_TRUE(spent.context_free_recovery);
+    EXPECT_EQ(parse(text(false), zarnu_java::java_parse_limits(), &spent), "0 errors");
+    EXPECT_FALSE(spent.full_context_stage);
+    EXPECT_EQ(spent.recovery_work, 0u);
+}

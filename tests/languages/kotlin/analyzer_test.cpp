@@ -664,3 +664,111 @@ TEST(KotlinAnalyzer, StrayTokenIsDroppedWhereItStands) {
         EXPECT_EQ(zarnu_test::space_outline(a.root), zarnu_test::space_outline(reference.root));
     }
 }
+
+// A syntax error is read again from the start of the top-level declaration
+// (or script statement) that holds it, and the parse goes on as before after
+// it: every other declaration keeps the values and spans of the valid text,
+// the file keeps its own span, and each error is a diagnostic on its line.
+TEST(KotlinAnalyzer, AnErrorCostsOnlyItsDeclaration) {
+    const std::string header = "package p\n\nimport a.B\n\n";
+    const std::string declarations[] = {
+        "class A {\n    fun a(x: Int): Int {\n        if (x > 0) return 1\n"
+        "        return listOf(x).map { it + 1 }.sum()\n    }\n}\n",
+        "fun top(x: Int) = when (x) { 1 -> \"a\"; else -> \"b\" }\n",
+        "object O {\n    val p: Int = 3\n    fun b(y: Int) { for (i in 0..y) { if (i % 2 == 0) println(i) } }\n}\n",
+        "class C(val d: Int) {\n    fun c() = listOf(1, 2).filter { it > d }\n}\n",
+    };
+    const auto join = [&](const std::string& head, const std::vector<std::string>& parts) {
+        std::string text = head;
+        for (const std::string& part : parts) text += part + "\n";
+        return text;
+    };
+    const std::vector<std::string> valid(std::begin(declarations), std::end(declarations));
+    // A top-level space and all below it, one line per space in pre-order.
+    const auto subtree = [](const MetricSpace& top) {
+        std::string out;
+        std::vector<const MetricSpace*> stack{&top};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            out += s->name.value_or("?") + " " + std::to_string(s->span.start_line) + "-" +
+                   std::to_string(s->span.end_line) + " cyclomatic " +
+                   std::to_string(int_metric(*s, "cyclomatic").value_or(-1)) + " closures " +
+                   std::to_string(int_metric(*s, "nom.closures").value_or(-1)) + " functions " +
+                   std::to_string(int_metric(*s, "nom.functions").value_or(-1)) + "\n";
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        return out;
+    };
+    const auto by_name = [&](const LanguageAnalysis& a) {
+        std::map<std::string, std::string> out;
+        for (const MetricSpace& top : a.root.spaces) out[top.name.value_or("?")] = subtree(top);
+        return out;
+    };
+    const auto replaced = [&](std::vector<std::pair<std::size_t, std::pair<std::string, std::string>>> edits) {
+        std::vector<std::string> parts = valid;
+        for (const auto& [at, edit] : edits) {
+            const std::size_t place = parts[at].find(edit.first);
+            EXPECT_NE(place, std::string::npos) << edit.first;
+            parts[at].replace(place, edit.first.size(), edit.second);
+        }
+        return parts;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> parts;
+        std::vector<std::string> spoilt;  // top-level spaces the errors may change
+        std::vector<std::string> messages;
+        const char* path = "T.kt";
+        const char* head = nullptr;  // default: the package and import lines
+    };
+    const Case cases[] = {
+        {"a stray parenthesis in the first class's function",
+         replaced({{0, {"if (x > 0)", "if (x > 0))"}}}),
+         {"A"},
+         {"ANTLR error node at line 7"}},
+        {"a stray parenthesis in the object's loop",
+         replaced({{2, {"0..y)", "0..y))"}}}),
+         {"O"},
+         {"ANTLR error node at line 16"}},
+        {"a stray parenthesis between two declarations",
+         replaced({{2, {"object O", ") object O"}}}),
+         {},
+         {"ANTLR error node at line 14"}},
+        {"errors in the first and in the last declaration",
+         replaced({{0, {"if (x > 0)", "if (x > 0))"}}, {3, {"filter { it > d }", "filter { it > d })"}}}),
+         {"A", "C"},
+         {"ANTLR error node at line 7", "ANTLR error node at line 20"}},
+        {"a script's statement",
+         replaced({{1, {"1 -> \"a\";", "1 -> (\"a\";"}}}),
+         {"top"},
+         {"ANTLR error node at line 12"},
+         "T.kts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = c.head != nullptr ? c.head : header;
+        const LanguageAnalysis reference = front_end.analyze(join(head, valid), c.path);
+        ASSERT_TRUE(reference.diagnostics.empty());
+        const LanguageAnalysis a = front_end.analyze(join(head, c.parts), c.path);
+        std::vector<std::string> messages;
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.code, "kotlin.syntax_error");
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            if (messages.empty() || messages.back() != d.message) messages.push_back(d.message);
+        }
+        EXPECT_EQ(messages, c.messages);
+        // The inserted characters move the end, never a line.
+        EXPECT_EQ(a.root.span.start_byte, 0u);
+        EXPECT_EQ(a.root.span.start_line, reference.root.span.start_line);
+        EXPECT_EQ(a.root.span.end_line, reference.root.span.end_line);
+        auto expected = by_name(reference);
+        auto measured = by_name(a);
+        ASSERT_EQ(expected.size(), 4u);
+        for (const std::string& name : c.spoilt) {
+            EXPECT_EQ(expected.erase(name), 1u) << name;
+            measured.erase(name);
+        }
+        EXPECT_EQ(measured, expected);
+    }
+}

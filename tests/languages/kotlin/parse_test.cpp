@@ -893,3 +893,38 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     EXPECT_EQ(spent.recovery_work, 0u);
     EXPECT_FALSE(spent.full_context_stage);
 }
+
+// A second reading of a file ends, failed, at the next top-level declaration
+// once it has as many syntax errors as the first reading had: on a tie the
+// first is used. With fewer, or without a sink to keep the declarations
+// read, it runs on.
+TEST(KotlinParse, SecondReadingEndsAtTheFirstReadingsErrors) {
+    struct Count final : zarnu_antlr::RootChildSink {
+        void take(antlr4::ParserRuleContext&) override {}
+        void restart() override {}
+    };
+    // The stray parenthesis is two reports at 1:13.
+    const std::string text = "fun a() { f()) }\nfun b() { g() }\nfun c() { h() }\n";
+    struct Case {
+        std::size_t max_errors;
+        bool sink;
+        bool ends;
+    };
+    const Case cases[] = {{2, true, true}, {1, true, true}, {3, true, false}, {0, true, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max_errors) + (c.sink ? " with a sink" : " without a sink"));
+        zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+        limits.max_syntax_errors = c.max_errors;
+        Count sink;
+        std::ostringstream errors;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, nullptr, c.sink ? &sink : nullptr);
+        if (c.ends) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().reason, "more than " + std::to_string(c.max_errors - 1) + " syntax errors");
+            EXPECT_EQ(result.error().first_error, (zarnu_antlr::diagnostics::ErrorPlace{1, 13}));
+        } else {
+            ASSERT_TRUE(result.ok()) << result.error().reason;
+            EXPECT_EQ(result.value().syntax_errors, 2u);
+        }
+    }
+}
