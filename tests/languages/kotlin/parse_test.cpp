@@ -903,8 +903,8 @@ TEST(KotlinParse, SecondReadingEndsAtTheFirstReadingsErrors) {
         void take(antlr4::ParserRuleContext&) override {}
         void restart() override {}
     };
-    // The stray parenthesis is two reports at 1:13.
-    const std::string text = "fun a() { f()) }\nfun b() { g() }\nfun c() { h() }\n";
+    // The two stray parentheses are two reports at 1:13.
+    const std::string text = "fun a() { f()) ) }\nfun b() { g() }\nfun c() { h() }\n";
     struct Case {
         std::size_t max_errors;
         bool sink;
