@@ -542,6 +542,25 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
          "  return 0;\n}\nSQLITE_API int g(void);\n",
          "int f(int a) {\n  switch (a) {\n  case 1:\n    a++;\n    fallthrough;\n  case 2:\n    return a;\n  }\n"
          "  return 0;\n}\nint g(void);\n"},
+        // Names near keywords but no keyword with two letters swapped.
+        {"names near keywords",
+         "SQLITE_API int f(int extent, int unions, int tpye) {\n  return extent && unions && tpye;\n}\n",
+         "int f(int extent, int unions, int tpye) {\n  return extent && unions && tpye;\n}\n"},
+        {"generators called alike",
+         "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu, LG_SIZEOF_PTR)\n\n"
+         "int f(int a) {\n  return a || 1;\n}\n",
+         "int generated_u;\n\nint generated_zu;\n\nint f(int a) {\n  return a || 1;\n}\n"},
+        {"list entries with their commas, last one without",
+         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nSQLITE_API int g(void);\n",
+         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nint g(void);\n"},
+        {"attribute after a parameter's array size",
+         "int f(char a[] NONNULL, int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n",
+         "int f(char a[], int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n"},
+        {"a stub branch after the code, behind a macro statement",
+         "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 ){\n    return 1;\n  }\n  return 0;\n}\n"
+         "#else\n# define f(x) 0\n#endif\n",
+         "int init1;\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 ){\n    return 1;\n  }\n  return 0;\n}\n"
+         "#else\n# define f(x) 0\n#endif\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
