@@ -1,0 +1,257 @@
+#pragma once
+// The blanking rules over a lexed text, as members of one Blanker: each
+// rule family has its own file; macro_idioms.cpp runs them in order.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "languages/c/macro_idioms/lexer.hpp"
+#include "languages/c/macro_idioms/words.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+// What the bodies of a #define'd name make of it.
+enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2 };
+
+// A list that keeps its storage when it shrinks, and whose elements are
+// not initialised: each rebuild of the live tokens writes every element it
+// keeps before anything reads it, so growing and shrinking cost nothing.
+template <typename T>
+class Column {
+public:
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T* begin() const { return items_.get(); }
+    const T* end() const { return items_.get() + size_; }
+    T* data() { return items_.get(); }
+    // The elements past the old length hold no particular values.
+    void resize(std::size_t n) {
+        if (capacity_ < n) {
+            items_.reset(new T[n]);
+            capacity_ = n;
+        }
+        size_ = n;
+    }
+
+private:
+    std::unique_ptr<T[]> items_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+};
+
+class Blanker {
+public:
+    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
+
+    std::optional<std::string> run();
+
+private:
+    std::string_view str(std::uint32_t token) const {
+        const Token& t = lexed_.tokens[token];
+        return text_.substr(t.begin, t.end - t.begin);
+    }
+    // The live code token at position `p` of the live list.
+    std::string_view at(std::size_t p) const { return p < live_.size() ? str(live_[p]) : std::string_view(); }
+    bool ident(std::size_t p) const { return p < live_.size() && attrs_[p].kind == Kind::Ident; }
+    bool punct(std::size_t p, std::string_view s) const {
+        if (p >= live_.size()) return false;
+        if (s.size() == 1) return attrs_[p].byte == s[0];
+        return attrs_[p].kind == Kind::Punct && str(live_[p]) == s;
+    }
+    // The one-byte punctuator at `p`, else 0 (also past the end).
+    char byte_at(std::size_t p) const { return p < live_.size() ? attrs_[p].byte : '\0'; }
+    // Whether a declaration may start after the live token at `p`: after
+    // ; { } (and at the text's start, which callers test themselves).
+    bool starts_declaration_at(std::size_t p) const {
+        const char c = attrs_[p].byte;
+        return c == ';' || c == '{' || c == '}';
+    }
+    Kind kind_at(std::size_t p) const { return attrs_[p].kind; }
+    // Whether the token at `p` is a word of the class `c`.
+    bool is(std::size_t p, WordClass c) const { return p < live_.size() && (attrs_[p].word & c); }
+    // Whether the token at `p` is spelt as macro_looking() or macro_like() wants.
+    bool macro_looking_at(std::size_t p) const { return p < live_.size() && (attrs_[p].shape & kMacroLooking); }
+    bool macro_like_at(std::size_t p) const { return p < live_.size() && (attrs_[p].shape & kMacroLike); }
+    // A plain identifier: not a keyword.
+    bool name(std::size_t p) const { return ident(p) && attrs_[p].word == 0; }
+
+    // The line feeds between the tokens `a` and `b`.
+    std::uint32_t line_feeds_between(std::uint32_t a, std::uint32_t b) const {
+        const std::string_view between = text_.substr(lexed_.tokens[a].end, lexed_.tokens[b].begin - lexed_.tokens[a].end);
+        return static_cast<std::uint32_t>(std::count(between.begin(), between.end(), '\n'));
+    }
+    bool same_line(std::uint32_t a, std::uint32_t b) const { return line_feeds_between(a, b) == 0; }
+    // Whether only spaces and tabs stand before the token on its line.
+    bool first_on_line(std::uint32_t token) const {
+        for (std::uint32_t i = lexed_.tokens[token].begin; i > 0; --i) {
+            const char c = text_[i - 1];
+            if (c == '\n') return true;
+            if (c != ' ' && c != '\t' && c != '\r') return false;
+        }
+        return true;
+    }
+
+    // Blanks a code token outside a dropped branch. The copy may blank only
+    // macro names with their arguments, directive lines and branches of a
+    // split group: a decision or a brace blanked here breaks that, and the
+    // copy is refused (see run()).
+    void blank_token(std::uint32_t token);
+    void blank_live(std::size_t p) { blank_token(live_[p]); }
+
+    // Whether the name at `p`, which a rule would take for a macro, may be
+    // blanked: it looks like one (capitals and underscores, `PyObject_HEAD`
+    // too), the text #defines it, or the rules find
+    // it in such a place more than once (lua's `l_sinline`). A plain name
+    // found once (`statc int n;`, `foo(1)` without its ';') is a typo,
+    // and the error it causes stays. While collecting, only counts.
+    // A #define'd name is judged by its bodies: one that names a type
+    // (`#define uint32 unsigned int`) is a type, and one whose body needs a
+    // ';' after it (a call, an expression) is no statement of its own. A
+    // statement call (`statement`) whose name the file also calls with its
+    // ';' is a function there: its shape is no evidence, only its being
+    // found without the ';' more than once; nor is a shape with lower-case
+    // letters.
+    bool evident(std::size_t p, bool statement = false);
+    // Blanks the name at `p` on evidence.
+    void blank_if_evident(std::size_t p) {
+        if (evident(p)) blank_live(p);
+    }
+
+    // The live code tokens and, for each opening bracket among them, the
+    // position of its partner (and back), and what the innermost open brace
+    // at each token holds: one pass over the tokens.
+    void refresh();
+
+    // The code token before the directive `d`, as a live position (kNone
+    // at the text's start).
+    std::size_t live_before(const Directive& d) const;
+    // Whether the parenthesised arguments opening at `open` read as
+    // expressions: none empty, none starting or ending with a binary
+    // operator or '=' (`TESTONLY( rc = )` is no call), no ';' or braces.
+    bool expression_arguments(std::size_t open) const;
+    // A space or tab where a ';' may go after the token `token`, with only
+    // white space between: on its line, else in the indentation of the
+    // token `next`; 0 when there is none. (A ';' on a line of its own
+    // would make a blank line code.)
+    std::uint32_t room_after(std::uint32_t token, std::uint32_t next) const;
+    // Whether a decision (`if`, `for`, `while`, `do`, `case`, `&&`, `||`,
+    // `?`) or a brace is among the code tokens `token`.
+    bool decision_or_brace(std::uint32_t token) const;
+    // Whether the identifier `token` stands next to the same name (`T T *p`,
+    // `OF OF((`): a repeated word, never a macro's.
+    bool repeated_name(std::uint32_t token) const;
+    // Whether the live tokens [from, to] hold one.
+    bool holds_decision(std::size_t from, std::size_t to) const;
+
+    void evidence_rule(std::size_t rule);
+
+    // Blanks the live tokens [from, to].
+    void blank_live_range(std::size_t from, std::size_t to) {
+        for (std::size_t q = from; q <= to; ++q) blank_live(q);
+    }
+
+    // Conditional groups (#if … #elif … #else … #endif) that split a
+    // construct lose their directive lines and every branch but the first.
+    void conditional_groups();
+    // Identifiers that the text #defines as nothing but specifiers and
+    // attributes.
+    void defined_macros();
+    // What a #define's body [from, to) (directive tokens) is: kTypeBody,
+    // kValueBody or neither.
+    std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
+    // Names called as statements ending in ';' (see evident()).
+    void semicolon_calls();
+    // Directive lines other than conditionals inside an initializer or an
+    // expression.
+    void misplaced_directives();
+    // Macro calls and bare macro names that stand for statements, for
+    // whole declarations or for attributes of one.
+    void statement_macros();
+    // `__signed__ int`: a compiler's spelling of `signed` before a type.
+    void keyword_spellings();
+    // Macro names and calls after a parameter list, before the ';', '{',
+    // ',' or '=' that ends the declarator (`) __THROW __wur __nonnull((1));`).
+    void declarator_attributes();
+    // `name OF((params))`: the wrapper and its outer parentheses.
+    void parameter_list_wrappers();
+    // The live position past the macro names and calls and attribute
+    // keywords from `q` on (`__THROW __nonnull ((1))`); the macro names
+    // go to `macros` when given.
+    std::size_t after_attributes(std::size_t q, std::vector<std::size_t>* macros = nullptr) const;
+    // Past the attributes after a parameter list at `q`, and past a second
+    // list when the first held a parenthesised declarator (`(*f)(int)`).
+    std::size_t after_parameters(std::size_t q) const;
+    // Whether the token at `q` ends a declarator: ';', ',', '{' or '='.
+    bool declarator_ends(std::size_t q) const {
+        return punct(q, ";") || punct(q, ",") || punct(q, "{") || punct(q, "=");
+    }
+    // `MACRO(declaration;)` where a declaration may start.
+    void declaration_wrappers();
+    // Whether the parenthesised list opening at `open` declares parameters:
+    // `(void)`, `(...)`, or an item that starts with a type or with a name
+    // and a declarator (`name *p`, `name p`).
+    bool declares_parameters(std::size_t open) const;
+    // Whether the live tokens [from, to) read as one declaration.
+    bool declaration_argument(std::size_t from, std::size_t to) const;
+    // Identifiers where a declaration's specifiers and declarator leave no
+    // room for them.
+    void declaration_heads();
+    // Type names as arguments of calls inside function bodies.
+    void type_arguments();
+    // Whether the copy blanks a token in the head of an old-style
+    // definition that returns a pointer (`char * ZEXPORT f(a) int a; {`):
+    // the grammar reads such a head, once clean, as a declaration and a
+    // block, and the function would be lost without an error.
+    bool touches_pointer_old_style_head() const;
+
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // Whether a code token went since the last refresh().
+    bool stale_ = true;
+    bool collecting_ = false;
+    // Whether a decision or a brace was blanked outside a dropped branch.
+    bool broken_ = false;
+    // Per rule (the index rule_): how often it would blank each name.
+    std::array<std::unordered_map<std::string_view, int>, 3> uses_;
+    std::size_t rule_ = 0;
+    // What the bodies of each #define'd name say (kTypeBody, kValueBody).
+    std::unordered_map<std::string_view, std::uint8_t> defined_names_;
+    // Names the file calls as a statement ending in ';'.
+    std::unordered_set<std::string_view> called_with_semicolon_;
+    // White space where a ';' ends a statement macro that has none.
+    std::vector<std::uint32_t> semicolons_;
+
+    std::string_view text_;
+    Lexed lexed_;
+    // Bytes rather than bits: read for every token of every pass.
+    std::vector<std::uint8_t> gone_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+    Column<std::uint32_t> live_;
+    // What the passes read of each live token, beside it.
+    struct Attrs {
+        Kind kind;
+        char byte;
+        std::uint8_t word;
+        std::uint8_t shape;
+    };
+    Column<Attrs> attrs_;
+    Column<std::size_t> partner_;
+    enum class Context : std::uint8_t { File, Code, Data, Other };
+    Column<Context> context_;
+    // Whether the innermost open brace at each live token is an enum's.
+    Column<std::uint8_t> in_enum_;
+    // refresh()'s stacks, kept to reuse their storage.
+    std::array<std::vector<std::size_t>, 3> open_;
+    std::vector<Context> braces_;
+    std::vector<std::uint8_t> enum_braces_;
+};
+
+}  // namespace zarnu_c::macro_idioms

@@ -1,0 +1,163 @@
+// Names where a declaration's specifiers and declarator leave no room.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+// The one-byte punctuators a declaration's head may follow (see
+// declaration_heads()).
+constexpr std::array<std::uint8_t, 256> kHeadAfter = [] {
+    std::array<std::uint8_t, 256> out{};
+    for (unsigned char c : {';', '{', '}', ')', '(', ','}) out[c] = 1;
+    return out;
+}();
+
+void Blanker::declaration_heads() {
+    struct Item {
+        std::size_t pos;
+        bool star;
+    };
+    std::vector<Item> items;
+    std::vector<std::size_t> specifiers;
+    for (std::size_t start = 0; start < live_.size(); ++start) {
+        // The one-byte punctuator before the head, if any.
+        const char before = start == 0 ? '\0' : attrs_[start - 1].byte;
+        const std::uint8_t head = kHeadAfter[static_cast<unsigned char>(before)];
+        if (start != 0 && head == 0) continue;  // (the common case, one test)
+        // Old-style parameter declarations follow the parameter list.
+        const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
+                                     (before == ')' && context_[start] == Context::File);
+        if (!statement_start && before != '(' && before != ',') continue;
+        // The head: specifiers, type words, identifiers and stars, up to the
+        // first other token.
+        items.clear();
+        // After a struct body come its declarators.
+        bool has_type_word = before == '}' && context_[start - 1] == Context::Other;
+        bool has_tag = false;
+        std::size_t p = start;
+        while (p < live_.size()) {
+            if (punct(p, "*")) {
+                items.push_back({p, true});
+                ++p;
+                continue;
+            }
+            if (!ident(p)) break;
+            if (is(p, kStatementWord)) break;
+            if (is(p, kTagWord)) {
+                has_type_word = true;
+                has_tag = true;
+                ++p;
+                while (ident(p) && is(p, kAttributeWord) && punct(p + 1, "(") && partner_[p + 1] != kNone) {
+                    p = partner_[p + 1] + 1;
+                }
+                if (name(p)) ++p;
+                continue;
+            }
+            if (is(p, kTypeWord)) {
+                has_type_word = true;
+                ++p;
+                continue;
+            }
+            if (is(p, kSpecifierWord)) {
+                ++p;
+                continue;
+            }
+            if (is(p, kAttributeWord)) {
+                if (punct(p + 1, "(") && partner_[p + 1] != kNone) {
+                    p = partner_[p + 1] + 1;
+                } else {
+                    ++p;
+                }
+                continue;
+            }
+            items.push_back({p, false});
+            ++p;
+        }
+        start = std::max(start, p == 0 ? 0 : p - 1);
+        // Without a type word, one name or star (a call's argument, say)
+        // leaves nothing for the rules below.
+        if (!has_type_word && items.size() < 2) continue;
+        // A name twice in one head (`T x⏎ T y;`) is a missing ';'.
+        bool twice = false;
+        for (std::size_t a = 0; a < items.size() && !twice; ++a) {
+            for (std::size_t b = a + 1; b < items.size() && !twice; ++b) {
+                twice = !items[a].star && !items[b].star && at(items[a].pos) == at(items[b].pos);
+            }
+        }
+        if (twice) continue;
+        const char stop = byte_at(p);
+        // A struct, union or enum body ends a head that names no declarator.
+        const bool body = stop == '{' && has_tag;
+        if (!(body || stop == '(' || stop == '[' || stop == ';' || stop == '=' || stop == ',' || stop == ')' ||
+              stop == ':')) {
+            continue;
+        }
+        // Identifiers before the first star (specifiers) and after it.
+        specifiers.clear();
+        std::size_t first_star = items.size();
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (items[k].star) {
+                first_star = k;
+                break;
+            }
+            specifiers.push_back(items[k].pos);
+        }
+        // `type (*name)(…)`: the head names no declarator.
+        const bool pointer_declarator = stop == '(' && punct(p + 1, "*");
+        if (first_star == items.size() && !body && !pointer_declarator && !specifiers.empty()) {
+            // Without a star the last identifier is the declarator's name,
+            // unless it is an attribute after the name (`int x UNUSED`).
+            const std::size_t n = specifiers.size();
+            if (n >= 2 && macro_looking_at(specifiers[n - 1]) && !macro_looking_at(specifiers[n - 2]) &&
+                (has_type_word || n >= 3)) {
+                if (!collecting_) blank_live(specifiers.back());
+                specifiers.pop_back();
+            }
+            specifiers.pop_back();
+        }
+        if (has_type_word) {
+            for (std::size_t s : specifiers) {
+                // `z_const unsigned char *p`: a name spelt as no keyword is,
+                // right before a type or specifier keyword.
+                if (!collecting_ && compound_name(at(s)) && (is(s + 1, kTypeWord) || is(s + 1, kSpecifierWord))) {
+                    blank_live(s);
+                } else {
+                    blank_if_evident(s);
+                }
+            }
+        } else if (specifiers.size() >= 2) {
+            // One of them is the type: the last that does not look like a
+            // macro, else the first.
+            std::size_t type = specifiers.front();
+            for (std::size_t s : specifiers) {
+                if (!macro_looking_at(s)) type = s;
+            }
+            // The others need evidence, inside parentheses too (`(cosnt
+            // T *p)` is a typo); a compound name first, before the type of
+            // a pointer (`z_const Bytef *p`), is spelt as no keyword is.
+            for (std::size_t s : specifiers) {
+                if (s == type) continue;
+                if (!collecting_ && s == specifiers.front() && specifiers.size() == 2 && compound_name(at(s)) &&
+                    s + 1 == type && punct(type + 1, "*")) {
+                    blank_live(s);
+                } else {
+                    blank_if_evident(s);
+                }
+            }
+        }
+        // After the star: of two identifiers in a row, the macro-looking one
+        // or else the first (`*__cdecl f`, `*p UNUSED`); a macro-looking one
+        // between stars (`* FAR *p`).
+        for (std::size_t k = first_star + 1; k + 1 < items.size(); ++k) {
+            if (items[k].star) continue;
+            if (!items[k + 1].star && items[k + 1].pos == items[k].pos + 1) {
+                const bool second = macro_looking_at(items[k + 1].pos) && !macro_looking_at(items[k].pos);
+                blank_if_evident(items[second ? k + 1 : k].pos);
+                ++k;
+            } else if (items[k + 1].star && items[k - 1].star && macro_looking_at(items[k].pos)) {
+                if (!collecting_) blank_live(items[k].pos);
+            }
+        }
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms

@@ -1,0 +1,37 @@
+// Whether a name a rule takes for a macro may be blanked.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+bool Blanker::evident(std::size_t p, bool statement) {
+    const std::string_view n = at(p);
+    if (collecting_) {
+        ++uses_[rule_][n];
+        return false;
+    }
+    auto it = uses_[rule_].find(n);
+    const bool repeated = it != uses_[rule_].end() && it->second >= 2;
+    if (statement && called_with_semicolon_.contains(n)) return repeated;
+    if (auto d = defined_names_.find(n); d != defined_names_.end()) {
+        if (d->second & kTypeBody) return false;
+        if (!(statement && (d->second & kValueBody))) return true;
+    } else if (statement ? macro_looking(n) : macro_like(n)) {
+        // A statement call needs the shape of a macro, capitals and
+        // underscores only: `Curl_pgrsTime(…)` is a function's.
+        return true;
+    }
+    return repeated;
+}
+
+void Blanker::semicolon_calls() {
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (context_[p] != Context::Code || !name(p) || attrs_[p + 1].byte != '(') continue;
+        const char before = attrs_[p - 1].byte;
+        const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
+                           at(p - 1) == "else";
+        const std::size_t close = partner_[p + 1];
+        if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms

@@ -1,0 +1,179 @@
+// The live code tokens with their brackets and contexts, and the questions
+// the rules ask of them.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+#include <algorithm>
+
+namespace zarnu_c::macro_idioms {
+
+void Blanker::refresh() {
+    // Nothing blanked since the last time: the lists still hold.
+    if (!stale_) return;
+    stale_ = false;
+    // Every list is sized for all tokens first and cut to the live ones
+    // at the end: one store a token instead of a push_back.
+    const std::size_t all = lexed_.tokens.size();
+    live_.resize(all);
+    attrs_.resize(all);
+    partner_.resize(all);
+    context_.resize(all);
+    in_enum_.resize(all);
+    // One stack per kind of bracket: a closer pairs with the last opener
+    // of its kind, so stray closers cost nothing.
+    for (auto& stack : open_) stack.clear();
+    braces_.clear();
+    enum_braces_.clear();
+    std::size_t p = 0;
+    // The innermost open brace's context and whether it is an enum's.
+    Context outer = Context::File;
+    bool in_enum = false;
+    // The lists' storage in locals: a byte stored through one of them
+    // would otherwise make the compiler reload every list's address.
+    const Token* const tokens = lexed_.tokens.data();
+    const std::uint8_t* const gone = gone_.data();
+    std::uint32_t* const live = live_.data();
+    Attrs* const attrs = attrs_.data();
+    std::size_t* const partner = partner_.data();
+    Context* const context = context_.data();
+    std::uint8_t* const in_enum_at = in_enum_.data();
+    for (std::uint32_t i = 0; i < all; ++i) {
+        const Token& token = tokens[i];
+        if (token.directive != kCode || gone[i]) continue;
+        live[p] = i;
+        attrs[p] = Attrs{token.kind, token.byte, token.word, token.shape};
+        partner[p] = kNone;
+        context[p] = outer;
+        in_enum_at[p] = in_enum;
+        const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
+        if (bracket == 0) {
+            ++p;
+            continue;
+        }
+        const int kind = (bracket & 3) - 1;
+        const bool opener = bracket & 4;
+        if (opener) {
+            open_[kind].push_back(p);
+        } else if (!open_[kind].empty()) {
+            partner[open_[kind].back()] = p;
+            partner[p] = open_[kind].back();
+            open_[kind].pop_back();
+        }
+        if (token.byte == '}') {
+            if (!braces_.empty()) braces_.pop_back();
+            if (!enum_braces_.empty()) enum_braces_.pop_back();
+            outer = braces_.empty() ? Context::File : braces_.back();
+            in_enum = !enum_braces_.empty() && enum_braces_.back();
+        } else if (token.byte == '{') {
+            const std::string_view before = p == 0 ? std::string_view() : at(p - 1);
+            Context inner = Context::Other;
+            const bool enum_body = before == "enum" || (p >= 2 && at(p - 2) == "enum");
+            if (before == "=" || enum_body || (outer == Context::Data && (before == "," || before == "{")) ||
+                (outer == Context::Code && (before == "," || before == "(" || before == "return"))) {
+                inner = Context::Data;
+            } else if (before == ")" && outer != Context::Data) {
+                inner = Context::Code;
+            } else if ((outer == Context::Code || outer == Context::File) &&
+                       (before == ";" || before == "{" || before == "}" || before == ":" || before == "else" ||
+                        before == "do")) {
+                inner = Context::Code;
+            }
+            braces_.push_back(inner);
+            enum_braces_.push_back(enum_body);
+            outer = inner;
+            in_enum = enum_body;
+        }
+        ++p;
+    }
+    live_.resize(p);
+    attrs_.resize(p);
+    partner_.resize(p);
+    context_.resize(p);
+    in_enum_.resize(p);
+}
+
+std::size_t Blanker::live_before(const Directive& d) const {
+    auto it = std::lower_bound(live_.begin(), live_.end(), d.first);
+    return it == live_.begin() ? kNone : static_cast<std::size_t>(it - live_.begin()) - 1;
+}
+
+bool Blanker::expression_arguments(std::size_t open) const {
+    const std::size_t close = partner_[open];
+    if (close == open + 1) return true;
+    std::size_t from = open + 1;
+    for (std::size_t q = open + 1; q <= close; ++q) {
+        if (q < close && (punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) {
+            q = partner_[q];
+            continue;
+        }
+        if (q < close && !punct(q, ",")) {
+            if (punct(q, ";") || punct(q, "{") || punct(q, "}") || (ident(q) && is(q, kStatementWord) &&
+                                                                      !one_of(at(q), {"sizeof", "offsetof"}))) {
+                return false;
+            }
+            continue;
+        }
+        if (q == from) return false;  // an empty argument
+        auto binary = [&](std::size_t r) {
+            return kind_at(r) == Kind::Punct &&
+                   !one_of(at(r), {"(", ")", "[", "]", "++", "--", "-", "+", "!", "~", "*", "&", "."});
+        };
+        if (binary(from) || (binary(q - 1) && !punct(q - 1, ")") && !punct(q - 1, "]"))) return false;
+        from = q + 1;
+    }
+    return true;
+}
+
+std::uint32_t Blanker::room_after(std::uint32_t token, std::uint32_t next) const {
+    const std::uint32_t from = lexed_.tokens[token].end, to = lexed_.tokens[next].begin;
+    std::uint32_t i = from;
+    for (; i < to && (text_[i] == ' ' || text_[i] == '\t' || text_[i] == '\r'); ++i) {
+        if (text_[i] != '\r') return i;
+    }
+    for (; i < to; ++i) {
+        const char c = text_[i];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return 0;
+    }
+    // The first space or tab of the indentation.
+    std::uint32_t line = to;
+    while (line > from && text_[line - 1] != '\n') --line;
+    return line < to && (text_[line] == ' ' || text_[line] == '\t') ? line : 0;
+}
+
+std::size_t Blanker::after_attributes(std::size_t q, std::vector<std::size_t>* macros) const {
+    while (q < live_.size()) {
+        const bool macro = name(q) && macro_like_at(q);
+        if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
+        if (macro && macros) macros->push_back(q);
+        if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
+            q = partner_[q + 1] + 1;
+        } else {
+            ++q;
+        }
+    }
+    return q;
+}
+
+std::size_t Blanker::after_parameters(std::size_t q) const {
+    q = after_attributes(q);
+    if (punct(q, "(") && partner_[q] != kNone) q = after_attributes(partner_[q] + 1);
+    return q;
+}
+
+bool Blanker::declares_parameters(std::size_t open) const {
+    const std::size_t close = partner_[open];
+    if (close == kNone) return false;
+    for (std::size_t q = open + 1; q < close; ++q) {
+        if (q == open + 1 || punct(q - 1, ",")) {
+            // (No parameter has a storage class but `register`.)
+            if (one_of(at(q), {"static", "extern", "typedef", "inline"})) return false;
+            if (punct(q, "...") || (ident(q) && (is(q, kTypeWord) || is(q, kTagWord) || is(q, kSpecifierWord)))) {
+                return true;
+            }
+            if (name(q) && (name(q + 1) || punct(q + 1, "*"))) return true;
+        }
+        if ((punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) q = partner_[q];
+    }
+    return false;
+}
+
+}  // namespace zarnu_c::macro_idioms

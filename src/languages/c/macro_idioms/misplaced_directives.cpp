@@ -1,0 +1,35 @@
+// Directive lines inside an initializer or an expression.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+namespace {
+
+bool conditional_directive(std::string_view name) {
+    return one_of(name, {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef", "else", "endif"});
+}
+
+}  // namespace
+
+void Blanker::misplaced_directives() {
+    for (const Directive& d : lexed_.directives) {
+        if (gone_[d.first]) continue;
+        if (d.last == d.first + 1) {
+            // A null directive: `#` and perhaps a comment, nothing else.
+            ranges_.emplace_back(d.begin, d.end);
+            gone_[d.first] = true;
+            continue;
+        }
+        if (conditional_directive(directive_name(lexed_, text_, d))) continue;
+        const std::size_t before = live_before(d);
+        if (before == kNone) continue;
+        const bool in_data = before + 1 < live_.size() && context_[before + 1] == Context::Data;
+        const bool in_expression = kind_at(before) == Kind::Punct &&
+                                   !one_of(at(before), {";", "{", "}", ":", ")", "]"});
+        if (!in_data && !in_expression) continue;
+        ranges_.emplace_back(d.begin, d.end);
+        for (std::uint32_t t = d.first; t < d.last; ++t) gone_[t] = true;
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms

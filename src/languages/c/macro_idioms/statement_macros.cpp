@@ -1,0 +1,208 @@
+// Macro calls and names that stand for statements, declarations or
+// attributes.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+namespace {
+
+bool compound_assignment(std::string_view s) {
+    return one_of(s, {"+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="});
+}
+
+}  // namespace
+
+void Blanker::statement_macros() {
+    // The token before the last run of macros blanked here: a run of them
+    // starts where the first one does.
+    std::size_t run_before = kNone;
+    // The token after a statement macro whose ';' is placed in white space.
+    std::size_t statement_after = kNone;
+    for (std::size_t p = 0; p < live_.size(); ++p) {
+        if (!name(p)) continue;
+        std::size_t b = p == 0 ? kNone : p - 1;
+        if (b != kNone && gone_[live_[b]]) b = run_before;
+        const std::string_view before = b == kNone ? std::string_view() : at(b);
+        const bool start = b == kNone || starts_declaration_at(b) || (attrs_[b].byte == ':' && context_[p] == Context::Code) ||
+                           p == statement_after;
+        const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
+        const std::size_t last = call ? partner_[p + 1] : p;
+        const std::size_t next = last + 1;
+        const bool at_end = next >= live_.size();
+        // Inside a body, past a statement's start, a name without a macro's
+        // shape can only be a call between string literals (the rule for it
+        // below); nothing else below applies to it.
+        if (context_[p] == Context::Code && !start && !macro_looking_at(p) &&
+            !(call && ((p > 0 && kind_at(p - 1) == Kind::Literal) || (!at_end && kind_at(next) == Kind::Literal)))) {
+            continue;
+        }
+        bool blank = false;
+        // Names only between the parentheses (an old-style parameter list).
+        bool plain = true;
+        for (std::size_t q = p + 2; call && context_[p] == Context::File && start && q < last; ++q) {
+            plain = plain && (name(q) || punct(q, ",")) && !(punct(q, ",") && punct(q - 1, "("));
+        }
+        // `mq_gen(static, mq_, mq_t, link)` on lines of its own at file
+        // level, where no statement can stand, before a declaration or the
+        // end: a generator of definitions, unless its list may be an
+        // old-style function's (names only, no blank line after it, and
+        // a name that may be a function's).
+        const bool generator = call && context_[p] == Context::File && start && (at_end || ident(next)) &&
+                               first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
+                                   const std::uint32_t line_feeds =
+                                       at_end ? 2 : line_feeds_between(live_[last], live_[next]);
+                                   return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like_at(p));
+                               }();
+        if (context_[p] == Context::Code && start) {
+            // A statement that no C statement can be: a call followed by a
+            // name, a keyword or a brace; a name followed by a closing brace,
+            // a keyword or the start of another statement.
+            if (call) {
+                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
+            } else {
+                blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
+                        (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
+                                        punct(next + 1, "--") || compound_assignment(at(next + 1)))) ||
+                        // Lone macros on lines of their own, one after the
+                        // other (`FOR_EACH_END⏎HOOK_EPILOGUE⏎}`).
+                        (macro_looking_at(p) && name(next) && macro_looking_at(next) &&
+                         !same_line(live_[p], live_[next]) &&
+                         (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1]))));
+            }
+        } else if (context_[p] == Context::File && start) {
+            // Before the next declaration: a macro call (an old-style
+            // definition's names are all plain), or a lone name at the end.
+            // A lone macro-looking name before a macro call or the end.
+            // A lone macro-looking name before a macro call, the end, or a
+            // declaration that starts with a storage class or a tag
+            // (`__BEGIN_DECLS extern int f(void);`).
+            // Lone names on lines of their own in a row count as one
+            // (`TEST_END⏎⏎DIAG_PUSH⏎DIAG_IGNORE_X⏎TEST_BEGIN(t) {`).
+            std::size_t after = next;
+            if (!call && macro_looking_at(p) && first_on_line(live_[p]) && !at_end &&
+                !same_line(live_[p], live_[next])) {
+                while (name(after) && macro_looking_at(after) && !punct(after + 1, "(") && after + 1 < live_.size() &&
+                       !same_line(live_[after], live_[after + 1])) {
+                    ++after;
+                }
+            }
+            const bool lone = at_end || after >= live_.size() || (macro_looking_at(after) && punct(after + 1, "(")) ||
+                              one_of(at(after), {"extern", "static", "typedef", "struct", "union", "enum"});
+            blank = generator ||
+                    ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
+        }
+        const bool by_literal = p > 0 && kind_at(p - 1) == Kind::Literal;
+        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal))) {
+            // A macro call in a concatenation of string literals.
+            blank = true;
+        }
+        if (!blank && call && macro_looking_at(p) && name(next) && punct(next + 1, "(") &&
+            (before == "*" || (p > 0 && ident(p - 1) && !statement_keyword(before)))) {
+            // An attribute between the return type and the function's name.
+            blank = true;
+        }
+        if (!blank && macro_looking_at(p) && (punct(next, ";") || punct(next, ",") || punct(next, "{") ||
+                                               punct(next, "=") || at_end)) {
+            // An attribute after a declarator: after its parameter list or
+            // array size, or after `type name`.
+            const bool after_list = (before == ")" && context_[p] != Context::Code) || before == "]";
+            const bool after_name = p >= 2 && name(p - 1) &&
+                                    ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
+            // A call whose arguments declare parameters is the function's
+            // own declarator (`__ssize_t __getdelim (char **p);`), and one
+            // before a body heads a function (`TEST_BEGIN(name) {`).
+            blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
+                    (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
+        }
+        if (!blank && macro_looking_at(p) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
+            blank = true;  // an attribute after a parameter's array size
+        }
+        if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
+            macro_looking_at(p) && macro_looking_at(next) &&
+            (kind_at(b) == Kind::Literal || (kind_at(b) == Kind::Punct && !one_of(before, {")", "]", "*", "}"})))) {
+            // Macros that expand to adjacent string literals: the first one
+            // stands for them all. Only beside a literal or three in a row
+            // on one line (`REDIS_VERSION REDIS_BUILD_ID REDIS_GIT_DIRTY`):
+            // one edit of valid code (`x = A⏎ B *b;`, `f(A B)`) leaves two.
+            std::size_t end = next;
+            while (name(end + 1) && macro_looking_at(end + 1) && !punct(end + 2, "(") &&
+                   same_line(live_[end], live_[end + 1])) {
+                ++end;
+            }
+            const bool literal = kind_at(b) == Kind::Literal || (end + 1 < live_.size() && kind_at(end + 1) == Kind::Literal);
+            if ((literal || end >= next + 1) && same_line(live_[p], live_[next]) && !punct(end + 1, "*")) {
+                if (!collecting_) blank_live_range(next, end);
+                p = end;
+            }
+            continue;
+        }
+        // List macros stand on lines of their own: `{A b}` and `K(1) K(2)`
+        // on one line miss a comma.
+        const bool own_line = !at_end && !same_line(live_[last], live_[next]);
+        if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
+            (before == "{" || before == ",") && own_line) {
+            blank = true;  // a list macro before the next item, no comma between
+        }
+        if (!blank && call && context_[p] == Context::Data && (before == "{" || before == ",")) {
+            // A list macro call standing for items: before the next item
+            // with no comma between, or, in an enum, anywhere an enumerator
+            // could stand (an enumerator is never a call).
+            blank = (name(next) && own_line) || (in_enum_[p] && (punct(next, ",") || punct(next, "}")));
+        }
+        if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
+            (punct(p - 2, "{") || punct(p - 2, ",")) && (punct(next, ",") || punct(next, "}") || punct(next, "="))) {
+            blank = true;  // an attribute after an enumerator (`OLD DEPRECATED(8.3, "…"),`)
+        }
+        if (!blank && !call && macro_looking_at(p) && before == "(" && punct(next, "*") && name(next + 1) &&
+            punct(next + 2, ")") && punct(next + 3, "(")) {
+            // A calling convention in `(WINAPI *f)(…)`; `(FILE *fp)` without
+            // a parameter list after it is a parameter.
+            blank = true;
+        }
+        if (!blank && !call && macro_looking_at(p) && before == "(" && name(next) && punct(next + 1, ")") &&
+            punct(next + 2, "(")) {
+            // A calling convention with the star in it: `(APIENTRYP f)(…)`.
+            blank = true;
+        }
+        // `ql_foreach(e, &list, link) {`: a call heading a block on its own
+        // line is a loop macro; no keyword has an underscore or a capital,
+        // so it is no misspelt `while (…) {`.
+        const bool loop_header = blank && call && context_[p] == Context::Code && start && punct(next, "{") &&
+                                 same_line(live_[last], live_[next]) && !plain_lower_case(at(p));
+        // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
+        // a keyword, spelt as no keyword (`brek`) is.
+        const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
+                            (punct(next, "}") || is(next, kStatementWord));
+        if (blank && (collecting_ || !(loop_header || generator || marker)) &&
+            !evident(p, call && context_[p] == Context::Code && start)) {
+            blank = false;
+            if (collecting_) {
+                // As if blanked: the next statement starts after it.
+                statement_after = last + 1;
+                p = last;
+                continue;
+            }
+        }
+        if (blank && call && context_[p] == Context::Code && start && !at_end && expression_arguments(p + 1)) {
+            // A statement call without its ';': the arguments stay code, and
+            // a ';' goes into the white space after the call if there is
+            // room on its line or before the next token on that one's.
+            if (const std::uint32_t room = room_after(live_[last], live_[next]); room != 0) {
+                semicolons_.push_back(room);
+                statement_after = last + 1;
+                p = last;
+                continue;
+            }
+        }
+        // A call whose arguments hold a decision or a brace is never
+        // blanked whole: they are the file's code, whatever the macro.
+        if (blank && call && holds_decision(p + 1, last)) blank = false;
+        if (blank) {
+            if (b == kNone || !gone_[live_[b]]) run_before = b;
+            blank_live_range(p, last);
+            p = last;
+        }
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms

@@ -1,0 +1,65 @@
+// Type names as arguments of calls.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+void Blanker::type_arguments() {
+    for (std::size_t p = 1; p < live_.size(); ++p) {
+        if (attrs_[p].byte != '(' || context_[p] == Context::File || context_[p] == Context::Other || !name(p - 1)) {
+            continue;
+        }
+        const std::size_t close = partner_[p];
+        if (close == kNone) continue;
+        if (at(p - 1) == "__builtin_available") {
+            // A list of platforms and versions, no expressions.
+            if (close > p + 1) blank_live_range(p + 1, close - 1);
+            p = close;
+            continue;
+        }
+        // A declaration's parameter list: the name follows a type, or a star
+        // after one.
+        auto type_like = [&](std::size_t q) { return ident(q) && !is(q, kStatementWord); };
+        if (p >= 2 && (type_like(p - 2) || (punct(p - 2, "*") && p >= 3 && type_like(p - 3)))) continue;
+        std::size_t from = p + 1;
+        std::vector<std::pair<std::size_t, std::size_t>> args;
+        for (std::size_t q = p + 1; q <= close; ++q) {
+            if (q == close || punct(q, ",")) {
+                args.emplace_back(from, q);
+                from = q + 1;
+                continue;
+            }
+            if ((punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone) q = partner_[q];
+        }
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            auto [a, b] = args[k];
+            if (a >= b) continue;
+            bool type_name = ident(a) && (is(a, kTypeWord) || is(a, kTagWord) || at(a) == "const" ||
+                                          at(a) == "volatile");
+            if (!type_name && b - a >= 2 && punct(b - 1, "*") && name(a)) {
+                type_name = true;
+                for (std::size_t q = a; q < b; ++q) type_name = type_name && (ident(q) || punct(q, "*"));
+            }
+            // An operator on its own (`intop(+, a, b)`).
+            type_name = type_name || (b - a == 1 && kind_at(a) == Kind::Punct &&
+                                      !one_of(at(a), {"(", ")", "[", "]", "{", "}", ";"}));
+            // `f(a (T *)&b)`: a lone type before an operand is a cast after
+            // a missing comma.
+            if (type_name && args.size() == 1 && close + 1 < live_.size() &&
+                (kind_at(close + 1) != Kind::Punct ||
+                 one_of(at(close + 1), {"(", "&", "*", "-", "!", "~", "++", "--"}))) {
+                type_name = false;
+            }
+            if (!type_name) continue;
+            // The argument goes with the comma that separates it.
+            std::size_t lo = a, hi = b;
+            if (k > 0) {
+                lo = a - 1;
+            } else if (args.size() > 1) {
+                hi = b + 1;
+            }
+            for (std::size_t q = lo; q < hi; ++q) blank_live(q);
+        }
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms

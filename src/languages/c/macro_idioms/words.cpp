@@ -1,0 +1,95 @@
+#include "languages/c/macro_idioms/words.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "languages/c/macro_idioms/lexer.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+const WordTable kWordTable = [] {
+    std::unordered_map<std::string_view, std::uint8_t> m;
+    for (std::string_view w : {"void", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
+                               "_Bool", "bool", "_Complex", "__int128", "__signed__", "__unsigned__"}) {
+        m[w] = kTypeWord;
+    }
+    for (std::string_view w : {"struct", "union", "enum"}) m[w] = kTagWord;
+    for (std::string_view w :
+         {"static", "extern", "auto", "register", "typedef", "inline", "__inline", "__inline__", "__forceinline",
+          "const", "__const", "volatile", "__volatile__", "restrict", "__restrict", "__restrict__", "_Atomic",
+          "_Noreturn", "noreturn", "_Thread_local", "thread_local", "__thread", "__extension__", "constexpr",
+          "_Nonnull", "_Nullable"}) {
+        m[w] = kSpecifierWord;
+    }
+    for (std::string_view w : {"__attribute__", "__attribute", "__declspec", "_declspec", "__asm__", "__asm", "asm"}) {
+        m[w] = kAttributeWord;
+    }
+    for (std::string_view w : {"if", "else", "while", "for", "do", "switch", "case", "default", "return", "break",
+                               "continue", "goto", "sizeof", "offsetof", "alignof", "_Alignof", "__alignof__",
+                               "__alignof", "_alignof", "_Generic", "typeof", "__typeof__", "__typeof", "defined",
+                               "_Static_assert", "static_assert"}) {
+        m[w] = kStatementWord;
+    }
+    WordTable table;
+    for (auto [text, word_class] : m) {
+        const auto first = static_cast<unsigned char>(text[0]);
+        table.buckets[first][text.size()].push_back({text, word_class});
+        table.lengths[first] |= std::uint32_t{1} << text.size();
+        table.most_capitals = std::max<int>(
+            table.most_capitals, static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            })));
+    }
+    return table;
+}();
+
+std::uint8_t word_class(std::string_view s) {
+    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
+    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
+        !((kWordTable.lengths[first] >> s.size()) & 1)) {
+        return 0;
+    }
+    for (const WordTable::Word& w : kWordTable.buckets[first][s.size()]) {
+        if (w.text == s) return w.word_class;
+    }
+    return 0;
+}
+
+bool macro_looking(std::string_view s) {
+    if (s.size() >= 3 && s[0] == '_' && s[1] == '_') return true;
+    int capitals = 0;
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            ++capitals;
+        } else if (!(digit(static_cast<unsigned char>(c)) || c == '_')) {
+            return false;
+        }
+    }
+    return capitals >= 2;
+}
+
+bool macro_like(std::string_view s) {
+    if (macro_looking(s)) return true;
+    int capitals = 0;
+    bool underscore = false;
+    for (char c : s) {
+        capitals += c >= 'A' && c <= 'Z';
+        underscore = underscore || c == '_';
+    }
+    return underscore && capitals >= 2;
+}
+
+bool specifier_keyword(std::string_view s) { return word_class(s) & kSpecifierWord; }
+bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWord; }
+bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
+bool keyword(std::string_view s) { return word_class(s) != 0; }
+
+bool plain_lower_case(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || digit(static_cast<unsigned char>(c)); });
+}
+
+bool compound_name(std::string_view s) {
+    return s.size() >= 3 && s[0] != '_' && s.find('_', 1) != std::string_view::npos && s.back() != '_';
+}
+
+}  // namespace zarnu_c::macro_idioms

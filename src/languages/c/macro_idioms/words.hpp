@@ -1,0 +1,68 @@
+#pragma once
+// The words the idioms care about, by class, and the spellings that tell a
+// macro's name from a plain one.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace zarnu_c::macro_idioms {
+
+// The classes of the words the idioms care about, one hash lookup a word.
+enum WordClass : std::uint8_t {
+    kTypeWord = 1,       // names a type on its own
+    kTagWord = 2,        // struct, union, enum
+    kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
+    kAttributeWord = 8,  // followed by a parenthesised argument
+    kStatementWord = 16,
+};
+
+// The words by their first byte and length: most identifiers are rejected
+// by one bit of `lengths`, the rest by one or two comparisons.
+struct WordTable {
+    static constexpr std::size_t kLongest = 16;
+    struct Word {
+        std::string_view text;
+        std::uint8_t word_class;
+    };
+    std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
+    // Bit n of lengths[c]: a word starts with c and has n bytes.
+    std::array<std::uint32_t, 128> lengths{};
+    // The most capitals a word has: a name with more is none of them.
+    int most_capitals = 0;
+};
+
+// The table of the words above.
+extern const WordTable kWordTable;
+
+// The word class bits of `s`, 0 for any other name.
+std::uint8_t word_class(std::string_view s);
+
+// Capitals, digits and underscores with at least two capitals
+// (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
+bool macro_looking(std::string_view s);
+
+// A macro-looking name, or one with capitals and an underscore in it
+// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
+// word that a typo would give.
+bool macro_like(std::string_view s);
+
+inline bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), s) != words.end();
+}
+
+bool specifier_keyword(std::string_view s);
+bool attribute_keyword(std::string_view s);
+bool statement_keyword(std::string_view s);
+bool keyword(std::string_view s);
+
+// Lower-case letters and digits only, as every keyword is spelt.
+bool plain_lower_case(std::string_view s);
+
+// A name with an underscore after its first letter (`z_const`,
+// `deliberate_fall_through`): no misspelt keyword looks so.
+bool compound_name(std::string_view s);
+
+}  // namespace zarnu_c::macro_idioms
