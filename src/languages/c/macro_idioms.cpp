@@ -5,6 +5,11 @@
 namespace zarnu_c::macro_idioms {
 
 std::optional<std::string> Blanker::run() {
+    // A keyword with two letters swapped is a typo wherever it stands, in a
+    // branch the copy would drop too: the first parse's errors stay.
+    for (const Token& t : lexed_.tokens) {
+        if (t.word & kMisspeltWord) return std::nullopt;
+    }
     ranges_ = lexed_.inner_comments;
     conditional_groups();
     defined_macros();
@@ -27,7 +32,7 @@ std::optional<std::string> Blanker::run() {
     }
     type_arguments();
     refresh();
-    if (broken_ || touches_pointer_old_style_head()) return std::nullopt;
+    if (broken_ || touches_pointer_old_style_head() || two_storage_classes()) return std::nullopt;
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
     std::string copy(text_);
     // Comments stay, to be counted as in a clean file, but for those

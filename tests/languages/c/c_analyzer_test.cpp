@@ -337,6 +337,28 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         // A body left open inside a group; a misspelt keyword before a block.
         "#ifndef H\n#define H\nSQLITE_API int api(void);\nvoid f(void) {\n  g();\n#endif\n",
         "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
+        // A keyword with two letters swapped, wherever it stands: in a branch
+        // for C++ only, before a blanked type macro, before a name with a
+        // leading double underscore.
+        "#ifdef __cplusplus\nextren \"C\" {\n#endif\nSQLITE_API int f(void);\n#ifdef __cplusplus\n}\n#endif\n",
+        "tyepdef LUAI_UINT32 lu_int32;\n",
+        "etxern int __test_num;\n",
+        "sattic void __reader_oom(reader *r) {\n  set_error(r);\n}\n",
+        // A declaration with two storage classes once a name is blanked: a
+        // missing ';' between two typedefs.
+        "typedef long repr_2_t\ntypedef __int64 repr_3_t;\n",
+        // A generator called with fewer arguments than everywhere else in
+        // the file: a missing comma.
+        "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu LG_SIZEOF_PTR)\n\n"
+        "GENERATE_ATOMICS(uint8_t, u8, 0)\n",
+        // A list entry the file writes with its comma, written without one.
+        "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n  MUTEX_INITIALIZER(4)\n};\n",
+        "static const unsigned long long v[] = {\n  KQU(1), KQU(2),\n  KQU(3) KQU(4),\n};\n",
+        // A missing comma after an array element among a call's arguments.
+        "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
+        // A missing ')' in a branch that would be dropped for the other one.
+        "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 {\n    return 1;\n  }\n  return 0;\n}\n"
+        "#else\n# define f(x) 0\n#endif\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -32,6 +32,13 @@ void Blanker::semicolon_calls() {
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (context_[p] != Context::Data || !name(p) || attrs_[p + 1].byte != '(') continue;
+        const std::size_t close = partner_[p + 1];
+        if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {
+            called_before_comma_.insert(at(p));
+        }
+    }
 }
 
 }  // namespace zarnu_c::macro_idioms
