@@ -11,6 +11,7 @@ std::optional<std::string> Blanker::run() {
         if (t.word & kMisspeltWord) return std::nullopt;
     }
     ranges_ = lexed_.inner_comments;
+    typedef_names();
     conditional_groups();
     defined_macros();
     refresh();
@@ -59,7 +60,7 @@ std::optional<std::string> Blanker::run() {
 }
 
 void Blanker::blank_token(std::uint32_t token) {
-    if (decision_or_brace(token) || repeated_name(token)) broken_ = true;
+    if (decision_or_brace(token) || repeated_name(token) || typed_declarator(token)) broken_ = true;
     gone_[token] = true;
     stale_ = true;
     ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);

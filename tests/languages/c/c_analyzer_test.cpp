@@ -354,6 +354,10 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         // A list entry the file writes with its comma, written without one.
         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n  MUTEX_INITIALIZER(4)\n};\n",
         "static const unsigned long long v[] = {\n  KQU(1), KQU(2),\n  KQU(3) KQU(4),\n};\n",
+        // A name the file declares with typedef is a type, not a macro: a
+        // comma is missing before it.
+        "typedef struct D *LPDIRENT;\ntypedef struct DD *LPDIR;\n"
+        "extern INT readdir_r(LPDIR dirp LPDIRENT entry, LPDIRENT *result);\n",
         // A missing comma after an array element among a call's arguments.
         "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
         // A missing ')' in a branch that would be dropped for the other one.
@@ -575,6 +579,9 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
         {"list entries with their commas, last one without",
          "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nSQLITE_API int g(void);\n",
          "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nint g(void);\n"},
+        {"macro beside names the file declares with typedef",
+         "typedef unsigned char Byte;\ntypedef Byte FAR Bytef;\nint f(Bytef *p) {\n  return p ? 1 : 0;\n}\n",
+         "typedef unsigned char Byte;\ntypedef Byte Bytef;\nint f(Bytef *p) {\n  return p ? 1 : 0;\n}\n"},
         {"attribute after a parameter's array size",
          "int f(char a[] NONNULL, int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n",
          "int f(char a[], int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n"},

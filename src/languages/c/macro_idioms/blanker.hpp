@@ -150,6 +150,10 @@ private:
     bool repeated_name(std::uint32_t token) const;
     // Whether the live tokens [from, to] hold one.
     bool holds_decision(std::size_t from, std::size_t to) const;
+    // Whether `token` is a name the text declares with typedef, standing
+    // before a declarator's name (`LPDIRENT entry`): a type there. (Before
+    // a '*' it may be a type argument that goes: `cast(LX *, p)`.)
+    bool typed_declarator(std::uint32_t token) const;
     // The number of arguments between the parentheses opening at `open`.
     std::size_t arguments(std::size_t open) const;
 
@@ -169,6 +173,9 @@ private:
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
     // kValueBody or neither.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
+    // Names the text declares with typedef: types, never macros to blank
+    // (`f(LPDIR d LPDIRENT e)` misses a comma).
+    void typedef_names();
     // Names called as statements ending in ';' (see evident()), and as
     // items of an initializer followed by ','.
     void semicolon_calls();
@@ -233,6 +240,7 @@ private:
     std::unordered_map<std::string_view, std::uint8_t> defined_names_;
     // Names the file calls as a statement ending in ';'.
     std::unordered_set<std::string_view> called_with_semicolon_;
+    std::unordered_set<std::string_view> typedef_names_;
     // Names the file calls as an item of an initializer followed by ','.
     std::unordered_set<std::string_view> called_before_comma_;
     // The number of arguments of each generator blanked at file level.

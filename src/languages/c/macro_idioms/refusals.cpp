@@ -31,6 +31,12 @@ bool Blanker::holds_decision(std::size_t from, std::size_t to) const {
     return false;
 }
 
+bool Blanker::typed_declarator(std::uint32_t token) const {
+    if (token + 1 >= lexed_.tokens.size() || !typedef_names_.contains(str(token))) return false;
+    const Token& next = lexed_.tokens[token + 1];
+    return next.directive == kCode && next.kind == Kind::Ident && next.word == 0;
+}
+
 std::size_t Blanker::arguments(std::size_t open) const {
     const std::size_t close = partner_[open];
     if (close == open + 1) return 0;
