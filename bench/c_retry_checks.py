@@ -4,6 +4,7 @@
 Usage:
   c_retry_checks.py mutants CORPUS_TOOL WORKDIR COUNT SEED DIR...
   c_retry_checks.py lines CORPUS_TOOL ZARNU WORKDIR DIR...
+  c_retry_checks.py functions ZARNU DIR...
 
 CORPUS_TOOL is bench/tree_sitter_corpus (its `retry --files` mode names the
 files a plain parse rejects and those still reported after the retry).
@@ -19,7 +20,17 @@ all, and each silent mutant (kept in WORKDIR).
 lines: for each file, its code lines (non-blank lines once comments are
 stripped, counted by this script) against the tool's `loc.ploc`. Printed:
 the share of files whose ploc is more than 10 % below the code lines, among
-files a plain parse accepts and among files the retry makes clean.
+files a plain parse accepts and among files the retry makes clean; once
+with every line, once with the spliced lines of a directive counted as one
+(the tool counts a directive's body on the row it starts, in every file:
+long multi-line macros alone put a file below the first count).
+
+functions: for each file the tool measures with status 0, the function
+definitions found by a line pattern (a head starting at column 0 whose
+parameter list closes on a line ending in `{`, or before a line that is
+just `{` at column 0, as these projects write definitions) against the
+tool's function spaces, by name. Printed: every name found by the pattern
+and missing from the tool's output, and the count.
 """
 import concurrent.futures
 import json
@@ -180,12 +191,11 @@ def mutants(tool, work, count, seed, dirs):
           (len(cases), total, quiet, 100.0 * quiet / max(total, 1), seed, len(clean)))
 
 
-def code_lines(data):
+def stripped_lines(data):
+    """The lines with comments and the insides of literals blanked."""
     code = bytearray(data)
     i, n = 0, len(data)
-    # Comments become spaces (line feeds stay); literals are skipped whole.
     while i < n:
-        c = data[i]
         if data.startswith(b"/*", i):
             e = data.find(b"*/", i + 2)
             e = n if e < 0 else e + 2
@@ -197,14 +207,34 @@ def code_lines(data):
             while i < n and data[i] != 0x0A:
                 code[i] = 0x20
                 i += 1
-        elif c in b"\"'":
+        elif data[i] in b"\"'":
             j = i + 1
-            while j < n and data[j] != c and data[j] != 0x0A:
+            while j < n and data[j] != data[i] and data[j] != 0x0A:
                 j += 2 if data[j] == 0x5C else 1
+            for k in range(i + 1, min(j, n)):
+                code[k] = 0x20
             i = j + 1
         else:
             i += 1
-    return sum(1 for line in bytes(code).split(b"\n") if line.strip())
+    return bytes(code).split(b"\n")
+
+
+def code_lines(data, spliced_directive_once):
+    """Non-blank lines once comments are blanked; with the flag, the spliced
+    lines of one directive count once, as the tool counts a directive's body
+    (one token) in any file, clean or not."""
+    rows = stripped_lines(data)
+    raw = data.split(b"\n")
+    count = r = 0
+    while r < len(rows):
+        if spliced_directive_once and rows[r].lstrip().startswith(b"#"):
+            while r + 1 < len(rows) and raw[r].rstrip(b"\r").endswith(b"\\"):
+                r += 1
+            count += 1
+        elif rows[r].strip():
+            count += 1
+        r += 1
+    return count
 
 
 def lines(tool, zarnu, work, dirs):
@@ -218,22 +248,107 @@ def lines(tool, zarnu, work, dirs):
 
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         plocs = list(pool.map(ploc, files))
-    groups = {"plain parse clean": [0, 0], "retried, now clean": [0, 0]}
+    # [files, low against all lines, low against directives counted once]
+    groups = {"plain parse clean": [0, 0, 0], "retried, now clean": [0, 0, 0]}
     for path, measured in zip(files, plocs):
         group = "plain parse clean" if path not in rejected else "retried, now clean" if path not in reported else None
         if group is None:
             continue
         with open(path, "rb") as f:
-            counted = code_lines(f.read())
+            data = f.read()
+        counted, joined = code_lines(data, False), code_lines(data, True)
         groups[group][0] += 1
+        groups[group][1] += measured < 0.9 * counted
+        groups[group][2] += measured < 0.9 * joined
         if measured < 0.9 * counted:
-            groups[group][1] += 1
-            if group.startswith("retried"):
-                print("low %s ploc=%d code_lines=%d" % (path, measured, counted))
-    for name, (n, low) in groups.items():
-        print("%-20s files=%5d ploc_more_than_10%%_below_code_lines=%4d (%.1f%%)" % (name, n, low, 100.0 * low / max(n, 1)))
+            print("low (%s) %s ploc=%d code_lines=%d directives_once=%d" %
+                  ("clean" if group.startswith("plain") else "retried", path, measured, counted, joined))
+    for name, (n, low, low_joined) in groups.items():
+        print("%-20s files=%5d ploc_more_than_10%%_below_code_lines=%4d (%.1f%%) directives_once=%4d (%.1f%%)" %
+              (name, n, low, 100.0 * low / max(n, 1), low_joined, 100.0 * low_joined / max(n, 1)))
     print("files=%d with_syntax_errors_after_retry=%d (%.1f%%)" % (len(files), len(reported),
                                                                    100.0 * len(reported) / max(len(files), 1)))
+
+
+# A head: type words, then the name and its `(`; a function returning a
+# function pointer has `(*` before its name, and the tool names such a
+# function as the grammar's parenthesised declarator gives it: not at all.
+DEFINITION_HEAD = re.compile(
+    rb"^[A-Za-z_][A-Za-z0-9_ \t\*]*?(\(\s*\*\s*)?\b([A-Za-z_][A-Za-z0-9_]*)\s*\((?!\s*\*)")
+NOT_A_HEAD = {b"if", b"while", b"for", b"switch", b"return", b"sizeof", b"typedef", b"__attribute__"}
+
+
+def pattern_definitions(data):
+    """(name, line) of each definition the line pattern finds."""
+    rows = stripped_lines(data)
+    found = []
+    r = 0
+    while r < len(rows):
+        m = DEFINITION_HEAD.match(rows[r])
+        if not m or m.group(2) in NOT_A_HEAD:
+            r += 1
+            continue
+        # The parameter list closes on this line or a later one.
+        depth, k, col = 0, r, m.end() - 1
+        while k < len(rows):
+            line = rows[k]
+            for c in line[col:]:
+                depth += c == 0x28
+                depth -= c == 0x29
+            if depth <= 0:
+                break
+            k, col = k + 1, 0
+        if k >= len(rows):
+            break
+        rest = rows[k].rstrip()
+        if rest.endswith(b"{") and not rest.endswith(b"= {") and b";" not in rest:
+            found.append((None if m.group(1) else m.group(2).decode(), r + 1, m.group(2).decode()))
+        else:
+            # Old-style parameter declarations may stand between the head
+            # and a `{` alone at column 0.
+            j = k + 1
+            while j < len(rows) and j < k + 12 and rows[j][:1] in (b" ", b"\t") and rows[j].rstrip().endswith(b";"):
+                j += 1
+            if j < len(rows) and rows[j].rstrip() == b"{" and not rest.endswith(b";"):
+                found.append((None if m.group(1) else m.group(2).decode(), r + 1, m.group(2).decode()))
+        r = k + 1
+    return found
+
+
+def functions(zarnu, dirs):
+    files = sources(dirs)
+
+    def measure(path):
+        p = subprocess.run([zarnu, "metrics", path], capture_output=True)
+        if p.returncode != 0:
+            return None
+        names = {}
+        stack = [json.loads(p.stdout)["root"]]
+        while stack:
+            s = stack.pop()
+            if s["kind"] == "function":
+                names[s.get("name")] = names.get(s.get("name"), 0) + 1
+            stack.extend(s["spaces"])
+        return names
+
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        measured = list(pool.map(measure, files))
+    status0 = missing = found_total = 0
+    for path, names in zip(files, measured):
+        if names is None:
+            continue
+        status0 += 1
+        with open(path, "rb") as f:
+            found = pattern_definitions(f.read())
+        found_total += len(found)
+        left = dict(names)
+        for name, line, written in found:
+            if left.get(name, 0) > 0:
+                left[name] -= 1
+            else:
+                missing += 1
+                print("missing %s:%d %s" % (path, line, written))
+    print("files_status_0=%d pattern_definitions=%d missing_from_output=%d" % (status0, found_total, missing))
 
 
 if __name__ == "__main__":
@@ -241,5 +356,7 @@ if __name__ == "__main__":
         mutants(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), sys.argv[6:])
     elif len(sys.argv) >= 6 and sys.argv[1] == "lines":
         lines(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "functions":
+        functions(sys.argv[2], sys.argv[3:])
     else:
         sys.exit(__doc__)

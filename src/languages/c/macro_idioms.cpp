@@ -5,7 +5,13 @@
 namespace zarnu_c::macro_idioms {
 
 std::optional<std::string> Blanker::run() {
+    // A keyword with two letters swapped is a typo wherever it stands, in a
+    // branch the copy would drop too: the first parse's errors stay.
+    for (const Token& t : lexed_.tokens) {
+        if (t.word & kMisspeltWord) return std::nullopt;
+    }
     ranges_ = lexed_.inner_comments;
+    typedef_names();
     conditional_groups();
     defined_macros();
     refresh();
@@ -27,7 +33,7 @@ std::optional<std::string> Blanker::run() {
     }
     type_arguments();
     refresh();
-    if (broken_ || touches_pointer_old_style_head()) return std::nullopt;
+    if (broken_ || touches_pointer_old_style_head() || two_storage_classes()) return std::nullopt;
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
     std::string copy(text_);
     // Comments stay, to be counted as in a clean file, but for those
@@ -54,7 +60,7 @@ std::optional<std::string> Blanker::run() {
 }
 
 void Blanker::blank_token(std::uint32_t token) {
-    if (decision_or_brace(token) || repeated_name(token)) broken_ = true;
+    if (decision_or_brace(token) || repeated_name(token) || typed_declarator(token)) broken_ = true;
     gone_[token] = true;
     stale_ = true;
     ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);

@@ -1,5 +1,6 @@
 #include "languages/tree_sitter/hook_walker.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace zarnu_tree_sitter::hook_walker {
@@ -63,7 +64,11 @@ zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, cons
 HookContext Walker::context() const { return HookContext{line_index_, source_.text(), *spaces_}; }
 
 zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks, bool release_passed) {
-    spaces_.emplace(node_span(line_index_, root), ts_node_start_point(root).row, ts_node_end_point(root).row);
+    // The root's rows start at its first token; code blanked before it
+    // (a macro line at the top of a retried file) is still the file's.
+    std::uint32_t first_row = ts_node_start_point(root).row;
+    if (!blanked_rows_->empty()) first_row = std::min(first_row, blanked_rows_->front());
+    spaces_.emplace(node_span(line_index_, root), first_row, ts_node_end_point(root).row);
 
     // `frames_` holds one entry per node on the path from the root, so
     // `leave` undoes `enter`.

@@ -374,6 +374,32 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "int f(void) {\n  g(size_t x = 0);\n  return 0;\n}\n",
         "CURL_EXTERN int api(void);\nstatic const int t[] = {\n  g(a, , 1),\n  2\n};\n",
         "int f(int x, int y) {\n#if A\n  if (x) {\n#else\n  if (y) {\n#endif\n    x++;\n\n  return x;\n}\n",
+        // A keyword with two letters swapped, wherever it stands: in a branch
+        // for C++ only, before a blanked type macro, before a name with a
+        // leading double underscore.
+        "#ifdef __cplusplus\nextren \"C\" {\n#endif\nSQLITE_API int f(void);\n#ifdef __cplusplus\n}\n#endif\n",
+        "tyepdef LUAI_UINT32 lu_int32;\n",
+        "etxern int __test_num;\n",
+        "sattic void __reader_oom(reader *r) {\n  set_error(r);\n}\n",
+        // A declaration with two storage classes once a name is blanked: a
+        // missing ';' between two typedefs.
+        "typedef long repr_2_t\ntypedef __int64 repr_3_t;\n",
+        // A generator called with fewer arguments than everywhere else in
+        // the file: a missing comma.
+        "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu LG_SIZEOF_PTR)\n\n"
+        "GENERATE_ATOMICS(uint8_t, u8, 0)\n",
+        // A list entry the file writes with its comma, written without one.
+        "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n  MUTEX_INITIALIZER(4)\n};\n",
+        "static const unsigned long long v[] = {\n  KQU(1), KQU(2),\n  KQU(3) KQU(4),\n};\n",
+        // A name the file declares with typedef is a type, not a macro: a
+        // comma is missing before it.
+        "typedef struct D *LPDIRENT;\ntypedef struct DD *LPDIR;\n"
+        "extern INT readdir_r(LPDIR dirp LPDIRENT entry, LPDIRENT *result);\n",
+        // A missing comma after an array element among a call's arguments.
+        "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
+        // A missing ')' in a branch that would be dropped for the other one.
+        "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 {\n    return 1;\n  }\n  return 0;\n}\n"
+        "#else\n# define f(x) 0\n#endif\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -603,6 +629,28 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
         {"rows with empty arguments, commas between",
          "static const struct t tab[] = {\n  ENTRY(a, , 1),\n  ENTRY(b, F, ),\n};\nint f(int a) { return a > 1; }\n",
          "static const struct t tab[] = {\n  {\"a\", 0, 1},\n  {\"b\", F, 0},\n};\nint f(int a) { return a > 1; }\n"},
+        // Names near keywords but no keyword with two letters swapped.
+        {"names near keywords",
+         "SQLITE_API int f(int extent, int unions, int tpye) {\n  return extent && unions && tpye;\n}\n",
+         "int f(int extent, int unions, int tpye) {\n  return extent && unions && tpye;\n}\n"},
+        {"generators called alike",
+         "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu, LG_SIZEOF_PTR)\n\n"
+         "int f(int a) {\n  return a || 1;\n}\n",
+         "int generated_u;\n\nint generated_zu;\n\nint f(int a) {\n  return a || 1;\n}\n"},
+        {"list entries with their commas, last one without",
+         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nSQLITE_API int g(void);\n",
+         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n};\nint g(void);\n"},
+        {"macro beside names the file declares with typedef",
+         "typedef unsigned char Byte;\ntypedef Byte FAR Bytef;\nint f(Bytef *p) {\n  return p ? 1 : 0;\n}\n",
+         "typedef unsigned char Byte;\ntypedef Byte Bytef;\nint f(Bytef *p) {\n  return p ? 1 : 0;\n}\n"},
+        {"attribute after a parameter's array size",
+         "int f(char a[] NONNULL, int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n",
+         "int f(char a[], int n);\nint g(int n) {\n  return n ? 1 : 0;\n}\n"},
+        {"a stub branch after the code, behind a macro statement",
+         "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 ){\n    return 1;\n  }\n  return 0;\n}\n"
+         "#else\n# define f(x) 0\n#endif\n",
+         "int init1;\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 ){\n    return 1;\n  }\n  return 0;\n}\n"
+         "#else\n# define f(x) 0\n#endif\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);

@@ -154,7 +154,6 @@ TEST(MacroIdioms, TyposAreNoMacros) {
         "SQLITE_API int api(void);\nint f(int x) {\n  switch (x) {\n  case 1:\n    brek\n  case 2:\n    return x;\n  }\n"
         "  return 0;\n}\n",
         "SQLITE_API int api(void);\nint f(void) {\n  cnst unsigned char *next;\n  return 0;\n}\n",
-        "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -162,6 +161,15 @@ TEST(MacroIdioms, TyposAreNoMacros) {
         ASSERT_TRUE(copy.has_value());
         const std::string_view rest = std::string_view(text).substr(std::string_view(text).find('\n'));
         EXPECT_EQ(copy->substr(copy->find('\n')), rest);
+    }
+    // A keyword with two letters swapped gives no copy at all: the first
+    // parse's errors stay, wherever the typo stands.
+    for (const char* text : {
+             "SQLITE_API int api(void);\nint f(int n) {\n  whlie (n > 0) {\n    n--;\n  }\n  return n;\n}\n",
+             "SQLITE_API int api(void);\n#ifdef __cplusplus\nxetern \"C\" {\n#endif\n",
+         }) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(blanked_copy(text).has_value());
     }
 }
 

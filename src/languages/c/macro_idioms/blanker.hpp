@@ -153,6 +153,12 @@ private:
     bool repeated_name(std::uint32_t token) const;
     // Whether the live tokens [from, to] hold one.
     bool holds_decision(std::size_t from, std::size_t to) const;
+    // Whether `token` is a name the text declares with typedef, standing
+    // before a declarator's name (`LPDIRENT entry`): a type there. (Before
+    // a '*' it may be a type argument that goes: `cast(LX *, p)`.)
+    bool typed_declarator(std::uint32_t token) const;
+    // The number of arguments between the parentheses opening at `open`.
+    std::size_t arguments(std::size_t open) const;
 
     void evidence_rule(std::size_t rule);
 
@@ -170,7 +176,11 @@ private:
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
     // kValueBody or neither.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
-    // Names called as statements ending in ';' (see evident()).
+    // Names the text declares with typedef: types, never macros to blank
+    // (`f(LPDIR d LPDIRENT e)` misses a comma).
+    void typedef_names();
+    // Names called as statements ending in ';' (see evident()), and as
+    // items of an initializer followed by ','.
     void semicolon_calls();
     // Directive lines other than conditionals inside an initializer or an
     // expression.
@@ -214,6 +224,10 @@ private:
     // the grammar reads such a head, once clean, as a declaration and a
     // block, and the function would be lost without an error.
     bool touches_pointer_old_style_head() const;
+    // Whether a declaration of the copy has two storage classes with a
+    // blanked token between them (`typedef long a_t⏎typedef __int64 b_t;`):
+    // no C declaration has two, a ';' is missing there.
+    bool two_storage_classes() const;
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -229,6 +243,11 @@ private:
     std::unordered_map<std::string_view, std::uint8_t> defined_names_;
     // Names the file calls as a statement ending in ';'.
     std::unordered_set<std::string_view> called_with_semicolon_;
+    std::unordered_set<std::string_view> typedef_names_;
+    // Names the file calls as an item of an initializer followed by ','.
+    std::unordered_set<std::string_view> called_before_comma_;
+    // The number of arguments of each generator blanked at file level.
+    std::unordered_map<std::string_view, std::size_t> file_call_arguments_;
     // White space where a ';' ends a statement macro that has none.
     std::vector<std::uint32_t> semicolons_;
 

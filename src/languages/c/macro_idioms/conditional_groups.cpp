@@ -173,7 +173,9 @@ void Blanker::conditional_groups() {
                 keep_balanced = balanced;
             }
         }
-        if (!splits || (nets_differ && !inside)) continue;
+        // Branches that leave different brackets open do not stand for one
+        // another, inside a construct too: dropping one would hide its error.
+        if (!splits || nets_differ) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.
         if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;

@@ -23,6 +23,28 @@ bool Blanker::evident(std::size_t p, bool statement) {
     return repeated;
 }
 
+void Blanker::typedef_names() {
+    // The names before a ',' or ';' at the typedef's own bracket depth
+    // (`typedef struct s S, *PS;`, `typedef struct {…} T;`).
+    const std::vector<Token>& tokens = lexed_.tokens;
+    for (std::uint32_t t = 0; t < tokens.size(); ++t) {
+        if (tokens[t].directive != kCode || !(tokens[t].word & kSpecifierWord) || str(t) != "typedef") continue;
+        int depth = 0;
+        std::uint32_t u = t + 1;
+        for (; u < tokens.size() && depth >= 0; ++u) {
+            if (tokens[u].directive != kCode) continue;
+            const char c = tokens[u].byte;
+            depth += (c == '(' || c == '[' || c == '{') ? 1 : (c == ')' || c == ']' || c == '}') ? -1 : 0;
+            if (depth == 0 && (c == ',' || c == ';') && tokens[u - 1].kind == Kind::Ident && tokens[u - 1].word == 0 &&
+                tokens[u - 1].directive == kCode) {
+                typedef_names_.insert(str(u - 1));
+            }
+            if (depth == 0 && c == ';') break;
+        }
+        t = u;
+    }
+}
+
 void Blanker::semicolon_calls() {
     for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
         if (context_[p] != Context::Code || !name(p) || attrs_[p + 1].byte != '(') continue;
@@ -31,6 +53,13 @@ void Blanker::semicolon_calls() {
                            at(p - 1) == "else";
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
+    }
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (context_[p] != Context::Data || !name(p) || attrs_[p + 1].byte != '(') continue;
+        const std::size_t close = partner_[p + 1];
+        if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {
+            called_before_comma_.insert(at(p));
+        }
     }
 }
 

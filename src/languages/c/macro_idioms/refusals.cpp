@@ -31,6 +31,43 @@ bool Blanker::holds_decision(std::size_t from, std::size_t to) const {
     return false;
 }
 
+bool Blanker::typed_declarator(std::uint32_t token) const {
+    if (token + 1 >= lexed_.tokens.size() || !typedef_names_.contains(str(token))) return false;
+    const Token& next = lexed_.tokens[token + 1];
+    return next.directive == kCode && next.kind == Kind::Ident && next.word == 0;
+}
+
+std::size_t Blanker::arguments(std::size_t open) const {
+    const std::size_t close = partner_[open];
+    if (close == open + 1) return 0;
+    std::size_t n = 1;
+    for (std::size_t q = open + 1; q < close; ++q) {
+        if ((punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone && partner_[q] < close) {
+            q = partner_[q];
+        } else if (punct(q, ",")) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool Blanker::two_storage_classes() const {
+    std::size_t storage = kNone;
+    for (std::size_t p = 0; p < live_.size(); ++p) {
+        if (kind_at(p) == Kind::Punct && one_of(at(p), {";", "{", "}", "(", ")", "[", "]", "="})) {
+            storage = kNone;
+        } else if (is(p, kSpecifierWord) && one_of(at(p), {"typedef", "extern", "static", "auto", "register"})) {
+            if (storage != kNone) {
+                for (std::uint32_t t = live_[storage] + 1; t < live_[p]; ++t) {
+                    if (gone_[t] && lexed_.tokens[t].directive == kCode) return true;
+                }
+            }
+            storage = p;
+        }
+    }
+    return false;
+}
+
 bool Blanker::touches_pointer_old_style_head() const {
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
         if (context_[p] != Context::File || !punct(p - 1, "*") || !name(p) || attrs_[p + 1].byte != '(') continue;

@@ -110,7 +110,10 @@ void Blanker::statement_macros() {
                                                punct(next, "=") || at_end)) {
             // An attribute after a declarator: after its parameter list or
             // array size, or after `type name`.
-            const bool after_list = (before == ")" && context_[p] != Context::Code) || before == "]";
+            // (Items of an initializer have no declarator: `K(1) K(2),`
+            // misses a comma.)
+            const bool after_list = context_[p] != Context::Data &&
+                                    ((before == ")" && context_[p] != Context::Code) || before == "]");
             const bool after_name = p >= 2 && name(p - 1) &&
                                     ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
             // A call whose arguments declare parameters is the function's
@@ -119,7 +122,8 @@ void Blanker::statement_macros() {
             blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
                     (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
         }
-        if (!blank && macro_looking_at(p) && !call && before == "]" && (punct(next, ")") || punct(next, ","))) {
+        if (!blank && macro_looking_at(p) && !call && before == "]" && (punct(next, ")") || punct(next, ",")) &&
+            (context_[p] == Context::File || context_[p] == Context::Other)) {
             blank = true;  // an attribute after a parameter's array size
         }
         if (!blank && !call && !start && context_[p] != Context::File && name(next) && !punct(next + 1, "(") &&
@@ -155,8 +159,11 @@ void Blanker::statement_macros() {
             // with no comma between, or, in an enum, anywhere an enumerator
             // could stand (an enumerator is never a call), or anywhere an
             // item could when an argument is empty (`X(a, , 1)`).
+            // An item the file writes with its ',' elsewhere is a value:
+            // before the next item it misses that comma.
             const bool item = in_enum_[p] || empty_argument(p + 1);
-            blank = (name(next) && own_line) || (item && (punct(next, ",") || punct(next, "}")));
+            blank = (name(next) && own_line && !called_before_comma_.contains(at(p))) ||
+                    (item && (punct(next, ",") || punct(next, "}")));
             with_comma = blank && item && punct(next, ",");
         }
         if (!blank && call && in_enum_[p] && macro_looking_at(p) && p >= 2 && name(p - 1) &&
@@ -207,6 +214,12 @@ void Blanker::statement_macros() {
         // A call whose arguments hold a decision or a brace is never
         // blanked whole: they are the file's code, whatever the macro.
         if (blank && call && holds_decision(p + 1, last)) blank = false;
+        if (blank && call && context_[p] == Context::File && !collecting_) {
+            // A generator called with another number of arguments than
+            // elsewhere in the file misses a comma (or has one too many).
+            const auto [it, first] = file_call_arguments_.try_emplace(at(p), arguments(p + 1));
+            if (!first && it->second != arguments(p + 1)) broken_ = true;
+        }
         if (blank) {
             if (b == kNone || !gone_[live_[b]]) run_before = b;
             blank_live_range(p, last);

@@ -1,7 +1,10 @@
 #include "languages/c/macro_idioms/words.hpp"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "languages/c/macro_idioms/lexer.hpp"
 
@@ -30,6 +33,23 @@ const WordTable kWordTable = [] {
                                "_Static_assert", "static_assert"}) {
         m[w] = kStatementWord;
     }
+    // Keywords of four letters or more with two neighbouring letters
+    // swapped: typos no real name looks like (`fi`, `od` may be names).
+    static const std::vector<std::string> swapped = [&] {
+        std::vector<std::string> out;
+        for (auto [text, word_class] : m) {
+            if (text.size() < 4 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+                continue;
+            }
+            for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+                std::string w(text);
+                std::swap(w[i], w[i + 1]);
+                if (w != text) out.push_back(std::move(w));
+            }
+        }
+        return out;
+    }();
+    for (const std::string& w : swapped) m.try_emplace(w, kMisspeltWord);
     WordTable table;
     for (auto [text, word_class] : m) {
         const auto first = static_cast<unsigned char>(text[0]);

@@ -17,6 +17,7 @@ enum WordClass : std::uint8_t {
     kSpecifierWord = 4,  // storage classes, qualifiers, function specifiers
     kAttributeWord = 8,  // followed by a parenthesised argument
     kStatementWord = 16,
+    kMisspeltWord = 32,  // a keyword with two letters swapped (`tyepdef`)
 };
 
 // The words by their first byte and length: most identifiers are rejected
