@@ -26,7 +26,9 @@ import tempfile
 # Functions of the C++ library: its own inline code (exception clean-ups) may
 # come out differently or not at all in a batch; what it calls is its own.
 LIBRARY = ('_ZNSt', '_ZNKSt', '_ZSt', '_ZN9__gnu_cxx', '_ZNK9__gnu_cxx', '_ZNSa', '_ZZNSt', '_ZZNKSt')
-STARTUP = ('_GLOBAL__sub_I', '_Z41__static_initialization_and_destruction')
+# The unit's start-up code and the compiler's numbered exit handlers of
+# static objects (__tcf_N): their names follow their place in the unit.
+STARTUP = ('_GLOBAL__sub_I', '_Z41__static_initialization_and_destruction', '__tcf_')
 
 
 def command_words(words, keep_header):
