@@ -267,7 +267,7 @@ TEST(JsonValue, DeepNestingPrettyIndentsEveryLevel) {
     const std::string text = json::to_string_pretty(nested_arrays(depth));
     std::string expected;
     for (int i = 0; i < depth - 1; ++i) expected += std::string(2 * i, ' ') + "[\n";
-    expected += std::string(2 * (depth - 1), ' ') + "[]";
+    expected.append(2 * (depth - 1), ' ').append("[]");
     for (int i = depth - 2; i >= 0; --i) expected += "\n" + std::string(2 * i, ' ') + "]";
     EXPECT_EQ(text, expected);
 }

@@ -346,7 +346,7 @@ TEST_F(WalkTree, AbnormalEndsOfThreadsBecomeErrors) {
     // A consumer that throws ends; the others finish the queue.
     auto cfg = std::make_shared<Seen>();
     ConcurrentRunner<Seen> consumers(
-        [](std::string path, const Seen& seen) {
+        [](const std::string& path, const Seen& seen) {
             if (path == "t/b.c") throw std::runtime_error("boom");
             std::lock_guard lock(seen.mutex);
             seen.paths.insert(path);
