@@ -489,7 +489,7 @@ statement
     | WHILE '(' expression ')' statement
     | DO statement WHILE '(' expression ')' ';'
     | TRY block (catchClause+ finallyBlock? | finallyBlock)
-    | TRY resourceSpecification block catchClause* finallyBlock?
+    | TRY tryResources block catchClause* finallyBlock?
     | SWITCH '(' expression ')' '{' switchBlockStatementGroup* switchLabel* '}'
     | SYNCHRONIZED '(' expression ')' block
     | RETURN expression? ';'
@@ -518,7 +518,7 @@ finallyBlock
 // The parenthesised resource list of a try-with-resources statement, named
 // as the Java language's grammar names it (JLS 14.20.3); the name shows in
 // syntax diagnostics.
-resourceSpecification
+tryResources
     : '(' resources ';'? ')'
     ;
 

@@ -343,7 +343,7 @@ constexpr const char* kParserRules[] = {
     "annotationMethodRest", "annotationConstantRest", "defaultValue", "moduleDeclaration", "moduleDirective",
     "requiresModifier", "recordDeclaration", "recordHeader", "recordComponentList", "recordComponent",
     "recordBody", "block", "blockStatement", "localVariableDeclaration", "identifier", "typeIdentifier",
-    "localTypeDeclaration", "statement", "catchClause", "catchType", "finallyBlock", "resourceSpecification",
+    "localTypeDeclaration", "statement", "catchClause", "catchType", "finallyBlock", "tryResources",
     "resources", "resource", "switchBlockStatementGroup", "switchLabel", "forControl", "forInit",
     "enhancedForControl", "expressionList", "methodCall", "expression", "pattern", "componentPatternList",
     "componentPattern", "lambdaExpression", "lambdaParameters", "lambdaBody", "primary", "switchExpression",

@@ -131,7 +131,7 @@ TEST(JavaParser, TreeTable) {
         {in_method("switch (c) { case RED: x(); }"), JavaParser::RuleSwitchLabel,
          "(switchLabel case (expression (primary (identifier RED))))"},
         {in_method("try (var r = open(); x) { } catch (A | B e) { }"), JavaParser::RuleStatement,
-         "(statement try (resourceSpecification ( (resources (resource var (identifier r) = (expression (methodCall "
+         "(statement try (tryResources ( (resources (resource var (identifier r) = (expression (methodCall "
          "(identifier open) (arguments ( ))))) ; (resource (qualifiedName (identifier x)))) )) (block { }) "
          "(catchClause catch ( (catchType (qualifiedName (identifier A)) | (qualifiedName (identifier B))) (identifier "
          "e) ) (block { })))"},
