@@ -120,30 +120,42 @@ std::size_t CountingSimulator::predict_without(std::size_t failed_at, antlr4::To
         failed_at <= start_index || failing == nullptr || failing->getType() == antlr4::Token::EOF) {
         return antlr4::atn::ATN::INVALID_ALT_NUMBER;
     }
-    // What this parse remembers by token position (look-ahead ends,
-    // bracket jumps, runs of one token, a run's prediction) does not hold
-    // for the input without the token, so it is set aside meanwhile.
+    // What this parse remembers by token position (look-ahead ends, a
+    // run's prediction) does not hold for the input without the token, so
+    // it is set aside meanwhile. Bracket jumps stay but for the stretches
+    // around the token (see matching_close): a stretch's match depends only
+    // on the tokens inside it. Runs of one token stay unless the token
+    // could belong to one: its removal then only joins two runs, which the
+    // look-ahead passes in two moves. Without either, a look-ahead that
+    // read a long class before the token stepped through every token of it
+    // again, at many times the first look-ahead's cost. The thread's memo
+    // of full-context look-aheads is neither read nor written meanwhile:
+    // what it holds was read with every token.
     const std::size_t channel = failing->getChannel();
+    const bool in_run = !runs_.empty() && joins_run(input, failed_at);
     failing->setChannel(antlr4::Token::HIDDEN_CHANNEL);
     LookAheadMemo<antlr4::dfa::DFAState> memo;
-    std::vector<std::int32_t> matches;
     std::vector<std::uint32_t> runs;
     const auto swap_out = [&] {
         std::swap(memo, memo_);
-        std::swap(matches, matches_);
-        std::swap(runs, runs_);
+        if (in_run) std::swap(runs, runs_);
         run_prediction_.reset();
         predicting_without_ = !predicting_without_;
+        hidden_at_ = failed_at;
     };
     swap_out();
     struct Restore {
-        std::function<void()> undo;
-        ~Restore() { undo(); }
-    } restore{[&] {
-        swap_out();
-        failing->setChannel(channel);
-        input->seek(start_index);
-    }};
+        decltype(swap_out)& swap_back;
+        antlr4::WritableToken* failing;
+        std::size_t channel;
+        antlr4::TokenStream* input;
+        std::size_t start_index;
+        ~Restore() {
+            swap_back();
+            failing->setChannel(channel);
+            input->seek(start_index);
+        }
+    } restore{swap_out, failing, channel, input, start_index};
     try {
         return predict(input, decision, outer_context);
     } catch (const antlr4::NoViableAltException&) {
@@ -376,7 +388,7 @@ std::size_t CountingSimulator::predict_from_start(antlr4::TokenStream* input, st
     std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
     bool kept = false;
     if (context_free_) ++budget_.full_context_predictions;
-    if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+    if (kept_ != nullptr && context_free_ && !predicting_without_ && budget_.stop_reason.empty()) {
         memo_key(outer_context);
         kept = kept_look_ahead(input, index, alt);
         keep_path_ = !kept;
@@ -670,7 +682,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeStartState(
         // execATNWithFullContext, which takes the remembered one instead.
         const FullContextScope scope(in_full_context_);
         if (context_free_) ++budget_.full_context_predictions;
-        if (kept_ != nullptr && context_free_ && budget_.stop_reason.empty()) {
+        if (kept_ != nullptr && context_free_ && !predicting_without_ && budget_.stop_reason.empty()) {
             // Taken from the memo, if it has the whole look-ahead, when the
             // look-ahead runs (from the decision's first token).
             memo_key(ctx);
@@ -865,7 +877,27 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
 std::ptrdiff_t CountingSimulator::matching_close() const {
     if (!context_free_) return -1;
     const std::size_t at = _input->index();
-    return at < matches_.size() ? matches_[at] : -1;
+    const std::ptrdiff_t close = at < matches_.size() ? matches_[at] : -1;
+    // Without the token predict_without hides, a stretch around it may
+    // close elsewhere.
+    if (predicting_without_ && at < hidden_at_ && close >= static_cast<std::ptrdiff_t>(hidden_at_)) return -1;
+    return close;
+}
+
+bool CountingSimulator::joins_run(antlr4::TokenStream* input, std::size_t index) const {
+    const std::size_t type = input->get(index)->getType();
+    for (std::size_t i = index; i-- > 0;) {
+        const antlr4::Token* t = input->get(i);
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL) {
+            if (t->getType() == type) return true;
+            break;
+        }
+    }
+    for (std::size_t i = index + 1;; ++i) {
+        const antlr4::Token* t = input->get(i);
+        if (t->getType() == antlr4::Token::EOF) return false;
+        if (t->getChannel() == antlr4::Token::DEFAULT_CHANNEL) return t->getType() == type;
+    }
 }
 
 std::ptrdiff_t CountingSimulator::region_end(const antlr4::atn::ATNConfigSet& configs, std::size_t t) {

@@ -211,6 +211,9 @@ private:
     // class's).
     std::size_t predict_without(std::size_t failed_at, antlr4::TokenStream* input, std::size_t decision,
                                 antlr4::ParserRuleContext* outer_context, std::size_t start_index);
+    // Whether the token at `index` has the type of the default-channel token
+    // before or after it, and so may belong to a run (see token_runs).
+    bool joins_run(antlr4::TokenStream* input, std::size_t index) const;
     // Whether the input may end after a token matched into `state`, with
     // `context` below it (where a context-free stack ends, the callers are
     // unknown, and it may).
@@ -360,6 +363,7 @@ private:
     static constexpr std::size_t kNotFailed = static_cast<std::size_t>(-1);
     std::size_t failed_at_ = kNotFailed;  // the token a context-free look-ahead step matched nothing at
     bool predicting_without_ = false;     // predict_without runs
+    std::size_t hidden_at_ = 0;           // the token predict_without hides
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;

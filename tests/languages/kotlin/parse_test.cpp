@@ -724,6 +724,41 @@ TEST(KotlinParse, LookAheadPassesOverBrackets) {
     }
 }
 
+// Where the recovering parse predicts once more without a stray token (see
+// CountingSimulator::predict_without), that prediction too passes over the
+// bracketed stretches that do not hold the token. A class read as a
+// statement of a script (its modifiers could begin an expression) is one
+// prediction that reads the class to its end, or to the stray token, where
+// it fails; stepping through every member again for the second prediction
+// cost many times the first.
+TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
+    const auto text = [](const std::string& stray) {
+        std::string t = "public abstract class A(x: Int) : B {\n";
+        for (int i = 0; i < 60; ++i) {
+            t += "  fun f" + std::to_string(i) + "(a: Int) { c(a) { d -> e[d] } }\n";
+            if (i == 40) t += "  fun g" + stray + " {\n    h()\n  }\n";
+        }
+        return t + "}\n";
+    };
+    // The bound on full-context work spent (by the file's other reading):
+    // the recovering parse predicts as the first attempt does.
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    limits.recovery_work_before = std::numeric_limits<std::uint64_t>::max() / 4;
+    zarnu_antlr::ParseLimits step_by_step = limits;
+    step_by_step.jump_brackets = false;
+    zarnu_antlr::ParseBudget valid, stray, stepping;
+    EXPECT_EQ(parse_text(text("()"), true, limits, &valid).rfind("0 errors ", 0), 0u);
+    const std::string parsed = parse_text(text(")"), true, limits, &stray);
+    EXPECT_EQ(parsed.rfind("line 43:7 no viable alternative at input 'g)'", 0), 0u) << parsed;
+    EXPECT_TRUE(stray.context_free_recovery);
+    EXPECT_EQ(parsed, parse_text(text(")"), true, step_by_step, &stepping));
+    // No prediction of the file with the stray token costs more than the
+    // valid file's dearest; stepping, the second one cost about four times
+    // that.
+    EXPECT_LE(stray.largest_prediction, valid.largest_prediction);
+    EXPECT_LT(2 * valid.largest_prediction, stepping.largest_prediction);
+}
+
 // Blank and comment-only lines between two statements: the predictions at
 // each line break would read to the end of the run, so a run cost time
 // quadratic in its length and a long one stopped at the work limit.
