@@ -128,9 +128,9 @@ std::size_t CountingSimulator::predict_without(std::size_t failed_at, antlr4::To
     // could belong to one: its removal then only joins two runs, which the
     // look-ahead passes in two moves. Without either, a look-ahead that
     // read a long class before the token stepped through every token of it
-    // again, at many times the first look-ahead's cost. The thread's memo
-    // of full-context look-aheads is neither read nor written meanwhile:
-    // what it holds was read with every token.
+    // again, at many times the first look-ahead's cost. The memo of
+    // full-context look-aheads, kept across files, is neither read nor
+    // written meanwhile: it holds look-aheads over input as it stands.
     const std::size_t channel = failing->getChannel();
     const bool in_run = !runs_.empty() && joins_run(input, failed_at);
     failing->setChannel(antlr4::Token::HIDDEN_CHANNEL);
