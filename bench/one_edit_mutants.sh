@@ -23,6 +23,8 @@
 #   MUTANTS=300    mutants per language
 #   SEED=1         the seed of the choice of files, edits and places
 #   JOBS=3         mutants measured at once
+#   REPEAT=3       runs of each file, of which the least CPU time counts (the
+#                  machine's other work only ever adds to a run's time)
 #   LARGE=1        0 leaves out the large Kotlin files
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -30,6 +32,7 @@ zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
 mutants=${MUTANTS:-300}
 seed=${SEED:-1}
 jobs=${JOBS:-3}
+repeat=${REPEAT:-3}
 large=${LARGE:-1}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
@@ -111,8 +114,13 @@ PY
 measure() {
     seq 0 $((mutants - 1)) | sed "s|^|$1/|" | xargs -P "$jobs" -n 1 sh -c '
       d=$1; m=$(find "$d" -maxdepth 1 -type f ! -name line ! -name "*.out"); v=$(find "$d/valid" -type f)
-      run() { /usr/bin/time -f "%U %S" -o "$d/time" "$zarnu" metrics "$1" >"$2" 2>/dev/null; rc=$?
-              awk "{print \$1 + \$2}" "$d/time" | tail -n 1 >"$d/cpu"; echo $rc; }
+      run() { best=""
+              for i in $(seq "$repeat"); do
+                /usr/bin/time -f "%U %S" -o "$d/time" "$zarnu" metrics "$1" >"$2" 2>/dev/null; rc=$?
+                cpu=$(awk "{print \$1 + \$2}" "$d/time" | tail -n 1)
+                best=$(awk -v a="$best" -v b="$cpu" "BEGIN { print (a == \"\" || b < a) ? b : a }")
+              done
+              echo "$best" >"$d/cpu"; echo $rc; }
       vrc=$(run "$v" "$d/valid.out"); vcpu=$(cat "$d/cpu")
       mrc=$(run "$m" "$d/out"); mcpu=$(cat "$d/cpu")
       fatal=$(grep -c "\"severity\":\"fatal\"" "$d/out" || true)
@@ -179,7 +187,7 @@ print("  structure kept: %d of %d mutants (%.1f %%); functions outside the edit 
 PY
 }
 
-export zarnu
+export zarnu repeat
 for lang in kotlin java; do
     if [ "$lang" = kotlin ]; then make_mutants "$kotlin_corpus" .kt "$work/$lang"; else make_mutants "$java_corpus" .java "$work/$lang"; fi
     measure "$work/$lang" >"$work/$lang.txt"
