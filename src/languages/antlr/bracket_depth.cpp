@@ -366,6 +366,7 @@ Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> 
     const Matches matches = transition_matches(atn, open, close);
     b.rules_per_level = fewest_rules_per_bracket(atn, matches);
     b.region_ends = bracket_region_ends(atn, matches);
+    for (std::size_t i = 0; i < open.size() && i < close.size(); ++i) b.pairs.emplace_back(open[i], close[i]);
     b.open = std::move(open);
     b.close = std::move(close);
     return b;

@@ -6,6 +6,7 @@
 // stretches a look-ahead may pass over whole (CountingSimulator).
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Token.h"
@@ -26,6 +27,10 @@ struct Brackets {
     // inside the brackets, or pass a rule that may leave a bracket open or
     // close one it did not open.
     std::vector<std::vector<antlr4::atn::ATNState*>> region_ends;
+    // The opening and closing bracket of each kind: the entries at the same
+    // place of `open` and `close` (openings past the last closing one, as
+    // a string template's, close with a bracket of another kind).
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
 };
 
 // The fewest rule invocations a parse of `atn` can have open between matching

@@ -147,6 +147,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // that strategy with the first attempt's predictions.
     enum class Mode { ContextFree, FullContext, ContextFreeRecovering };
     const auto strategy = parser.getErrorHandler();
+    if (auto* own = dynamic_cast<ErrorStrategy*>(strategy.get())) own->set_bracket_pairs(brackets.pairs);
     const auto bail_out = std::make_shared<BailOut>();
     Mode mode = Mode::ContextFree;
     const auto set_mode = [&](Mode next) {

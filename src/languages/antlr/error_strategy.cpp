@@ -170,17 +170,16 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         // around the error (a block, an argument list) and read what
         // follows into the wrong place. One that closes none of them is
         // stray.
-        const Brackets& brackets = brackets_of(parser);
-        const IntervalSet open = open_brackets(parser, brackets);
+        const IntervalSet open = open_brackets(parser);
         const std::size_t start = tokens->index();
         std::size_t skipped = 0;
         std::size_t depth = 0;
         bool found = false;
         for (;;) {
             const std::size_t type = tokens->LA(1);
-            if (brackets.open.contains(type)) {
+            if (opening_.contains(type)) {
                 ++depth;
-            } else if (brackets.close.contains(type) && skipped != 0) {
+            } else if (closing_.contains(type) && skipped != 0) {
                 if (depth == 0 && open.contains(type)) break;
                 if (depth != 0) --depth;
             }
@@ -216,45 +215,25 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     throw ExpectedMismatch(parser, std::move(expected));
 }
 
-const ErrorStrategy::Brackets& ErrorStrategy::brackets_of(antlr4::Parser* parser) {
-    if (!brackets_) {
-        Brackets b;
-        const auto& vocabulary = parser->getVocabulary();
-        const auto type_of = [&](const std::string& literal) -> std::size_t {
-            for (std::size_t t = 1; t <= vocabulary.getMaxTokenType(); ++t) {
-                if (vocabulary.getLiteralName(t) == literal) return t;
-            }
-            return 0;
-        };
-        for (const auto& [open, close] : {std::pair{"'('", "')'"}, {"'['", "']'"}, {"'{'", "'}'"}}) {
-            const std::size_t o = type_of(open);
-            const std::size_t c = type_of(close);
-            if (o == 0 || c == 0) continue;
-            b.open.add(static_cast<ssize_t>(o));
-            b.close.add(static_cast<ssize_t>(c));
-            b.pairs.emplace_back(o, c);
-        }
-        brackets_ = std::move(b);
-    }
-    return *brackets_;
-}
-
-IntervalSet ErrorStrategy::open_brackets(antlr4::Parser* parser, const Brackets& brackets) {
+IntervalSet ErrorStrategy::open_brackets(antlr4::Parser* parser) const {
     // A bracket is closed by the rule that opened it (a block, a class body,
     // an argument list): an enclosing rule's context that holds more of one
     // kind opening than closing is inside such a bracket.
     IntervalSet closers;
+    std::vector<std::ptrdiff_t> depths(bracket_pairs_.size());
     for (antlr4::RuleContext* ctx = parser->getContext(); ctx != nullptr;
          ctx = dynamic_cast<antlr4::RuleContext*>(ctx->parent)) {
-        for (const auto& [open, close] : brackets.pairs) {
-            std::ptrdiff_t depth = 0;
-            for (antlr4::tree::ParseTree* child : ctx->children) {
-                auto* terminal = dynamic_cast<antlr4::tree::TerminalNode*>(child);
-                if (terminal == nullptr || dynamic_cast<antlr4::tree::ErrorNode*>(child) != nullptr) continue;
-                const std::size_t type = terminal->getSymbol()->getType();
-                depth += type == open ? 1 : type == close ? -1 : 0;
+        std::fill(depths.begin(), depths.end(), 0);
+        for (antlr4::tree::ParseTree* child : ctx->children) {
+            auto* terminal = dynamic_cast<antlr4::tree::TerminalNode*>(child);
+            if (terminal == nullptr || dynamic_cast<antlr4::tree::ErrorNode*>(child) != nullptr) continue;
+            const std::size_t type = terminal->getSymbol()->getType();
+            for (std::size_t i = 0; i < bracket_pairs_.size(); ++i) {
+                depths[i] += type == bracket_pairs_[i].first ? 1 : type == bracket_pairs_[i].second ? -1 : 0;
             }
-            if (depth > 0) closers.add(static_cast<ssize_t>(close));
+        }
+        for (std::size_t i = 0; i < bracket_pairs_.size(); ++i) {
+            if (depths[i] > 0) closers.add(static_cast<ssize_t>(bracket_pairs_[i].second));
         }
     }
     return closers;

@@ -66,6 +66,18 @@ public:
     // "extraneous input" report: a header line whose keyword is misspelt
     // (`pakcage a;`, `improt b.C;`, `packag)e a;`) costs that line, not the
     // file.
+    // The opening and closing token of each kind of bracket (see
+    // Brackets::pairs), for the guard on deleting a run; none: no guard.
+    void set_bracket_pairs(std::vector<std::pair<std::size_t, std::size_t>> pairs) {
+        opening_.clear();
+        closing_.clear();
+        for (const auto& [open, close] : pairs) {
+            opening_.add(static_cast<ssize_t>(open));
+            closing_.add(static_cast<ssize_t>(close));
+        }
+        bracket_pairs_ = std::move(pairs);
+    }
+
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
         line_words_ = std::move(words);
         line_end_ = end;
@@ -89,24 +101,19 @@ private:
     std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
                                   bool end_ok) const;
     antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
-    // The opening and closing brackets of the parser's vocabulary (the
-    // token types whose literals are `(`, `[`, `{` and `)`, `]`, `}`).
-    struct Brackets {
-        antlr4::misc::IntervalSet open;
-        antlr4::misc::IntervalSet close;
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;  // opening and closing type
-    };
-    const Brackets& brackets_of(antlr4::Parser* parser);
     // The closing brackets of those opened before the current token and
     // still open.
-    static antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser, const Brackets& brackets);
+    antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
     bool is_entry_rule(std::size_t rule) const;
 
     std::vector<std::size_t> entry_rules_;
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
     std::optional<antlr4::misc::IntervalSet> expectation_;
-    std::optional<Brackets> brackets_;  // read from the vocabulary on first use
+    // The grammar's brackets of each kind (see set_bracket_pairs).
+    std::vector<std::pair<std::size_t, std::size_t>> bracket_pairs_;
+    antlr4::misc::IntervalSet opening_;
+    antlr4::misc::IntervalSet closing_;
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;
 };

@@ -299,7 +299,7 @@ TEST(WriteSorted, ByPositionLexerFirstThenRecordedOrder) {
 // open.
 TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
     constexpr int kOpen = 10, kClose = 11, kOther = 12, kOpenSquare = 13, kCloseSquare = 14;
-    const zarnu_antlr::Brackets brackets{{kOpen, kOpenSquare}, {kClose, kCloseSquare}, 3, {}};
+    const zarnu_antlr::Brackets brackets{{kOpen, kOpenSquare}, {kClose, kCloseSquare}, 3, {}, {}};
     struct Case {
         std::string shape;  // ( ) [ ] x, h for a hidden "("
         std::size_t depth;
