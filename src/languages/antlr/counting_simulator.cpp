@@ -1,7 +1,6 @@
 #include "languages/antlr/counting_simulator.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <tuple>
