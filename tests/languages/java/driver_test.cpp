@@ -19,6 +19,7 @@
 #include "support/decision_growth.hpp"
 #include "languages/java/lexer.hpp"
 #include "languages/java/parse.hpp"
+#include "support/recovery_bound.hpp"
 #include "support/rule_contexts.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
@@ -595,19 +596,6 @@ TEST(JavaParseDriver, RecoveryWorkIsBounded) {
     zarnu_antlr::ParseLimits unbounded = zarnu_java::java_parse_limits();
     unbounded.recovery_work_absolute = 0;
     unbounded.recovery_work_per_token = 0;
-    zarnu_antlr::ParseBudget spent;
-    const std::string whole = parse(text(true), unbounded, &spent);
-    ASSERT_TRUE(spent.full_context_stage);
-    EXPECT_FALSE(spent.context_free_recovery);
-    ASSERT_GT(spent.recovery_work, 1'000u);
-    EXPECT_EQ(whole.rfind("line 754:6 extraneous input ')' expecting ", 0), 0u) << whole;
-    EXPECT_TRUE(whole.ends_with("\n1 errors")) << whole;
-
-    zarnu_antlr::ParseLimits tight = unbounded;
-    tight.recovery_work_absolute = spent.recovery_work / 2;
-    EXPECT_EQ(parse(text(true), tight, &spent), whole);
-    EXPECT_TRUE(spent.context_free_recovery);
-    EXPECT_EQ(parse(text(false), zarnu_java::java_parse_limits(), &spent), "0 errors");
-    EXPECT_FALSE(spent.full_context_stage);
-    EXPECT_EQ(spent.recovery_work, 0u);
+    zarnu_test::expect_bounded_recovery(parse, text(true), text(false), unbounded,
+                                        "line 754:6 extraneous input ')' expecting ");
 }

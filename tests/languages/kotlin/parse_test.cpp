@@ -21,6 +21,7 @@
 #include "languages/kotlin/lexer.hpp"
 #include "languages/kotlin/parse.hpp"
 #include "support/decision_growth.hpp"
+#include "support/recovery_bound.hpp"
 #include "support/rule_contexts.hpp"
 #include "tree/Trees.h"
 
@@ -899,22 +900,13 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     zarnu_antlr::ParseLimits unbounded = zarnu_kotlin::kotlin_parse_limits();
     unbounded.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 4;
     unbounded.recovery_work_per_token = 0;
-    zarnu_antlr::ParseBudget spent;
-    const std::string whole = parse(nested_statements(true), unbounded, &spent);
-    ASSERT_TRUE(spent.full_context_stage);
-    EXPECT_FALSE(spent.context_free_recovery);
-    ASSERT_GT(spent.recovery_work, 1'000u);
-    const std::uint64_t whole_work = spent.recovery_work;
     // The broken call is the only error, reported once.
-    EXPECT_EQ(whole.rfind("line 43:8 extraneous input 'false' expecting ", 0), 0u) << whole;
-    EXPECT_TRUE(whole.ends_with("}\n1 errors")) << whole;
-
-    zarnu_antlr::ParseLimits tight = unbounded;
-    tight.recovery_work_absolute = whole_work / 2;
-    EXPECT_EQ(parse(nested_statements(true), tight, &spent), whole);
-    EXPECT_TRUE(spent.context_free_recovery);
+    const auto [whole, whole_work] = zarnu_test::expect_bounded_recovery(
+        parse, nested_statements(true), nested_statements(false), unbounded,
+        "line 43:8 extraneous input 'false' expecting ");
     // Work an earlier parse of the file spent counts: alone this parse
     // would stay within the bound.
+    zarnu_antlr::ParseBudget spent;
     zarnu_antlr::ParseLimits shared = unbounded;
     shared.recovery_work_absolute = whole_work + whole_work / 2;
     EXPECT_EQ(parse(nested_statements(true), shared, &spent), whole);
@@ -922,11 +914,6 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     shared.recovery_work_before = whole_work;
     EXPECT_EQ(parse(nested_statements(true), shared, &spent), whole);
     EXPECT_TRUE(spent.context_free_recovery);
-    // Valid code never reaches the recovering parse.
-    tight.recovery_work_absolute = 1;
-    EXPECT_EQ(parse(nested_statements(false), tight, &spent), "0 errors");
-    EXPECT_EQ(spent.recovery_work, 0u);
-    EXPECT_FALSE(spent.full_context_stage);
 }
 
 // A second reading of a file ends, failed, at the next top-level declaration
