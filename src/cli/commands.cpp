@@ -122,8 +122,9 @@ std::uint8_t analyse_and_print(const MetricsArgs& args, zarnu_core::Language lan
     return has_failing_diagnostic(report) ? 1 : 0;
 }
 
-// Failures are logged under the command's own target and end with 1; a
-// file that could not be analysed does not change the status.
+// Failures are logged under the command's own target and end with 1, a
+// report that cannot be written with 3; a file that could not be analysed
+// does not change the status.
 std::uint8_t run_top_offenders_command(const TopOffendersOpts& opts) {
     namespace top = zarnu_engine::top_offenders;
     auto ranked = top::run_top_offenders(opts);
@@ -136,7 +137,7 @@ std::uint8_t run_top_offenders_command(const TopOffendersOpts& opts) {
                                : zarnu_report::top_offenders::render_markdown(ranked.value());
     if (write_stdout(rendered) != 0) {
         log::error(top::kTopOffendersTarget, "failed to write to stdout");
-        return 1;
+        return 3;
     }
     return 0;
 }

@@ -18,13 +18,25 @@ bool is_direction_or_line_mark(char32_t c) {
     return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
 }
 
-// Appends `text` escaped; `quoted` also escapes double quotes and backslashes.
-void append_escaped(std::string& out, std::string_view text, bool quoted) {
+enum class Escape : std::uint8_t {
+    Controls,      // control characters and undecodable bytes
+    Quoted,        // the same, and double quotes and backslashes
+    BytesOnly,     // undecodable bytes only
+};
+
+// Appends `text` escaped as `mode` says.
+void append_escaped(std::string& out, std::string_view text, Escape mode) {
+    const bool quoted = mode == Escape::Quoted;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t len = utf8::sequence_length(text, i);
         if (len == 0) {
             out += fmt::format("\\x{:02X}", static_cast<unsigned char>(text[i]));
             ++i;
+            continue;
+        }
+        if (mode == Escape::BytesOnly) {
+            out.append(text.substr(i, len));
+            i += len;
             continue;
         }
         const char32_t c = utf8::decode(text, i, len);
@@ -63,7 +75,15 @@ void append_escaped(std::string& out, std::string_view text, bool quoted) {
 std::string escape_controls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    append_escaped(out, text, false);
+    append_escaped(out, text, Escape::Controls);
+    return out;
+}
+
+std::string escape_invalid_utf8(std::string_view text) {
+    if (utf8::is_valid(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    append_escaped(out, text, Escape::BytesOnly);
     return out;
 }
 
@@ -71,7 +91,7 @@ std::string debug_path(std::string_view path) {
     std::string out;
     out.reserve(path.size() + 2);
     out.push_back('"');
-    append_escaped(out, path, true);
+    append_escaped(out, path, Escape::Quoted);
     out.push_back('"');
     return out;
 }

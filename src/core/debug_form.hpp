@@ -19,6 +19,11 @@ namespace zarnu_core {
 // two forms of a CI workflow command).
 std::string escape_controls(std::string_view text);
 
+// `text` with only its undecodable bytes escaped as above ("\xFF"): valid
+// UTF-8 comes back unchanged, and two names that differ only in such bytes
+// stay apart where the text must be UTF-8 (a JSON string).
+std::string escape_invalid_utf8(std::string_view text);
+
 // A path's (or any text's) debug form: in double quotes, with quotes and
 // backslashes escaped as well as the control characters above.
 std::string debug_path(std::string_view path);

@@ -75,6 +75,10 @@ struct MetricDiff {
     // `current` is 0 and `delta` means nothing).
     bool baseline_failed = false;
     bool current_failed = false;
+    // Equal to the row's flags: that side's value comes from a parse with
+    // syntax errors.
+    bool baseline_syntax_errors = false;
+    bool current_syntax_errors = false;
 };
 
 // One compared source file of a `diff` run: its metrics in the order of its
@@ -88,6 +92,10 @@ struct FileDiff {
     // read, not UTF-8, or its analysis failed or gave no tree.
     bool baseline_failed = false;
     bool current_failed = false;
+    // A side analysed despite syntax errors (error diagnostics): measured
+    // from what the parser made of it.
+    bool baseline_syntax_errors = false;
+    bool current_syntax_errors = false;
 };
 
 }  // namespace zarnu_core

@@ -188,7 +188,12 @@ std::optional<ConcurrentErrors> walk_inputs(const FilesData& data, const FileSin
         }
         if (!data.include.empty() && !data.include.is_match(path)) continue;
         if (!data.exclude.empty() && data.exclude.is_match(path)) continue;
-        if (!S_ISREG(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) {
+            // Named on purpose, so said: a FIFO or a device is not opened
+            // (a FIFO would wait for a writer).
+            log::error(kConcurrentFilesTarget, "Not a regular file, not read: {}", zarnu_core::debug_path(path));
+            continue;
+        }
         if (auto err = sink(path, false)) return err;
     }
     return std::nullopt;

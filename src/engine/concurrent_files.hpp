@@ -81,7 +81,9 @@ void name_current_thread(const std::string& name) noexcept;
 // directory walk from a path argument. An error ends the walk.
 using FileSink = std::function<std::optional<ConcurrentErrors>(std::string path, bool from_walk)>;
 
-// The producer's walk over `data.paths`: warns about missing paths, walks
+// The producer's walk over `data.paths`: warns about missing paths, reports
+// a named path that is no directory and no regular file (a FIFO, a device)
+// as an error record and skips it, walks
 // directories without following links, skips hidden entries below each
 // argument with their subtrees, applies the filters and hands every admitted
 // file to `sink`. A path argument itself is never hidden.

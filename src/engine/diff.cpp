@@ -102,6 +102,20 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
             for (const std::string& warning : generated->take_warnings()) log::warn(kDiffTarget, "{}", warning);
             return outcome;
         };
+        // The same attribute files. The attribute alone does not make a
+        // pointer (a file committed where Git LFS was not set up is stored
+        // as it is): a side must begin as a pointer does. A pointer in its
+        // usual form is found when the side is read, attributes or not.
+        filters.is_lfs = [&generated, &repo, &run](std::string_view path) -> zarnu_git::GitResult<bool> {
+            auto outcome = generated->is_lfs(path);
+            for (const std::string& warning : generated->take_warnings()) log::warn(kDiffTarget, "{}", warning);
+            if (!outcome.ok() || !outcome.value()) return outcome;
+            for (const std::string* rev : {&run.base_revision, &run.head_revision}) {
+                auto bytes = zarnu_git::read_blob(repo, *rev, path);
+                if (bytes.ok() && begins_as_lfs_pointer(bytes.value())) return true;
+            }
+            return false;
+        };
     }
     const AnalyzerRegistry registry = AnalyzerRegistry::default_set();
 

@@ -53,6 +53,9 @@ struct SelectionFilters {
     // Whether a path carries `linguist-generated`; empty when generated
     // files are kept.
     std::function<zarnu_git::GitResult<bool>(std::string_view)> is_generated;
+    // Whether a path is a Git LFS pointer by its attribute (`filter=lfs` and a
+    // side that begins as a pointer); empty when attributes are not read.
+    std::function<zarnu_git::GitResult<bool>(std::string_view)> is_lfs;
 };
 
 // `--paths` value in the form the prefix test uses: "." components dropped,
@@ -62,9 +65,9 @@ std::string normalize_prefix(std::string_view path);
 // of `path` (src admits src and src/a.c, not srcgen/a.c).
 bool prefix_admits(std::string_view prefix, std::string_view path);
 
-// Path prefixes, include set, exclude set, generated files, then a known
-// language (a name need not be UTF-8); the only failure is the attribute
-// lookup's.
+// Path prefixes, include set, exclude set, generated files, a known
+// language (a name need not be UTF-8), then no Git LFS file (left out with a
+// warning); the only failure is the attribute lookup's.
 zarnu_git::GitResult<Selection> select_files(const std::vector<zarnu_git::ChangedFile>& changed,
                                              const SelectionFilters& filters);
 
@@ -74,12 +77,26 @@ std::string_view side_word(Side side) noexcept;
 
 // One side of a source file: its bytes as UTF-8 text, analysed. Errors,
 // error diagnostics and bytes that are not UTF-8 are logged as errors and
-// set `analyzer_failed`; a side that is not UTF-8, whose analysis fails or
-// whose parse gave no tree (a fatal diagnostic) is absent.
+// set `analyzer_failed`; a diagnostic repeated with the same severity, code
+// and message is logged once. A side that is not UTF-8, whose analysis fails
+// or whose parse gave no tree (a fatal diagnostic) is absent; one with error
+// diagnostics yields its root and sets `*syntax_errors` (when given).
 std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
                                                     const zarnu_core::LanguageAnalyzer& analyzer,
                                                     const zarnu_core::AnalysisOptions& options,
-                                                    bool& analyzer_failed);
+                                                    bool& analyzer_failed, bool* syntax_errors = nullptr);
+
+// Whether a side's bytes are a Git LFS pointer in its usual three-line form
+// ("version https://git-lfs.github.com/spec/v1", "oid sha256:" and 64 hex
+// digits, "size" and a number, each line ended by a line feed): what the
+// repository holds in place of the file's content.
+bool is_lfs_pointer(std::string_view bytes) noexcept;
+// Whether bytes begin as a Git LFS pointer (its version line, below 1024
+// bytes in all): a pointer in any of its forms, for a path that the
+// `filter=lfs` attribute names.
+bool begins_as_lfs_pointer(std::string_view bytes) noexcept;
+// The warning that leaves out a file with a side that is a Git LFS pointer.
+void note_lfs_pointer(Side side, std::string_view path);
 
 // Whether a path is a symbolic link at one side's revision.
 using SideTest = std::function<bool(Side, std::string_view path)>;

@@ -4,9 +4,12 @@
 #include <new>
 #include <array>
 #include <cstdint>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
+#include "core/ascii.hpp"
 #include "core/parser_console.hpp"
 #include "core/saturate.hpp"
 #include "core/utf8.hpp"
@@ -53,6 +56,8 @@ MetricDiff compare_metric(const MetricSelector& selector, double baseline, doubl
     d.is_deleted = row.is_deleted;
     d.baseline_failed = row.baseline_failed;
     d.current_failed = row.current_failed;
+    d.baseline_syntax_errors = row.baseline_syntax_errors;
+    d.current_syntax_errors = row.current_syntax_errors;
     return d;
 }
 
@@ -67,6 +72,11 @@ std::int64_t function_count(const FileDiff& row) {
 }  // namespace
 
 std::string_view side_word(Side side) noexcept { return side == Side::Baseline ? "baseline" : "current"; }
+
+void note_lfs_pointer(Side side, std::string_view path) {
+    log::warn(kDiffTarget, "Skipping {} for {}: a Git LFS pointer, not the file; the file is not compared",
+              side_word(side), path);
+}
 
 std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed,
                                      bool too_large_fails, bool* absent) {
@@ -98,7 +108,7 @@ std::optional<std::string> read_side(const SideReader& read, Side side, std::str
 std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side, std::string_view path,
                                                     const zarnu_core::LanguageAnalyzer& analyzer,
                                                     const zarnu_core::AnalysisOptions& options,
-                                                    bool& analyzer_failed) {
+                                                    bool& analyzer_failed, bool* syntax_errors) {
     const std::string_view word = side_word(side);
     if (!zarnu_core::utf8::is_valid(bytes)) {
         log::error(kDiffTarget, "Skipping {} for {}: not valid UTF-8", word, path);
@@ -126,18 +136,54 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
         return std::nullopt;
     }
     bool no_tree = false;
+    // A parser may report one error many times; its record says it once.
+    std::set<std::tuple<bool, std::string_view, std::string_view>> logged;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
+        const bool repeated = !logged.emplace(is_failing(d.severity), d.code, d.message).second;
         if (is_failing(d.severity)) {
-            log::error(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
+            if (!repeated) log::error(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
             analyzer_failed = true;
+            if (syntax_errors != nullptr) *syntax_errors = true;
             no_tree = no_tree || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
-        } else {
+        } else if (!repeated) {
             log::warn(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
         }
     }
     // A parse that gave no tree measured nothing: its zeros are no values.
     if (no_tree) return std::nullopt;
     return std::move(analysis.value().root);
+}
+
+namespace {
+
+constexpr std::string_view kLfsVersion = "version https://git-lfs.github.com/spec/v1\n";
+
+}  // namespace
+
+bool begins_as_lfs_pointer(std::string_view bytes) noexcept {
+    // Git LFS keeps its pointers below 1024 bytes.
+    return bytes.size() < 1024 && bytes.starts_with(kLfsVersion);
+}
+
+bool is_lfs_pointer(std::string_view bytes) noexcept {
+    if (!bytes.starts_with(kLfsVersion)) return false;
+    bytes.remove_prefix(kLfsVersion.size());
+    constexpr std::string_view kOid = "oid sha256:";
+    if (!bytes.starts_with(kOid)) return false;
+    bytes.remove_prefix(kOid.size());
+    constexpr std::size_t kOidDigits = 64;
+    if (bytes.size() < kOidDigits) return false;
+    for (char c : bytes.substr(0, kOidDigits)) {
+        if (!zarnu_core::is_ascii_digit(c) && (c < 'a' || c > 'f')) return false;
+    }
+    bytes.remove_prefix(kOidDigits);
+    constexpr std::string_view kSize = "\nsize ";
+    if (!bytes.starts_with(kSize)) return false;
+    bytes.remove_prefix(kSize.size());
+    // The digits of the size, then the last line feed and nothing more.
+    if (bytes.size() < 2 || bytes.back() != '\n') return false;
+    bytes.remove_suffix(1);
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return zarnu_core::is_ascii_digit(c); });
 }
 
 std::uint64_t change_cost(const zarnu_git::ChangedFile& file, const SideSizer& size) {
@@ -215,20 +261,28 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
     // Both sides of every file, analysed on the pool down to the selected
     // values; a file without an analyzer is not read.
     std::vector<std::array<std::optional<SideValues>, 2>> sides(files.size());
-    // Sides the file does not have at their revision after all.
+    // Sides the file does not have at their revision after all, sides
+    // measured despite syntax errors, and sides that are Git LFS pointers.
     std::vector<std::array<bool, 2>> absent(files.size(), {false, false});
+    std::vector<std::array<bool, 2>> syntax_errors(files.size(), {false, false});
+    std::vector<std::array<bool, 2>> pointer(files.size(), {false, false});
     for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
         const SourceChange& change = files[i];
         if (side == Side::Baseline && change.file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && change.file.status == zarnu_git::ChangeStatus::Deleted) return;
         std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = registry.analyzer_for(change.language);
         if (!analyzer) return;
-        std::optional<std::string> bytes =
-            read_side(read, side, change.file.path, failed, true, &absent[i][static_cast<int>(side)]);
+        const int s = static_cast<int>(side);
+        std::optional<std::string> bytes = read_side(read, side, change.file.path, failed, true, &absent[i][s]);
         if (!bytes) return;
+        if (is_lfs_pointer(*bytes)) {
+            note_lfs_pointer(side, change.file.path);
+            pointer[i][s] = true;
+            return;
+        }
         std::optional<zarnu_core::MetricSpace> root =
-            analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed);
-        if (root) sides[i][static_cast<int>(side)] = read_selected(*root, selectors_for(change));
+            analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed, &syntax_errors[i][s]);
+        if (root) sides[i][s] = read_selected(*root, selectors_for(change));
     }, analyzer_failed, size ? std::function<std::uint64_t(std::size_t)>([&](std::size_t i) {
         return registry.analyzer_for(files[i].language) ? change_cost(files[i].file, size) : 0;
     }) : nullptr);
@@ -243,6 +297,9 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
                 if (std::none_of(out.columns.begin(), out.columns.end(), known)) out.columns.push_back(s);
             }
         }
+        // A pointer stands for a file the repository does not hold: nothing
+        // to compare (its note is logged).
+        if (pointer[i][0] || pointer[i][1]) continue;
         const auto& baseline = sides[i][static_cast<int>(Side::Baseline)];
         const auto& current = sides[i][static_cast<int>(Side::Current)];
 
@@ -256,6 +313,8 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
                               !absent[i][static_cast<int>(Side::Baseline)];
         row.current_failed = change.file.status != zarnu_git::ChangeStatus::Deleted && !current &&
                              !absent[i][static_cast<int>(Side::Current)];
+        row.baseline_syntax_errors = baseline && syntax_errors[i][static_cast<int>(Side::Baseline)];
+        row.current_syntax_errors = current && syntax_errors[i][static_cast<int>(Side::Current)];
         row.metrics.reserve(selectors.size());
         for (std::size_t m = 0; m < selectors.size(); ++m) {
             row.metrics.push_back(
@@ -269,9 +328,13 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
 void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged) {
     if (!show_unchanged) {
         // `delta != 0` also holds for NaN. A side not analysed is no
-        // comparison, and its row stays to say so.
+        // comparison, and one measured despite syntax errors a doubtful one:
+        // their rows stay to say so.
         std::erase_if(rows, [](const FileDiff& row) {
-            if (!row.metrics.empty() && (row.baseline_failed || row.current_failed)) return false;
+            if (!row.metrics.empty() && (row.baseline_failed || row.current_failed || row.baseline_syntax_errors ||
+                                         row.current_syntax_errors)) {
+                return false;
+            }
             return std::none_of(row.metrics.begin(), row.metrics.end(), [](const MetricDiff& d) { return d.delta != 0.0; });
         });
     }

@@ -1,6 +1,7 @@
 // The Markdown side of `diff`: each changed document analysed at both
 // revisions, and the `--fail-on` gates over the results.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <utility>
@@ -63,13 +64,29 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         log::warn(kDiffTarget, "No work tree: links and paths in Markdown documents are not looked up and count as "
                                "not found");
     }
+    // Sides the file does not have at their revision after all, and sides
+    // that are Git LFS pointers.
+    std::vector<std::array<bool, 2>> absent(files.size(), {false, false});
+    std::vector<std::array<bool, 2>> pointer(files.size(), {false, false});
     for_each_side(files.size(), jobs, [&](std::size_t i, Side side, bool& failed) {
         const zarnu_git::ChangedFile& file = files[i];
         if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) return;
-        std::optional<std::string> bytes = read_side(read, side, file.path, failed, false, nullptr);
+        const int s = static_cast<int>(side);
+        std::optional<std::string> bytes = read_side(read, side, file.path, failed, false, &absent[i][s]);
         if (!bytes) return;
-        const std::string text = zarnu_core::utf8::to_lossy(*bytes);
+        if (is_lfs_pointer(*bytes)) {
+            note_lfs_pointer(side, file.path);
+            pointer[i][s] = true;
+            return;
+        }
+        // As for source files: text that is not UTF-8 is not measured.
+        if (!zarnu_core::utf8::is_valid(*bytes)) {
+            log::error(kDiffTarget, "Skipping {} for {}: not valid UTF-8", side_word(side), file.path);
+            failed = true;
+            return;
+        }
+        const std::string& text = *bytes;
         // The parsers of fenced code report as they do for source files:
         // records naming the document and side, held in file order.
         const std::string_view word = side_word(side);
@@ -83,13 +100,23 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
     }, analyzer_failed, size ? std::function<std::uint64_t(std::size_t)>([&](std::size_t i) {
         return change_cost(files[i], size);
     }) : nullptr);
+    std::vector<DocDiffFile> out;
+    out.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
+        // A pointer stands for a file the repository does not hold.
+        if (pointer[i][0] || pointer[i][1]) continue;
         DocDiffFile& doc = documents[i];
+        const zarnu_git::ChangeStatus status = files[i].status;
         doc.path = files[i].path;
-        doc.is_new = files[i].status == zarnu_git::ChangeStatus::Added && !doc.baseline;
-        doc.is_deleted = files[i].status == zarnu_git::ChangeStatus::Deleted;
+        doc.is_new = status == zarnu_git::ChangeStatus::Added && !doc.baseline;
+        doc.is_deleted = status == zarnu_git::ChangeStatus::Deleted;
+        // A side the file has that gave no record: not UTF-8, too large, or
+        // the repository could not be read.
+        doc.baseline_failed = status != zarnu_git::ChangeStatus::Added && !doc.baseline && !absent[i][0];
+        doc.current_failed = status != zarnu_git::ChangeStatus::Deleted && !doc.current && !absent[i][1];
+        out.push_back(std::move(doc));
     }
-    return documents;
+    return out;
 }
 
 std::vector<std::string> evaluate_fail_on(const std::vector<FailOn>& fail_on, const std::vector<DocDiffFile>& documents) {
@@ -113,13 +140,16 @@ std::vector<std::string> evaluate_fail_on(const std::vector<FailOn>& fail_on, co
     }
     for (const DocDiffFile& doc : documents) {
         if (!doc.current) continue;
-        const std::string path = zarnu_core::utf8::to_lossy(doc.path);
+        // The record that lists the hits escapes what is not UTF-8.
+        const std::string& path = doc.path;
         if (dmi && doc.baseline) {
             const double drop = doc.baseline->maintainability.documentation_maintainability_index -
                                 doc.current->maintainability.documentation_maintainability_index;
             if (drop >= kDmiDrop) hits.push_back("dmi-drop:" + path);
         }
-        if (links && has_new_broken_link(doc)) hits.push_back("new-broken-link:" + path);
+        // Against a baseline that could not be analysed every unresolved
+        // link would count as new.
+        if (links && !doc.baseline_failed && has_new_broken_link(doc)) hits.push_back("new-broken-link:" + path);
         if (filler && doc.current->ai_era.filler_lazy_structure_risk >= kFillerHigh) hits.push_back("filler-high:" + path);
     }
     return hits;

@@ -1,7 +1,8 @@
 // Which changed files `diff` compares: path prefixes, glob sets, the
-// `linguist-generated` attribute, then a known language.
+// `linguist-generated` attribute, a known language, then no Git LFS file.
 #include "engine/detection.hpp"
 #include "engine/diff.hpp"
+#include "engine/log.hpp"
 #include "core/path_order.hpp"
 
 namespace zarnu_engine::diff {
@@ -55,6 +56,15 @@ zarnu_git::GitResult<Selection> select_files(const std::vector<zarnu_git::Change
         // shows it escaped.
         std::optional<zarnu_core::Language> language = detection::detect_language(path);
         if (!language) continue;
+        if (filters.is_lfs) {
+            auto lfs = filters.is_lfs(path);
+            if (!lfs.ok()) return zarnu_core::make_err(std::move(lfs).error());
+            if (lfs.value()) {
+                log::warn(kDiffTarget, "Skipping {}: a Git LFS pointer (filter=lfs), not the file; the file is not "
+                                       "compared", path);
+                continue;
+            }
+        }
         if (*language == zarnu_core::Language::Markdown) {
             out.markdown.push_back(file);
         } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -11,7 +12,6 @@
 #include "core/invariant.hpp"
 #include "core/parser_console.hpp"
 #include "core/source.hpp"
-#include "core/utf8.hpp"
 #include "engine/concurrent_files.hpp"
 #include "engine/detection.hpp"
 #include "core/path_order.hpp"
@@ -91,7 +91,8 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
     }
 
     const zarnu_core::ParseDiagnostic* first_error = nullptr;
-    std::size_t errors = 0;
+    // An error the parser reported more than once counts once.
+    std::set<std::pair<std::string_view, std::string_view>> errors;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
         if (d.severity == zarnu_core::DiagnosticSeverity::Fatal) {
             log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, d.message);
@@ -99,11 +100,11 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
         }
         if (d.severity != zarnu_core::DiagnosticSeverity::Error) continue;
         if (first_error == nullptr) first_error = &d;
-        ++errors;
+        errors.emplace(d.code, d.message);
     }
     if (first_error != nullptr) {
-        log::warn(kTopOffendersTarget, "`{}` is measured with {} syntax error{}, the first: {}", path, errors,
-                  errors == 1 ? "" : "s", first_error->message);
+        log::warn(kTopOffendersTarget, "`{}` is measured with {} syntax error{}, the first: {}", path, errors.size(),
+                  errors.size() == 1 ? "" : "s", first_error->message);
     }
 
     const zarnu_core::MetricSet& root = analysis.value().root.metrics;
@@ -126,17 +127,14 @@ std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
         // This file's records wait for the end of the run, where they are
         // written in path order whatever thread measured the file.
         log::HeldRecords held;
-        if (!zarnu_core::utf8::is_valid(path)) {
-            // No row: a report's path is UTF-8 text.
-            log::error(kTopOffendersTarget, "`{}` is not measured: its path is not valid UTF-8", path);
-        } else {
-            try {
-                offender = measure_file(path, *analyzer, cfg);
-            } catch (const std::bad_alloc&) {
-                // The file's analysis is gone with its memory; the others go on.
-                log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
-                offender = without_values(path, cfg);
-            }
+        // A path that is not UTF-8 is measured as any other; the reports
+        // escape its bytes.
+        try {
+            offender = measure_file(path, *analyzer, cfg);
+        } catch (const std::bad_alloc&) {
+            // The file's analysis is gone with its memory; the others go on.
+            log::error(kTopOffendersTarget, "out of memory while analysing `{}`", path);
+            offender = without_values(path, cfg);
         }
         records = held.take();
     }

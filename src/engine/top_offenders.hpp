@@ -90,8 +90,7 @@ struct TopOffendersCfg {
 // left out silently. A file of a known language that cannot be measured
 // (unreadable, not UTF-8, a failed analysis, a parse that failed or was
 // stopped, memory refused) is appended without values and gets an error
-// record, one with syntax errors a warning; a path that is not UTF-8 gets
-// only the error record.
+// record, one with syntax errors a warning. A path need not be UTF-8.
 std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg);
 
 // IEEE 754 totalOrder on doubles: negative result when a orders first.

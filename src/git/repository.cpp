@@ -346,6 +346,23 @@ std::vector<std::string> GeneratedLookup::take_warnings() { return std::exchange
 
 GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     if (has_nul(path)) return false;
+    auto value = attribute(path, "linguist-generated");
+    if (!value.ok()) return make_err(std::move(value).error());
+    switch (api().attr_value(value.value())) {
+        case GIT_ATTR_VALUE_TRUE: return true;
+        case GIT_ATTR_VALUE_STRING: return zarnu_core::equals_ignoring_ascii_case(value.value(), "true");
+        default: return false;
+    }
+}
+
+GitResult<bool> GeneratedLookup::is_lfs(std::string_view path) {
+    if (has_nul(path)) return false;
+    auto value = attribute(path, "filter");
+    if (!value.ok()) return make_err(std::move(value).error());
+    return api().attr_value(value.value()) == GIT_ATTR_VALUE_STRING && std::string_view(value.value()) == "lfs";
+}
+
+GitResult<const char*> GeneratedLookup::attribute(std::string_view path, const char* name) {
     const bool bare = workdir_.empty();
     // With an attribute file on the way that must not be read (reading a
     // FIFO would block, a link may lead anywhere), the recorded ones stand
@@ -364,13 +381,9 @@ GitResult<bool> GeneratedLookup::is_generated(std::string_view path) {
     git_attr_options options = GIT_ATTR_OPTIONS_INIT;
     options.flags = index_only ? GIT_ATTR_CHECK_INDEX_ONLY : GIT_ATTR_CHECK_FILE_THEN_INDEX;
     const char* value = nullptr;
-    int rc = api().attr_get_ext(&value, asked, &options, spec.c_str(), "linguist-generated");
+    int rc = api().attr_get_ext(&value, asked, &options, spec.c_str(), name);
     if (rc < 0) return make_err(library_error());
-    switch (api().attr_value(value)) {
-        case GIT_ATTR_VALUE_TRUE: return true;
-        case GIT_ATTR_VALUE_STRING: return zarnu_core::equals_ignoring_ascii_case(value, "true");
-        default: return false;
-    }
+    return value;
 }
 
 }  // namespace zarnu_git

@@ -2,7 +2,7 @@
 // Read-only access to the git repository that contains the working
 // directory: the files changed between two revisions, a file's bytes at a
 // revision, the branch that points at a commit, and the `linguist-generated`
-// attribute.
+// and `filter` attributes.
 //
 // Nothing here writes to the repository or runs anything it configures: no
 // hooks, no filters, no external commands. That is why a repository owned by
@@ -133,6 +133,9 @@ public:
     // is not opened, as git does not: the index alone is asked, and a
     // warning is kept for take_warnings().
     GitResult<bool> is_generated(std::string_view path);
+    // Whether `filter` is "lfs": the repository holds a Git LFS pointer in
+    // place of the file. Read from the same attribute files.
+    GitResult<bool> is_lfs(std::string_view path);
     // The warnings of the lookups so far, once each.
     std::vector<std::string> take_warnings();
 
@@ -142,6 +145,9 @@ private:
     // `path` is absent or a regular file reached through no symbolic link;
     // each other one is warned about once.
     bool attribute_files_readable(std::string_view path);
+    // The library's value of attribute `name` for `path` (its state is read
+    // with git_attr_value).
+    GitResult<const char*> attribute(std::string_view path, const char* name);
 
     struct Closer {
         void operator()(git_repository* repo) const noexcept;

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/saturate.hpp"
-#include "core/utf8.hpp"
+#include "core/debug_form.hpp"
 #include "report/markdown_text.hpp"
 
 namespace zarnu_report::diff {
@@ -20,17 +20,37 @@ using markdown_text::escape_inline;
 // A side that could not be analysed shows as such, never as a number, and
 // without a marker: no comparison was made.
 constexpr std::string_view kNotAnalysed = "not analysed";
+// After a value measured from a parse with syntax errors; the note under the
+// table says so.
+constexpr std::string_view kSyntaxErrorMark = " ¹";
+constexpr std::string_view kSyntaxErrorNote = "> ¹ Measured from a parse with syntax errors.\n";
+
+std::string side_text(double value, bool failed, bool syntax_errors) {
+    if (failed) return std::string(kNotAnalysed);
+    std::string text = number_text(value);
+    if (syntax_errors) text += kSyntaxErrorMark;
+    return text;
+}
 
 std::string cell(const MetricDiff& d, std::string_view baseline_label) {
-    const std::string current = d.current_failed ? std::string(kNotAnalysed) : number_text(d.current);
-    const std::string baseline = d.baseline_failed ? std::string(kNotAnalysed) : number_text(d.baseline);
+    const std::string current = side_text(d.current, d.current_failed, d.current_syntax_errors);
+    const std::string baseline = side_text(d.baseline, d.baseline_failed, d.baseline_syntax_errors);
     if (d.is_new) return fmt::format("{} 🆕", current);
     if (d.is_deleted && d.baseline_failed) return fmt::format("0 (was: {})", baseline);
     if (d.is_deleted) return fmt::format("0 (was: {}) {}", baseline, marker(d));
     if (d.current_failed && d.baseline_failed) return current;
     if (d.current_failed || d.baseline_failed) return fmt::format("{} ({}: {})", current, baseline_label, baseline);
-    if (d.delta == 0.0) return fmt::format("{} ⚪", current);
+    // An equal baseline is shown when it was measured with syntax errors.
+    if (d.delta == 0.0 && !d.baseline_syntax_errors) return fmt::format("{} ⚪", current);
     return fmt::format("{} ({}: {}) {}", current, baseline_label, baseline, marker(d));
+}
+
+// The sides of a row named by `flagged`, as "baseline" and "current".
+json::Array side_list(bool baseline, bool current) {
+    json::Array sides;
+    if (baseline) sides.emplace_back("baseline");
+    if (current) sides.emplace_back("current");
+    return sides;
 }
 
 }  // namespace
@@ -63,7 +83,9 @@ std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std:
     for (std::size_t i = 0; i < columns.size(); ++i) out += "---:|";
     out += '\n';
     const std::string label = escape_inline(baseline_label);
+    bool syntax_errors = false;
     for (const FileDiff& row : rows) {
+        syntax_errors = syntax_errors || row.baseline_syntax_errors || row.current_syntax_errors;
         out += fmt::format("| {} |", escape_inline(row.path));
         for (const MetricSelector& c : columns) {
             auto it = std::find_if(row.metrics.begin(), row.metrics.end(),
@@ -73,6 +95,10 @@ std::string render_metrics_comment(const std::vector<FileDiff>& rows, const std:
             out += " |";
         }
         out += '\n';
+    }
+    if (syntax_errors) {
+        out += '\n';
+        out += kSyntaxErrorNote;
     }
     return out;
 }
@@ -99,16 +125,15 @@ json::Object diff_json_document(const std::vector<FileDiff>& rows) {
             metrics.emplace_back(std::move(m));
         }
         json::Object entry;
-        // Bytes that are not UTF-8 are written as U+FFFD.
-        entry.push_back("path", row.path);
+        entry.push_back("path", zarnu_core::escape_invalid_utf8(row.path));
         entry.push_back("metrics", std::move(metrics));
         entry.push_back("is_new", row.is_new);
         entry.push_back("is_deleted", row.is_deleted);
         if (row.baseline_failed || row.current_failed) {
-            json::Array sides;
-            if (row.baseline_failed) sides.emplace_back("baseline");
-            if (row.current_failed) sides.emplace_back("current");
-            entry.push_back("not_analysed", std::move(sides));
+            entry.push_back("not_analysed", side_list(row.baseline_failed, row.current_failed));
+        }
+        if (row.baseline_syntax_errors || row.current_syntax_errors) {
+            entry.push_back("syntax_errors", side_list(row.baseline_syntax_errors, row.current_syntax_errors));
         }
         source.emplace_back(std::move(entry));
     }
@@ -123,11 +148,14 @@ void add_markdown_documents(json::Object& document, const std::vector<docs::DocD
     entries.reserve(documents.size());
     for (const docs::DocDiffFile& doc : documents) {
         json::Object entry;
-        entry.push_back("path", zarnu_core::utf8::to_lossy(doc.path));
+        entry.push_back("path", zarnu_core::escape_invalid_utf8(doc.path));
         entry.push_back("is_new", doc.is_new);
         entry.push_back("is_deleted", doc.is_deleted);
         entry.push_back("base", zarnu_markdown::to_json(doc.baseline));
         entry.push_back("head", zarnu_markdown::to_json(doc.current));
+        if (doc.baseline_failed || doc.current_failed) {
+            entry.push_back("not_analysed", side_list(doc.baseline_failed, doc.current_failed));
+        }
         entries.emplace_back(std::move(entry));
     }
     document.push_back("markdown", std::move(entries));

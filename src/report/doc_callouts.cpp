@@ -441,6 +441,8 @@ std::string format_link_list(const std::vector<std::pair<std::uint64_t, std::str
 
 void emit_callouts_for_file(const DocRow& row, const DocDiffFile& file, const DocSectionOptions& options,
                             std::vector<Callout>& callouts) {
+    // Against a side not analysed every finding would be new or resolved.
+    if (file.baseline_failed || file.current_failed) return;
     if (file.is_new) {
         if (file.current) emit_new_file_summary(row, *file.current, callouts);
         return;

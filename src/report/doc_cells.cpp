@@ -62,6 +62,18 @@ std::string format_value(double value, ValueFormat format) {
 }
 
 std::string Cell::render(std::string_view base_label) const {
+    if (current_failed || baseline_failed) {
+        constexpr std::string_view kNotAnalysed = "not analysed";
+        std::string now = current_failed                            ? std::string(kNotAnalysed)
+                          : state == CellState::BelowThreshold ? std::string("— ²")
+                          : state == CellState::ProseEmpty     ? std::string("— ³")
+                                                               : format_value(current, format);
+        const std::string before = baseline_failed ? std::string(kNotAnalysed) : format_value(baseline, format);
+        if (is_new) return now + " 🆕";
+        if (is_removed) return fmt::format("0 (was: {})", before);
+        if (current_failed && baseline_failed) return now;
+        return fmt::format("{} ({}: {})", now, base_label, before);
+    }
     if (state == CellState::BelowThreshold) return "— ²";
     if (state == CellState::ProseEmpty) return "— ³";
     if (is_new) return format_value(current, format) + " 🆕";

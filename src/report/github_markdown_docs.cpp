@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "core/utf8.hpp"
 #include "report/diff_report.hpp"
 #include "report/doc_prose.hpp"
 #include "report/markdown_text.hpp"
@@ -24,9 +23,12 @@ double value_of(const MarkdownMetrics* record, Read read) {
 
 // The cells of a file: new files mark every cell New, deleted ones
 // Regressed, the others take the marker of their column's rule.
+// A side not analysed gives no change to mark.
 struct CellMaker {
     bool is_new;
     bool is_deleted;
+    bool baseline_failed;
+    bool current_failed;
 
     Cell operator()(double baseline, double current, ValueFormat format, Marker changed) const {
         Cell cell;
@@ -34,8 +36,11 @@ struct CellMaker {
         cell.baseline = baseline;
         cell.format = format;
         cell.marker = is_new ? Marker::New : is_deleted ? Marker::Regressed : changed;
+        if (baseline_failed || current_failed) cell.marker = Marker::Unchanged;
         cell.is_new = is_new;
         cell.is_removed = is_deleted;
+        cell.baseline_failed = baseline_failed;
+        cell.current_failed = current_failed;
         return cell;
     }
     // A drill-down column with a threshold; no threshold: always Unchanged.
@@ -162,14 +167,19 @@ std::string contributor_text(std::vector<std::pair<std::string, double>> pairs) 
 DocRow build_doc_row(const DocDiffFile& file, const DocSectionOptions& options) {
     const MarkdownMetrics* current = file.current ? &*file.current : nullptr;
     const MarkdownMetrics* baseline = file.baseline ? &*file.baseline : nullptr;
-    const MarkdownMetrics& primary = current != nullptr ? *current : *baseline;
+    // Without either record (both sides not analysed) there is nothing to
+    // read: an empty record stands in, and every cell says not analysed.
+    static const MarkdownMetrics kNoRecord{};
+    const MarkdownMetrics& primary = current != nullptr ? *current : baseline != nullptr ? *baseline : kNoRecord;
     const ProseFigures cur_prose = current != nullptr ? prose_figures(current->prose) : ProseFigures{};
     const ProseFigures base_prose = baseline != nullptr ? prose_figures(baseline->prose) : ProseFigures{};
-    const CellMaker make{file.is_new, file.is_deleted};
+    const CellMaker make{file.is_new, file.is_deleted, file.baseline_failed, file.current_failed};
 
     DocRow row;
     row.raw_path = file.path;
-    row.path = zarnu_core::utf8::to_lossy(file.path);
+    // Escaped where written: names that differ in bytes that are not UTF-8
+    // stay apart.
+    row.path = file.path;
     row.label = file_label(row.path, options);
     row.readability_language = row_language(primary.prose.language_detection, row.mixed_language);
     row.has_english = cur_prose.english.has_value() || base_prose.english.has_value();
@@ -189,6 +199,8 @@ DocRow build_doc_row(const DocDiffFile& file, const DocSectionOptions& options) 
     } else if ((!cur_read || short_document(cur_prose, lang)) && !(file.is_deleted && base_read)) {
         row.readability.state = CellState::BelowThreshold;
     }
+    // The thresholds speak of the text shown, which was not read.
+    if (file.current_failed || (file.is_deleted && file.baseline_failed)) row.readability.state = CellState::Value;
     row.below_threshold = row.readability.state == CellState::BelowThreshold;
     row.prose_empty = row.readability.state == CellState::ProseEmpty;
 
@@ -286,7 +298,7 @@ std::optional<std::string> render_doc_section(const std::vector<DocDiffFile>& fi
     rows.reserve(files.size());
     row_files.reserve(files.size());
     for (const DocDiffFile& file : files) {
-        if (!file.current && !file.baseline) continue;
+        if (!file.current && !file.baseline && !file.baseline_failed && !file.current_failed) continue;
         rows.push_back(build_doc_row(file, options));
         row_files.push_back(&file);
     }

@@ -29,6 +29,10 @@ struct DocDiffFile {
     std::string path;                         // repository-relative bytes, not necessarily UTF-8
     bool is_new = false;                      // added, without a baseline record
     bool is_deleted = false;
+    // A side the file has at its revision that could not be analysed (not
+    // UTF-8, say): it has no record, and shows as not analysed.
+    bool baseline_failed = false;
+    bool current_failed = false;
 };
 
 struct DocSectionOptions {
@@ -69,10 +73,15 @@ struct Cell {
     CellState state = CellState::Value;
     bool is_new = false;
     bool is_removed = false;
+    // The side was not analysed: "not analysed" in place of its value, and
+    // no marker.
+    bool baseline_failed = false;
+    bool current_failed = false;
 
     // "— ²", "— ³", "{} 🆕", "0 (was: {}) 🔴", "{} ⚪" for equal values, else
-    // "{current} ({label}: {baseline}) {marker}". `base_label` is placed as
-    // given: the caller escapes it.
+    // "{current} ({label}: {baseline}) {marker}"; with a side not analysed,
+    // "not analysed" stands for its value and the marker is left out.
+    // `base_label` is placed as given: the caller escapes it.
     std::string render(std::string_view base_label) const;
 };
 
@@ -105,7 +114,7 @@ std::uint8_t row_severity(Marker dmi, Marker link_debt, Marker filler, Marker re
 // One file prepared for the section.
 struct DocRow {
     std::string raw_path;
-    std::string path;   // raw_path, invalid UTF-8 replaced by U+FFFD
+    std::string path;   // raw_path; escaped wherever it is written
     std::string label;  // File column: a link to the file, or the path as code
     std::optional<std::string> politeness;
     Cell dmi, words, readability, link_debt, filler_risk;
@@ -124,7 +133,7 @@ struct DocRow {
     std::uint8_t severity = 0;
 };
 
-// The row of a file that has at least one record.
+// The row of a file that has at least one record or a side not analysed.
 DocRow build_doc_row(const DocDiffFile& file, const DocSectionOptions& options);
 
 enum class CalloutSeverity : std::uint8_t {
@@ -145,7 +154,8 @@ struct Callout {
     std::string text;        // the list item after "- "
 };
 
-// Appends the callouts of one file, each kind at most once.
+// Appends the callouts of one file, each kind at most once; none for a file
+// with a side not analysed, which nothing can be compared with.
 void emit_callouts_for_file(const DocRow& row, const DocDiffFile& file, const DocSectionOptions& options,
                             std::vector<Callout>& callouts);
 

@@ -4,7 +4,6 @@
 
 #include "core/ascii.hpp"
 #include "core/debug_form.hpp"
-#include "core/utf8.hpp"
 
 namespace zarnu_report::markdown_text {
 
@@ -16,13 +15,11 @@ using zarnu_core::is_ascii_alnum;
 // or a mention: it is part of the rendered text, unlike a backslash.
 constexpr std::string_view kZeroWidthSpace = "&#8203;";
 
-// Valid UTF-8 on one line, other control characters (a terminal's escape
-// sequences) escaped as in log records.
-std::string one_line(std::string_view text) {
-    std::string out = zarnu_core::utf8::to_lossy(text);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return zarnu_core::escape_controls(out);
-}
+// Valid UTF-8 on one line, escaped as in log records: line breaks and other
+// control characters (a terminal's escape sequences) as escapes ("\n"),
+// undecodable bytes as "\xE9", so that two names that differ only there
+// still read apart.
+std::string one_line(std::string_view text) { return zarnu_core::escape_controls(text); }
 
 // "GH-12" at the start of a word, which the code host links to an issue.
 bool starts_issue_reference(std::string_view text, std::size_t i) {

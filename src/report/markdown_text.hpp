@@ -10,8 +10,9 @@
 namespace zarnu_report::markdown_text {
 
 // For a table cell, or running text that holds no other "*", "~" or "$".
-// Bytes that are not UTF-8 become U+FFFD, line breaks spaces and other
-// control characters escapes ("\u{1b}", see escape_controls); "\", "&",
+// Bytes that are not UTF-8, line breaks and other control characters become
+// escapes as in log records ("\xE9", "\n", "\u{1b}", see escape_controls),
+// each shown with its backslash; "\", "&",
 // "|", "`", "<", "[", "]", a "_" that is not between two letters or digits,
 // and "*", "~" and "$" when the text holds more than one of that character
 // get a backslash. A zero-width space follows "@" (no mention or e-mail
@@ -31,8 +32,8 @@ std::string strong(std::string_view text);
 std::string percent_encode_path(std::string_view path);
 
 // A code span showing `text`: one backtick on each side unless the text holds
-// backticks, then a fence longer than its longest run. Non-UTF-8 bytes become
-// U+FFFD, line breaks spaces and other control characters escapes.
+// backticks, then a fence longer than its longest run. Non-UTF-8 bytes, line
+// breaks and other control characters become escapes, as above.
 std::string code_span(std::string_view text);
 
 // A code span inside a table cell, where a "|" would end the cell even in

@@ -20,7 +20,8 @@ inline constexpr const char* kNotMeasured = "not measured";
 std::string render_markdown(const zarnu_core::TopOffendersReport& report);
 
 // Pretty JSON (two-space indent) followed by a line break; a value that is
-// not finite, and each value of a file not measured, is null.
+// not finite, and each value of a file not measured, is null; bytes of a path
+// that are not UTF-8 are written as "\xE9".
 std::string render_json(const zarnu_core::TopOffendersReport& report);
 
 }  // namespace zarnu_report::top_offenders
