@@ -348,7 +348,7 @@ TEST(DiffSelection, FiltersInOrderAndSplitsSourceFromMarkdown) {
 // --------------------------------------------------------------- comparison
 
 // A fake analysis whose root metrics come from the text: one "key=value"
-// per line; a line "ERROR" adds an error diagnostic, "WARN" a warning,
+// per line; each "ERROR" adds the same error diagnostic, "WARN" a warning,
 // "FATAL" a fatal one, "FAIL" makes the analysis fail and "OOM" makes it
 // run out of memory.
 zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceFile& source) {
@@ -357,7 +357,7 @@ zarnu_core::AnalysisResult scripted(Language language, const zarnu_core::SourceF
         return zarnu_core::make_err(zarnu_core::AnalysisError::internal_invariant("scripted failure"));
     }
     std::vector<zarnu_core::ParseDiagnostic> diagnostics;
-    if (source.text.find("ERROR") != std::string::npos) {
+    for (std::size_t at = source.text.find("ERROR"); at != std::string::npos; at = source.text.find("ERROR", at + 1)) {
         diagnostics.push_back({zarnu_core::DiagnosticSeverity::Error, "x.syntax_error", "bad", std::nullopt});
     }
     if (source.text.find("WARN") != std::string::npos) {
@@ -482,25 +482,33 @@ TEST(DiffComparison, ColumnsFollowFirstAppearanceOrTheChosenList) {
 
 // Every side the file has at its revision that gives no values is an
 // error record, shown without any log setting, and fails the run; its row
-// says it was not analysed. A side absent at its revision is a warning.
+// says it was not analysed. A side measured despite syntax errors fails the
+// run too, and its row says so. A side absent at its revision is a warning.
+// A diagnostic repeated by the parser is one record.
 TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
     struct Case {
         std::string text;  // the head side; "!" a broken repository, "" absent
         bool fails;
         bool not_analysed;
+        bool syntax_errors;
         std::string record;
     };
     const Case cases[] = {
-        {"cyclomatic.sum=3", false, false, ""},
-        {"WARN\ncyclomatic.sum=3", false, false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
-        {"ERROR\ncyclomatic.sum=3", true, false, "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
-        {"FATAL\ncyclomatic.sum=3", true, true, "ERROR zarnu_engine::diff] f.c (current): x.parse_error: no tree\n"},
-        {"FAIL", true, true, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
-        {"OOM", true, true, "ERROR zarnu_engine::diff] out of memory while analysing `f.c` (current)\n"},
-        {"caf\xe9", true, true, "ERROR zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
+        {"cyclomatic.sum=3", false, false, false, ""},
+        {"WARN\ncyclomatic.sum=3", false, false, false, "WARN  zarnu_engine::diff] f.c (current): x.note: odd\n"},
+        {"ERROR\ncyclomatic.sum=3", true, false, true,
+         "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
+        {"ERROR\nERROR\nERROR\ncyclomatic.sum=3", true, false, true,
+         "ERROR zarnu_engine::diff] f.c (current): x.syntax_error: bad\n"},
+        {"FATAL\ncyclomatic.sum=3", true, true, false,
+         "ERROR zarnu_engine::diff] f.c (current): x.parse_error: no tree\n"},
+        {"FAIL", true, true, false, "ERROR zarnu_engine::diff] f.c (current): analyzer failed: "},
+        {"OOM", true, true, false, "ERROR zarnu_engine::diff] out of memory while analysing `f.c` (current)\n"},
+        {"caf\xe9", true, true, false, "ERROR zarnu_engine::diff] Skipping current for f.c: not valid UTF-8\n"},
         // Absent at the revision: no side to analyse, as for a deletion.
-        {"", false, false, "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
-        {"!", true, true, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
+        {"", false, false, false,
+         "WARN  zarnu_engine::diff] Skipping current for f.c: Could not find 'f.c' at rev 'REV'.\n"},
+        {"!", true, true, false, "ERROR zarnu_engine::diff] Skipping current for f.c: Git error: corrupt object\n"},
     };
     for (const Case& c : cases) {
         Blobs blobs;
@@ -525,14 +533,18 @@ TEST(DiffComparison, FailuresAreLoggedAndOnlySomeFailTheRun) {
         EXPECT_FALSE(row.baseline_failed) << c.text;
         EXPECT_EQ(row.current_failed, c.not_analysed) << c.text;
         EXPECT_EQ(row.metrics[0].current_failed, c.not_analysed) << c.text;
+        EXPECT_FALSE(row.baseline_syntax_errors) << c.text;
+        EXPECT_EQ(row.current_syntax_errors, c.syntax_errors) << c.text;
+        EXPECT_EQ(row.metrics[0].current_syntax_errors, c.syntax_errors) << c.text;
         double expected = !c.not_analysed && c.text.find("cyclomatic.sum=3") != std::string::npos ? 3.0 : 0.0;
         EXPECT_EQ(row.metrics[0].current, expected) << c.text;
-        // Not dropped as unchanged: it was not compared.
+        // Not dropped as unchanged: it was not compared, or not from a
+        // clean parse.
         if (c.text.empty()) continue;
         std::vector<FileDiff> rows = compared.rows;
         for (MetricDiff& d : rows[0].metrics) d.delta = 0.0;
         diff::keep_and_order_rows(rows, false);
-        EXPECT_EQ(rows.size(), c.not_analysed ? 1u : 0u) << c.text;
+        EXPECT_EQ(rows.size(), c.not_analysed || c.syntax_errors ? 1u : 0u) << c.text;
     }
 }
 
@@ -616,8 +628,8 @@ TEST(DiffDocuments, SidesFollowTheStatusAndUnreadableSidesAreAbsent) {
     Blobs blobs;
     blobs.texts = {{{Side::Current, "new.md"}, "# New\n"},
                    {{Side::Baseline, "old.md"}, "# Old\n\nText.\n"},
-                   {{Side::Baseline, "edit.md"}, "# A\n"},
-                   {{Side::Current, "edit.md"}, "# A caf\xe9\n"},
+                   {{Side::Baseline, "edit.md"}, "# A caf\xe9\n"},
+                   {{Side::Current, "edit.md"}, "# A\n"},
                    {{Side::Baseline, "lost.md"}, "# Lost\n"},
                    {{Side::Current, "broken.md"}, "!"}};
     const std::vector<ChangedFile> files = {{"new.md", ChangeStatus::Added},    {"old.md", ChangeStatus::Deleted},
@@ -628,25 +640,85 @@ TEST(DiffDocuments, SidesFollowTheStatusAndUnreadableSidesAreAbsent) {
     auto docs = diff::compare_markdown_files(files, blobs.reader(), std::nullopt, failed);
     ASSERT_EQ(docs.size(), 5u);
     struct Want {
-        bool baseline, current, is_new, is_deleted;
+        bool baseline, current, is_new, is_deleted, baseline_failed, current_failed;
     };
-    const Want want[] = {{false, true, true, false},
-                         {true, false, false, true},
-                         {true, true, false, false},
-                         {true, false, false, false},
-                         {false, false, true, false}};
+    const Want want[] = {{false, true, true, false, false, false},
+                         {true, false, false, true, false, false},
+                         {false, true, false, false, true, false},
+                         {true, false, false, false, false, false},
+                         {false, false, true, false, false, true}};
     for (std::size_t i = 0; i < docs.size(); ++i) {
         EXPECT_EQ(docs[i].path, files[i].path);
         EXPECT_EQ(docs[i].baseline.has_value(), want[i].baseline) << docs[i].path;
         EXPECT_EQ(docs[i].current.has_value(), want[i].current) << docs[i].path;
         EXPECT_EQ(docs[i].is_new, want[i].is_new) << docs[i].path;
         EXPECT_EQ(docs[i].is_deleted, want[i].is_deleted) << docs[i].path;
+        EXPECT_EQ(docs[i].baseline_failed, want[i].baseline_failed) << docs[i].path;
+        EXPECT_EQ(docs[i].current_failed, want[i].current_failed) << docs[i].path;
     }
-    // Invalid UTF-8 is analysed with replacement characters.
-    EXPECT_EQ(docs[2].current->size.words, 2u);
+    // Text that is not UTF-8 is not measured, as for source files.
+    EXPECT_THAT(log.text(), HasSubstr("ERROR zarnu_engine::diff] Skipping baseline for edit.md: not valid UTF-8\n"));
     EXPECT_THAT(log.text(), HasSubstr("WARN  zarnu_engine::diff] Skipping current for lost.md: Could not find"));
     EXPECT_THAT(log.text(), HasSubstr("ERROR zarnu_engine::diff] Skipping current for broken.md: Git error: "));
-    EXPECT_TRUE(failed);  // the broken repository, not the Markdown analysis
+    EXPECT_TRUE(failed);
+}
+
+// A side that holds a Git LFS pointer stands for a file the repository does
+// not hold: the file gets no row or record, a warning says why, and the run
+// does not fail. Text that only resembles a pointer is measured.
+TEST(DiffComparison, GitLfsPointersAreLeftOutWithAWarning) {
+    const std::string pointer =
+        "version https://git-lfs.github.com/spec/v1\n"
+        "oid sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\n"
+        "size 12345\n";
+    struct Case {
+        std::string text;
+        bool is_pointer;
+    };
+    const Case cases[] = {
+        {pointer, true},
+        {pointer.substr(0, pointer.size() - 1), false},       // no last line feed
+        {pointer + "x\n", false},                              // more than three lines
+        {"version https://git-lfs.github.com/spec/v1\noid sha256:4D7A\nsize 1\n", false},  // short oid
+        {"version https://git-lfs.github.com/spec/v1\n"
+         "oid sha256:4D7A214614AB2935C943F9E0FF69D22EADBB8F32B1258DAAA5E2CA24D17E2393\nsize 12345\n",
+         false},  // capital hex digits
+        {"version https://git-lfs.github.com/spec/v1\n"
+         "oid sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\nsize \n",
+         false},  // no size
+        {"version https://git-lfs.github.com/spec/v1\n"
+         "oid sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\nsize 12a\n",
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diff::is_lfs_pointer(c.text), c.is_pointer) << c.text;
+    EXPECT_TRUE(diff::begins_as_lfs_pointer("version https://git-lfs.github.com/spec/v1\next-0-foo sha256:00\n"));
+    EXPECT_FALSE(diff::begins_as_lfs_pointer(pointer + std::string(1024, 'x')));
+
+    for (const ChangeStatus status : {ChangeStatus::Modified, ChangeStatus::Added}) {
+        Blobs blobs;
+        blobs.texts[{Side::Baseline, "big.c"}] = "cyclomatic.sum=1";
+        blobs.texts[{Side::Current, "big.c"}] = pointer;
+        blobs.texts[{Side::Current, "doc.md"}] = pointer;
+        blobs.texts[{Side::Current, "f.c"}] = "cyclomatic.sum=2";
+        zarnu_test::LogCapture log;
+        bool failed = false;
+        auto compared = diff::compare_source_files(
+            {{{"big.c", status}, Language::C}, {{"f.c", ChangeStatus::Added}, Language::C}}, std::nullopt,
+            scripted_registry(), blobs.reader(), failed);
+        auto docs = diff::compare_markdown_files({{"doc.md", ChangeStatus::Added}}, blobs.reader(),
+                                                 std::string("/nonexistent/"), failed);
+        EXPECT_FALSE(failed);
+        ASSERT_EQ(compared.rows.size(), 1u);
+        EXPECT_EQ(compared.rows[0].path, "f.c");
+        EXPECT_EQ(compared.columns.size(), 5u);  // the pointer's file still names its columns
+        EXPECT_TRUE(docs.empty());
+        const std::string text = log.text();
+        EXPECT_THAT(text, HasSubstr("WARN  zarnu_engine::diff] Skipping current for big.c: a Git LFS pointer, not the "
+                                    "file; the file is not compared\n"));
+        EXPECT_THAT(text, HasSubstr("WARN  zarnu_engine::diff] Skipping current for doc.md: a Git LFS pointer, not "
+                                    "the file; the file is not compared\n"));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    }
 }
 
 TEST(DiffDocuments, RelativeLinksResolveInTheWorkTreeWhateverTheWorkingDirectory) {
@@ -808,6 +880,13 @@ diff::DocDiffFile doc(std::string path, std::optional<zarnu_markdown::MarkdownMe
     return d;
 }
 
+// A modified document whose baseline was not analysed.
+diff::DocDiffFile not_analysed_baseline(diff::DocDiffFile d) {
+    d.is_new = false;
+    d.baseline_failed = true;
+    return d;
+}
+
 TEST(DiffGates, ThresholdsPerDocumentInGateOrder) {
     using diff::FailOn;
     struct Case {
@@ -854,7 +933,11 @@ TEST(DiffGates, ThresholdsPerDocumentInGateOrder) {
         {"documents in order",
          {FailOn::All},
          {doc("z.md", doc_record(60), doc_record(60, 0.7)), doc("b\xff.md", doc_record(60), doc_record(60, 0.8))},
-         {"filler-high:z.md", "filler-high:b\xEF\xBF\xBD.md"}},
+         {"filler-high:z.md", "filler-high:b\xff.md"}},  // the record escapes the byte
+        {"a baseline not analysed makes no link new, and no DMI drop",
+         {FailOn::All},
+         {not_analysed_baseline(doc("a.md", std::nullopt, doc_record(10, 0.7, {"x.md"})))},
+         {"filler-high:a.md"}},
         {"no gates", {}, {doc("a.md", doc_record(70), doc_record(60, 0.9))}, {}},
     };
     for (const Case& c : cases) {

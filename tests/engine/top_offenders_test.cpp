@@ -121,8 +121,8 @@ TEST(TopOffenders, RankingWorstFirstThenByPath) {
 
 // The worker on real files with a scripted analyzer: the root's
 // "cyclomatic.sum" is the file's byte count; a text holding "FAIL" fails,
-// one holding "FATAL" gets no tree and one holding "SYNTAX" two syntax
-// errors.
+// one holding "FATAL" gets no tree, one holding "SYNTAX" two syntax errors
+// and one holding "REPEAT" one syntax error reported three times.
 class Worker : public testing::Test {
 protected:
     void SetUp() override {
@@ -141,6 +141,13 @@ protected:
                                                                      "c.parse_error", "scripted parse failure",
                                                                      std::nullopt});
                                             return zarnu_core::AnalysisResult(std::move(a));
+                                        }
+                                        if (source.text.find("REPEAT") != std::string::npos) {
+                                            for (int i = 0; i < 3; ++i) {
+                                                a.diagnostics.push_back({zarnu_core::DiagnosticSeverity::Error,
+                                                                         "c.syntax_error", "scripted error at line 2",
+                                                                         std::nullopt});
+                                            }
                                         }
                                         if (source.text.find("SYNTAX") != std::string::npos) {
                                             for (const char* line : {"line 2", "line 5"}) {
@@ -208,11 +215,15 @@ TEST_F(Worker, FilesNotMeasuredAreListedWithoutValuesAndAnError) {
          "ERROR zarnu_engine::top_offenders] `" + dir + "/missing.c` is not measured: No such file or directory"},
         {file("failed.c", "FATAL"), false,
          "ERROR zarnu_engine::top_offenders] `" + dir + "/failed.c` is not measured: scripted parse failure"},
-        {file("bad\xFFname.c", "int x;\n"), std::nullopt,
-         "ERROR zarnu_engine::top_offenders] `" + dir + "/bad\\xFFname.c` is not measured: its path is not valid UTF-8"},
+        // A name that is not UTF-8 is measured as any other.
+        {file("bad\xFFname.c", "int x;\n"), true, ""},
         {file("errors.c", "SYNTAX\n"), true,
          "WARN  zarnu_engine::top_offenders] `" + dir +
              "/errors.c` is measured with 2 syntax errors, the first: scripted error at line 2"},
+        // An error reported three times is one error.
+        {file("repeat.c", "REPEAT\n"), true,
+         "WARN  zarnu_engine::top_offenders] `" + dir +
+             "/repeat.c` is measured with 1 syntax error, the first: scripted error at line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -126,8 +126,12 @@ TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
         {"a*b/c$d.c", "a*b/c$d.c", "`a*b/c$d.c`"},
         {"a\\|b", "a\\\\\\|b", "`a\\|b`"},
         {"&#64;x", "\\&#&#8203;64;x", "`&#64;x`"},
-        {"one\ntwo\r", "one two ", "`one two `"},
-        {"caf\xe9", "caf\xEF\xBF\xBD", "`caf\xEF\xBF\xBD`"},
+        // Line breaks and bytes that are not UTF-8 escaped as in log
+        // records, so that names differing only there stay apart.
+        {"one\ntwo\r", "one\\\\ntwo\\\\r", "`one\\ntwo\\r`"},
+        {"a b", "a b", "`a b`"},
+        {"caf\xe9", "caf\\\\xE9", "`caf\\xE9`"},
+        {"caf\xe8", "caf\\\\xE8", "`caf\\xE8`"},
         // A terminal's control sequences: escaped as in log records.
         {"e\x1b]0;t\x07\x1b[2Jz", "e\\\\u{1b}\\]0;t\\\\u{7}\\\\u{1b}\\[2Jz", "`e\\u{1b}]0;t\\u{7}\\u{1b}[2Jz`"},
         {"tab\there", "tab\\\\there", "`tab\\there`"},
@@ -159,7 +163,7 @@ TEST(DiffReport, BoldTableCodeAndLinkTargetForms) {
         {"*a.md", "**\\*a.md**", "`*a.md`", "%2Aa.md"},
         {"a|b c.md", "**a\\|b c.md**", "`a\\|b c.md`", "a%7Cb%20c.md"},
         {"x](y)`z", "**x\\](y)\\`z**", "`` x](y)`z ``", "x%5D%28y%29%60z"},
-        {"caf\xe9\n.md", "**caf\xEF\xBF\xBD .md**", "`caf\xEF\xBF\xBD .md`", "caf%E9%0A.md"},
+        {"caf\xe9\n.md", "**caf\\\\xE9\\\\n.md**", "`caf\\xE9\\n.md`", "caf%E9%0A.md"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text::strong(c.raw), c.bold) << c.raw;
@@ -204,9 +208,10 @@ TEST(DiffReport, JsonDocumentKeepsItsKeyOrderAndWritesAnyPath) {
 }
 )");
     EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({})), "{\n  \"source_code\": []\n}\n");
-    // A name that is not UTF-8 is written with U+FFFD, not refused.
+    // A name that is not UTF-8 is written with its bytes escaped, not
+    // refused: two such names stay apart.
     EXPECT_EQ(diff::render_diff_json(diff::diff_json_document({FileDiff{"x\xff.c", {}, false, false}})),
-              "{\n  \"source_code\": [\n    {\n      \"path\": \"x\xEF\xBF\xBD.c\",\n      \"metrics\": [],\n"
+              "{\n  \"source_code\": [\n    {\n      \"path\": \"x\\\\xFF.c\",\n      \"metrics\": [],\n"
               "      \"is_new\": false,\n      \"is_deleted\": false\n    }\n  ]\n}\n");
 }
 
@@ -249,6 +254,55 @@ TEST(DiffReport, SidesNotAnalysedShowNoValueAndNoMarker) {
                                   (c.current_failed ? "\n        \"current\"" : "");
         EXPECT_EQ(json.find("\"not_analysed\": [" + sides + "\n      ]") != std::string::npos, failed)
             << c.what << json;
+    }
+}
+
+// A value measured from a parse with syntax errors is marked, with a note
+// under the table, and its side is listed in the JSON document; the row
+// keeps its shape otherwise.
+TEST(DiffReport, SidesWithSyntaxErrorsAreMarked) {
+    struct Case {
+        const char* what;
+        bool is_new, is_deleted, baseline_errors, current_errors;
+        double current, baseline;
+        const char* cell;
+        const char* sides;  // the "syntax_errors" list, "" when absent
+    };
+    const Case cases[] = {
+        {"baseline", false, false, true, false, 3, 2, "3 (main: 2 ¹) 🔴", "[\"baseline\"]"},
+        {"current", false, false, false, true, 3, 2, "3 ¹ (main: 2) 🔴", "[\"current\"]"},
+        {"both", false, false, true, true, 3, 2, "3 ¹ (main: 2 ¹) 🔴", "[\"baseline\",\"current\"]"},
+        // Equal values: the baseline is still shown, marked.
+        {"baseline, unchanged", false, false, true, false, 2, 2, "2 (main: 2 ¹) ⚪", "[\"baseline\"]"},
+        {"current, unchanged", false, false, false, true, 2, 2, "2 ¹ ⚪", "[\"current\"]"},
+        {"new", true, false, false, true, 4, 0, "4 ¹ 🆕", "[\"current\"]"},
+        {"deleted", false, true, true, false, 0, 4, "0 (was: 4 ¹) 🟢", "[\"baseline\"]"},
+        {"neither", false, false, false, false, 3, 2, "3 (main: 2) 🔴", ""},
+    };
+    const std::vector<MetricSelector> columns = {{"cyclomatic", "Cyclomatic", false}};
+    for (const Case& c : cases) {
+        FileDiff row{"a.py", {metric("cyclomatic", c.current, c.baseline)}, c.is_new, c.is_deleted};
+        row.baseline_syntax_errors = c.baseline_errors;
+        row.current_syntax_errors = c.current_errors;
+        MetricDiff& d = row.metrics[0];
+        d.is_new = c.is_new;
+        d.is_deleted = c.is_deleted;
+        d.baseline_syntax_errors = c.baseline_errors;
+        d.current_syntax_errors = c.current_errors;
+        const std::string comment = diff::render_metrics_comment({row}, columns, "main", "main", "HEAD");
+        const std::string note = c.baseline_errors || c.current_errors
+                                     ? "\n> ¹ Measured from a parse with syntax errors.\n"
+                                     : "";
+        EXPECT_TRUE(comment.ends_with(std::string("| a.py | ") + c.cell + " |\n" + note)) << c.what << "\n"
+                                                                                             << comment;
+
+        std::string json = diff::render_diff_json(diff::diff_json_document({row}));
+        std::erase_if(json, [](char ch) { return ch == ' ' || ch == '\n'; });
+        const std::string listed = std::string("\"syntax_errors\":") + c.sides;
+        EXPECT_EQ(json.find("\"syntax_errors\"") != std::string::npos, *c.sides != '\0') << c.what << json;
+        if (*c.sides != '\0') {
+            EXPECT_NE(json.find(listed + "}"), std::string::npos) << c.what << json;
+        }
     }
 }
 

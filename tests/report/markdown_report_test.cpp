@@ -70,9 +70,9 @@ TEST(MarkdownReport, HeadingShowsThePathAsItself) {
         const char* heading;
     };
     const Case cases[] = {
-        // Control characters escaped, line feeds as spaces: no line begins
-        // with a CI runner's "::" command.
-        {"x\n::error title=Injected::o\x1b]0;t\x07.c", "# x ::error title=Injected::o\\\\u{1b}\\]0;t\\\\u{7}.c\n"},
+        // Control characters and line feeds escaped: no line begins with a
+        // CI runner's "::" command.
+        {"x\n::error title=Injected::o\x1b]0;t\x07.c", "# x\\\\n::error title=Injected::o\\\\u{1b}\\]0;t\\\\u{7}.c\n"},
         {"docs/##[warning]doc.md", "# docs/#\\\\u{23}\\[warning\\]doc.md\n"},
         {"<img src=x onerror=alert(1)>.md", "# \\<img src=x onerror=alert(1)>.md\n"},
         {"<details>.md", "# \\<details>.md\n"},

@@ -77,16 +77,48 @@ TEST(TopOffendersReport, BothFormats) {
          "    ]\n"
          "  }\n"
          "]\n"},
-        // Control characters in a path are escaped in the table, and its
-        // line feeds are spaces, so no line can begin with a CI runner's
-        // "::" command.
+        // Names that differ only in bytes that are not UTF-8 stay apart in
+        // both forms.
+        {"bytes that are not UTF-8",
+         {{{"cyclomatic", "Cyclomatic", false}},
+          {FileOffender{"c\xe9.py", {{"cyclomatic", "Cyclomatic", 2.0}}},
+           FileOffender{"c\xe8.py", {{"cyclomatic", "Cyclomatic", 1.0}}}}},
+         "## Top Offenders (by cyclomatic)\n\n"
+         "| File | Cyclomatic |\n"
+         "|---|---:|\n"
+         "| c\\\\xE9.py | 2 |\n"
+         "| c\\\\xE8.py | 1 |\n",
+         "[\n"
+         "  {\n"
+         "    \"path\": \"c\\\\xE9.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": 2.0\n"
+         "      }\n"
+         "    ]\n"
+         "  },\n"
+         "  {\n"
+         "    \"path\": \"c\\\\xE8.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": 1.0\n"
+         "      }\n"
+         "    ]\n"
+         "  }\n"
+         "]\n"},
+        // Control characters in a path, line feeds included, are escaped in
+        // the table, so no line can begin with a CI runner's "::" command.
         {"control characters",
          {{{"cyclomatic", "Cyclomatic", false}},
           {FileOffender{"x\n::error title=Injected::o\x1b[2J.py", {{"cyclomatic", "Cyclomatic", 1.0}}}}},
          "## Top Offenders (by cyclomatic)\n\n"
          "| File | Cyclomatic |\n"
          "|---|---:|\n"
-         "| x ::error title=Injected::o\\\\u{1b}\\[2J.py | 1 |\n",
+         "| x\\\\n::error title=Injected::o\\\\u{1b}\\[2J.py | 1 |\n",
          "[\n"
          "  {\n"
          "    \"path\": \"x\\n::error title=Injected::o\\u001b[2J.py\",\n"
