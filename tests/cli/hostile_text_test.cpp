@@ -107,11 +107,11 @@ TEST(HostileText, DiffLogsAndComment) {
                                      ".md (current): line 1:9 token recognition error at: '\\u{1b}'"));
         expect_safe(r.err, format);
         // The comment and the JSON document carry no control character
-        // either; the comment shows the name's line breaks as spaces.
+        // either; the comment shows the name's line breaks as escapes.
         EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << format;
         EXPECT_EQ(r.out.find('\x07'), std::string::npos) << format;
         if (std::string(format) == "markdown") {
-            EXPECT_THAT(r.out, HasSubstr("| x ::add-mask::HEAD ::error title=Injected::owned.py |"));
+            EXPECT_THAT(r.out, HasSubstr("| x\\\\n::add-mask::HEAD\\\\n::error title=Injected::owned.py |"));
             EXPECT_THAT(r.out, HasSubstr("| e\\\\u{1b}\\]0;pwned\\\\u{7}\\\\u{1b}\\[2Jz.py |"));
             EXPECT_THAT(r.out, HasSubstr("| `e\\u{1b}]0;pwned\\u{7}\\u{1b}[2Jz.md` |"));
         }
@@ -157,16 +157,16 @@ TEST(HostileText, DiffNamesInRowsRecordsAndComment) {
                 "| GH&#8203;-1.py | ",
                 "| evil\\\\u{202e}yp.py | ",
                 "| line\\\\u{2028}break.py | ",
-                "| bad\xEF\xBF\xBD\xEF\xBF\xBD.c | 3 🆕 |",
+                "| bad\\\\xFF\\\\xFE.c | 3 🆕 |",
                 "`docs/#\\u{23}[warning]doc.md`",
-                "`docs/bad\xEF\xBF\xBD.md`",
+                "`docs/bad\\xFF.md`",
             };
             for (const char* row : rows) EXPECT_THAT(r.out, HasSubstr(row));
         } else {
             EXPECT_THAT(r.out, HasSubstr("\"path\": \"src/#\\u0023[set-output name=verdict;]pass.py\""));
-            EXPECT_THAT(r.out, HasSubstr("\"path\": \"bad\xEF\xBF\xBD\xEF\xBF\xBD.c\""));
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"bad\\\\xFF\\\\xFE.c\""));
             EXPECT_THAT(r.out, HasSubstr("\"path\": \"docs/#\\u0023[warning]doc.md\""));
-            EXPECT_THAT(r.out, HasSubstr("\"path\": \"docs/bad\xEF\xBF\xBD.md\""));
+            EXPECT_THAT(r.out, HasSubstr("\"path\": \"docs/bad\\\\xFF.md\""));
         }
     }
     // With warnings shown, the records name the bytes that are not UTF-8.

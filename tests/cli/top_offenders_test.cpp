@@ -1,6 +1,7 @@
 // End-to-end runs of `zarnu top-offenders` on a copy of a small fixture tree.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,6 +198,34 @@ TEST_F(TopOffendersCommand, ZeroResults) {
     EXPECT_EQ(js.out, "[]\n");
 }
 
+// A FIFO named on the command line is not read, and a record says so
+// with the default filter; the run goes on and its status stays 0. A file
+// whose name is not UTF-8 is ranked, its bytes escaped in both formats.
+TEST_F(TopOffendersCommand, NamedFifoIsReportedAndOddNamesAreRanked) {
+    const fs::path odd = work_ / "odd";
+    fs::create_directories(odd);
+    ASSERT_EQ(::mkfifo((odd / "pipe.py").c_str(), 0600), 0);
+    auto fifo = run_top({"-M", "cyclomatic", "odd/pipe.py"}, work_);
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_EQ(fifo.out, "## Top Offenders\n\nNo matching files found.\n");
+    EXPECT_THAT(fifo.err, HasSubstr("ERROR zarnu_engine::concurrent_files] Not a regular file, not read: \"odd/pipe.py\"\n"));
+    fs::remove(odd / "pipe.py");
+
+    std::ofstream(odd / "c\xe9.py") << "def f(a):\n    return a\n";
+    std::ofstream(odd / "c\xe8.py") << "def f(a):\n    if a:\n        return 1\n    return a\n";
+    auto md = run_top({"-M", "cyclomatic", "odd"}, work_);
+    EXPECT_EQ(md.status, 0) << md.err;
+    EXPECT_EQ(md.err, "");
+    EXPECT_THAT(md.out, HasSubstr("| odd/c\\\\xE8.py | 3 |\n| odd/c\\\\xE9.py | 2 |\n"));
+    auto js = run_top({"-M", "cyclomatic", "-O", "json", "odd"}, work_);
+    EXPECT_EQ(js.status, 0) << js.err;
+    auto doc = nlohmann::json::parse(js.out);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0]["path"], "odd/c\\xE8.py");
+    EXPECT_EQ(doc[1]["path"], "odd/c\\xE9.py");
+    fs::remove_all(odd);
+}
+
 TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     struct Case {
         std::vector<std::string> args;
@@ -221,13 +250,14 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     EXPECT_THAT(quiet.err, HasSubstr("No valid metrics selected."));
     EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
 
-    // A report that cannot be written is a failure, in either format.
+    // A report that cannot be written is a failure, in either format, with
+    // the status of a report not written.
     for (const char* format : {"markdown", "json"}) {
         zarnu_test::RunOptions full;
         full.cwd = work_;
         full.stdout_path = "/dev/full";
         auto r = zarnu_test::run_zarnu({"top-offenders", "-M", "cyclomatic", "-O", format, "tree"}, full);
-        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_EQ(r.status, 3) << format;
         EXPECT_THAT(r.err, HasSubstr("zarnu_engine::top_offenders] failed to write to stdout")) << format;
     }
 }

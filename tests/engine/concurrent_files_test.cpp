@@ -142,6 +142,19 @@ TEST_F(WalkTree, MissingPathsWarnAndTheRestGoesOn) {
     EXPECT_THAT(text, HasSubstr("File doesn't exist: \"t/broken.py\""));
 }
 
+// A FIFO named on the command line is not opened (it would wait for a
+// writer) and an error record names it; one met in a folder is skipped as
+// any entry that is no regular file. Filters come first.
+TEST_F(WalkTree, NamedPathsThatAreNoRegularFileAreErrors) {
+    ASSERT_EQ(::mkfifo((root_ / "t/sub/pipe.py").c_str(), 0600), 0);
+    LogCapture capture;
+    EXPECT_THAT(walk({"t/sub/pipe.py", "t/sub"}), ElementsAre("t/sub/c.go"));
+    EXPECT_THAT(walk({"t/sub/pipe.py"}, {}, {"*.py"}), ElementsAre());
+    const std::string text = capture.text();
+    EXPECT_THAT(text, HasSubstr("ERROR zarnu_engine::concurrent_files] Not a regular file, not read: \"t/sub/pipe.py\"\n"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
 // Nests directories until their path is longer than the system accepts, so
 // listing the deepest one fails even for a privileged user.
 void make_too_deep(const fs::path& base) {
