@@ -631,6 +631,172 @@ TEST(DiffCommand, SidesThatCannotBeAnalysedShowNoValue) {
     EXPECT_FALSE(by_path["fine.c"].contains("not_analysed"));
 }
 
+// A Markdown side that is not UTF-8 is not analysed, as a source side is:
+// "not analysed" in place of its values, no callout, an error record and
+// status 1, and a "not_analysed" list in the JSON document.
+TEST(DiffCommand, MarkdownSidesThatAreNotUtf8AreNotAnalysed) {
+    ScratchRepo repo;
+    repo.init();
+    const std::string clean = "# A\n\nCafe text here now.\n", latin1 = "# A\n\nCaf\xe9 text here now.\n";
+    repo.write("head.md", clean);
+    repo.write("base.md", latin1);
+    repo.write("both.md", latin1 + "\n");
+    repo.commit("base");
+    repo.write("head.md", latin1);
+    repo.write("base.md", clean);
+    repo.write("both.md", latin1 + "\n\n");
+    repo.commit("head");
+
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1"});
+    EXPECT_EQ(r.status, 1);
+    for (const char* record : {"ERROR zarnu_engine::diff] Skipping current for head.md: not valid UTF-8\n",
+                               "ERROR zarnu_engine::diff] Skipping baseline for base.md: not valid UTF-8\n",
+                               "ERROR zarnu_engine::diff] Skipping baseline for both.md: not valid UTF-8\n",
+                               "ERROR zarnu_engine::diff] Skipping current for both.md: not valid UTF-8\n"}) {
+        EXPECT_THAT(r.err, HasSubstr(record));
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4) << r.err;
+    const char* rows[] = {
+        "| `head.md` | not analysed (HEAD~1: 99) | not analysed (HEAD~1: 5) | not analysed (HEAD~1: 0.0) | ",
+        "| `base.md` | 99 (HEAD~1: not analysed) | 5 (HEAD~1: not analysed) | — ² (HEAD~1: not analysed) | ",
+        "| `both.md` | not analysed | not analysed | not analysed | not analysed | not analysed |\n",
+    };
+    for (const char* row : rows) EXPECT_THAT(r.out, HasSubstr(row));
+    // Nothing is compared with a side not analysed: no callout, no marker.
+    EXPECT_THAT(r.out, Not(HasSubstr("**Callouts**")));
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("not analysed") == std::string::npos) continue;
+        for (const char* marker : {"🟢", "🔴", "⚪", "⚠️"}) EXPECT_THAT(line, Not(HasSubstr(marker))) << line;
+    }
+
+    RunResult json = repo.zarnu({"diff", "--from", "HEAD~1", "-O", "json"});
+    EXPECT_EQ(json.status, 1);
+    std::map<std::string, nlohmann::json> by_path;
+    const auto doc = nlohmann::json::parse(json.out);
+    for (const auto& entry : doc["markdown"]) by_path[entry["path"]] = entry;
+    EXPECT_EQ(by_path["head.md"]["not_analysed"], nlohmann::json({"current"}));
+    EXPECT_TRUE(by_path["head.md"]["head"].is_null());
+    EXPECT_EQ(by_path["head.md"]["base"]["size.words"], 5);
+    EXPECT_EQ(by_path["base.md"]["not_analysed"], nlohmann::json({"baseline"}));
+    EXPECT_EQ(by_path["both.md"]["not_analysed"], nlohmann::json({"baseline", "current"}));
+}
+
+// A side measured from a parse with syntax errors is marked in its row and
+// listed in the JSON document; an error a parser reports many times is one
+// record.
+TEST(DiffCommand, SidesWithSyntaxErrorsAreMarkedAndTheirErrorsLoggedOnce) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("b.py", "def f(:\n  return 1\n");
+    repo.write("keep.py", "x = 1\n");
+    repo.commit("base");
+    repo.write("b.py", "def f():\n  if f:\n    return 1\n  return 2\n");
+    // One Kotlin error node that the parser reports sixteen times, and a NUL
+    // that the Python parser reports twice.
+    repo.write("a.kt", "fun f( = 1 ) } } ] ) ( ( [ { = = = , , , ;\n");
+    repo.write("nul.py", std::string("x = 1\0\n", 7));
+    repo.commit("head");
+
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, HasSubstr("| b.py | 3 (HEAD~1: 2 ¹) 🔴 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| a.kt | 2 ¹ 🆕 |\n"));
+    EXPECT_THAT(r.out, testing::EndsWith("|\n\n> ¹ Measured from a parse with syntax errors.\n"));
+    const char* records[] = {
+        "ERROR zarnu_engine::diff] b.py (baseline): python.syntax_error: ",
+        "ERROR zarnu_engine::diff] a.kt (current): kotlin.syntax_error: ANTLR error node at line 1\n",
+        "ERROR zarnu_engine::diff] nul.py (current): python.syntax_error: tree-sitter error node at line 1\n",
+    };
+    for (const std::string record : records) {
+        std::size_t found = 0;
+        for (std::size_t at = r.err.find(record); at != std::string::npos; at = r.err.find(record, at + 1)) ++found;
+        EXPECT_EQ(found, 1u) << record << r.err;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+
+    RunResult json = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic", "-O", "json"});
+    EXPECT_EQ(json.status, 1);
+    std::map<std::string, nlohmann::json> by_path;
+    const auto doc = nlohmann::json::parse(json.out);
+    for (const auto& entry : doc["source_code"]) by_path[entry["path"]] = entry;
+    EXPECT_EQ(by_path["b.py"]["syntax_errors"], nlohmann::json({"baseline"}));
+    EXPECT_EQ(by_path["b.py"]["metrics"][0]["baseline"], 2.0);
+    EXPECT_EQ(by_path["a.kt"]["syntax_errors"], nlohmann::json({"current"}));
+    EXPECT_FALSE(by_path["a.kt"].contains("not_analysed"));
+}
+
+// The repository holds a Git LFS pointer in place of such a file: the file
+// is not compared, a warning says so, and the status is unchanged. By the
+// attribute (any pointer form) or by the usual three-line form (attributes
+// or not); a file under the attribute that is stored as it is (Git LFS was
+// not set up) is compared.
+TEST(DiffCommand, GitLfsPointersAreNotCompared) {
+    const std::string oid = "oid sha256:4d7a214614ab2935c943f9e0ff69d22eadbb8f32b1258daaa5e2ca24d17e2393\n";
+    const std::string version = "version https://git-lfs.github.com/spec/v1\n";
+    struct Case {
+        const char* what;
+        std::string attributes;
+        std::string pointer;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"attribute, extended pointer", "*.py filter=lfs diff=lfs merge=lfs -text\n",
+         version + "ext-0-foo sha256:" + std::string(64, '0') + "\n" + oid + "size 12345\n", {}},
+        {"form, no attribute", "", version + oid + "size 12345\n", {}},
+        {"form, attributes not read", "*.py filter=lfs\n", version + oid + "size 12345\n",
+         {"--ignore-generated=false"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchRepo repo;
+        repo.init();
+        repo.write("big.py", "x = 1\n");
+        repo.commit("base");
+        if (!c.attributes.empty()) repo.write(".gitattributes", c.attributes);
+        repo.write("big.py", c.pointer);
+        repo.write("real.py", "def g(a):\n    return a\n");
+        repo.commit("head");
+        std::vector<std::string> args = {"diff", "--from", "HEAD~1", "-M", "cyclomatic"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult quiet = repo.zarnu(args);
+        EXPECT_EQ(quiet.status, 0) << quiet.err;
+        EXPECT_EQ(quiet.err, "");
+        EXPECT_EQ(row_paths(quiet.out), std::vector<std::string>{"real.py"});
+        RunResult r = repo.zarnu(args, {"ZARNU_LOG=warn"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_THAT(r.err, testing::AnyOf(HasSubstr("WARN  zarnu_engine::diff] Skipping big.py: a Git LFS pointer "
+                                                    "(filter=lfs), not the file; the file is not compared\n"),
+                                          HasSubstr("WARN  zarnu_engine::diff] Skipping current for big.py: a Git "
+                                                    "LFS pointer, not the file; the file is not compared\n")));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// Names that differ only in bytes that are not UTF-8, in a line feed or a
+// tab against a space, keep apart in the comment and in the JSON document.
+TEST(DiffCommand, NamesThatDifferOnlyInOddBytesStayApart) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("keep.c", "int k;\n");
+    repo.commit("base");
+    const std::vector<std::string> names = {"c\xe9.py", "c\xe8.py", "a\nb.py", "a b.py", "a\tb.py"};
+    for (std::size_t i = 0; i < names.size(); ++i) repo.write(names[i], "x = " + std::to_string(i) + "\n");
+    repo.commit("head");
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> rows = row_paths(r.out);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"a b.py", "a\\\\nb.py", "a\\\\tb.py", "c\\\\xE8.py", "c\\\\xE9.py"}));
+    RunResult json = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic", "-O", "json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> paths;
+    const auto doc = nlohmann::json::parse(json.out);
+    for (const auto& entry : doc["source_code"]) paths.push_back(entry["path"]);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"a\tb.py", "a\nb.py", "a b.py", "c\\xE8.py", "c\\xE9.py"}));
+}
+
 TEST(DiffCommand, RepositoryTextCannotBreakTheComment) {
     ScratchRepo repo;
     repo.init();

@@ -192,6 +192,31 @@ TEST(DocValues, CellFormsInOrderOfPrecedence) {
         {cell(kNaN, 1, ValueFormat::Ratio, Marker::Unchanged), "NaN (main: 1.00) ⚪"},
     };
     for (const auto& [c, text] : cases) EXPECT_EQ(c.render("main"), text);
+
+    // A side not analysed: its value reads "not analysed" and no marker is
+    // shown, whatever the cell's state or marker says.
+    struct Failed {
+        bool is_new, is_removed, baseline_failed, current_failed;
+        CellState state;
+        const char* text;
+    };
+    const Failed failed[] = {
+        {false, false, false, true, CellState::Value, "not analysed (main: 1,200)"},
+        {false, false, true, false, CellState::Value, "1,234 (main: not analysed)"},
+        {false, false, true, false, CellState::BelowThreshold, "— ² (main: not analysed)"},
+        {false, false, true, true, CellState::Value, "not analysed"},
+        {true, false, false, true, CellState::Value, "not analysed 🆕"},
+        {false, true, true, false, CellState::Value, "0 (was: not analysed)"},
+    };
+    for (const Failed& f : failed) {
+        Cell c = cell(1234, 1200, ValueFormat::Thousands, Marker::Regressed);
+        c.is_new = f.is_new;
+        c.is_removed = f.is_removed;
+        c.baseline_failed = f.baseline_failed;
+        c.current_failed = f.current_failed;
+        c.state = f.state;
+        EXPECT_EQ(c.render("main"), f.text);
+    }
 }
 
 TEST(DocValues, BandsByLowerBoundWithNaNInTheFirstOrLast) {
