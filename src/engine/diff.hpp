@@ -154,7 +154,10 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
 // "nom.functions" current value, truncated) descending, then path.
 void keep_and_order_rows(std::vector<FileDiff>& rows, bool show_unchanged);
 
-// Analyses each Markdown file at both revisions. Link targets and path
+// Analyses each Markdown file at both revisions. A side that is not UTF-8,
+// too large or unreadable in the repository is not analysed (an error
+// record); a file with a side that is a Git LFS pointer gets no record (a
+// warning). Link targets and path
 // mentions are looked up in `work_tree` (the repository's top directory),
 // whatever the working directory; without one (a bare repository) a warning
 // says so and none is found. Sides are analysed on `jobs` threads, as for

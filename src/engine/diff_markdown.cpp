@@ -73,7 +73,7 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) return;
         const int s = static_cast<int>(side);
-        std::optional<std::string> bytes = read_side(read, side, file.path, failed, false, &absent[i][s]);
+        std::optional<std::string> bytes = read_side(read, side, file.path, failed, true, &absent[i][s]);
         if (!bytes) return;
         if (is_lfs_pointer(*bytes)) {
             note_lfs_pointer(side, file.path);
