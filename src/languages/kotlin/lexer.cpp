@@ -169,19 +169,10 @@ bool KotlinLexer::prefixed_opener() {
     }
     const auto quote = [&](std::size_t i) { return _input->LA(static_cast<ssize_t>(dollars + i)) == '"'; };
     const bool raw = quote(2) && quote(3);
-    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
-    token.reset();
-    channel = antlr4::Token::DEFAULT_CHANNEL;
-    tokenStartCharIndex = at;
-    tokenStartLine = simulator->getLine();
-    tokenStartCharPositionInLine = simulator->getCharPositionInLine();
-    _text.clear();
-    for (std::size_t i = 0; i < dollars + (raw ? 3 : 1); ++i) simulator->consume(_input);
-    type = raw ? TRIPLE_QUOTE_OPEN : QUOTE_OPEN;
+    emit_by_hand(dollars + (raw ? 3 : 1), raw ? TRIPLE_QUOTE_OPEN : QUOTE_OPEN);
     prefixes_.push_back(dollars);
     SourceTokenLexer::pushMode(raw ? DollarMultiLineString : DollarLineString);
     if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
-    emit();
     return true;
 }
 
