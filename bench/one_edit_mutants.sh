@@ -26,6 +26,7 @@
 #   REPEAT=3       runs of each file, of which the least CPU time counts (the
 #                  machine's other work only ever adds to a run's time)
 #   LARGE=1        0 leaves out the large Kotlin files
+#   LANGS="kotlin java"   the languages whose mutants are measured
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
@@ -34,6 +35,7 @@ seed=${SEED:-1}
 jobs=${JOBS:-3}
 repeat=${REPEAT:-3}
 large=${LARGE:-1}
+langs=${LANGS:-"kotlin java"}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
@@ -188,7 +190,7 @@ PY
 }
 
 export zarnu repeat
-for lang in kotlin java; do
+for lang in $langs; do
     if [ "$lang" = kotlin ]; then make_mutants "$kotlin_corpus" .kt "$work/$lang"; else make_mutants "$java_corpus" .java "$work/$lang"; fi
     measure "$work/$lang" >"$work/$lang.txt"
     summary "$lang" "$work/$lang.txt"

@@ -68,6 +68,10 @@ public:
     // The parser freed rule contexts: none recorded here may be compared
     // with a new one that took its address.
     void forget_contexts() noexcept { run_prediction_.reset(); }
+    // The same for one freed context.
+    void forget_context(const antlr4::ParserRuleContext* ctx) noexcept {
+        if (run_prediction_ && run_prediction_->context == ctx) run_prediction_.reset();
+    }
 
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.

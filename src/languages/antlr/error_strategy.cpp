@@ -12,6 +12,7 @@
 #include "TokenFactory.h"
 #include "atn/ATN.h"
 #include "atn/ATNState.h"
+#include "atn/RuleTransition.h"
 #include "atn/Transition.h"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
@@ -50,6 +51,23 @@ bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
             }
             if (atn.nextTokens(t->target, parser->getContext()).contains(Token::EOF)) return true;
         }
+    }
+    return false;
+}
+
+// Whether `la` is what a caller expects after its call, walking outward
+// while the callers may end, as ATN::getExpectedTokens does, but without
+// building the union of their sets: that union costs time at every level of
+// a deep rule stack, at each loop's exit in valid code, and is built only
+// for the error.
+bool expected_by_callers(const antlr4::atn::ATN& atn, const antlr4::RuleContext* ctx, std::size_t la) {
+    for (; ctx != nullptr && ctx->invokingState != ATNState::INVALID_STATE_NUMBER;
+         ctx = static_cast<const antlr4::RuleContext*>(ctx->parent)) {
+        const ATNState* invoking = atn.states.at(ctx->invokingState);
+        const auto* call = static_cast<const antlr4::atn::RuleTransition*>(invoking->transitions[0]);
+        const IntervalSet& following = atn.nextTokens(call->followState);
+        if (following.contains(la)) return true;
+        if (!following.contains(Token::EPSILON)) return false;
     }
     return false;
 }
@@ -155,6 +173,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     // end of input when the walk leaves the outermost rule).
     IntervalSet expected = next;
     if (can_end) {
+        if (expected_by_callers(atn, parser->getContext(), la)) return;
         expected = atn.getExpectedTokens(state->stateNumber, parser->getContext());
         if (expected.contains(la)) return;
     }

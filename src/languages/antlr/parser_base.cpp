@@ -1,5 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
+#include <exception>
+
 #include "ANTLRErrorStrategy.h"
 #include "ParserRuleContext.h"
 #include "languages/antlr/counting_simulator.hpp"
@@ -101,7 +103,40 @@ void ParserBase::unrollRecursionContexts(antlr4::ParserRuleContext* parentctx) {
 
 void ParserBase::exitRule() {
     --depth_;
+    antlr4::ParserRuleContext* done = _ctx;
     antlr4::Parser::exitRule();
+    if (done != nullptr && done->getRuleIndex() < pass_through_.size() && pass_through_[done->getRuleIndex()]) {
+        pass_through(done);
+    }
+}
+
+void ParserBase::pass_through(antlr4::ParserRuleContext* done) {
+    if (std::uncaught_exceptions() > 0 || done->exception != nullptr || done->children.size() != 1) return;
+    antlr4::tree::ParseTree* only = done->children.front();
+    if (_ctx == nullptr || _ctx->children.empty() || _ctx->children.back() != done || as_rule(only) == nullptr) {
+        return;
+    }
+    // The context was made before everything below it: near the end of the
+    // nodes when its child is small, as over a lone operand. Over a large
+    // child it stays as it is.
+    constexpr std::size_t kReach = 64;
+    const std::size_t lowest = nodes_.size() > kReach ? nodes_.size() - kReach : 0;
+    std::size_t at = nodes_.size();
+    for (std::size_t i = nodes_.size(); i > lowest; --i) {
+        if (nodes_[i - 1] == done) {
+            at = i - 1;
+            break;
+        }
+    }
+    if (at == nodes_.size() || at == root_node_) return;
+    _ctx->children.back() = only;
+    only->parent = _ctx;
+    done->children.clear();
+    nodes_[at] = nullptr;
+    delete done;
+    if (auto* simulator = dynamic_cast<CountingSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())) {
+        simulator->forget_context(done);
+    }
 }
 
 }  // namespace zarnu_antlr

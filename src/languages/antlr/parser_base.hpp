@@ -87,6 +87,13 @@ public:
     // Checked at every rule entry while set; not owned.
     void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
 
+    // Rules whose context, when it ends with one child that is a rule
+    // context and no error, the tree holds that child in its place: the
+    // levels of an operator-precedence chain above a lone operand, which
+    // are most of the nodes of an expression and mean nothing to a walker
+    // that reads them as the operand itself. Indexed by rule.
+    void set_pass_through_rules(std::vector<bool> rules) { pass_through_ = std::move(rules); }
+
 private:
     void check_entry();
     // At the entry of a rule: notes the entry rule's context, or hands the
@@ -94,6 +101,9 @@ private:
     // about to become the next.
     void on_entry(antlr4::ParserRuleContext* entering);
     void free_nodes() noexcept;
+    // Puts the one child of `done`, a pass-through context that just ended,
+    // in its place under the current context, and frees it.
+    void pass_through(antlr4::ParserRuleContext* done);
 
     ParseBudget budget_;
     const MemoryWatch* memory_ = nullptr;
@@ -106,6 +116,7 @@ private:
     RootChildWatch watch_;
     // The entry rule context's first token after resume (null: its own).
     antlr4::Token* root_start_ = nullptr;
+    std::vector<bool> pass_through_;
 };
 
 }  // namespace zarnu_antlr

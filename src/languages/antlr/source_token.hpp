@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WritableToken.h"
+#include "atn/LexerATNSimulator.h"
 #include "languages/antlr/char_stream.hpp"
 
 namespace zarnu_antlr {
@@ -91,6 +92,22 @@ public:
         if (!token) return Generated::emit();
         Generated::emit(std::move(token));
         return this->token.get();
+    }
+
+    // Makes the next token by hand instead of matching one: starts it at
+    // the current place as the runtime's nextToken does, takes `length`
+    // characters, then emits it with `type` on the default channel.
+    void emit_by_hand(std::size_t length, std::size_t type) {
+        auto* simulator = this->template getInterpreter<antlr4::atn::LexerATNSimulator>();
+        this->token.reset();
+        this->channel = antlr4::Token::DEFAULT_CHANNEL;
+        this->tokenStartCharIndex = this->_input->index();
+        this->tokenStartCharPositionInLine = simulator->getCharPositionInLine();
+        this->tokenStartLine = simulator->getLine();
+        this->_text.clear();
+        for (std::size_t i = 0; i < length; ++i) simulator->consume(this->_input);
+        this->type = type;
+        this->emit();
     }
 
     antlr4::Token* emitEOF() override {

@@ -24,16 +24,7 @@ std::unique_ptr<antlr4::Token> JavaLexer::nextToken() {
 
     // What the generated lexer does once the comment has failed: the longest
     // token that matched on the way is '/' alone.
-    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
-    token.reset();
-    channel = antlr4::Token::DEFAULT_CHANNEL;
-    tokenStartCharIndex = at;
-    tokenStartCharPositionInLine = simulator->getCharPositionInLine();
-    tokenStartLine = simulator->getLine();
-    _text.clear();
-    simulator->consume(_input);
-    type = DIV;
-    emit();
+    emit_by_hand(1, DIV);
     return std::move(token);
 }
 

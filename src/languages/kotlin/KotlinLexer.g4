@@ -441,3 +441,30 @@ Inside_NL: NL -> channel(HIDDEN);
 mode DEFAULT_MODE;
 
 ErrorCharacter: .;
+
+// Strings with a prefix of two or more dollars, as in $$"a$b": only a run of
+// as many dollars as the prefix starts a reference or a template, fewer are
+// text, and the dollars before the last ones of a longer run are text too.
+// The lexer class reads the opener (a dollar run and one quote or three,
+// in DEFAULT_MODE and Inside) as QUOTE_OPEN or TRIPLE_QUOTE_OPEN and enters
+// one of the two modes below; their tokens take the types of the unprefixed
+// strings. A dollar run before a name or a brace matches whole here; the
+// lexer class measures it against the prefix, turns a short run into text,
+// splits a long one and pushes DEFAULT_MODE for a template. These modes come
+// after ErrorCharacter, so the rule indices and token types above stay.
+
+mode DollarLineString;
+
+DollarLineStr_QUOTE_CLOSE: '"' -> popMode, type(QUOTE_CLOSE);
+DollarLineStrRef: '$'+ IdentifierOrSoftKey -> type(LineStrRef);
+DollarLineStrText: (~('"' | '$' | '\\')+ | '$'+) -> type(LineStrText);
+DollarLineStrEscapedChar: (EscapedIdentifier | UniCharacterLiteral) -> type(LineStrEscapedChar);
+DollarLineStrExprStart: '$'+ '{' -> type(LineStrExprStart);
+
+mode DollarMultiLineString;
+
+DollarMultiLineStr_TRIPLE_QUOTE_CLOSE: MultiLineStringQuote? '"""' -> popMode, type(TRIPLE_QUOTE_CLOSE);
+DollarMultiLineStringQuote: '"'+ -> type(MultiLineStringQuote);
+DollarMultiLineStrRef: '$'+ IdentifierOrSoftKey -> type(MultiLineStrRef);
+DollarMultiLineStrText: (~('"' | '$')+ | '$'+) -> type(MultiLineStrText);
+DollarMultiLineStrExprStart: '$'+ '{' -> type(MultiLineStrExprStart);

@@ -1,5 +1,7 @@
 #include "languages/kotlin/lexer.hpp"
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "atn/OrderedATNConfigSet.h"
 #include "atn/PredictionContext.h"
 #include "atn/RuleTransition.h"
+#include "misc/Interval.h"
 #include "languages/antlr/thread_caches.hpp"
 
 namespace zarnu_kotlin {
@@ -132,9 +135,78 @@ KotlinLexer::KotlinLexer(zarnu_antlr::SourceCharStream* input, const zarnu_antlr
                                                          &filter));
 }
 
+void KotlinLexer::reset() {
+    prefixes_.clear();
+    plain_dollars_end_ = 0;
+    SourceTokenLexer::reset();
+}
+
+namespace {
+
+bool prefixed_string(std::size_t mode) {
+    return mode == KotlinLexer::DollarLineString || mode == KotlinLexer::DollarMultiLineString;
+}
+
+}  // namespace
+
+std::unique_ptr<antlr4::Token> KotlinLexer::nextToken() {
+    if (!hitEOF && (mode == DEFAULT_MODE || mode == Inside) && _input->LA(1) == '$') {
+        if (prefixed_opener()) return std::move(token);
+    }
+    return SourceTokenLexer::nextToken();
+}
+
+bool KotlinLexer::prefixed_opener() {
+    // A run of dollars that no quote follows is no opener from any of its
+    // dollars: each is looked at once, however long the run.
+    const std::size_t at = _input->index();
+    if (at < plain_dollars_end_) return false;
+    std::size_t dollars = 0;
+    while (_input->LA(static_cast<ssize_t>(dollars) + 1) == '$') ++dollars;
+    if (dollars < 2 || _input->LA(static_cast<ssize_t>(dollars) + 1) != '"') {
+        plain_dollars_end_ = at + dollars;
+        return false;
+    }
+    const auto quote = [&](std::size_t i) { return _input->LA(static_cast<ssize_t>(dollars + i)) == '"'; };
+    const bool raw = quote(2) && quote(3);
+    emit_by_hand(dollars + (raw ? 3 : 1), raw ? TRIPLE_QUOTE_OPEN : QUOTE_OPEN);
+    prefixes_.push_back(dollars);
+    SourceTokenLexer::pushMode(raw ? DollarMultiLineString : DollarLineString);
+    if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
+    return true;
+}
+
 std::size_t KotlinLexer::popMode() {
     if (modeStack.empty()) return mode;
-    return generated::kotlin_lexer::KotlinLexer::popMode();
+    if (prefixed_string(mode) && !prefixes_.empty()) prefixes_.pop_back();
+    return SourceTokenLexer::popMode();
+}
+
+antlr4::Token* KotlinLexer::emit() {
+    const bool reference = type == LineStrRef || type == MultiLineStrRef;
+    const bool template_start = type == LineStrExprStart || type == MultiLineStrExprStart;
+    if (!prefixed_string(mode) || prefixes_.empty() || !(reference || template_start)) return SourceTokenLexer::emit();
+    // A run of dollars, then a name or "{": the dollars are as many code
+    // points as bytes, on the token's line.
+    const std::size_t start = tokenStartCharIndex;
+    const std::string matched = _input->getText(antlr4::misc::Interval(start, getCharIndex() - 1));
+    const std::size_t dollars = std::min(matched.find_first_not_of('$'), matched.size());
+    const std::size_t prefix = prefixes_.back();
+    const std::size_t text = mode == DollarLineString ? LineStrText : MultiLineStrText;
+    if (dollars < prefix) {
+        type = text;
+    } else if (dollars > prefix) {
+        // The extra dollars alone; the run of the prefix's length is lexed
+        // next.
+        const std::size_t extra = dollars - prefix;
+        _input->seek(start + extra);
+        getInterpreter<antlr4::atn::LexerATNSimulator>()->setCharPositionInLine(tokenStartCharPositionInLine + extra);
+        hitEOF = false;
+        type = text;
+    } else if (template_start) {
+        SourceTokenLexer::pushMode(DEFAULT_MODE);
+    }
+    return SourceTokenLexer::emit();
 }
 
 const zarnu_antlr::LexerWork& KotlinLexer::work() const {

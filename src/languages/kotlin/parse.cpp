@@ -220,6 +220,29 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
     return kBrackets;
 }
 
+// The levels of the expression chain below `expression` (which a statement's
+// logical line is read from): a walk reads each one with a single child as
+// that child, so the analysis drops them from its tree as they end. Over a
+// lone operand they are fifteen of its nodes; a flat list of a million
+// literals held them all at once.
+const std::vector<bool>& pass_through_rules() {
+    static const std::vector<bool> kRules = [] {
+        std::vector<bool> rules(KotlinParser::RuleByExpression, false);
+        for (const std::size_t rule :
+             {KotlinParser::RuleDisjunction, KotlinParser::RuleConjunction, KotlinParser::RuleEquality,
+              KotlinParser::RuleComparison, KotlinParser::RuleGenericCallLikeComparison,
+              KotlinParser::RuleInfixOperation, KotlinParser::RuleElvisExpression,
+              KotlinParser::RuleInfixFunctionCall, KotlinParser::RuleRangeExpression,
+              KotlinParser::RuleAdditiveExpression, KotlinParser::RuleMultiplicativeExpression,
+              KotlinParser::RuleAsExpression, KotlinParser::RulePrefixUnaryExpression,
+              KotlinParser::RulePostfixUnaryExpression, KotlinParser::RulePrimaryExpression}) {
+            rules[rule] = true;
+        }
+        return rules;
+    }();
+    return kRules;
+}
+
 }  // namespace
 
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
@@ -256,6 +279,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
          KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
     bundle->tokens.drop_hidden([&comments](const antlr4::Token& token) { comments.add(token); });
     bundle->parser.set_root_sink(sink);
+    if (sink != nullptr) bundle->parser.set_pass_through_rules(pass_through_rules());
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
         [&] {

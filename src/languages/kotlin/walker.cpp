@@ -258,9 +258,15 @@ Trivia leading_trivia(std::string_view text) {
 
 // One entry of the walk's stack: a node to visit, or (node null) the work
 // that follows the children of a rule context.
+// One open rule context: the children still to visit, from `next` on, the
+// flags they get, and the work left after them. One frame per level of the
+// tree, however many children a node has.
 struct Walker::Frame {
-    ParseTree* node = nullptr;
-    VisitFlags flags;
+    ParserRuleContext* node = nullptr;
+    std::size_t next = 0;
+    VisitFlags base;        // every child's flags but else_branch
+    bool else_branch = false;
+    std::size_t else_body;  // the child on the else branch of an if
     zarnu_metrics::Nesting saved;
     std::optional<zarnu_metrics::BoolSequence> saved_sequence;
     bool opened = false;
@@ -278,24 +284,32 @@ Walker::Walker(std::string_view text, const zarnu_core::LineIndex& line_index)
 void Walker::visit(ParseTree* node, const VisitFlags& flags) {
     std::vector<Frame> stack;
     stack.reserve(256);
-    stack.push_back(Frame{node, flags, {}, std::nullopt, false});
+    visit_node(node, flags, stack);
     while (!stack.empty()) {
-        Frame frame = std::move(stack.back());
-        stack.pop_back();
-        if (frame.node == nullptr) {
-            if (frame.saved_sequence) spaces_.top().cognitive.bool_sequence = std::move(*frame.saved_sequence);
-            if (frame.opened) close_space();
-            spaces_.restore(frame.saved);
+        Frame& frame = stack.back();
+        if (frame.next < frame.node->children.size()) {
+            const std::size_t i = frame.next++;
+            VisitFlags child = frame.base;
+            child.else_branch = frame.else_branch || i == frame.else_body;
+            // May grow the stack: `frame` is not used after.
+            visit_node(frame.node->children[i], child, stack);
             continue;
         }
-        const Classified c = classify(frame.node);
-        switch (c.kind) {
-            case NodeKind::Rule: enter(c.rule, frame.flags, stack); break;
-            case NodeKind::Terminal:
-                if (c.token != nullptr) visit_terminal(c.token, frame.flags);
-                break;
-            case NodeKind::Error: break;
-        }
+        if (frame.saved_sequence) spaces_.top().cognitive.bool_sequence = std::move(*frame.saved_sequence);
+        if (frame.opened) close_space();
+        spaces_.restore(frame.saved);
+        stack.pop_back();
+    }
+}
+
+void Walker::visit_node(ParseTree* node, const VisitFlags& flags, std::vector<Frame>& stack) {
+    const Classified c = classify(node);
+    switch (c.kind) {
+        case NodeKind::Rule: enter(c.rule, flags, stack); break;
+        case NodeKind::Terminal:
+            if (c.token != nullptr) visit_terminal(c.token, flags);
+            break;
+        case NodeKind::Error: break;
     }
 }
 
@@ -393,12 +407,7 @@ void Walker::enter(ParserRuleContext* node, const VisitFlags& flags, std::vector
             }
         }
     }
-    stack.push_back(Frame{nullptr, {}, saved, std::move(saved_sequence), opened});
-    for (std::size_t i = node->children.size(); i-- > 0;) {
-        VisitFlags child = base;
-        child.else_branch = else_branch || i == else_body;
-        stack.push_back(Frame{node->children[i], child, {}, std::nullopt, false});
-    }
+    stack.push_back(Frame{node, 0, base, else_branch, else_body, saved, std::move(saved_sequence), opened});
 }
 
 void Walker::count_member(ParserRuleContext* node, std::size_t rule) {

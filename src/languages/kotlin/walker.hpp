@@ -80,8 +80,10 @@ private:
     struct Frame;
 
     void visit_terminal(antlr4::Token* token, const VisitFlags& flags);
-    // The work of a rule context before its children; pushes its closing
-    // work and its children onto `stack`.
+    // A terminal's work, or a rule context's entry (enter).
+    void visit_node(antlr4::tree::ParseTree* node, const VisitFlags& flags, std::vector<Frame>& stack);
+    // The work of a rule context before its children; pushes the frame that
+    // visits its children and does its closing work onto `stack`.
     void enter(antlr4::ParserRuleContext* node, const VisitFlags& flags, std::vector<Frame>& stack);
     void close_space();
 

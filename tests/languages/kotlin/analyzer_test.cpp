@@ -234,6 +234,36 @@ TEST(KotlinAnalyzer, SmallTexts) {
     }
 }
 
+// Dollar-prefixed strings read without a diagnostic, and only a run of the
+// prefix's dollars opens a template: its expression's operators count, while
+// a shorter run is an operand of text.
+TEST(KotlinAnalyzer, DollarPrefixedStrings) {
+    struct Case {
+        const char* text;
+        std::int64_t operators, operands, functions;
+    } cases[] = {
+        // val, =; s, a, $b.
+        {"val s = $$\"a$b\"\n", 2, 3, 0},
+        // val, =, $${, +, }; s, a, b: as "${a + b}" counts.
+        {"val s = $$\"$${a + b}\"\n", 5, 3, 0},
+        // val, =; s, "${", "a + b}".
+        {"val s = $$\"${a + b}\"\n", 2, 3, 0},
+        // val, =; s, $$a, " ", $b.
+        {"val s = $$\"\"\"$$a $b\"\"\"\n", 2, 4, 0},
+        // @, (, ), fun, the parameter list's ( ) and the body's { }; JvmName,
+        // runTest, $default, f.
+        {"@JvmName($$\"runTest$default\")\nfun f() {}\n", 8, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LanguageAnalysis a = front_end.analyze(c.text, "x.kt");
+        EXPECT_TRUE(a.diagnostics.empty());
+        EXPECT_EQ(int_metric(a.root, "halstead.N1"), c.operators);
+        EXPECT_EQ(int_metric(a.root, "halstead.N2"), c.operands);
+        EXPECT_EQ(int_metric(a.root, "nom.functions"), c.functions);
+    }
+}
+
 TEST(KotlinAnalyzer, NamesAndKinds) {
     struct Case {
         const char* text;

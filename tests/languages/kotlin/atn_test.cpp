@@ -30,15 +30,15 @@ const SerializedAtn& lexer_atn() {
 // plus 9.
 TEST(KotlinLexerAtn, Counts) {
     const SerializedAtn& atn = lexer_atn();
-    EXPECT_EQ(atn.words, 22933u + 9);
+    EXPECT_EQ(atn.words, 24000u + 9);
     EXPECT_EQ(atn.version, 3);
     EXPECT_EQ(atn.grammar_type, 0);
     EXPECT_EQ(atn.max_token_type, 173);
-    EXPECT_EQ(atn.states.size(), 2251u);
-    EXPECT_EQ(atn.decisions.size(), 57u);
-    EXPECT_EQ(atn.rule_start.size(), 316u);
-    EXPECT_EQ(atn.mode_start.size(), 4u);
-    EXPECT_EQ(atn.actions.size(), 134u);
+    EXPECT_EQ(atn.states.size(), 2365u);
+    EXPECT_EQ(atn.decisions.size(), 72u);
+    EXPECT_EQ(atn.rule_start.size(), 326u);
+    EXPECT_EQ(atn.mode_start.size(), 6u);
+    EXPECT_EQ(atn.actions.size(), 144u);
     // One non-greedy loop: the body of DelimitedComment (rule 1).
     ASSERT_EQ(atn.non_greedy_states.size(), 1u);
     EXPECT_EQ(atn.states.at(atn.non_greedy_states[0]).rule, 1);
@@ -118,6 +118,12 @@ constexpr Rule kRules[] = {
     {"Inside_CharacterLiteral", 0}, {"Inside_RealLiteral", 0}, {"Inside_NullLiteral", 0},
     {"Inside_LongLiteral", 0}, {"Inside_UnsignedLiteral", 0}, {"Inside_Identifier", 0},
     {"Inside_Comment", 170}, {"Inside_WS", 171}, {"Inside_NL", 172}, {"ErrorCharacter", 173},
+    // The two modes of dollar-prefixed strings, whose tokens take the types
+    // of the unprefixed ones.
+    {"DollarLineStr_QUOTE_CLOSE", 0}, {"DollarLineStrRef", 0}, {"DollarLineStrText", 0},
+    {"DollarLineStrEscapedChar", 0}, {"DollarLineStrExprStart", 0}, {"DollarMultiLineStr_TRIPLE_QUOTE_CLOSE", 0},
+    {"DollarMultiLineStringQuote", 0}, {"DollarMultiLineStrRef", 0}, {"DollarMultiLineStrText", 0},
+    {"DollarMultiLineStrExprStart", 0},
 };
 
 struct TokenName {
@@ -333,7 +339,8 @@ TEST(KotlinLexerNames, VocabularyRulesChannelsAndModes) {
     EXPECT_EQ(lexer.getRuleNames(), rule_names);
     EXPECT_EQ(lexer.getChannelNames(), (std::vector<std::string>{"DEFAULT_TOKEN_CHANNEL", "HIDDEN"}));
     EXPECT_EQ(lexer.getModeNames(),
-              (std::vector<std::string>{"DEFAULT_MODE", "LineString", "MultiLineString", "Inside"}));
+              (std::vector<std::string>{"DEFAULT_MODE", "LineString", "MultiLineString", "Inside", "DollarLineString",
+                                        "DollarMultiLineString"}));
 }
 
 // Each UNICODE_CLASS rule matches one character of its set.

@@ -215,6 +215,50 @@ TEST(KotlinLexer, StringModes) {
     expect_tokens(std::begin(cases), std::end(cases));
 }
 
+// A prefix of n dollars before a string's quotes: only a run of n dollars
+// before a name or "{" starts a reference or a template; fewer are text, and
+// a longer run's extra dollars are text before it. Strings inside a template
+// read one dollar again.
+TEST(KotlinLexer, DollarPrefixedStrings) {
+    const Case cases[] = {
+        {"$$\"a$b\"", "QUOTE_OPEN($$\") LineStrText(a) LineStrText($b) QUOTE_CLOSE(\")"},
+        {"$$\"a$$b\"", "QUOTE_OPEN($$\") LineStrText(a) LineStrRef($$b) QUOTE_CLOSE(\")"},
+        {"$$\"$${x}\"", "QUOTE_OPEN($$\") LineStrExprStart($${) Identifier(x) RCURL(}) QUOTE_CLOSE(\")"},
+        {"$$\"${'$'}{x}\"", "QUOTE_OPEN($$\") LineStrText(${) LineStrText(') LineStrText($) LineStrText('}{x}) "
+                            "QUOTE_CLOSE(\")"},
+        {"$$\"$$$x$$$$\"", "QUOTE_OPEN($$\") LineStrText($) LineStrRef($$x) LineStrText($$$$) QUOTE_CLOSE(\")"},
+        {"$$$\"$$x $$${y}$$$$`z`\"", "QUOTE_OPEN($$$\") LineStrText($$x) LineStrText( ) LineStrExprStart($$${) "
+                                     "Identifier(y) RCURL(}) LineStrText($) LineStrRef($$$`z`) QUOTE_CLOSE(\")"},
+        {"$$\"\\$\\n$\"", "QUOTE_OPEN($$\") LineStrEscapedChar(\\$) LineStrEscapedChar(\\n) LineStrText($) "
+                          "QUOTE_CLOSE(\")"},
+        {"$$\"$${\"a$b\" + $$\"$c\"}\"", "QUOTE_OPEN($$\") LineStrExprStart($${) QUOTE_OPEN(\") LineStrText(a) "
+                                         "LineStrRef($b) QUOTE_CLOSE(\") WS( ) ADD(+) WS( ) QUOTE_OPEN($$\") "
+                                         "LineStrText($c) QUOTE_CLOSE(\") RCURL(}) QUOTE_CLOSE(\")"},
+        {"$$\"\"\"a$b\n$$c ${d} $${e}\"\"\"\"", "TRIPLE_QUOTE_OPEN($$\"\"\") MultiLineStrText(a) MultiLineStrText($b) "
+                                             "MultiLineStrText(\\n) MultiLineStrRef($$c) MultiLineStrText( ) "
+                                             "MultiLineStrText(${) MultiLineStrText(d} ) "
+                                             "MultiLineStrExprStart($${) Identifier(e) RCURL(}) "
+                                             "TRIPLE_QUOTE_CLOSE(\"\"\"\")"},
+        {"$$\"\"\"\"$$$x\"\"\"", "TRIPLE_QUOTE_OPEN($$\"\"\") MultiLineStringQuote(\") MultiLineStrText($) "
+                                 "MultiLineStrRef($$x) TRIPLE_QUOTE_CLOSE(\"\"\")"},
+        // In parentheses, as an annotation's argument.
+        {"@JvmName($$\"run$default\")", "AT_NO_WS(@) Identifier(JvmName) LPAREN(() QUOTE_OPEN($$\") "
+                                        "LineStrText(run) LineStrText($default) QUOTE_CLOSE(\") RPAREN())"},
+        // One dollar before a quote is no prefix.
+        {"$\"a\"", "ErrorCharacter($) QUOTE_OPEN(\") LineStrText(a) QUOTE_CLOSE(\")"},
+    };
+    expect_tokens(std::begin(cases), std::end(cases));
+
+    // The reference after the extra dollars starts where they end.
+    const Lexed l = lex("$$\"$$$x\" y");
+    ASSERT_EQ(l.tokens.size(), 7u);
+    EXPECT_EQ(l.tokens[2]->getStartIndex(), 4u);
+    EXPECT_EQ(l.tokens[2]->getCharPositionInLine(), 4u);
+    EXPECT_EQ(l.tokens[5]->getCharPositionInLine(), 9u);
+    EXPECT_EQ(l.mode, 0u);
+    EXPECT_EQ(l.mode_stack, 0u);
+}
+
 // Where a template's "}" leaves the lexer, and what a stray closer does.
 TEST(KotlinLexer, ModeStack) {
     struct StackCase {
@@ -236,6 +280,10 @@ TEST(KotlinLexer, ModeStack) {
          KotlinLexer::LineString, 1},
         {"\"a${b", "QUOTE_OPEN(\") LineStrText(a) LineStrExprStart(${) Identifier(b)", 0, 2},
         {"\"\"\"a", "TRIPLE_QUOTE_OPEN(\"\"\") MultiLineStrText(a)", KotlinLexer::MultiLineString, 1},
+        {"$$\"a${b", "QUOTE_OPEN($$\") LineStrText(a) LineStrText(${) LineStrText(b)", KotlinLexer::DollarLineString,
+         1},
+        {"$$\"\"\"a$${b", "TRIPLE_QUOTE_OPEN($$\"\"\") MultiLineStrText(a) MultiLineStrExprStart($${) Identifier(b)", 0,
+         2},
     };
     for (const StackCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "KotlinParser.h"
+#include "core/line_index.hpp"
+#include "languages/antlr/analysis.hpp"
 #include "languages/kotlin/analyzer.hpp"
 #include "languages/kotlin/parse.hpp"
+#include "support/analysis.hpp"
 #include "support/rule_contexts.hpp"
 
 namespace {
@@ -85,6 +88,76 @@ TEST(KotlinWalker, ScriptsByFileName) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(zarnu_kotlin::is_script_path(c.path), c.script);
     }
+}
+
+// Two space trees alike, node by node; the first difference is reported.
+void expect_same_spaces(const zarnu_core::MetricSpace& a, const zarnu_core::MetricSpace& b, const std::string& at) {
+    SCOPED_TRACE(at);
+    EXPECT_TRUE(a.kind == b.kind);
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.span, b.span);
+    EXPECT_TRUE(a.metrics == b.metrics);
+    ASSERT_EQ(a.spaces.size(), b.spaces.size());
+    for (std::size_t i = 0; i < a.spaces.size(); ++i) {
+        expect_same_spaces(a.spaces[i], b.spaces[i], at + "/" + std::to_string(i));
+    }
+}
+
+// The analysis drops the expression levels that hold one child from its
+// tree as the parse goes (a walk with a sink); walking the whole tree, with
+// every level, gives the same spaces and metrics.
+TEST(KotlinWalker, ExpressionLevelsLeftOutChangeNothing) {
+    using Walk = zarnu_antlr::TreeWalk<walker::VisitFlags, walker::Walker>;
+    std::vector<std::string> texts = {
+        "fun f(a: Int) = if (a > 0) 1 else if (a < 0) -1 else 0\n",
+        "fun g() { val x = a ?: b; if (!c && d || e) return; x!!.y?.z(1, w ?: 2) }\n",
+        "fun h() { if (a) {} else (if (b) 1 else 2); if (a) {} else run { if (b) {} } }\n",
+        "fun k() { when (x) { in 1..2 -> a is B; else -> -a } }\n",
+        "class C(val p: Int = 1 + 2) { val q get() = p * 3; fun m() = listOf(1, 2, 3).map { it as Int } }\n",
+        "val s = \"a${b + c}\" + $$\"$${d}\"\nval t = try { f() } catch (e: E) { g() }\n",
+    };
+    for (const char* name : {"annotated.kt", "control.kt", "lambdas.kt", "members.kt", "property_lambda.kt"}) {
+        texts.push_back(zarnu_test::read_file(std::string(ZARNU_KOTLIN_FIXTURES) + "/" + name));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const zarnu_core::LineIndex lines(text);
+        std::ostringstream errors;
+        Walk whole(text, lines, "kotlin.syntax_error");
+        auto full = zarnu_kotlin::parse_kotlin(text, false, errors, zarnu_kotlin::kotlin_parse_limits());
+        ASSERT_TRUE(full.ok());
+        EXPECT_EQ(full.value().syntax_errors, 0u);
+        ASSERT_FALSE(zarnu_test::rule_contexts(full.value().root, KotlinParser::RuleDisjunction).empty());
+        whole.close(full.value().root);
+        const auto expected = std::move(whole).finish_closed(zarnu_core::Language::Kotlin, full.value().comments,
+                                                             full.value().reports);
+
+        Walk streamed(text, lines, "kotlin.syntax_error");
+        auto dropped = zarnu_kotlin::parse_kotlin(text, false, errors, zarnu_kotlin::kotlin_parse_limits(), nullptr,
+                                                  &streamed);
+        ASSERT_TRUE(dropped.ok());
+        streamed.close(dropped.value().root);
+        const auto got = std::move(streamed).finish_closed(zarnu_core::Language::Kotlin, dropped.value().comments,
+                                                           dropped.value().reports);
+        EXPECT_TRUE(got.diagnostics.empty());
+        expect_same_spaces(expected.root, got.root, "root");
+    }
+
+    // What is left of a lone operand: the expression holds its literal.
+    const std::string text = "val x = 1\n";
+    const zarnu_core::LineIndex lines(text);
+    std::ostringstream errors;
+    Walk streamed(text, lines, "kotlin.syntax_error");
+    auto parsed =
+        zarnu_kotlin::parse_kotlin(text, false, errors, zarnu_kotlin::kotlin_parse_limits(), nullptr, &streamed);
+    ASSERT_TRUE(parsed.ok());
+    const auto expressions = zarnu_test::rule_contexts(parsed.value().root, KotlinParser::RuleExpression);
+    ASSERT_EQ(expressions.size(), 1u);
+    ASSERT_EQ(expressions[0]->children.size(), 1u);
+    const auto* literal = dynamic_cast<antlr4::ParserRuleContext*>(expressions[0]->children[0]);
+    ASSERT_NE(literal, nullptr);
+    EXPECT_EQ(literal->getRuleIndex(), KotlinParser::RuleLiteralConstant);
+    EXPECT_EQ(literal->parent, expressions[0]);
 }
 
 }  // namespace
