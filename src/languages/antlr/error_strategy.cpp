@@ -162,6 +162,13 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
 
     const bool nothing_produced = parser->getContext() == nullptr || parser->getContext()->children.empty();
     const bool try_delete = la != Token::EOF && (!(can_end && nothing_produced) || outermost(parser));
+    // A missing closing bracket before an opening one: the match of the
+    // closing one conjures it.
+    if (try_delete && close_before_open_ && opening_.contains(la) &&
+        closes_before(parser, state, open_brackets(parser))) {
+        if (can_end) expectation_ = std::move(expected);
+        return;
+    }
     if (try_delete) {
         // Look past the current token, and at a loop's later tests past any
         // run of tokens, for one the decision expects. Walking the stream
@@ -213,6 +220,34 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         return;
     }
     throw ExpectedMismatch(parser, std::move(expected));
+}
+
+bool ErrorStrategy::closes_before(antlr4::Parser* parser, ATNState* state, const IntervalSet& open) const {
+    const antlr4::atn::ATN& atn = parser->getATN();
+    const std::size_t la = parser->getTokenStream()->LA(1);
+    std::vector<ATNState*> todo{state};
+    std::vector<ATNState*> seen;
+    while (!todo.empty()) {
+        ATNState* s = todo.back();
+        todo.pop_back();
+        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+        seen.push_back(s);
+        for (const antlr4::atn::Transition* t : s->transitions) {
+            if (t->isEpsilon()) {
+                if (t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
+                continue;
+            }
+            const IntervalSet matched = t->label();
+            bool closing = false;
+            for (const auto& interval : matched.getIntervals()) {
+                for (ssize_t type = interval.a; type <= interval.b && !closing; ++type) {
+                    closing = open.contains(type);
+                }
+            }
+            if (closing && atn.nextTokens(t->target, parser->getContext()).contains(la)) return true;
+        }
+    }
+    return false;
 }
 
 IntervalSet ErrorStrategy::open_brackets(antlr4::Parser* parser) const {

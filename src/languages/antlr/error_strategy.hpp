@@ -78,6 +78,13 @@ public:
         bracket_pairs_ = std::move(pairs);
     }
 
+    // Where a closing bracket is missing before an opening one, as in
+    // `void a( {`, a sync does not delete the opening bracket (and with it
+    // the body it opens) but lets the parse go on to the match of the
+    // closing one, which conjures it: when a closing bracket of one opened
+    // before is expected, and the opening bracket may follow it there.
+    void set_close_before_open(bool on) { close_before_open_ = on; }
+
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
         line_words_ = std::move(words);
         line_end_ = end;
@@ -105,10 +112,15 @@ private:
     // still open.
     antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
     bool is_entry_rule(std::size_t rule) const;
+    // Whether a closing bracket of `open` is one the decision at `state`
+    // leads to within its rule, after which the current token may come.
+    bool closes_before(antlr4::Parser* parser, antlr4::atn::ATNState* state,
+                       const antlr4::misc::IntervalSet& open) const;
 
     std::vector<std::size_t> entry_rules_;
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
+    bool close_before_open_ = false;
     std::optional<antlr4::misc::IntervalSet> expectation_;
     // The grammar's brackets of each kind (see set_bracket_pairs).
     std::vector<std::pair<std::size_t, std::size_t>> bracket_pairs_;

@@ -109,6 +109,8 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
         words.addItems(JavaParser::DOT, JavaParser::MUL, JavaParser::STATIC, JavaParser::LPAREN, JavaParser::RPAREN,
                        JavaParser::LBRACE, JavaParser::RBRACE, JavaParser::LBRACK, JavaParser::RBRACK);
         strategy->set_entry_line(std::move(words), JavaParser::SEMI);
+        // A method header or condition missing its `)` is closed at its `{`.
+        strategy->set_close_before_open(true);
     }
     antlr4::tree::ParseTree* tree = nullptr;
     ParsedJava parsed;
