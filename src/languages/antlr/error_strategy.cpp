@@ -104,7 +104,12 @@ bool ErrorStrategy::is_entry_rule(std::size_t rule) const {
 void ErrorStrategy::reportError(antlr4::Parser* parser, const antlr4::RecognitionException& e) {
     beginErrorCondition(parser);
     const auto& vocabulary = parser->getVocabulary();
-    if (const auto* m = dynamic_cast<const ExpectedMismatch*>(&e)) {
+    if (const auto* m = dynamic_cast<const MissingClose*>(&e)) {
+        IntervalSet close;
+        close.add(static_cast<ssize_t>(m->close()));
+        report(parser, e.getOffendingToken(),
+               "missing " + expected_set_text(close, vocabulary) + " at " + quoted_token(e.getOffendingToken()));
+    } else if (const auto* m = dynamic_cast<const ExpectedMismatch*>(&e)) {
         report(parser, e.getOffendingToken(),
                "mismatched input " + quoted_token(e.getOffendingToken()) + " expecting " +
                    expected_set_text(m->expected(), vocabulary));
@@ -123,6 +128,14 @@ void ErrorStrategy::reportError(antlr4::Parser* parser, const antlr4::Recognitio
 
 void ErrorStrategy::recover(antlr4::Parser* parser, std::exception_ptr e) {
     expectation_.reset();
+    // The block ends where it stands; what follows is read by the rules
+    // around it.
+    try {
+        std::rethrow_exception(e);
+    } catch (const MissingClose&) {
+        return;
+    } catch (...) {
+    }
     DefaultErrorStrategy::recover(parser, e);
 }
 
@@ -146,6 +159,10 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     }
 
     antlr4::TokenStream* tokens = parser->getTokenStream();
+    if (block_foreign_ && parser->getContext() != nullptr && parser->getContext()->getRuleIndex() == block_rule_ &&
+        tokens->LA(1) != Token::EOF && block_foreign_(*tokens)) {
+        throw MissingClose(parser, block_close_);
+    }
     const std::size_t la = tokens->LA(1);
     const IntervalSet& next = atn.nextTokens(state);
     if (next.contains(la)) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,18 @@ public:
 
 private:
     antlr4::misc::IntervalSet expected_;
+};
+
+// A block that the tokens ahead cannot be part of ends there without its
+// closing bracket (see ErrorStrategy::set_block_end).
+class MissingClose final : public antlr4::InputMismatchException {
+public:
+    MissingClose(antlr4::Parser* parser, std::size_t close) : antlr4::InputMismatchException(parser), close_(close) {}
+
+    std::size_t close() const noexcept { return close_; }
+
+private:
+    std::size_t close_;
 };
 
 // The runtime's default recovery with these changes:
@@ -85,6 +98,16 @@ public:
     // before is expected, and the opening bracket may follow it there.
     void set_close_before_open(bool on) { close_before_open_ = on; }
 
+    // At each pass of the loop of `rule` (a block of statements), when
+    // `foreign` says the tokens ahead begin what no such block holds (a
+    // member of a type body), the block ends before them without its
+    // closing token `close`, reported as missing, and nothing is skipped.
+    void set_block_end(std::size_t rule, std::size_t close, std::function<bool(antlr4::TokenStream&)> foreign) {
+        block_rule_ = rule;
+        block_close_ = close;
+        block_foreign_ = std::move(foreign);
+    }
+
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
         line_words_ = std::move(words);
         line_end_ = end;
@@ -121,6 +144,9 @@ private:
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
     bool close_before_open_ = false;
+    std::size_t block_rule_ = 0;
+    std::size_t block_close_ = 0;
+    std::function<bool(antlr4::TokenStream&)> block_foreign_;
     std::optional<antlr4::misc::IntervalSet> expectation_;
     // The grammar's brackets of each kind (see set_bracket_pairs).
     std::vector<std::pair<std::size_t, std::size_t>> bracket_pairs_;
