@@ -54,6 +54,39 @@ bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
     return false;
 }
 
+// Whether `word` is `keyword` with one slip of the fingers: two adjacent
+// letters swapped; in a keyword of four letters or more one letter left
+// out or one added; in one of five or more one letter wrong. Short
+// keywords have too many such neighbours among names.
+bool one_slip(const std::string& word, const std::string& keyword) {
+    const std::size_t n = keyword.size();
+    if (word == keyword || n < 3) return false;
+    if (word.size() == n) {
+        std::vector<std::size_t> differ;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (word[i] != keyword[i]) differ.push_back(i);
+        }
+        if (differ.size() == 2 && differ[1] == differ[0] + 1 && word[differ[0]] == keyword[differ[1]] &&
+            word[differ[1]] == keyword[differ[0]]) {
+            return true;
+        }
+        return differ.size() == 1 && n >= 5;
+    }
+    if (n < 4) return false;
+    const std::string& longer = word.size() > n ? word : keyword;
+    const std::string& shorter = word.size() > n ? keyword : word;
+    if (longer.size() != shorter.size() + 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    return shorter.compare(i, std::string::npos, longer, i + 1, std::string::npos) == 0;
+}
+
+bool is_word(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
 }  // namespace
 
 std::string quoted_token(const antlr4::Token* token) {
@@ -85,6 +118,8 @@ std::string expected_set_text(const IntervalSet& set, const antlr4::dfa::Vocabul
 
 void ErrorStrategy::reset(antlr4::Parser* parser) {
     expectation_.reset();
+    for (auto it = respelt_.rbegin(); it != respelt_.rend(); ++it) it->first->setType(it->second);
+    respelt_.clear();
     DefaultErrorStrategy::reset(parser);
 }
 
@@ -177,6 +212,20 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     }
     expected.remove(Token::EPSILON);
 
+    if (const std::size_t keyword = misspelt_keyword(parser, expected)) {
+        auto* token = dynamic_cast<antlr4::WritableToken*>(tokens->LT(1));
+        if (token != nullptr) {
+            IntervalSet one;
+            one.add(static_cast<ssize_t>(keyword));
+            report(parser, token,
+                   "mismatched input " + quoted_token(token) + " expecting " +
+                       expected_set_text(one, parser->getVocabulary()));
+            respelt_.emplace_back(token, token->getType());
+            token->setType(keyword);
+            return;
+        }
+    }
+
     const bool nothing_produced = parser->getContext() == nullptr || parser->getContext()->children.empty();
     const bool try_delete = la != Token::EOF && (!(can_end && nothing_produced) || outermost(parser));
     // A missing closing bracket before an opening one: the match of the
@@ -237,6 +286,32 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         return;
     }
     throw ExpectedMismatch(parser, std::move(expected));
+}
+
+std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const IntervalSet& expected) const {
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    const auto& vocabulary = parser->getVocabulary();
+    const Token* word = tokens->LT(1);
+    const Token* name = tokens->LT(2);
+    if (word->getType() == Token::EOF || name->getType() == Token::EOF) return 0;
+    // Both are names to the lexer: types without a literal spelling.
+    if (!vocabulary.getLiteralName(word->getType()).empty() || !vocabulary.getLiteralName(name->getType()).empty()) {
+        return 0;
+    }
+    const std::string text = word->getText();
+    if (!is_word(text) || !is_word(name->getText().substr(0, 1))) return 0;
+    std::size_t found = 0;
+    for (const auto& interval : expected.getIntervals()) {
+        for (ssize_t t = std::max<ssize_t>(interval.a, 1); t <= interval.b; ++t) {
+            const std::string literal = vocabulary.getLiteralName(static_cast<std::size_t>(t));
+            // 'class': a keyword is a word between quotes.
+            if (literal.size() < 3 || !is_word(literal.substr(1, literal.size() - 2))) continue;
+            if (!one_slip(text, literal.substr(1, literal.size() - 2))) continue;
+            if (found != 0) return 0;
+            found = static_cast<std::size_t>(t);
+        }
+    }
+    return found;
 }
 
 bool ErrorStrategy::closes_before(antlr4::Parser* parser, ATNState* state, const IntervalSet& open) const {

@@ -11,6 +11,7 @@
 
 #include "DefaultErrorStrategy.h"
 #include "InputMismatchException.h"
+#include "WritableToken.h"
 #include "misc/IntervalSet.h"
 
 namespace zarnu_antlr {
@@ -68,7 +69,12 @@ private:
 //   extraneous, missing and mismatched reports;
 // - a failed sync at a decision of one of `entry_rules`, in the outermost
 //   rule, throws EntryRuleFailure, unless an entry line (see
-//   set_entry_line) stands there.
+//   set_entry_line) stands there;
+// - a word where a keyword was expected, followed by a name, that is the
+//   one expected keyword it misspells (two letters swapped; in longer
+//   keywords one letter missing, extra or, longer still, wrong) is read as
+//   that keyword, with a report: `clsas A {` declares a type, `fnu f()` a
+//   function.
 class ErrorStrategy final : public antlr4::DefaultErrorStrategy {
 public:
     explicit ErrorStrategy(std::vector<std::size_t> entry_rules) : entry_rules_(std::move(entry_rules)) {}
@@ -135,6 +141,10 @@ private:
     // still open.
     antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
     bool is_entry_rule(std::size_t rule) const;
+    // The keyword of `expected` the current token misspells when it is a
+    // word before a name (see the class comment); 0 when there is none or
+    // more than one.
+    std::size_t misspelt_keyword(antlr4::Parser* parser, const antlr4::misc::IntervalSet& expected) const;
     // Whether a closing bracket of `open` is one the decision at `state`
     // leads to within its rule, after which the current token may come.
     bool closes_before(antlr4::Parser* parser, antlr4::atn::ATNState* state,
@@ -152,6 +162,9 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> bracket_pairs_;
     antlr4::misc::IntervalSet opening_;
     antlr4::misc::IntervalSet closing_;
+    // Tokens read as the keyword they misspell, with their own type, which
+    // a reset gives back so that a parse read again meets them again.
+    std::vector<std::pair<antlr4::WritableToken*, std::size_t>> respelt_;
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;
 };
