@@ -449,27 +449,32 @@ TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
 
 // A package or import line whose keyword is misspelt costs that line: its
 // tokens up to the semicolon are skipped with a report, and the classes are
-// measured as without it. A bare statement before the class still fails
-// the file, as nothing marks it as a header line.
+// measured as without it. A keyword with two letters swapped is read as the
+// keyword, with a report and no error node. A bare statement before the
+// class still fails the file, as nothing marks it as a header line.
 TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     const std::string body = "class A {\n    int f(int x) { if (x > 0) { return 1; } return 2; }\n}\n";
     struct Case {
         const char* name;
         std::string text;
-        std::size_t errors;  // error nodes: one per skipped token
+        std::size_t errors;  // error nodes: one per skipped token; 0: one report
         std::size_t line;
     };
     const Case cases[] = {
-        {"package", "pakcage a.b;\n\nimport c.D;\n\n" + body, 5, 1},
-        {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 5, 3},
+        {"package", "pakcage a.b;\n\nimport c.D;\n\n" + body, 0, 1},
+        {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 0, 3},
+        // Only a name after the word marks it as the keyword.
         {"static import on demand", "package a;\nimprot static b.C.*;\n" + body, 7, 2},
-        {"the last import", "package a;\nimport b.C;\nimprot d.e.F;\n" + body, 6, 3},
+        {"a letter missing", "package a;\nimport b.C;\nimpot d.e.F;\n" + body, 0, 3},
+        {"two letters wrong", "pakcgae a.b;\nimport c.D;\n" + body, 5, 1},
+        {"the last import", "package a;\nimport b.C;\nimprt d.e.F;\n" + body, 0, 3},
         {"a bracket in the keyword", "p{ackage a.b;\nimport c.D;\n" + body, 7, 1},
-        {"no package, the first line", "improt b.C;\n" + body, 5, 1},
+        {"no package, the first line", "imoprt b.C;\n" + body, 0, 1},
+        {"two slips, the first line", "imoptr b.C;\n" + body, 5, 1},
         // The choice between a file of classes and a module reads the
         // imports up to the misspelt line; the semicolon stays, as an empty
         // import.
-        {"no package, after an import", "import a.B;\nimprot b.C;\nimport d.E;\n" + body, 4, 2},
+        {"no package, after an import", "import a.B;\nimoptr b.C;\nimport d.E;\n" + body, 4, 2},
     };
     const LanguageAnalysis reference = front_end.analyze(body);
     ASSERT_TRUE(reference.diagnostics.empty());
@@ -477,11 +482,12 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LanguageAnalysis a = front_end.analyze(c.text);
-        ASSERT_EQ(a.diagnostics.size(), c.errors);
+        ASSERT_EQ(a.diagnostics.size(), std::max<std::size_t>(c.errors, 1));
         for (const auto& d : a.diagnostics) {
             EXPECT_EQ(d.code, "java.syntax_error");
             EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+            EXPECT_EQ(d.message, (c.errors == 0 ? "ANTLR syntax error at line " : "ANTLR error node at line ") +
+                                     std::to_string(c.line));
         }
         ASSERT_EQ(a.root.spaces.size(), 1u);
         ASSERT_EQ(a.root.spaces[0].spaces.size(), 1u);
