@@ -502,6 +502,105 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     EXPECT_EQ(statement.diagnostics[0].severity, DiagnosticSeverity::Fatal);
 }
 
+// The spaces below the root, in pre-order, each as its kind, name (`?`
+// for none) and lines, indented by its depth.
+std::vector<std::string> structure(const MetricSpace& root) {
+    std::vector<std::string> out;
+    std::vector<std::pair<const MetricSpace*, std::size_t>> stack;
+    for (auto it = root.spaces.rbegin(); it != root.spaces.rend(); ++it) stack.emplace_back(&*it, 0);
+    while (!stack.empty()) {
+        const auto [s, depth] = stack.back();
+        stack.pop_back();
+        out.push_back(std::string(2 * depth, ' ') + std::string(s->kind.text()) + " " + s->name.value_or("?") + " " +
+                      std::to_string(s->span.start_line) + "-" + std::to_string(s->span.end_line));
+        for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.emplace_back(&*it, depth + 1);
+    }
+    return out;
+}
+
+// A broken method header or a lost brace costs the method it is in: the
+// recovery closes a header at its `{` and a method at the next member's
+// header, never opens a space for a call, and never names one with a
+// stretch of source. Every such file is reported (status 1).
+TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> spaces;
+    };
+    const Case cases[] = {
+        {"a header without its `)`",
+         "class T {\n void a( {\n  x(1);\n  assertThat(owners).hasSize(2);\n }\n"
+         " void b() { Owner o = find(1); }\n void c() { if (y(2)) { z(); } }\n}\n",
+         {"class T 1-8", "  function a 2-5", "  function b 6-6", "  function c 7-7"}},
+        {"an annotated header without its `)`",
+         "class T {\n  @Test\n  void a( {\n    given(find(1, n)).willReturn(o);\n  }\n\n"
+         "  @Test\n  void b() { check(2, 3); }\n}\n",
+         {"class T 1-9", "  function a 2-5", "  function b 7-8"}},
+        {"a condition without its `)`",
+         "class T {\n  void a() {\n    for (int i = 0; i < n; i++ {\n      f(i);\n    }\n  }\n"
+         "  void b() {}\n}\n",
+         {"class T 1-8", "  function a 2-6", "  function b 7-7"}},
+        {"a method without its `}`",
+         "class T {\n  int a() {\n    if (x) {\n      y();\n    }\n    return 1;\n\n"
+         "  public void b() { z(); }\n  void c() { if (y(2)) { z(); } }\n}\n",
+         {"class T 1-10", "  function a 2-6", "  function b 8-8", "  function c 9-9"}},
+        {"an inner block without its `}`",
+         "class T {\n  void a() {\n    switch (k) {\n      case 1: f();\n    try { g(); } finally { h(); }\n"
+         "  }\n\n  private static <K> Map<K, int[]> b(K k) { return null; }\n  T() {}\n}\n",
+         {"class T 1-10", "  function a 2-6", "  function b 8-8", "  function T 9-9"}},
+        // The calls after the header read as members, and none is a space.
+        {"a header without its `{`",
+         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n }\n}\n",
+         {"class T 1-5", "  function a 2-2"}},
+        {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
+         {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
+        {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
+         {"class A 1-4", "  function ? 2-2", "  function g 3-3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        for (const auto& d : a.diagnostics) EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(structure(a.root), c.spaces);
+    }
+}
+
+// A keyword misspelt by a slip in a file of one declaration
+// costs nothing but the report: the declaration and its body are measured
+// as in the valid file. One wrong letter in a short keyword is not taken
+// for it, as such words are as often names: the declaration is skipped.
+TEST(JavaAnalyzer, MisspeltDeclarationKeywordKeepsItsBody) {
+    const std::string valid =
+        "public class Main {\n    public static void main(String[] args) {\n        int x = 1;\n"
+        "        if (x > 0) { System.out.println(x); }\n    }\n}\n";
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {{"class", "clsas"}, {"class", "calss"}, {"class", "clas"}, {"class", "classs"}};
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = valid;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        const LanguageAnalysis a = front_end.analyze(text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].message, "ANTLR syntax error at line 1");
+        EXPECT_EQ(structure(a.root), structure(reference.root));
+        const MetricSpace* main = find_space(a.root, "main");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(int_metric(*main, "cyclomatic"), 2);
+        EXPECT_EQ(int_metric(a.root, "loc.lloc"), int_metric(reference.root, "loc.lloc"));
+    }
+    const LanguageAnalysis short_word = front_end.analyze("class A { void f() {} }\nenun Color { RED }\nclass B { void g() {} }\n");
+    EXPECT_FALSE(short_word.diagnostics.empty());
+    EXPECT_EQ(find_space(short_word.root, "Color"), nullptr);
+    EXPECT_NE(find_space(short_word.root, "f"), nullptr);
+    EXPECT_NE(find_space(short_word.root, "g"), nullptr);
+}
+
 // A bracket typed or lost in a method costs that line: the recovery skips no
 // closing bracket of the block around it, so the rest of the file measures
 // as the valid text does.
