@@ -1,6 +1,7 @@
 #include "languages/antlr/error_strategy.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CommonToken.h"
 #include "CommonTokenStream.h"
@@ -12,7 +13,9 @@
 #include "TokenFactory.h"
 #include "atn/ATN.h"
 #include "atn/ATNState.h"
+#include "atn/RuleTransition.h"
 #include "atn/Transition.h"
+#include "languages/antlr/parse_bundle.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
 #include "Vocabulary.h"
@@ -120,6 +123,8 @@ void ErrorStrategy::reset(antlr4::Parser* parser) {
     expectation_.reset();
     for (auto it = respelt_.rbegin(); it != respelt_.rend(); ++it) it->first->setType(it->second);
     respelt_.clear();
+    opens_put_ = 0;
+    if (auto* stream = dynamic_cast<ParseTokens*>(parser->getTokenStream())) stream->clear_inserted();
     DefaultErrorStrategy::reset(parser);
 }
 
@@ -271,6 +276,25 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
             return;
         }
     }
+    if (la != Token::EOF && open_missing(parser, state, expected)) {
+        auto* stream = dynamic_cast<ParseTokens*>(tokens);
+        Token* current = tokens->LT(1);
+        const Token* before = tokens->LT(-1);
+        const Token* at = before != nullptr ? before : current;
+        IntervalSet one;
+        one.add(static_cast<ssize_t>(missing_open_));
+        report(parser, current, "missing " + expected_set_text(one, parser->getVocabulary()) + " at " + quoted_token(current));
+        // Empty, right after the token before it.
+        const std::size_t start = before != nullptr ? before->getStopIndex() + 1 : current->getStartIndex();
+        auto token = parser->getTokenFactory()->create(
+            {current->getTokenSource(), current->getInputStream()}, missing_open_,
+            "<missing " + expected_set_text(one, parser->getVocabulary()) + ">", Token::DEFAULT_CHANNEL, start,
+            start - 1, at->getLine(), before != nullptr ? before->getCharPositionInLine() : current->getCharPositionInLine());
+        conjured_.push_back(std::move(token));
+        stream->insert_before_current(conjured_.back().get());
+        ++opens_put_;
+        return;
+    }
     if (can_end) {
         expectation_ = std::move(expected);
         return;
@@ -286,6 +310,42 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         return;
     }
     throw ExpectedMismatch(parser, std::move(expected));
+}
+
+bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const IntervalSet& expected) {
+    if (missing_open_ == 0 || !expected.contains(missing_open_)) return false;
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    if (dynamic_cast<ParseTokens*>(tokens) == nullptr) return false;
+    if (!open_lacking_) {
+        std::ptrdiff_t lacking = 0;
+        for (std::size_t i = 0; i < tokens->size(); ++i) {
+            const std::size_t type = tokens->get(i)->getType();
+            lacking += type == missing_open_close_ ? 1 : type == missing_open_ ? -1 : 0;
+        }
+        open_lacking_ = lacking;
+    }
+    if (*open_lacking_ <= static_cast<std::ptrdiff_t>(opens_put_)) return false;
+    // The bracket's matches reachable from the decision, in its rule or in
+    // the rules it calls first, and whether the current token may follow.
+    const antlr4::atn::ATN& atn = parser->getATN();
+    const std::size_t la = tokens->LA(1);
+    std::vector<ATNState*> todo{state};
+    std::unordered_set<const ATNState*> seen;
+    while (!todo.empty()) {
+        ATNState* s = todo.back();
+        todo.pop_back();
+        if (!seen.insert(s).second) continue;
+        // The end of a rule leads to every place that calls it.
+        if (s->getStateType() == ATNState::RULE_STOP) continue;
+        for (const antlr4::atn::Transition* t : s->transitions) {
+            if (t->isEpsilon()) {
+                todo.push_back(t->target);
+                continue;
+            }
+            if (t->label().contains(missing_open_) && atn.nextTokens(t->target).contains(la)) return true;
+        }
+    }
+    return false;
 }
 
 std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const IntervalSet& expected) const {

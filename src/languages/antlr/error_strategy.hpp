@@ -104,6 +104,16 @@ public:
     // before is expected, and the opening bracket may follow it there.
     void set_close_before_open(bool on) { close_before_open_ = on; }
 
+    // Where the opening bracket `open` is expected, the file holds fewer of
+    // them than of its closing bracket `close`, and the current token may
+    // follow it, as in a method header whose `{` is missing, a sync that
+    // finds no token to delete puts the bracket before the current token,
+    // reported as missing: the body is read as the body it is.
+    void set_missing_open(std::size_t open, std::size_t close) {
+        missing_open_ = open;
+        missing_open_close_ = close;
+    }
+
     // At each pass of the loop of `rule` (a block of statements), when
     // `foreign` says the tokens ahead begin what no such block holds (a
     // member of a type body), the block ends before them without its
@@ -141,6 +151,9 @@ private:
     // still open.
     antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
     bool is_entry_rule(std::size_t rule) const;
+    // Whether the bracket of set_missing_open goes before the current token
+    // at the decision at `state` (see there).
+    bool open_missing(antlr4::Parser* parser, antlr4::atn::ATNState* state, const antlr4::misc::IntervalSet& expected);
     // The keyword of `expected` the current token misspells when it is a
     // word before a name (see the class comment); 0 when there is none or
     // more than one.
@@ -154,6 +167,12 @@ private:
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
     bool close_before_open_ = false;
+    std::size_t missing_open_ = 0;  // none
+    std::size_t missing_open_close_ = 0;
+    // The file's closing brackets of that kind less its opening ones, once
+    // counted, less those put in since the parse began.
+    std::optional<std::ptrdiff_t> open_lacking_;
+    std::size_t opens_put_ = 0;
     std::size_t block_rule_ = 0;
     std::size_t block_close_ = 0;
     std::function<bool(antlr4::TokenStream&)> block_foreign_;

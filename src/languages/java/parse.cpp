@@ -212,6 +212,8 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
         strategy->set_entry_line(std::move(words), JavaParser::SEMI);
         // A method header or condition missing its `)` is closed at its `{`.
         strategy->set_close_before_open(true);
+        // A method or type header missing its `{` opens its body there.
+        strategy->set_missing_open(JavaParser::LBRACE, JavaParser::RBRACE);
         // A method whose closing brace is missing ends at the next member.
         strategy->set_block_end(JavaParser::RuleBlock, JavaParser::RBRACE, member_ahead);
     }

@@ -549,10 +549,16 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
          "class T {\n  void a() {\n    switch (k) {\n      case 1: f();\n    try { g(); } finally { h(); }\n"
          "  }\n\n  private static <K> Map<K, int[]> b(K k) { return null; }\n  T() {}\n}\n",
          {"class T 1-10", "  function a 2-6", "  function b 8-8", "  function T 9-9"}},
-        // The calls after the header read as members, and none is a space.
         {"a header without its `{`",
-         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n }\n}\n",
-         {"class T 1-5", "  function a 2-2"}},
+         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n }\n void b() { }\n}\n",
+         {"class T 1-7", "  function a 2-5", "  function b 6-6"}},
+        {"a class header without its `{`", "class T\n  void a() { x(1); }\n  T() { }\n}\n",
+         {"class T 1-4", "  function a 2-2", "  function T 3-3"}},
+        // Where the file lacks no `{`, none is put in: the calls after the
+        // header then read as members, and none is a space.
+        {"a header without its braces",
+         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n void b() { }\n}\n",
+         {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
         {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
          {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
         {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
@@ -633,10 +639,11 @@ TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
         std::string text;
         std::uint32_t line;
         std::size_t diagnostics;  // error nodes on the line: skipped or conjured tokens
+        const char* message = "ANTLR error node at line ";
     };
     const Case cases[] = {
         {"a closing parenthesis lost", edit("g(x, 2);", "g(x, 2;"), 8, 1},
-        {"an opening brace lost", edit("new int[] {1", "new int[] 1"), 6, 4},
+        {"an opening brace lost", edit("new int[] {1", "new int[] 1"), 6, 1},
         {"a stray parenthesis before a statement", edit("    if (x", "    )if (x"), 7, 1},
         {"a closing parenthesis lost in a nested class", edit("println(d);", "println(d;"), 12, 1},
     };
@@ -648,7 +655,7 @@ TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
         ASSERT_EQ(a.diagnostics.size(), c.diagnostics);
         for (const auto& d : a.diagnostics) {
             EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+            EXPECT_EQ(d.message, c.message + std::to_string(c.line));
         }
         EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
     }
