@@ -33,28 +33,40 @@ bool outermost(antlr4::Parser* parser) {
     return ctx == nullptr || ctx->parent == nullptr;
 }
 
+// Whether `test` holds for a token match that the decision at `state`
+// reaches without a token: passing over the end of its rule to what may
+// follow it there, or else (`into_rules`) into the rules it calls but never
+// out of them.
+template <class Test>
+bool any_match_ahead(ATNState* state, bool into_rules, Test test) {
+    std::vector<ATNState*> todo{state};
+    std::unordered_set<const ATNState*> seen;
+    while (!todo.empty()) {
+        ATNState* s = todo.back();
+        todo.pop_back();
+        if (!seen.insert(s).second) continue;
+        // The end of a rule leads to every place that calls it.
+        if (into_rules && s->getStateType() == ATNState::RULE_STOP) continue;
+        for (const antlr4::atn::Transition* t : s->transitions) {
+            if (t->isEpsilon()) {
+                if (into_rules || t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
+                continue;
+            }
+            if (test(*t)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether some token that the alternatives of the decision at `state` match
 // directly (not inside a rule they call) may be followed by the end of
 // input: the token the input lacks at its end, which the match that meets
 // the end conjures.
 bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
     const antlr4::atn::ATN& atn = parser->getATN();
-    std::vector<ATNState*> todo{state};
-    std::vector<ATNState*> seen;
-    while (!todo.empty()) {
-        ATNState* s = todo.back();
-        todo.pop_back();
-        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
-        seen.push_back(s);
-        for (const antlr4::atn::Transition* t : s->transitions) {
-            if (t->isEpsilon()) {
-                if (t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
-                continue;
-            }
-            if (atn.nextTokens(t->target, parser->getContext()).contains(Token::EOF)) return true;
-        }
-    }
-    return false;
+    return any_match_ahead(state, false, [&](const antlr4::atn::Transition& t) {
+        return atn.nextTokens(t.target, parser->getContext()).contains(Token::EOF);
+    });
 }
 
 // Whether `word` is `keyword` with one slip of the fingers: two adjacent
@@ -329,23 +341,9 @@ bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const 
     // the rules it calls first, and whether the current token may follow.
     const antlr4::atn::ATN& atn = parser->getATN();
     const std::size_t la = tokens->LA(1);
-    std::vector<ATNState*> todo{state};
-    std::unordered_set<const ATNState*> seen;
-    while (!todo.empty()) {
-        ATNState* s = todo.back();
-        todo.pop_back();
-        if (!seen.insert(s).second) continue;
-        // The end of a rule leads to every place that calls it.
-        if (s->getStateType() == ATNState::RULE_STOP) continue;
-        for (const antlr4::atn::Transition* t : s->transitions) {
-            if (t->isEpsilon()) {
-                todo.push_back(t->target);
-                continue;
-            }
-            if (t->label().contains(missing_open_) && atn.nextTokens(t->target).contains(la)) return true;
-        }
-    }
-    return false;
+    return any_match_ahead(state, true, [&](const antlr4::atn::Transition& t) {
+        return t.label().contains(missing_open_) && atn.nextTokens(t.target).contains(la);
+    });
 }
 
 std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const IntervalSet& expected) const {
@@ -377,29 +375,9 @@ std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const Interv
 bool ErrorStrategy::closes_before(antlr4::Parser* parser, ATNState* state, const IntervalSet& open) const {
     const antlr4::atn::ATN& atn = parser->getATN();
     const std::size_t la = parser->getTokenStream()->LA(1);
-    std::vector<ATNState*> todo{state};
-    std::vector<ATNState*> seen;
-    while (!todo.empty()) {
-        ATNState* s = todo.back();
-        todo.pop_back();
-        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
-        seen.push_back(s);
-        for (const antlr4::atn::Transition* t : s->transitions) {
-            if (t->isEpsilon()) {
-                if (t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
-                continue;
-            }
-            const IntervalSet matched = t->label();
-            bool closing = false;
-            for (const auto& interval : matched.getIntervals()) {
-                for (ssize_t type = interval.a; type <= interval.b && !closing; ++type) {
-                    closing = open.contains(type);
-                }
-            }
-            if (closing && atn.nextTokens(t->target, parser->getContext()).contains(la)) return true;
-        }
-    }
-    return false;
+    return any_match_ahead(state, false, [&](const antlr4::atn::Transition& t) {
+        return !t.label().And(open).isEmpty() && atn.nextTokens(t.target, parser->getContext()).contains(la);
+    });
 }
 
 IntervalSet ErrorStrategy::open_brackets(antlr4::Parser* parser) const {
