@@ -26,7 +26,8 @@
 #   REPEAT=3       runs of each file, of which the least CPU time counts (the
 #                  machine's other work only ever adds to a run's time)
 #   LARGE=1        0 leaves out the large Kotlin files
-#   LANGS="kotlin java"   the languages whose mutants are measured
+#   LANGS="kotlin java"  the languages whose mutants are measured
+#   KEEP=dir       keep the mutants and their reports in dir (made empty)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
@@ -35,16 +36,20 @@ seed=${SEED:-1}
 jobs=${JOBS:-3}
 repeat=${REPEAT:-3}
 large=${LARGE:-1}
-langs=${LANGS:-"kotlin java"}
+langs=${LANGS:-kotlin java}
 src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
 . "$here/bench/npm_corpus_lib.sh"
 kotlin_corpus="$here/build/bench/kotlin_corpus"
-kotlin_npm_corpus "$kotlin_corpus"
+case " $langs " in *" kotlin "*) kotlin_npm_corpus "$kotlin_corpus" ;; *) [ "$large" = 0 ] || kotlin_npm_corpus "$kotlin_corpus" ;; esac
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -n "${KEEP:-}" ]; then
+    rm -rf "$KEEP" && mkdir -p "$KEEP" && work=$(realpath "$KEEP")
+else
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
 (cd "$work" && unzip -q "$src_zip" 'java.base/*')
 java_corpus="$work/java.base"
 
@@ -94,9 +99,11 @@ while made < count:
     if rng.random() < 0.5:
         p = rng.choice(brackets)
         mutant = text[:p] + text[p + 1:]
+        kind = "deletion"
     else:
         p = rng.choice(places)
         mutant = text[:p] + rng.choice("(){}[]") + text[p:]
+        kind = "insertion"
     d = os.path.join(out, str(made))
     os.makedirs(os.path.join(d, "valid"))
     name = os.path.basename(path)
@@ -106,6 +113,8 @@ while made < count:
         f.write(text)
     with open(os.path.join(d, "line"), "w") as f:
         f.write(str(text.count("\n", 0, p) + 1))
+    with open(os.path.join(d, "kind"), "w") as f:
+        f.write(kind)
     made += 1
 PY
 }
@@ -115,7 +124,7 @@ PY
 # go to $d/out (mutant) and $d/valid.out.
 measure() {
     seq 0 $((mutants - 1)) | sed "s|^|$1/|" | xargs -P "$jobs" -n 1 sh -c '
-      d=$1; m=$(find "$d" -maxdepth 1 -type f ! -name line ! -name "*.out"); v=$(find "$d/valid" -type f)
+      d=$1; m=$(find "$d" -maxdepth 1 -type f ! -name line ! -name kind ! -name "*.out"); v=$(find "$d/valid" -type f)
       run() { best=""
               for i in $(seq "$repeat"); do
                 /usr/bin/time -f "%U %S" -o "$d/time" "$zarnu" metrics "$1" >"$2" 2>/dev/null; rc=$?
@@ -162,11 +171,16 @@ def spaces(report):
         stack.extend((c, owners + (here,)) for c in s["spaces"])
     return out
 
-mutants = kept = functions = functions_kept = 0
+# Tallies over all mutants and per kind of edit: mutants, those that kept
+# the structure, functions outside the edit, those kept.
+tally = {}
 for n in sorted((x for x in os.listdir(root) if x.isdigit()), key=int):
     d = os.path.join(root, n)
-    mutants += 1
     line = int(open(os.path.join(d, "line")).read())
+    kind = open(os.path.join(d, "kind")).read().strip()
+    counts = [tally.setdefault(k, [0, 0, 0, 0]) for k in ("all", kind)]
+    for c in counts:
+        c[0] += 1
     try:
         valid = spaces(json.load(open(os.path.join(d, "valid.out"))))
     except (ValueError, KeyError, TypeError):
@@ -181,11 +195,16 @@ for n in sorted((x for x in os.listdir(root) if x.isdigit()), key=int):
     outside = [s for s in valid if s[0] == "function" and
                (edited is None or s[3] < edited[2] or s[2] > edited[3])]
     found = sum(1 for s in outside if s in mutant)
-    functions += len(outside)
-    functions_kept += found
-    kept += found == len(outside)
-print("  structure kept: %d of %d mutants (%.1f %%); functions outside the edit kept: %d of %d (%.1f %%)"
-      % (kept, mutants, 100 * kept / max(mutants, 1), functions_kept, functions, 100 * functions_kept / max(functions, 1)))
+    for c in counts:
+        c[1] += found == len(outside)
+        c[2] += len(outside)
+        c[3] += found
+for k in ("all", "deletion", "insertion"):
+    mutants, kept, functions, functions_kept = tally.get(k, [0, 0, 0, 0])
+    label = "" if k == "all" else " (bracket %ss)" % k
+    print("  structure kept%s: %d of %d mutants (%.1f %%); functions outside the edit kept: %d of %d (%.1f %%)"
+          % (label, kept, mutants, 100 * kept / max(mutants, 1), functions_kept, functions,
+             100 * functions_kept / max(functions, 1)))
 PY
 }
 

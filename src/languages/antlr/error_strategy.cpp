@@ -1,6 +1,7 @@
 #include "languages/antlr/error_strategy.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CommonToken.h"
 #include "CommonTokenStream.h"
@@ -14,6 +15,7 @@
 #include "atn/ATNState.h"
 #include "atn/RuleTransition.h"
 #include "atn/Transition.h"
+#include "languages/antlr/parse_bundle.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
 #include "Vocabulary.h"
@@ -31,28 +33,73 @@ bool outermost(antlr4::Parser* parser) {
     return ctx == nullptr || ctx->parent == nullptr;
 }
 
+// Whether `test` holds for a token match that the decision at `state`
+// reaches without a token: passing over the end of its rule to what may
+// follow it there, or else (`into_rules`) into the rules it calls but never
+// out of them.
+template <class Test>
+bool any_match_ahead(ATNState* state, bool into_rules, Test test) {
+    std::vector<ATNState*> todo{state};
+    std::unordered_set<const ATNState*> seen;
+    while (!todo.empty()) {
+        ATNState* s = todo.back();
+        todo.pop_back();
+        if (!seen.insert(s).second) continue;
+        // The end of a rule leads to every place that calls it.
+        if (into_rules && s->getStateType() == ATNState::RULE_STOP) continue;
+        for (const antlr4::atn::Transition* t : s->transitions) {
+            if (t->isEpsilon()) {
+                if (into_rules || t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
+                continue;
+            }
+            if (test(*t)) return true;
+        }
+    }
+    return false;
+}
+
 // Whether some token that the alternatives of the decision at `state` match
 // directly (not inside a rule they call) may be followed by the end of
 // input: the token the input lacks at its end, which the match that meets
 // the end conjures.
 bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
     const antlr4::atn::ATN& atn = parser->getATN();
-    std::vector<ATNState*> todo{state};
-    std::vector<ATNState*> seen;
-    while (!todo.empty()) {
-        ATNState* s = todo.back();
-        todo.pop_back();
-        if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
-        seen.push_back(s);
-        for (const antlr4::atn::Transition* t : s->transitions) {
-            if (t->isEpsilon()) {
-                if (t->getSerializationType() != antlr4::atn::Transition::RULE) todo.push_back(t->target);
-                continue;
-            }
-            if (atn.nextTokens(t->target, parser->getContext()).contains(Token::EOF)) return true;
+    return any_match_ahead(state, false, [&](const antlr4::atn::Transition& t) {
+        return atn.nextTokens(t.target, parser->getContext()).contains(Token::EOF);
+    });
+}
+
+// Whether `word` is `keyword` with one slip of the fingers: two adjacent
+// letters swapped; in a keyword of four letters or more one letter left
+// out or one added; in one of five or more one letter wrong. Short
+// keywords have too many such neighbours among names.
+bool one_slip(const std::string& word, const std::string& keyword) {
+    const std::size_t n = keyword.size();
+    if (word == keyword || n < 3) return false;
+    if (word.size() == n) {
+        std::vector<std::size_t> differ;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (word[i] != keyword[i]) differ.push_back(i);
         }
+        if (differ.size() == 2 && differ[1] == differ[0] + 1 && word[differ[0]] == keyword[differ[1]] &&
+            word[differ[1]] == keyword[differ[0]]) {
+            return true;
+        }
+        return differ.size() == 1 && n >= 5;
     }
-    return false;
+    if (n < 4) return false;
+    const std::string& longer = word.size() > n ? word : keyword;
+    const std::string& shorter = word.size() > n ? keyword : word;
+    if (longer.size() != shorter.size() + 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i]) ++i;
+    return shorter.compare(i, std::string::npos, longer, i + 1, std::string::npos) == 0;
+}
+
+bool is_word(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 // Whether `la` is what a caller expects after its call, walking outward
@@ -103,6 +150,10 @@ std::string expected_set_text(const IntervalSet& set, const antlr4::dfa::Vocabul
 
 void ErrorStrategy::reset(antlr4::Parser* parser) {
     expectation_.reset();
+    for (auto it = respelt_.rbegin(); it != respelt_.rend(); ++it) it->first->setType(it->second);
+    respelt_.clear();
+    opens_put_ = 0;
+    if (auto* stream = dynamic_cast<ParseTokens*>(parser->getTokenStream())) stream->clear_inserted();
     DefaultErrorStrategy::reset(parser);
 }
 
@@ -122,7 +173,12 @@ bool ErrorStrategy::is_entry_rule(std::size_t rule) const {
 void ErrorStrategy::reportError(antlr4::Parser* parser, const antlr4::RecognitionException& e) {
     beginErrorCondition(parser);
     const auto& vocabulary = parser->getVocabulary();
-    if (const auto* m = dynamic_cast<const ExpectedMismatch*>(&e)) {
+    if (const auto* m = dynamic_cast<const MissingClose*>(&e)) {
+        IntervalSet close;
+        close.add(static_cast<ssize_t>(m->close()));
+        report(parser, e.getOffendingToken(),
+               "missing " + expected_set_text(close, vocabulary) + " at " + quoted_token(e.getOffendingToken()));
+    } else if (const auto* m = dynamic_cast<const ExpectedMismatch*>(&e)) {
         report(parser, e.getOffendingToken(),
                "mismatched input " + quoted_token(e.getOffendingToken()) + " expecting " +
                    expected_set_text(m->expected(), vocabulary));
@@ -141,6 +197,14 @@ void ErrorStrategy::reportError(antlr4::Parser* parser, const antlr4::Recognitio
 
 void ErrorStrategy::recover(antlr4::Parser* parser, std::exception_ptr e) {
     expectation_.reset();
+    // The block ends where it stands; what follows is read by the rules
+    // around it.
+    try {
+        std::rethrow_exception(e);
+    } catch (const MissingClose&) {
+        return;
+    } catch (...) {
+    }
     DefaultErrorStrategy::recover(parser, e);
 }
 
@@ -164,6 +228,10 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     }
 
     antlr4::TokenStream* tokens = parser->getTokenStream();
+    if (block_foreign_ && parser->getContext() != nullptr && parser->getContext()->getRuleIndex() == block_rule_ &&
+        tokens->LA(1) != Token::EOF && block_foreign_(*tokens)) {
+        throw MissingClose(parser, block_close_);
+    }
     const std::size_t la = tokens->LA(1);
     const IntervalSet& next = atn.nextTokens(state);
     if (next.contains(la)) return;
@@ -179,8 +247,29 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     }
     expected.remove(Token::EPSILON);
 
+    if (const std::size_t keyword = misspelt_keyword(parser, expected)) {
+        auto* token = dynamic_cast<antlr4::WritableToken*>(tokens->LT(1));
+        if (token != nullptr) {
+            IntervalSet one;
+            one.add(static_cast<ssize_t>(keyword));
+            report(parser, token,
+                   "mismatched input " + quoted_token(token) + " expecting " +
+                       expected_set_text(one, parser->getVocabulary()));
+            respelt_.emplace_back(token, token->getType());
+            token->setType(keyword);
+            return;
+        }
+    }
+
     const bool nothing_produced = parser->getContext() == nullptr || parser->getContext()->children.empty();
     const bool try_delete = la != Token::EOF && (!(can_end && nothing_produced) || outermost(parser));
+    // A missing closing bracket before an opening one: the match of the
+    // closing one conjures it.
+    if (try_delete && close_before_open_ && opening_.contains(la) &&
+        closes_before(parser, state, open_brackets(parser))) {
+        if (can_end) expectation_ = std::move(expected);
+        return;
+    }
     if (try_delete) {
         // Look past the current token, and at a loop's later tests past any
         // run of tokens, for one the decision expects. Walking the stream
@@ -217,6 +306,25 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
             return;
         }
     }
+    if (la != Token::EOF && open_missing(parser, state, expected)) {
+        auto* stream = dynamic_cast<ParseTokens*>(tokens);
+        Token* current = tokens->LT(1);
+        const Token* before = tokens->LT(-1);
+        const Token* at = before != nullptr ? before : current;
+        IntervalSet one;
+        one.add(static_cast<ssize_t>(missing_open_));
+        report(parser, current, "missing " + expected_set_text(one, parser->getVocabulary()) + " at " + quoted_token(current));
+        // Empty, right after the token before it.
+        const std::size_t start = before != nullptr ? before->getStopIndex() + 1 : current->getStartIndex();
+        auto token = parser->getTokenFactory()->create(
+            {current->getTokenSource(), current->getInputStream()}, missing_open_,
+            "<missing " + expected_set_text(one, parser->getVocabulary()) + ">", Token::DEFAULT_CHANNEL, start,
+            start - 1, at->getLine(), before != nullptr ? before->getCharPositionInLine() : current->getCharPositionInLine());
+        conjured_.push_back(std::move(token));
+        stream->insert_before_current(conjured_.back().get());
+        ++opens_put_;
+        return;
+    }
     if (can_end) {
         expectation_ = std::move(expected);
         return;
@@ -232,6 +340,62 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         return;
     }
     throw ExpectedMismatch(parser, std::move(expected));
+}
+
+bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const IntervalSet& expected) {
+    if (missing_open_ == 0 || !expected.contains(missing_open_)) return false;
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    if (dynamic_cast<ParseTokens*>(tokens) == nullptr) return false;
+    if (!open_lacking_) {
+        std::ptrdiff_t lacking = 0;
+        for (std::size_t i = 0; i < tokens->size(); ++i) {
+            const std::size_t type = tokens->get(i)->getType();
+            lacking += type == missing_open_close_ ? 1 : type == missing_open_ ? -1 : 0;
+        }
+        open_lacking_ = lacking;
+    }
+    if (*open_lacking_ <= static_cast<std::ptrdiff_t>(opens_put_)) return false;
+    // The bracket's matches reachable from the decision, in its rule or in
+    // the rules it calls first, and whether the current token may follow.
+    const antlr4::atn::ATN& atn = parser->getATN();
+    const std::size_t la = tokens->LA(1);
+    return any_match_ahead(state, true, [&](const antlr4::atn::Transition& t) {
+        return t.label().contains(missing_open_) && atn.nextTokens(t.target).contains(la);
+    });
+}
+
+std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const IntervalSet& expected) const {
+    antlr4::TokenStream* tokens = parser->getTokenStream();
+    const auto& vocabulary = parser->getVocabulary();
+    const Token* word = tokens->LT(1);
+    const Token* name = tokens->LT(2);
+    if (word->getType() == Token::EOF || name->getType() == Token::EOF) return 0;
+    // Both are names to the lexer: types without a literal spelling.
+    if (!vocabulary.getLiteralName(word->getType()).empty() || !vocabulary.getLiteralName(name->getType()).empty()) {
+        return 0;
+    }
+    const std::string text = word->getText();
+    if (!is_word(text) || !is_word(name->getText().substr(0, 1))) return 0;
+    std::size_t found = 0;
+    for (const auto& interval : expected.getIntervals()) {
+        for (ssize_t t = std::max<ssize_t>(interval.a, 1); t <= interval.b; ++t) {
+            const std::string literal = vocabulary.getLiteralName(static_cast<std::size_t>(t));
+            // 'class': a keyword is a word between quotes.
+            if (literal.size() < 3 || !is_word(literal.substr(1, literal.size() - 2))) continue;
+            if (!one_slip(text, literal.substr(1, literal.size() - 2))) continue;
+            if (found != 0) return 0;
+            found = static_cast<std::size_t>(t);
+        }
+    }
+    return found;
+}
+
+bool ErrorStrategy::closes_before(antlr4::Parser* parser, ATNState* state, const IntervalSet& open) const {
+    const antlr4::atn::ATN& atn = parser->getATN();
+    const std::size_t la = parser->getTokenStream()->LA(1);
+    return any_match_ahead(state, false, [&](const antlr4::atn::Transition& t) {
+        return !t.label().And(open).isEmpty() && atn.nextTokens(t.target, parser->getContext()).contains(la);
+    });
 }
 
 IntervalSet ErrorStrategy::open_brackets(antlr4::Parser* parser) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "DefaultErrorStrategy.h"
 #include "InputMismatchException.h"
+#include "WritableToken.h"
 #include "misc/IntervalSet.h"
 
 namespace zarnu_antlr {
@@ -35,6 +37,18 @@ private:
     antlr4::misc::IntervalSet expected_;
 };
 
+// A block that the tokens ahead cannot be part of ends there without its
+// closing bracket (see ErrorStrategy::set_block_end).
+class MissingClose final : public antlr4::InputMismatchException {
+public:
+    MissingClose(antlr4::Parser* parser, std::size_t close) : antlr4::InputMismatchException(parser), close_(close) {}
+
+    std::size_t close() const noexcept { return close_; }
+
+private:
+    std::size_t close_;
+};
+
 // The runtime's default recovery with these changes:
 // - every error is reported; the recovery mode only makes skipped tokens
 //   error nodes and no longer hides later reports;
@@ -55,7 +69,12 @@ private:
 //   extraneous, missing and mismatched reports;
 // - a failed sync at a decision of one of `entry_rules`, in the outermost
 //   rule, throws EntryRuleFailure, unless an entry line (see
-//   set_entry_line) stands there.
+//   set_entry_line) stands there;
+// - a word where a keyword was expected, followed by a name, that is the
+//   one expected keyword it misspells (two letters swapped; in longer
+//   keywords one letter missing, extra or, longer still, wrong) is read as
+//   that keyword, with a report: `clsas A {` declares a type, `fnu f()` a
+//   function.
 class ErrorStrategy final : public antlr4::DefaultErrorStrategy {
 public:
     explicit ErrorStrategy(std::vector<std::size_t> entry_rules) : entry_rules_(std::move(entry_rules)) {}
@@ -76,6 +95,33 @@ public:
             closing_.add(static_cast<ssize_t>(close));
         }
         bracket_pairs_ = std::move(pairs);
+    }
+
+    // Where a closing bracket is missing before an opening one, as in
+    // `void a( {`, a sync does not delete the opening bracket (and with it
+    // the body it opens) but lets the parse go on to the match of the
+    // closing one, which conjures it: when a closing bracket of one opened
+    // before is expected, and the opening bracket may follow it there.
+    void set_close_before_open(bool on) { close_before_open_ = on; }
+
+    // Where the opening bracket `open` is expected, the file holds fewer of
+    // them than of its closing bracket `close`, and the current token may
+    // follow it, as in a method header whose `{` is missing, a sync that
+    // finds no token to delete puts the bracket before the current token,
+    // reported as missing: the body is read as the body it is.
+    void set_missing_open(std::size_t open, std::size_t close) {
+        missing_open_ = open;
+        missing_open_close_ = close;
+    }
+
+    // At each pass of the loop of `rule` (a block of statements), when
+    // `foreign` says the tokens ahead begin what no such block holds (a
+    // member of a type body), the block ends before them without its
+    // closing token `close`, reported as missing, and nothing is skipped.
+    void set_block_end(std::size_t rule, std::size_t close, std::function<bool(antlr4::TokenStream&)> foreign) {
+        block_rule_ = rule;
+        block_close_ = close;
+        block_foreign_ = std::move(foreign);
     }
 
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
@@ -105,15 +151,39 @@ private:
     // still open.
     antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
     bool is_entry_rule(std::size_t rule) const;
+    // Whether the bracket of set_missing_open goes before the current token
+    // at the decision at `state` (see there).
+    bool open_missing(antlr4::Parser* parser, antlr4::atn::ATNState* state, const antlr4::misc::IntervalSet& expected);
+    // The keyword of `expected` the current token misspells when it is a
+    // word before a name (see the class comment); 0 when there is none or
+    // more than one.
+    std::size_t misspelt_keyword(antlr4::Parser* parser, const antlr4::misc::IntervalSet& expected) const;
+    // Whether a closing bracket of `open` is one the decision at `state`
+    // leads to within its rule, after which the current token may come.
+    bool closes_before(antlr4::Parser* parser, antlr4::atn::ATNState* state,
+                       const antlr4::misc::IntervalSet& open) const;
 
     std::vector<std::size_t> entry_rules_;
     antlr4::misc::IntervalSet line_words_;
     std::size_t line_end_ = 0;  // none
+    bool close_before_open_ = false;
+    std::size_t missing_open_ = 0;  // none
+    std::size_t missing_open_close_ = 0;
+    // The file's closing brackets of that kind less its opening ones, once
+    // counted, less those put in since the parse began.
+    std::optional<std::ptrdiff_t> open_lacking_;
+    std::size_t opens_put_ = 0;
+    std::size_t block_rule_ = 0;
+    std::size_t block_close_ = 0;
+    std::function<bool(antlr4::TokenStream&)> block_foreign_;
     std::optional<antlr4::misc::IntervalSet> expectation_;
     // The grammar's brackets of each kind (see set_bracket_pairs).
     std::vector<std::pair<std::size_t, std::size_t>> bracket_pairs_;
     antlr4::misc::IntervalSet opening_;
     antlr4::misc::IntervalSet closing_;
+    // Tokens read as the keyword they misspell, with their own type, which
+    // a reset gives back so that a parse read again meets them again.
+    std::vector<std::pair<antlr4::WritableToken*, std::size_t>> respelt_;
     // Tokens conjured for missing ones; error nodes of the tree point here.
     std::vector<std::unique_ptr<antlr4::Token>> conjured_;
 };

@@ -58,6 +58,50 @@ public:
     }
     using antlr4::CommonTokenStream::getText;
 
+    // Puts `token` (which the caller keeps) before the current token: the
+    // parser reads it next as if the input held it, a look-ahead passes over
+    // it, and once the parser has consumed it the stream is as before. A
+    // reset of the parse takes it away (clear_inserted). One at a time.
+    void insert_before_current(antlr4::Token* token) {
+        inserted_ = token;
+        inserted_at_ = _p;
+        inserted_passed_ = false;
+    }
+    void clear_inserted() { inserted_ = nullptr; }
+
+    antlr4::Token* LT(ssize_t k) override {
+        if (showing_inserted()) {
+            if (k == 1) return inserted_;
+            if (k > 1) return antlr4::CommonTokenStream::LT(k - 1);
+        }
+        return antlr4::CommonTokenStream::LT(k);
+    }
+    std::size_t LA(ssize_t i) override { return LT(i)->getType(); }
+    void consume() override {
+        if (showing_inserted()) {
+            // A look-ahead passes over it; the parser takes it for good.
+            if (marks_ > 0) {
+                inserted_passed_ = true;
+            } else {
+                inserted_ = nullptr;
+            }
+            return;
+        }
+        antlr4::CommonTokenStream::consume();
+    }
+    void seek(std::size_t index) override {
+        antlr4::CommonTokenStream::seek(index);
+        if (inserted_ != nullptr && _p == inserted_at_) inserted_passed_ = false;
+    }
+    ssize_t mark() override {
+        ++marks_;
+        return antlr4::CommonTokenStream::mark();
+    }
+    void release(ssize_t marker) override {
+        if (marks_ > 0) --marks_;
+        antlr4::CommonTokenStream::release(marker);
+    }
+
 protected:
     // The runtime's fetch, but for the dropped tokens: `n` tokens more (fewer
     // at the end of the input) on the channel.
@@ -98,6 +142,12 @@ protected:
     }
 
 private:
+    bool showing_inserted() const { return inserted_ != nullptr && _p == inserted_at_ && !inserted_passed_; }
+
+    antlr4::Token* inserted_ = nullptr;
+    std::size_t inserted_at_ = 0;
+    bool inserted_passed_ = false;  // a look-ahead has read past it
+    std::size_t marks_ = 0;         // look-aheads under way
     std::function<void(const antlr4::Token&)> observe_;
     bool dropping_ = false;
     std::size_t read_ = 0;

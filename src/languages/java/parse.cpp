@@ -75,6 +75,107 @@ const zarnu_antlr::Brackets& brackets(const antlr4::atn::ATN& atn) {
     return kBrackets;
 }
 
+// Whether a token type is a name: an identifier or a word that is a keyword
+// only in some places.
+bool is_name(std::size_t type) {
+    switch (type) {
+        case JavaParser::IDENTIFIER:
+        case JavaParser::EXPORTS:
+        case JavaParser::MODULE:
+        case JavaParser::OPEN:
+        case JavaParser::OPENS:
+        case JavaParser::PERMITS:
+        case JavaParser::PROVIDES:
+        case JavaParser::RECORD:
+        case JavaParser::REQUIRES:
+        case JavaParser::SEALED:
+        case JavaParser::TO:
+        case JavaParser::TRANSITIVE:
+        case JavaParser::USES:
+        case JavaParser::VAR:
+        case JavaParser::WHEN:
+        case JavaParser::WITH:
+        case JavaParser::YIELD: return true;
+        default: return false;
+    }
+}
+
+bool is_primitive(std::size_t type) {
+    switch (type) {
+        case JavaParser::BOOLEAN:
+        case JavaParser::BYTE:
+        case JavaParser::CHAR:
+        case JavaParser::SHORT:
+        case JavaParser::INT:
+        case JavaParser::LONG:
+        case JavaParser::FLOAT:
+        case JavaParser::DOUBLE: return true;
+        default: return false;
+    }
+}
+
+// Whether the tokens ahead begin a member of a type body that no block of
+// statements may hold, the sign of a block whose closing brace is missing:
+// a declaration with `public`, `protected` or `private`, or a method header
+// (annotations and modifiers, type parameters, a result type or `void`, a
+// name and `(`). `record R(` declares a local record and `yield f(x)` yields
+// a call, so neither word stands as a result type. Looks a bounded number
+// of tokens ahead.
+bool member_ahead(antlr4::TokenStream& tokens) {
+    constexpr std::size_t kReach = 64;
+    std::size_t i = 1;
+    const auto la = [&tokens](std::size_t k) { return tokens.LA(static_cast<ssize_t>(k)); };
+    // Past a bracketed stretch opened at i; false when it runs too far.
+    const auto skip_brackets = [&](std::size_t open, std::size_t close) {
+        std::size_t depth = 0;
+        for (; i <= kReach; ++i) {
+            const std::size_t t = la(i);
+            if (t == antlr4::Token::EOF) return false;
+            if (t == open) ++depth;
+            if (t == close && --depth == 0) {
+                ++i;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Annotations and modifiers.
+    for (;;) {
+        if (i > kReach) return false;
+        const std::size_t t = la(i);
+        if (t == JavaParser::PUBLIC || t == JavaParser::PROTECTED || t == JavaParser::PRIVATE) return true;
+        if (t == JavaParser::AT && is_name(la(i + 1))) {
+            i += 2;
+            while (la(i) == JavaParser::DOT && is_name(la(i + 1))) i += 2;
+            if (la(i) == JavaParser::LPAREN && !skip_brackets(JavaParser::LPAREN, JavaParser::RPAREN)) return false;
+            continue;
+        }
+        if (t == JavaParser::STATIC || t == JavaParser::FINAL || t == JavaParser::ABSTRACT ||
+            t == JavaParser::STRICTFP || t == JavaParser::NATIVE || t == JavaParser::TRANSIENT ||
+            t == JavaParser::VOLATILE || (t == JavaParser::SYNCHRONIZED && la(i + 1) != JavaParser::LPAREN)) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (la(i) == JavaParser::LT && !skip_brackets(JavaParser::LT, JavaParser::GT)) return false;
+    if (la(i) == JavaParser::VOID || is_primitive(la(i))) {
+        ++i;
+    } else if (is_name(la(i)) && la(i) != JavaParser::RECORD && la(i) != JavaParser::YIELD) {
+        ++i;
+        for (;;) {
+            if (i > kReach) return false;
+            if (la(i) == JavaParser::LT && !skip_brackets(JavaParser::LT, JavaParser::GT)) return false;
+            if (la(i) != JavaParser::DOT || !is_name(la(i + 1))) break;
+            i += 2;
+        }
+    } else {
+        return false;
+    }
+    while (la(i) == JavaParser::LBRACK && la(i + 1) == JavaParser::RBRACK) i += 2;
+    return is_name(la(i)) && la(i + 1) == JavaParser::LPAREN;
+}
+
 }  // namespace
 
 const zarnu_antlr::ParseLimits& java_parse_limits() { return kLimits; }
@@ -109,6 +210,12 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
         words.addItems(JavaParser::DOT, JavaParser::MUL, JavaParser::STATIC, JavaParser::LPAREN, JavaParser::RPAREN,
                        JavaParser::LBRACE, JavaParser::RBRACE, JavaParser::LBRACK, JavaParser::RBRACK);
         strategy->set_entry_line(std::move(words), JavaParser::SEMI);
+        // A method header or condition missing its `)` is closed at its `{`.
+        strategy->set_close_before_open(true);
+        // A method or type header missing its `{` opens its body there.
+        strategy->set_missing_open(JavaParser::LBRACE, JavaParser::RBRACE);
+        // A method whose closing brace is missing ends at the next member.
+        strategy->set_block_end(JavaParser::RuleBlock, JavaParser::RBRACE, member_ahead);
     }
     antlr4::tree::ParseTree* tree = nullptr;
     ParsedJava parsed;

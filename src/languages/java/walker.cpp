@@ -150,6 +150,16 @@ bool is_member_wrapper(std::size_t rule) {
            rule == P::RuleAnnotationTypeElementDeclaration;
 }
 
+// Whether a constructor has no body of its own: error recovery read a call
+// such as `x(1);` as one, which declares nothing.
+bool is_bodiless_constructor(const ParserRuleContext* ctx) {
+    if (rule_of(ctx) != P::RuleConstructorDeclaration) return false;
+    const ParserRuleContext* body = first_rule_child(ctx, P::RuleBlock);
+    if (body == nullptr || body->children.empty()) return true;
+    const Classified open = classify(body->children.front());
+    return open.kind != NodeKind::Terminal || open.token == nullptr || open.token->getType() != P::LBRACE;
+}
+
 // The method a member wrapper holds, or null.
 ParserRuleContext* wrapper_inner_method(const ParserRuleContext* ctx) {
     switch (rule_of(ctx)) {
@@ -159,11 +169,13 @@ ParserRuleContext* wrapper_inner_method(const ParserRuleContext* ctx) {
             for (ParseTree* child : member->children) {
                 auto* c = as_rule(child);
                 switch (rule_of(c)) {
-                    case P::RuleMethodDeclaration:
-                    case P::RuleConstructorDeclaration: return c;
+                    case P::RuleMethodDeclaration: return c;
+                    case P::RuleConstructorDeclaration: return is_bodiless_constructor(c) ? nullptr : c;
                     case P::RuleGenericMethodDeclaration: return first_rule_child(c, P::RuleMethodDeclaration);
-                    case P::RuleGenericConstructorDeclaration:
-                        return first_rule_child(c, P::RuleConstructorDeclaration);
+                    case P::RuleGenericConstructorDeclaration: {
+                        ParserRuleContext* constructor = first_rule_child(c, P::RuleConstructorDeclaration);
+                        return is_bodiless_constructor(constructor) ? nullptr : constructor;
+                    }
                     default: break;
                 }
             }
@@ -206,13 +218,26 @@ ParserRuleContext* wrapper_inner_type(const ParserRuleContext* ctx) {
     return nullptr;
 }
 
-// The text of the first identifier child with text, or none.
+// The name of the first identifier child that has one, or none: the text
+// of its tokens, leaving out what error recovery skipped or conjured there,
+// so that a name is never a stretch of other source such as `,1)`.
 std::optional<std::string> declared_name(const ParserRuleContext* ctx) {
     for (ParseTree* child : ctx->children) {
         auto* c = as_rule(child);
         const std::size_t rule = rule_of(c);
         if (rule != P::RuleIdentifier && rule != P::RuleTypeIdentifier) continue;
-        std::string text = c->getText();
+        std::string text;
+        std::vector<const ParseTree*> stack{c};
+        while (!stack.empty()) {
+            const ParseTree* node = stack.back();
+            stack.pop_back();
+            const Classified item = classify(const_cast<ParseTree*>(node));
+            if (item.kind == NodeKind::Terminal) {
+                if (item.token != nullptr) text += item.token->getText();
+            } else if (item.kind == NodeKind::Rule) {
+                for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
+            }
+        }
         if (!text.empty()) return text;
     }
     return std::nullopt;
@@ -629,7 +654,7 @@ bool Walker::maybe_open_space(ParserRuleContext* node, std::size_t rule, const V
         case P::RuleConstructorDeclaration:
         case P::RuleInterfaceCommonBodyDeclaration:
         case P::RuleAnnotationMethodRest:
-            if (ctx.opened_by_wrapper) return false;
+            if (ctx.opened_by_wrapper || is_bodiless_constructor(node)) return false;
             open_method_space(node, node, ctx);
             return true;
         case P::RuleCompactConstructorDeclaration: open_method_space(node, node, ctx); return true;

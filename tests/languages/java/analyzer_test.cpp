@@ -449,27 +449,32 @@ TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
 
 // A package or import line whose keyword is misspelt costs that line: its
 // tokens up to the semicolon are skipped with a report, and the classes are
-// measured as without it. A bare statement before the class still fails
-// the file, as nothing marks it as a header line.
+// measured as without it. A keyword with two letters swapped is read as the
+// keyword, with a report and no error node. A bare statement before the
+// class still fails the file, as nothing marks it as a header line.
 TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     const std::string body = "class A {\n    int f(int x) { if (x > 0) { return 1; } return 2; }\n}\n";
     struct Case {
         const char* name;
         std::string text;
-        std::size_t errors;  // error nodes: one per skipped token
+        std::size_t errors;  // error nodes: one per skipped token; 0: one report
         std::size_t line;
     };
     const Case cases[] = {
-        {"package", "pakcage a.b;\n\nimport c.D;\n\n" + body, 5, 1},
-        {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 5, 3},
+        {"package", "pakcage a.b;\n\nimport c.D;\n\n" + body, 0, 1},
+        {"import", "package a;\n\nimprot b.C;\nimport d.E;\n\n" + body, 0, 3},
+        // Only a name after the word marks it as the keyword.
         {"static import on demand", "package a;\nimprot static b.C.*;\n" + body, 7, 2},
-        {"the last import", "package a;\nimport b.C;\nimprot d.e.F;\n" + body, 6, 3},
+        {"a letter missing", "package a;\nimport b.C;\nimpot d.e.F;\n" + body, 0, 3},
+        {"two letters wrong", "pakcgae a.b;\nimport c.D;\n" + body, 5, 1},
+        {"the last import", "package a;\nimport b.C;\nimprt d.e.F;\n" + body, 0, 3},
         {"a bracket in the keyword", "p{ackage a.b;\nimport c.D;\n" + body, 7, 1},
-        {"no package, the first line", "improt b.C;\n" + body, 5, 1},
+        {"no package, the first line", "imoprt b.C;\n" + body, 0, 1},
+        {"two slips, the first line", "imoptr b.C;\n" + body, 5, 1},
         // The choice between a file of classes and a module reads the
         // imports up to the misspelt line; the semicolon stays, as an empty
         // import.
-        {"no package, after an import", "import a.B;\nimprot b.C;\nimport d.E;\n" + body, 4, 2},
+        {"no package, after an import", "import a.B;\nimoptr b.C;\nimport d.E;\n" + body, 4, 2},
     };
     const LanguageAnalysis reference = front_end.analyze(body);
     ASSERT_TRUE(reference.diagnostics.empty());
@@ -477,11 +482,12 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LanguageAnalysis a = front_end.analyze(c.text);
-        ASSERT_EQ(a.diagnostics.size(), c.errors);
+        ASSERT_EQ(a.diagnostics.size(), std::max<std::size_t>(c.errors, 1));
         for (const auto& d : a.diagnostics) {
             EXPECT_EQ(d.code, "java.syntax_error");
             EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+            EXPECT_EQ(d.message, (c.errors == 0 ? "ANTLR syntax error at line " : "ANTLR error node at line ") +
+                                     std::to_string(c.line));
         }
         ASSERT_EQ(a.root.spaces.size(), 1u);
         ASSERT_EQ(a.root.spaces[0].spaces.size(), 1u);
@@ -494,6 +500,111 @@ TEST(JavaAnalyzer, MisspeltHeaderLineCostsThatLine) {
     const LanguageAnalysis statement = front_end.analyze("int x = 1;\n" + body);
     ASSERT_EQ(statement.diagnostics.size(), 1u);
     EXPECT_EQ(statement.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+}
+
+// The spaces below the root, in pre-order, each as its kind, name (`?`
+// for none) and lines, indented by its depth.
+std::vector<std::string> structure(const MetricSpace& root) {
+    std::vector<std::string> out;
+    std::vector<std::pair<const MetricSpace*, std::size_t>> stack;
+    for (auto it = root.spaces.rbegin(); it != root.spaces.rend(); ++it) stack.emplace_back(&*it, 0);
+    while (!stack.empty()) {
+        const auto [s, depth] = stack.back();
+        stack.pop_back();
+        out.push_back(std::string(2 * depth, ' ') + std::string(s->kind.text()) + " " + s->name.value_or("?") + " " +
+                      std::to_string(s->span.start_line) + "-" + std::to_string(s->span.end_line));
+        for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.emplace_back(&*it, depth + 1);
+    }
+    return out;
+}
+
+// A broken method header or a lost brace costs the method it is in: the
+// recovery closes a header at its `{` and a method at the next member's
+// header, never opens a space for a call, and never names one with a
+// stretch of source. Every such file is reported (status 1).
+TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> spaces;
+    };
+    const Case cases[] = {
+        {"a header without its `)`",
+         "class T {\n void a( {\n  x(1);\n  assertThat(owners).hasSize(2);\n }\n"
+         " void b() { Owner o = find(1); }\n void c() { if (y(2)) { z(); } }\n}\n",
+         {"class T 1-8", "  function a 2-5", "  function b 6-6", "  function c 7-7"}},
+        {"an annotated header without its `)`",
+         "class T {\n  @Test\n  void a( {\n    given(find(1, n)).willReturn(o);\n  }\n\n"
+         "  @Test\n  void b() { check(2, 3); }\n}\n",
+         {"class T 1-9", "  function a 2-5", "  function b 7-8"}},
+        {"a condition without its `)`",
+         "class T {\n  void a() {\n    for (int i = 0; i < n; i++ {\n      f(i);\n    }\n  }\n"
+         "  void b() {}\n}\n",
+         {"class T 1-8", "  function a 2-6", "  function b 7-7"}},
+        {"a method without its `}`",
+         "class T {\n  int a() {\n    if (x) {\n      y();\n    }\n    return 1;\n\n"
+         "  public void b() { z(); }\n  void c() { if (y(2)) { z(); } }\n}\n",
+         {"class T 1-10", "  function a 2-6", "  function b 8-8", "  function c 9-9"}},
+        {"an inner block without its `}`",
+         "class T {\n  void a() {\n    switch (k) {\n      case 1: f();\n    try { g(); } finally { h(); }\n"
+         "  }\n\n  private static <K> Map<K, int[]> b(K k) { return null; }\n  T() {}\n}\n",
+         {"class T 1-10", "  function a 2-6", "  function b 8-8", "  function T 9-9"}},
+        {"a header without its `{`",
+         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n }\n void b() { }\n}\n",
+         {"class T 1-7", "  function a 2-5", "  function b 6-6"}},
+        {"a class header without its `{`", "class T\n  void a() { x(1); }\n  T() { }\n}\n",
+         {"class T 1-4", "  function a 2-2", "  function T 3-3"}},
+        // Where the file lacks no `{`, none is put in: the calls after the
+        // header then read as members, and none is a space.
+        {"a header without its braces",
+         "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n void b() { }\n}\n",
+         {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
+        {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
+         {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
+        {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
+         {"class A 1-4", "  function ? 2-2", "  function g 3-3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        for (const auto& d : a.diagnostics) EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(structure(a.root), c.spaces);
+    }
+}
+
+// A keyword misspelt by a slip in a file of one declaration
+// costs nothing but the report: the declaration and its body are measured
+// as in the valid file. One wrong letter in a short keyword is not taken
+// for it, as such words are as often names: the declaration is skipped.
+TEST(JavaAnalyzer, MisspeltDeclarationKeywordKeepsItsBody) {
+    const std::string valid =
+        "public class Main {\n    public static void main(String[] args) {\n        int x = 1;\n"
+        "        if (x > 0) { System.out.println(x); }\n    }\n}\n";
+    const struct {
+        const char* from;
+        const char* to;
+    } cases[] = {{"class", "clsas"}, {"class", "calss"}, {"class", "clas"}, {"class", "classs"}};
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string text = valid;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        const LanguageAnalysis a = front_end.analyze(text);
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].message, "ANTLR syntax error at line 1");
+        EXPECT_EQ(structure(a.root), structure(reference.root));
+        const MetricSpace* main = find_space(a.root, "main");
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(int_metric(*main, "cyclomatic"), 2);
+        EXPECT_EQ(int_metric(a.root, "loc.lloc"), int_metric(reference.root, "loc.lloc"));
+    }
+    const LanguageAnalysis short_word = front_end.analyze("class A { void f() {} }\nenun Color { RED }\nclass B { void g() {} }\n");
+    EXPECT_FALSE(short_word.diagnostics.empty());
+    EXPECT_EQ(find_space(short_word.root, "Color"), nullptr);
+    EXPECT_NE(find_space(short_word.root, "f"), nullptr);
+    EXPECT_NE(find_space(short_word.root, "g"), nullptr);
 }
 
 // A bracket typed or lost in a method costs that line: the recovery skips no
@@ -528,10 +639,11 @@ TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
         std::string text;
         std::uint32_t line;
         std::size_t diagnostics;  // error nodes on the line: skipped or conjured tokens
+        const char* message = "ANTLR error node at line ";
     };
     const Case cases[] = {
         {"a closing parenthesis lost", edit("g(x, 2);", "g(x, 2;"), 8, 1},
-        {"an opening brace lost", edit("new int[] {1", "new int[] 1"), 6, 4},
+        {"an opening brace lost", edit("new int[] {1", "new int[] 1"), 6, 1},
         {"a stray parenthesis before a statement", edit("    if (x", "    )if (x"), 7, 1},
         {"a closing parenthesis lost in a nested class", edit("println(d);", "println(d;"), 12, 1},
     };
@@ -543,7 +655,7 @@ TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
         ASSERT_EQ(a.diagnostics.size(), c.diagnostics);
         for (const auto& d : a.diagnostics) {
             EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
-            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+            EXPECT_EQ(d.message, c.message + std::to_string(c.line));
         }
         EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
     }

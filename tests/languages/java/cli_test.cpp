@@ -99,11 +99,11 @@ TEST_F(JavaCli, EveryReportedErrorIsADiagnostic) {
          {"ANTLR syntax error at line 3"}},
         {"this call without its arguments", "class A {\n  A() {\n    this(;\n  }\n}\n",
          {"ANTLR syntax error at line 3"}},
-        {"constructor without its parameters", "class A {\n  A( {\n  }\n}\n", {"ANTLR syntax error at line 2"}},
-        // The creation's report skips nothing; the two closing tokens the
-        // file lacks are conjured, so error nodes.
+        // The missing `)` is conjured before the `{`, so an error node.
+        {"constructor without its parameters", "class A {\n  A( {\n  }\n}\n", {"ANTLR error node at line 2"}},
+        // So is the creation's, and the two closing tokens the file lacks.
         {"creation without its arguments", "class A {\n  void f() {\n    new B( {\n  }\n}\n",
-         {"ANTLR syntax error at line 3", "ANTLR error node at line 5", "ANTLR error node at line 6"}},
+         {"ANTLR error node at line 3", "ANTLR error node at line 5", "ANTLR error node at line 6"}},
         // A character no token takes, where the parse needs none.
         {"stray character", "class A {\n  int x;\n  #\n}\n", {"ANTLR syntax error at line 3"}},
     };
