@@ -76,6 +76,15 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         // `#endif`, a body's `}`), which went wrong anywhere from its start.
         const Stretch construct = ts_node_is_missing(node) ? entry.parent_construct : entry.construct;
         std::size_t from = construct.from;
+        // A lone '}' left over once an error earlier in its block broke the
+        // parse there: its block, as the copy pairs the braces, went wrong
+        // from its '{' on.
+        if (ts_node_is_error(node) && ts_node_child_count(node) == 1 &&
+            std::strcmp(ts_node_type(ts_node_child(node, 0)), "}") == 0) {
+            if (auto open = macro_idioms::opening_brace(copy, ts_node_start_byte(node)); open && *open < from) {
+                from = *open;
+            }
+        }
         // From the start of the line before: a directive line ends where the
         // next construct may begin.
         for (int lines = 0; from > 0 && lines < 2; --from) {

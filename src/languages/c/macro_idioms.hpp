@@ -2,6 +2,7 @@
 // The macro idioms of real C that the grammar cannot read without a
 // preprocessor, and a copy of a text with them blanked out, for a second parse
 // of a file whose first parse had syntax errors.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,10 @@ namespace zarnu_c::macro_idioms {
 //   is written CR, backslash, LF, the form the grammar reads.
 // Nothing when none of them occurs.
 std::optional<std::string> blanked_copy(std::string_view text);
+
+// The offset of the '{' that the '}' at offset `closing` of `text` closes,
+// braces in comments, literals and directive lines left out; nothing when
+// there is none.
+std::optional<std::uint32_t> opening_brace(std::string_view text, std::uint32_t closing);
 
 }  // namespace zarnu_c::macro_idioms

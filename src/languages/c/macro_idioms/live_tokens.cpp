@@ -144,6 +144,15 @@ std::uint32_t Blanker::room_after(std::uint32_t token, std::uint32_t next) const
     }
     for (; i < to; ++i) {
         const char c = text_[i];
+        // A comment between (`STEP(…)⏎⏎/* Round 2 */⏎  STEP(…)`) is passed over.
+        if (c == '/' && i + 1 < to && (text_[i + 1] == '*' || text_[i + 1] == '/')) {
+            auto it = std::lower_bound(lexed_.comments.begin(), lexed_.comments.end(),
+                                       std::pair<std::uint32_t, std::uint32_t>{i, 0});
+            if (it != lexed_.comments.end() && it->first == i) {
+                i = it->second - 1;
+                continue;
+            }
+        }
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return 0;
     }
     // The first space or tab of the indentation.
