@@ -142,8 +142,9 @@ private:
     bool empty_argument(std::size_t open) const;
     // A space or tab where a ';' may go after the token `token`, with only
     // white space between: on its line, else in the indentation of the
-    // token `next`; 0 when there is none. (A ';' on a line of its own
-    // would make a blank line code.)
+    // token `next`, also past comments when `next` is a plain name; 0 when
+    // there is none. (A ';' on a line of its own would make a blank line
+    // code.)
     std::uint32_t room_after(std::uint32_t token, std::uint32_t next) const;
     // Whether a decision (`if`, `for`, `while`, `do`, `case`, `&&`, `||`,
     // `?`) or a brace is among the code tokens `token`.
