@@ -946,4 +946,12 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
     }
 }
 
+// A lone macro as the last token of a body left open: the rules look past
+// it at no token (the sanitizer build reads past the token list otherwise).
+TEST(CAnalyzer, LoneMacroEndingAnOpenBodyIsAnError) {
+    LanguageAnalysis a = front_end.analyze("int f(void) {\n  g(1);\n  return 0;\n\nNO_SUPPORT_BUILT_IN\n");
+    EXPECT_FALSE(a.diagnostics.empty());
+    zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+}
+
 }  // namespace
