@@ -80,21 +80,19 @@ void Blanker::evidence_rule(std::size_t rule) {
 
 std::optional<std::string> blanked_copy(std::string_view text) { return Blanker(text).run(); }
 
-std::optional<std::uint32_t> opening_brace(std::string_view text, std::uint32_t closing) {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     std::vector<std::uint32_t> open;
     for (const Token& t : lex(text).tokens) {
-        if (t.begin > closing) break;
-        if (t.directive != kCode || (t.byte != '{' && t.byte != '}')) continue;
+        if (t.directive != kCode) continue;
         if (t.byte == '{') {
             open.push_back(t.begin);
-        } else if (t.begin == closing) {
-            if (open.empty()) return std::nullopt;
-            return open.back();
-        } else if (!open.empty()) {
+        } else if (t.byte == '}' && !open.empty()) {
+            pairs.emplace_back(t.begin, open.back());
             open.pop_back();
         }
     }
-    return std::nullopt;
+    return pairs;
 }
 
 }  // namespace zarnu_c::macro_idioms

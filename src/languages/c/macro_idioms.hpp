@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zarnu_c::macro_idioms {
 
@@ -38,9 +40,9 @@ namespace zarnu_c::macro_idioms {
 // Nothing when none of them occurs.
 std::optional<std::string> blanked_copy(std::string_view text);
 
-// The offset of the '{' that the '}' at offset `closing` of `text` closes,
-// braces in comments, literals and directive lines left out; nothing when
-// there is none.
-std::optional<std::uint32_t> opening_brace(std::string_view text, std::uint32_t closing);
+// The braces of `text` that pair up, as (offset of the '}', offset of its
+// '{'), ordered by the '}'; braces in comments, literals and directive
+// lines left out.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text);
 
 }  // namespace zarnu_c::macro_idioms

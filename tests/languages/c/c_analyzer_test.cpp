@@ -788,6 +788,7 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
              "  NGX_COMPAT_END\n} ngx_peer_connection_t;\n",
              "struct a {\n  int x;\n  NGX_COMPAT_BEGIN(2);\n};\nstruct b {\n"
              "  int y;\n  NGX_COMPAT_BEGIN(3)\n  int z;\n};\n",
+             "struct a {\n  int x;\n  PADDING;\n};\nstruct b {\n  int y;\n  PADDING\n};\n",
              "typedef struct {\n  unsigned log_error:2;\n  NGX_COMPAT_BEGIN(2) NGX_COMPAT_END\n"
              "} ngx_peer_connection_t;\n",
          }},

@@ -11,17 +11,17 @@ void Blanker::member_macros() {
     };
     // Whether each open brace is a struct's or union's body.
     std::vector<std::uint8_t> bodies;
-    // Names the text writes as members with their ';' (`MEMBERS(x);`): a
-    // member without it misses the ';'.
+    // Names the text writes as members with their ';' (`MEMBERS(x);`,
+    // `PADDING;`): a member without it misses the ';'.
     std::unordered_set<std::string_view> with_semicolon;
     for (std::size_t p = 0; p < live_.size(); ++p) {
         if (punct(p, "{")) {
             bodies.push_back(body_at(p));
         } else if (punct(p, "}")) {
             if (!bodies.empty()) bodies.pop_back();
-        } else if (!bodies.empty() && bodies.back() && name(p) && punct(p + 1, "(") && partner_[p + 1] != kNone &&
-                   punct(partner_[p + 1] + 1, ";") && (punct(p - 1, ";") || punct(p - 1, "{"))) {
-            with_semicolon.insert(at(p));
+        } else if (!bodies.empty() && bodies.back() && name(p) && (punct(p - 1, ";") || punct(p - 1, "{"))) {
+            const std::size_t last = punct(p + 1, "(") && partner_[p + 1] != kNone ? partner_[p + 1] : p;
+            if (punct(last + 1, ";")) with_semicolon.insert(at(p));
         }
     }
     bodies.clear();
