@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -576,6 +577,29 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
     EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
 }
 
+// Analyses a text whose first parse needs the retry and the same code
+// written without its macros, expects both without diagnostics and the
+// spaces of one to be those of the other: the same functions on the same
+// lines, and what `compare` checks of each pair of spaces, roots first.
+void expect_measured_alike(
+    const std::string& with_macros, const std::string& without,
+    const std::function<void(const zarnu_core::MetricSpace&, const zarnu_core::MetricSpace&)>& compare) {
+    LanguageAnalysis retried = front_end.analyze(with_macros);
+    LanguageAnalysis plain = front_end.analyze(without);
+    EXPECT_TRUE(retried.diagnostics.empty());
+    ASSERT_TRUE(plain.diagnostics.empty());
+    compare(retried.root, plain.root);
+    ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
+    for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
+        const auto& r = retried.root.spaces[i];
+        const auto& p = plain.root.spaces[i];
+        EXPECT_EQ(r.name, p.name);
+        EXPECT_EQ(r.span.start_line, p.span.start_line);
+        EXPECT_EQ(r.span.end_line, p.span.end_line);
+        compare(r, p);
+    }
+}
+
 // Valid code with macros measures as the same code written without them:
 // the same functions on the same lines, decisions and line counts.
 TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
@@ -654,24 +678,12 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
-        LanguageAnalysis retried = front_end.analyze(c.with_macros);
-        LanguageAnalysis plain = front_end.analyze(c.without);
-        EXPECT_TRUE(retried.diagnostics.empty());
-        ASSERT_TRUE(plain.diagnostics.empty());
-        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
-        for (const char* key : {"cyclomatic.sum", "loc.ploc", "loc.cloc", "loc.blank"}) {
-            EXPECT_EQ(int_metric(retried.root, key), int_metric(plain.root, key)) << key;
-        }
-        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
-            const auto& r = retried.root.spaces[i];
-            const auto& p = plain.root.spaces[i];
-            EXPECT_EQ(r.name, p.name);
-            EXPECT_EQ(r.span.start_line, p.span.start_line);
-            EXPECT_EQ(r.span.end_line, p.span.end_line);
-            for (const char* key : {"cyclomatic", "loc.ploc", "loc.cloc", "loc.blank"}) {
+        expect_measured_alike(c.with_macros, c.without, [](const auto& r, const auto& p) {
+            const bool root = r.kind == SpaceKind::Tag::Unit;
+            for (const char* key : {root ? "cyclomatic.sum" : "cyclomatic", "loc.ploc", "loc.cloc", "loc.blank"}) {
                 EXPECT_EQ(int_metric(r, key), int_metric(p, key)) << key;
             }
-        }
+        });
     }
 }
 
@@ -911,7 +923,6 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
              "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX(IN SOCKET s, IN int namelen);\n"
              "int f(int a) { return a ? 1 : 0; }\n",
          }},
-
     };
     auto other_than_lines = [](const zarnu_core::MetricSet& m) {
         std::vector<std::pair<std::string, zarnu_core::MetricValue>> out;
@@ -924,20 +935,9 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.idiom);
-        LanguageAnalysis retried = front_end.analyze(row.with_macros);
-        LanguageAnalysis plain = front_end.analyze(row.without);
-        EXPECT_TRUE(retried.diagnostics.empty());
-        ASSERT_TRUE(plain.diagnostics.empty());
-        EXPECT_TRUE(other_than_lines(retried.root.metrics) == other_than_lines(plain.root.metrics));
-        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
-        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
-            const auto& r = retried.root.spaces[i];
-            const auto& p = plain.root.spaces[i];
-            EXPECT_EQ(r.name, p.name);
-            EXPECT_EQ(r.span.start_line, p.span.start_line);
-            EXPECT_EQ(r.span.end_line, p.span.end_line);
-            EXPECT_TRUE(other_than_lines(r.metrics) == other_than_lines(p.metrics)) << i;
-        }
+        expect_measured_alike(row.with_macros, row.without, [&](const auto& r, const auto& p) {
+            EXPECT_TRUE(other_than_lines(r.metrics) == other_than_lines(p.metrics)) << p.span.start_line;
+        });
         for (const std::string& typo : row.typos) {
             SCOPED_TRACE(typo);
             LanguageAnalysis a = front_end.analyze(typo);
