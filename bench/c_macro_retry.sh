@@ -5,8 +5,9 @@
 # and non-blank lines the kept copies blank other than directive lines and
 # lone macro names or calls (lines only C++ sees are counted apart).
 # Default corpora: the C sources of sqlite3, redis, lua5.4 and zlib under
-# /work/corpora/c (apt-get source; quilt's .pc copies left out) and the C
-# headers under /usr/include outside the C++ trees.
+# /work/corpora/c (apt-get source; quilt's .pc copies left out), those of
+# nginx and curl there, each apart, and the C headers under /usr/include
+# outside the C++ trees.
 #
 #   bench/c_macro_retry.sh [PATH...]
 set -euo pipefail
@@ -30,6 +31,13 @@ for c in /work/corpora/c/sqlite3-* /work/corpora/c/redis-* /work/corpora/c/lua5.
   [ -d "$c" ] && find "$c" -type f \( -name '*.c' -o -name '*.h' \) -not -path '*/.pc/*'
 done | LC_ALL=C sort >"$list"
 run "sqlite3, redis, lua5.4, zlib"
+# The large web server and the HTTP client library, each on its own: the
+# share of their files still reported after the retry.
+for c in /work/corpora/c/nginx-* /work/corpora/c/curl-*; do
+  [ -d "$c" ] || continue
+  find "$c" -type f \( -name '*.c' -o -name '*.h' \) -not -path '*/.pc/*' | LC_ALL=C sort >"$list"
+  run "$(basename "$c")"
+done
 # C headers: the C++ trees and files with C++ declarations left out (also
 # classes with an export macro, ICU's namespace macro and extern "C++").
 find /usr/include -name '*.h' -type f -not -path '*/c++/*' \

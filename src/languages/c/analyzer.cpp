@@ -50,6 +50,8 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         Stretch parent_construct;  // for a missing token: the one its parent is part of
     };
     const Stretch whole{ts_node_start_byte(first_root), ts_node_end_byte(first_root)};
+    // The copy's brace pairs, read once a lone '}' needs them.
+    std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> braces;
     // Depth-first over the subtrees that hold errors, with an explicit stack;
     // children are read with a node walk, parents and siblings are known on
     // the way down.
@@ -76,6 +78,16 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         // `#endif`, a body's `}`), which went wrong anywhere from its start.
         const Stretch construct = ts_node_is_missing(node) ? entry.parent_construct : entry.construct;
         std::size_t from = construct.from;
+        // A lone '}' left over once an error earlier in its block broke the
+        // parse there: its block, as the copy pairs the braces, went wrong
+        // from its '{' on.
+        if (ts_node_is_error(node) && ts_node_child_count(node) == 1 &&
+            std::strcmp(ts_node_type(ts_node_child(node, 0)), "}") == 0) {
+            if (!braces) braces = macro_idioms::brace_pairs(copy);
+            const std::uint32_t closing = ts_node_start_byte(node);
+            auto it = std::lower_bound(braces->begin(), braces->end(), std::pair<std::uint32_t, std::uint32_t>{closing, 0});
+            if (it != braces->end() && it->first == closing) from = std::min<std::size_t>(from, it->second);
+        }
         // From the start of the line before: a directive line ends where the
         // next construct may begin.
         for (int lines = 0; from > 0 && lines < 2; --from) {

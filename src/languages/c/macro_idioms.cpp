@@ -33,6 +33,12 @@ std::optional<std::string> Blanker::run() {
     }
     type_arguments();
     refresh();
+    for (void (Blanker::*rule)() : {&Blanker::offsetof_designators, &Blanker::function_head_macros,
+                                     &Blanker::pointer_declarator_macros, &Blanker::member_macros,
+                                     &Blanker::string_macro_pairs, &Blanker::named_variadic_parameters}) {
+        (this->*rule)();
+        refresh();
+    }
     if (broken_ || touches_pointer_old_style_head() || two_storage_classes()) return std::nullopt;
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
     std::string copy(text_);
@@ -73,5 +79,20 @@ void Blanker::evidence_rule(std::size_t rule) {
 }
 
 std::optional<std::string> blanked_copy(std::string_view text) { return Blanker(text).run(); }
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    std::vector<std::uint32_t> open;
+    for (const Token& t : lex(text).tokens) {
+        if (t.directive != kCode) continue;
+        if (t.byte == '{') {
+            open.push_back(t.begin);
+        } else if (t.byte == '}' && !open.empty()) {
+            pairs.emplace_back(t.begin, open.back());
+            open.pop_back();
+        }
+    }
+    return pairs;
+}
 
 }  // namespace zarnu_c::macro_idioms

@@ -2,9 +2,12 @@
 // The macro idioms of real C that the grammar cannot read without a
 // preprocessor, and a copy of a text with them blanked out, for a second parse
 // of a file whose first parse had syntax errors.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zarnu_c::macro_idioms {
 
@@ -36,5 +39,10 @@ namespace zarnu_c::macro_idioms {
 //   is written CR, backslash, LF, the form the grammar reads.
 // Nothing when none of them occurs.
 std::optional<std::string> blanked_copy(std::string_view text);
+
+// The braces of `text` that pair up, as (offset of the '}', offset of its
+// '{'), ordered by the '}'; braces in comments, literals and directive
+// lines left out.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text);
 
 }  // namespace zarnu_c::macro_idioms

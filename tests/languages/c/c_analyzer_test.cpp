@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -576,6 +577,29 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
     EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
 }
 
+// Analyses a text whose first parse needs the retry and the same code
+// written without its macros, expects both without diagnostics and the
+// spaces of one to be those of the other: the same functions on the same
+// lines, and what `compare` checks of each pair of spaces, roots first.
+void expect_measured_alike(
+    const std::string& with_macros, const std::string& without,
+    const std::function<void(const zarnu_core::MetricSpace&, const zarnu_core::MetricSpace&)>& compare) {
+    LanguageAnalysis retried = front_end.analyze(with_macros);
+    LanguageAnalysis plain = front_end.analyze(without);
+    EXPECT_TRUE(retried.diagnostics.empty());
+    ASSERT_TRUE(plain.diagnostics.empty());
+    compare(retried.root, plain.root);
+    ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
+    for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
+        const auto& r = retried.root.spaces[i];
+        const auto& p = plain.root.spaces[i];
+        EXPECT_EQ(r.name, p.name);
+        EXPECT_EQ(r.span.start_line, p.span.start_line);
+        EXPECT_EQ(r.span.end_line, p.span.end_line);
+        compare(r, p);
+    }
+}
+
 // Valid code with macros measures as the same code written without them:
 // the same functions on the same lines, decisions and line counts.
 TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
@@ -654,24 +678,12 @@ TEST(CAnalyzer, RetriedCodeMeasuresAsWithoutMacros) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.idiom);
-        LanguageAnalysis retried = front_end.analyze(c.with_macros);
-        LanguageAnalysis plain = front_end.analyze(c.without);
-        EXPECT_TRUE(retried.diagnostics.empty());
-        ASSERT_TRUE(plain.diagnostics.empty());
-        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
-        for (const char* key : {"cyclomatic.sum", "loc.ploc", "loc.cloc", "loc.blank"}) {
-            EXPECT_EQ(int_metric(retried.root, key), int_metric(plain.root, key)) << key;
-        }
-        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
-            const auto& r = retried.root.spaces[i];
-            const auto& p = plain.root.spaces[i];
-            EXPECT_EQ(r.name, p.name);
-            EXPECT_EQ(r.span.start_line, p.span.start_line);
-            EXPECT_EQ(r.span.end_line, p.span.end_line);
-            for (const char* key : {"cyclomatic", "loc.ploc", "loc.cloc", "loc.blank"}) {
+        expect_measured_alike(c.with_macros, c.without, [](const auto& r, const auto& p) {
+            const bool root = r.kind == SpaceKind::Tag::Unit;
+            for (const char* key : {root ? "cyclomatic.sum" : "cyclomatic", "loc.ploc", "loc.cloc", "loc.blank"}) {
                 EXPECT_EQ(int_metric(r, key), int_metric(p, key)) << key;
             }
-        }
+        });
     }
 }
 
@@ -731,6 +743,216 @@ TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
     EXPECT_EQ(int_metric(*f, "cyclomatic"), kDepth + 1);
     // Level k (from 0) adds k + 1.
     EXPECT_EQ(int_metric(*f, "cognitive"), std::int64_t{kDepth} * (kDepth + 1) / 2);
+}
+
+// Idioms of a large web server and of an HTTP client library, each valid C
+// that measures, once retried, as the code written without the macro (the
+// same spaces on the same lines, every metric but the line counts, which
+// keep a blanked line as code), and typo neighbours that keep their errors.
+TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
+    struct Row {
+        const char* idiom;
+        std::string with_macros;
+        std::string without;
+        std::vector<std::string> typos;
+    } rows[] = {
+        {"offsetof with a nested member and an index",
+         "typedef struct {\n  struct {\n    int b;\n  } a;\n  int c[4];\n"
+         "} T;\nint f(int x) {\n  return x ? offsetof(T, a.b) : offsetof(T, c[2]);\n" "}\n",
+         "typedef struct {\n  struct {\n    int b;\n  } a;\n  int c[4];\n"
+         "} T;\nint f(int x) {\n  return x ? offsetof(T, a) : offsetof(T, c);\n" "}\n",
+         {
+             "typedef struct {\n  int c[4];\n} T;\nint f(int x) {\n  return x ? offsetof(T, c.) : 0;\n" "}\n",
+             "typedef struct {\n  int c[4];\n} T;\nint f(int x) {\n  return x ? offsetof(T, c[]) : 0;\n" "}\n",
+             "typedef struct {\n  int c[4];\n} T;\nint f(int x) {\n  return x ? offsetof(T, c..b) : 0;\n" "}\n",
+             "typedef struct {\n  int c[4];\n} T;\nint f(int x) {\n  return x ? offsetof(T, c[2) : 0;\n" "}\n",
+         }},
+        {"a calling convention after the return type",
+         "void ngx_cdecl\nngx_log_stderr(ngx_err_t err, const char *fmt, ...)\n"
+         "{\n  if (err) {\n    return;\n  }\n}\nstatic int ngx_libc_cdecl ngx_cmp(const void *one,\n"
+         "    const void *two);\n",
+         "void\nngx_log_stderr(ngx_err_t err, const char *fmt, ...)\n{\n"
+         "  if (err) {\n    return;\n  }\n}\nstatic int ngx_cmp(const void *one,\n" "    const void *two);\n",
+         {
+             "void cdecl\nngx_log_stderr(ngx_err_t err, const char *fmt, ...)\n"
+             "{\n  if (err) {\n    return;\n  }\n}\n",
+             "int total\nmain(int argc, char **argv)\n{\n  return argc;\n}\n",
+             "static int ngx_libc_cdecl ngx_cmp(const void *one\n    const void *two);\n",
+         }},
+        {"a specifier macro before a typedef name",
+         "static ngx_inline ngx_int_t\nngx_array_init(ngx_array_t *array, ngx_uint_t n)\n"
+         "{\n  return n > 0 && array != NULL;\n}\n",
+         "static ngx_int_t\nngx_array_init(ngx_array_t *array, ngx_uint_t n)\n"
+         "{\n  return n > 0 && array != NULL;\n}\n",
+         {
+             "static inlin ngx_int_t\nngx_array_init(ngx_array_t *array, ngx_uint_t n)\n"
+             "{\n  return n > 0 && array != NULL;\n}\n",
+             "static ngx_inline ngx_int_t\nngx_array_init(ngx_array_t *array ngx_uint_t n)\n"
+             "{\n  return n > 0 && array != NULL;\n}\n",
+         }},
+        {"member macros without their ';'",
+         "typedef struct {\n  unsigned log_error:2;\n\n  NGX_COMPAT_BEGIN(2)\n"
+         "  NGX_COMPAT_END\n} ngx_peer_connection_t;\nint f(int a) { return a || 1; }\n",
+         "typedef struct {\n  unsigned log_error:2;\n\n\n\n} ngx_peer_connection_t;\n"
+         "int f(int a) { return a || 1; }\n",
+         {
+             "typedef struct {\n  unsigned log_error:2\n\n  NGX_COMPAT_BEGIN(2)\n"
+             "  NGX_COMPAT_END\n} ngx_peer_connection_t;\n",
+             "struct a {\n  int x;\n  NGX_COMPAT_BEGIN(2);\n};\nstruct b {\n"
+             "  int y;\n  NGX_COMPAT_BEGIN(3)\n  int z;\n};\n",
+             "struct a {\n  int x;\n  PADDING;\n};\nstruct b {\n  int y;\n  PADDING\n};\n",
+             "typedef struct {\n  unsigned log_error:2;\n  NGX_COMPAT_BEGIN(2) NGX_COMPAT_END\n"
+             "} ngx_peer_connection_t;\n",
+         }},
+        {"a named variadic parameter",
+         "#define ngx_log_error(level, log, args...) \\\n  if ((log)->log_level >= level) ngx_log_error_core(level, log, args)\n"
+         "int f(int a) { return a > 0; }\n",
+         "#define ngx_log_error(level, log, args) \\\n  if ((log)->log_level >= level) ngx_log_error_core(level, log, args)\n"
+         "int f(int a) { return a > 0; }\n",
+         {
+             "#define ngx_log_error(level, log args...) \\\n  if ((log)->log_level >= level) ngx_log_error_core(level, log, args)\n"
+             "int f(int a) { return a > 0; }\n",
+             "#define ngx_log_error(level, log, args..) \\\n  if ((log)->log_level >= level) ngx_log_error_core(level, log, args)\n"
+             "int f(int a) { return a > 0; }\n",
+         }},
+        {"a pragma between an if and its statement",
+         "int f(int a) {\n  if (a)\n#pragma omp critical\n    a++;\n  return a;\n" "}\n",
+         "int f(int a) {\n  if (a)\n\n    a++;\n  return a;\n}\n",
+         {
+             "int f(int a) {\n  if (a)\n#pragma omp critical\n}\n",
+             "int f(int a) {\n  if (a\n#pragma omp critical\n    a++;\n  return a;\n" "}\n",
+         }},
+        {"a definition in a group between an if and its statement",
+         "int f(int a) {\n  if (a > 1)\n#ifdef X\n#define Y 1\n#endif\n" "    a++;\n  return a;\n}\n",
+         "int f(int a) {\n  if (a > 1)\n\n\n\n    a++;\n  return a;\n}\n",
+         {
+             "int f(int a) {\n  if (a > 1\n#ifdef X\n#define Y 1\n#endif\n    a++;\n" "  return a;\n}\n",
+             "int f(int a) {\n  if (a > 1)\n#ifdef X\n#define Y 1\n#endif\n" "}\n",
+         }},
+        {"a function head written twice before its body",
+         "#ifdef _WIN32\nint wmain(int argc, wchar_t *argv[])\n#else\nint main(int argc, char *argv[])\n"
+         "#endif\n{\n  return argc > 1;\n}\n",
+         "\nint wmain(int argc, wchar_t *argv[])\n\n\n\n{\n  return argc > 1;\n" "}\n",
+         {
+             "#ifdef _WIN32\nint wmain(int argc, wchar_t *argv[])\n#else\nint main(int argc, char *argv[]\n"
+             "#endif\n{\n  return argc > 1;\n}\n",
+             "#ifdef _WIN32\nint wmain(int argc, wchar_t *argv[])\n#else\nint main(int argc, char *argv[])\n"
+             "#endif\n{\n  return argc >;\n}\n",
+             "#ifdef _WIN32\nint wmain(int argc, wchar_t *argv[])\n#else\nint main(int argc, char *argv[])\n"
+             "#endif\nint x;\n",
+         }},
+        {"a block reopened in three branches",
+         "int f(char *file, char *home)\n{\n  if(!file) {\n    if(home) {\n#if defined(A)\n    }\n    else {\n"
+         "      if(!lookup(&home) && home) {\n      }\n#elif defined(B)\n    }\n    else {\n      if(home) {\n"
+         "      }\n#elif defined(C)\n    }\n    else {\n      if(file) {\n      }\n#endif\n    }\n    return 1;\n"
+         "    if(!home) {\n    }\n#ifdef WIN32\n    if(file == home) {\n      if(!file) {\n      }\n    }\n#endif\n"
+         "  }\n  return 0;\n}\n",
+         "int f(char *file, char *home)\n{\n  if(!file) {\n    if(home) {\n\n    }\n    else {\n"
+         "      if(!lookup(&home) && home) {\n      }\n\n\n\n\n\n"
+         "\n\n\n\n\n\n    }\n    return 1;\n"
+         "    if(!home) {\n    }\n#ifdef WIN32\n    if(file == home) {\n      if(!file) {\n      }\n    }\n#endif\n"
+         "  }\n  return 0;\n}\n",
+         {
+             // A '}' too many after the group; a block left open in the
+             // last branch.
+             "int f(char *file, char *home)\n{\n  if(!file) {\n    if(home) {\n#if defined(A)\n    }\n    else {\n"
+             "      if(!lookup(&home) && home) {\n      }\n#elif defined(B)\n    }\n    else {\n      if(home) {\n"
+             "      }\n#elif defined(C)\n    }\n    else {\n      if(file) {\n      }\n#endif\n    }\n    }\n"
+             "    return 1;\n  }\n  return 0;\n}\n",
+             "int f(char *file, char *home)\n{\n  if(!file) {\n    if(home) {\n#if defined(A)\n    }\n    else {\n"
+             "      if(!lookup(&home) && home) {\n      }\n#elif defined(B)\n    }\n    else {\n      if(home) {\n"
+             "      }\n#elif defined(C)\n    }\n    else {\n      if(file) {\n#endif\n    }\n    return 1;\n"
+             "    if(!home) {\n    }\n  }\n  return 0;\n}\n",
+         }},
+        {"string macros side by side",
+         "void f(ngx_connection_t *c) {\n  if (c->http2) {\n    srv = (unsigned char *) NGX_HTTP_V2_ALPN_PROTO NGX_HTTP_ALPN_PROTOS;\n"
+         "    srvlen = sizeof(NGX_HTTP_V2_ALPN_PROTO NGX_HTTP_ALPN_PROTOS) - 1;\n" "  }\n}\n",
+         "void f(ngx_connection_t *c) {\n  if (c->http2) {\n    srv = (unsigned char *) NGX_HTTP_V2_ALPN_PROTO;\n"
+         "    srvlen = sizeof(NGX_HTTP_V2_ALPN_PROTO) - 1;\n  }\n}\n",
+         {
+             "void f(ngx_connection_t *c) {\n  if (c->http2) {\n    g((unsigned char *) NGX_HTTP_V2_ALPN_PROTO NGX_HTTP_ALPN_PROTOS);\n"
+             "  }\n}\n",
+             "void f(ngx_connection_t *c) {\n  if (c->http2) {\n    srv = NGX_HTTP_V2_ALPN_PROTO NGX_HTTP_ALPN_PROTOS;\n"
+             "  }\n}\n",
+         }},
+        {"a string macro twice after a literal",
+         "int f(ngx_http_request_t *r) {\n  if (r->expect_tested\n#if (NGX_HTTP_V2)\n"
+         "      || r->stream != NULL\n#endif\n     )\n  {\n    return 0;\n"
+         "  }\n  return send(r, \"HTTP/1.1 100 Continue\" CRLF CRLF,\n              sizeof(\"HTTP/1.1 100 Continue\" CRLF CRLF) - 1);\n"
+         "}\n",
+         "int f(ngx_http_request_t *r) {\n  if (r->expect_tested\n\n      || r->stream != NULL\n"
+         "\n     )\n  {\n    return 0;\n  }\n  return send(r, \"HTTP/1.1 100 Continue\" CRLF,\n"
+         "              sizeof(\"HTTP/1.1 100 Continue\" CRLF) - 1);\n}\n",
+         {
+             "int f(ngx_http_request_t *r) {\n  if (r->expect_tested\n#if (NGX_HTTP_V2)\n"
+             "      || r->stream != NULL\n#endif\n     )\n  {\n    return 0;\n"
+             "  }\n  return send(r, \"HTTP/1.1 100 Continue\" CRLF CRLF CRLF, 1);\n" "}\n",
+             "int f(ngx_http_request_t *r) {\n  if (r->expect_tested\n#if (NGX_HTTP_V2)\n"
+             "      || r->stream != NULL\n#endif\n     )\n  {\n    return 0;\n"
+             "  }\n  return send(r, crlf crlf, 1);\n}\n",
+         }},
+        {"statement macros past a comment",
+         "void f(unsigned *a, unsigned *b) {\n  do {\n    STEP(F, a, b, 7)\n"
+         "    STEP(F, b, a, 12)\n\n/* Round 2 */\n    STEP(G, a, b, 5)\n" "    STEP(G, b, a, 9)\n  } while (0);\n}\n",
+         "void f(unsigned *a, unsigned *b) {\n  do {\n    STEP(F, a, b, 7);\n"
+         "    STEP(F, b, a, 12);\n\n/* Round 2 */\n    STEP(G, a, b, 5);\n"
+         "    STEP(G, b, a, 9);\n  } while (0);\n}\n",
+         {
+             "void f(unsigned *a, unsigned *b) {\n  do {\n    STEP(F, a, b, 7)\n"
+             "    STEP(F, b, a 12)\n\n/* Round 2 */\n    STEP(G, a, b, 5)\n" "  } while (0);\n}\n",
+             "void f(unsigned *a, unsigned *b) {\n  do {\n    STEP(F, a, b, 7)\n"
+             "    STEP(F, b, a, 12)\n\n/* Round 2 */\n    STEP(G, a, b, 5)\n" "  } while (0)\n}\n",
+         }},
+        {"a macro before a parameter's type",
+         "static ngx_int_t run(pTHX_ ngx_array_t *requires, ngx_log_t *log);\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "static ngx_int_t run(ngx_array_t *requires, ngx_log_t *log);\n" "int f(int a) { return a ? 1 : 0; }\n",
+         {
+             "static ngx_int_t run(pthx ngx_array_t *requires, ngx_log_t *log);\n"
+             "int f(int a) { return a ? 1 : 0; }\n",
+             "static ngx_int_t run(pTHX_ ngx_array_t *requires ngx_log_t *log);\n"
+             "int f(int a) { return a ? 1 : 0; }\n",
+         }},
+        {"a calling convention and a pointer modifier in a pointer declarator",
+         "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX)(IN SOCKET s, IN int namelen);\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "typedef BOOL (* LPFN_CONNECTEX)(SOCKET s, int namelen);\nint f(int a) { return a ? 1 : 0; }\n",
+         {
+             "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX)(IN SOCKET s IN int namelen);\n"
+             "int f(int a) { return a ? 1 : 0; }\n",
+             "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX(IN SOCKET s, IN int namelen);\n"
+             "int f(int a) { return a ? 1 : 0; }\n",
+         }},
+    };
+    auto other_than_lines = [](const zarnu_core::MetricSet& m) {
+        std::vector<std::pair<std::string, zarnu_core::MetricValue>> out;
+        for (const auto& [key, value] : m) {
+            if (!key.view().starts_with("loc") && !key.view().starts_with("mi")) {
+                out.emplace_back(std::string(key.view()), value);
+            }
+        }
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.idiom);
+        expect_measured_alike(row.with_macros, row.without, [&](const auto& r, const auto& p) {
+            EXPECT_TRUE(other_than_lines(r.metrics) == other_than_lines(p.metrics)) << p.span.start_line;
+        });
+        for (const std::string& typo : row.typos) {
+            SCOPED_TRACE(typo);
+            LanguageAnalysis a = front_end.analyze(typo);
+            EXPECT_FALSE(a.diagnostics.empty());
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
+    }
+}
+
+// A lone macro as the last token of a body left open: the rules look past
+// it at no token (the sanitizer build reads past the token list otherwise).
+TEST(CAnalyzer, LoneMacroEndingAnOpenBodyIsAnError) {
+    LanguageAnalysis a = front_end.analyze("int f(void) {\n  g(1);\n  return 0;\n\nNO_SUPPORT_BUILT_IN\n");
+    EXPECT_FALSE(a.diagnostics.empty());
+    zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
 }
 
 }  // namespace

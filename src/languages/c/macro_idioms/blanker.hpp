@@ -142,8 +142,9 @@ private:
     bool empty_argument(std::size_t open) const;
     // A space or tab where a ';' may go after the token `token`, with only
     // white space between: on its line, else in the indentation of the
-    // token `next`; 0 when there is none. (A ';' on a line of its own
-    // would make a blank line code.)
+    // token `next`, also past comments when `next` is a plain name; 0 when
+    // there is none. (A ';' on a line of its own would make a blank line
+    // code.)
     std::uint32_t room_after(std::uint32_t token, std::uint32_t next) const;
     // Whether a decision (`if`, `for`, `while`, `do`, `case`, `&&`, `||`,
     // `?`) or a brace is among the code tokens `token`.
@@ -228,6 +229,30 @@ private:
     // blanked token between them (`typedef long a_t⏎typedef __int64 b_t;`):
     // no C declaration has two, a ';' is missing there.
     bool two_storage_classes() const;
+
+    // `offsetof(T, a.b)`, `offsetof(T, a[2])`: the member designator past
+    // its first member, which the grammar does not read.
+    void offsetof_designators();
+    // A lower-case macro with an underscore standing for a calling
+    // convention or a specifier in a function's head at file level
+    // (`void ngx_cdecl⏎f(`, `static ngx_inline ngx_int_t⏎f(`).
+    void function_head_macros();
+    // Macros before the star of a parenthesised declarator followed by a
+    // parameter list (`(PASCAL FAR * f)(…)`).
+    void pointer_declarator_macros();
+    // Member macros without ';' on lines of their own in a struct or union
+    // body (`NGX_COMPAT_BEGIN(2)⏎NGX_COMPAT_END`).
+    void member_macros();
+    // The `...` after a GNU named variadic parameter (`args...`) of a
+    // #define.
+    void named_variadic_parameters();
+    // Two string macros side by side as a cast's operand or as sizeof's
+    // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`).
+    void string_macro_pairs();
+    // Whether the identifier `token` repeats the macro-looking name before
+    // it right after a string literal (`"text" CRLF CRLF`): a string macro
+    // twice, not a repeated word.
+    bool repeated_string_macro(std::uint32_t token) const;
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 

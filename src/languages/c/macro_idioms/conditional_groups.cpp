@@ -163,7 +163,11 @@ void Blanker::conditional_groups() {
                 (plain_name(last_token) || str(last_token) == "break" || str(last_token) == "continue" ||
                  (lexed_.tokens[last_token].byte == ')' && last_open > 0 &&
                   (plain_name(last_open - 1) || lexed_.tokens[last_open - 1].kind == Kind::Punct)));
-            splits = splits || !balanced || (!boundary(last_token) && !missing_semicolon);
+            // Heads of one function in each branch before its one body
+            // (`int wmain(…)⏎#else⏎int main(…)⏎#endif⏎{`) miss no ';'.
+            const bool head_before_body = last_token >= 0 && lexed_.tokens[last_token].byte == ')' && after >= 0 &&
+                                          lexed_.tokens[after].byte == '{';
+            splits = splits || !balanced || (!boundary(last_token) && (!missing_semicolon || head_before_body));
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).

@@ -142,8 +142,20 @@ std::uint32_t Blanker::room_after(std::uint32_t token, std::uint32_t next) const
     for (; i < to && (text_[i] == ' ' || text_[i] == '\t' || text_[i] == '\r'); ++i) {
         if (text_[i] != '\r') return i;
     }
+    // Comments are passed over before another statement that starts with a
+    // name (`STEP(…)⏎⏎/* Round 2 */⏎  STEP(…)`).
+    const Token& after = lexed_.tokens[next];
+    const bool past_comments = after.kind == Kind::Ident && after.word == 0;
     for (; i < to; ++i) {
         const char c = text_[i];
+        if (past_comments && c == '/' && i + 1 < to && (text_[i + 1] == '*' || text_[i + 1] == '/')) {
+            auto it = std::lower_bound(lexed_.comments.begin(), lexed_.comments.end(),
+                                       std::pair<std::uint32_t, std::uint32_t>{i, 0});
+            if (it != lexed_.comments.end() && it->first == i) {
+                i = it->second - 1;
+                continue;
+            }
+        }
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return 0;
     }
     // The first space or tab of the indentation.

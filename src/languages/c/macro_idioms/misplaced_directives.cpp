@@ -26,7 +26,12 @@ void Blanker::misplaced_directives() {
         const bool in_data = before + 1 < live_.size() && context_[before + 1] == Context::Data;
         const bool in_expression = kind_at(before) == Kind::Punct &&
                                    !one_of(at(before), {";", "{", "}", ":", ")", "]"});
-        if (!in_data && !in_expression) continue;
+        // Between a statement's head and its body (`if (a)⏎#pragma x⏎  f();`):
+        // the body may be no directive.
+        const bool in_statement = (punct(before, ")") && partner_[before] != kNone && partner_[before] > 0 &&
+                                   one_of(at(partner_[before] - 1), {"if", "while", "for", "switch"})) ||
+                                  (ident(before) && one_of(at(before), {"else", "do"}));
+        if (!in_data && !in_expression && !in_statement) continue;
         ranges_.emplace_back(d.begin, d.end);
         for (std::uint32_t t = d.first; t < d.last; ++t) gone_[t] = true;
     }

@@ -1,0 +1,42 @@
+// String macros side by side.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+void Blanker::string_macro_pairs() {
+    for (std::size_t p = 2; p + 2 < live_.size(); ++p) {
+        if (!name(p) || !macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) ||
+            !same_line(live_[p], live_[p + 1]) || context_[p] != Context::Code) {
+            continue;
+        }
+        // The whole operand of sizeof: no comma can be missing there.
+        const bool in_sizeof = punct(p - 1, "(") && partner_[p - 1] == p + 2 && at(p - 2) == "sizeof";
+        // The operand of a cast that ends a statement (`x = (u_char *) A B;`):
+        // `f((T *) A B)` misses a comma.
+        bool after_cast = false;
+        if (punct(p - 1, ")") && punct(p + 2, ";") && partner_[p - 1] != kNone) {
+            const std::size_t open = partner_[p - 1];
+            bool type = open + 1 < p - 1;
+            for (std::size_t q = open + 1; q < p - 1 && type; ++q) {
+                type = punct(q, "*") || (ident(q) && !is(q, kStatementWord) && !is(q, kAttributeWord));
+            }
+            after_cast = type && open > 0 && (punct(open - 1, "=") || at(open - 1) == "return");
+        }
+        if (!in_sizeof && !after_cast) continue;
+        // The first stands for both.
+        blank_live(p + 1);
+        p += 2;
+    }
+}
+
+bool Blanker::repeated_string_macro(std::uint32_t token) const {
+    const std::vector<Token>& tokens = lexed_.tokens;
+    // The pair: `token` and the one before it, after a string literal.
+    if (token < 2) return false;
+    const Token &literal = tokens[token - 2], &first = tokens[token - 1];
+    return literal.kind == Kind::Literal && text_[literal.begin] == '"' && literal.directive == kCode &&
+           first.kind == Kind::Ident && (first.shape & kMacroLooking) && first.directive == kCode &&
+           str(token - 1) == str(token);
+}
+
+}  // namespace zarnu_c::macro_idioms
