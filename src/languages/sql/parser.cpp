@@ -134,9 +134,10 @@ void Parser::file() {
         end_block = block;
         if (failed_) break;
         limit_ = end;
+        statement_from_ = pos_;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
+        if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
         // The ";" left out where the dialect needs it: the next statement
         // starts, and an empty unparsable segment where the ";" belongs
         // tells the reader.
@@ -252,6 +253,94 @@ bool Parser::continues_before(std::uint32_t c) const {
     if (c == 0) return false;
     return tokens_[code_[c - 1]].kind == TokenKind::Comma || word_at(c - 1, "AS") || word_at(c - 1, "FOR") ||
            word_at(c - 1, "THEN");
+}
+
+// Where the terminator is required: whether the statement being read ends
+// here, before a statement word first on its line at the statement's own
+// bracket depth (next_statement_on_line): its ";" was left out. Loose runs
+// and the rules that take whatever follows stop here, so a slip never
+// makes the next statement part of the one before.
+bool Parser::statement_ends_here() {
+    return !config_.optional_terminator && brackets_ == 0 && next_statement_on_line();
+}
+
+// Whether the statement word at the current token goes on with the
+// statement being read instead of starting one: after a comma, AS, FOR,
+// THEN or another word that leaves its statement open (GRANT⏎INSERT …, a
+// rule's DO INSTEAD⏎DELETE …, a trigger's AFTER⏎INSERT OR⏎UPDATE); DELETE
+// WHERE (an Oracle MERGE action); the main statement after common table
+// expressions; CREATE and GRANT as the elements of a
+// CREATE SCHEMA where the dialect has them; GRANT and REVOKE of ALTER DEFAULT PRIVILEGES; and DROP or
+// ALTER in an ALTER, unless the ALTER has had its action and an object type
+// follows (ALTER TABLE t⏎DROP INDEX i is its action, ALTER TABLE t ALTER c⏎
+// DROP DEFAULT goes on with one, ALTER TABLE a ADD c int⏎DROP TABLE b starts
+// a statement).
+bool Parser::statement_goes_on() const {
+    if (continues_before(pos_)) return true;
+    static constexpr std::string_view kOpenAfter[] = {
+        "AFTER", "ALSO", "AND", "BEFORE", "DENY", "DO", "ELSE", "GRANT", "INSTEAD", "OF", "OR", "REVOKE", "ROW",
+    };
+    for (std::string_view w : kOpenAfter) {
+        if (pos_ > 0 && word_at(pos_ - 1, w)) return true;
+    }
+    if (word("DELETE") && word("WHERE", 1)) return true;
+    // The main statement after common table expressions read loosely (a
+    // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
+    if (pos_ > 0 && tokens_[code_[pos_ - 1]].kind == TokenKind::RParen) {
+        std::size_t depth = 0;
+        for (std::uint32_t i = pos_; i-- > 0;) {
+            const TokenKind k = tokens_[code_[i]].kind;
+            if (k == TokenKind::RParen) {
+                ++depth;
+            } else if (k == TokenKind::LParen && --depth == 0) {
+                if (word_at(i - 1, "AS") || (word_at(i - 1, "MATERIALIZED") && i > 1 &&
+                                             (word_at(i - 2, "AS") || word_at(i - 2, "NOT")))) {
+                    return true;
+                }
+                break;
+            }
+        }
+    }
+    const std::uint32_t from = statement_from_;
+    const bool schema_elements =
+        dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi || dialect_ == SqlDialectKind::Db2;
+    if (schema_elements && word_at(from, "CREATE") && word_at(after_create_modifiers(from + 1), "SCHEMA")) {
+        return any_word(0, "CREATE", "GRANT");
+    }
+    if (!word_at(from, "ALTER")) return false;
+    if (word_at(from + 1, "DEFAULT") && word_at(from + 2, "PRIVILEGES")) return any_word(0, "GRANT", "REVOKE");
+    if (!any_word(0, "DROP", "ALTER")) return false;
+    static constexpr std::string_view kObjectTypes[] = {
+        "AGGREGATE", "COLLATION", "CONVERSION", "DATABASE", "DOMAIN", "EVENT", "EXTENSION", "EXTERNAL",
+        "FOREIGN", "FUNCTION", "GROUP", "INDEX", "LANGUAGE", "MATERIALIZED", "OPERATOR", "PIPE", "POLICY",
+        "PROCEDURE", "PUBLICATION", "ROLE", "ROUTINE", "RULE", "SCHEMA", "SEQUENCE", "SERVER", "STAGE",
+        "STATISTICS", "STREAM", "SUBSCRIPTION", "TABLE", "TABLESPACE", "TASK", "TEMP", "TEMPORARY", "TEXT",
+        "TRIGGER", "TYPE", "USER", "VIEW", "WAREHOUSE",
+    };
+    std::array<char, 24> buf;
+    std::string_view up;
+    const bool object = is(TokenKind::Word, 1) && upper_word(text(1), buf, up) &&
+                        std::binary_search(std::begin(kObjectTypes), std::end(kObjectTypes), up);
+    return !object || !alter_has_action();
+}
+
+// Whether the ALTER being read has had its action before the current token.
+bool Parser::alter_has_action() const {
+    static constexpr std::string_view kActions[] = {
+        "ADD", "ALTER", "AS", "ATTACH", "CHECK", "CLUSTER", "DETACH", "DISABLE", "DROP", "ENABLE", "INHERIT",
+        "MODIFY", "NOCHECK", "OPTIONS", "OWNER", "REBUILD", "REFRESH", "RENAME", "REORGANIZE", "REPLICA",
+        "RESET", "RESUME", "SET", "SUSPEND", "SWAP", "SWITCH", "UNSET", "VALIDATE", "WITH",
+    };
+    for (std::uint32_t i = statement_from_ + 1; i < pos_; ++i) {
+        const Token& t = tokens_[code_[i]];
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (t.kind == TokenKind::Word && upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+            std::binary_search(std::begin(kActions), std::end(kActions), up)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the
@@ -508,8 +597,9 @@ void Parser::statement() {
         pending_.resize(mark);
         return;
     }
-    // … or a statement follows on the line
-    if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
+    // … or a statement follows on the line, or on the next where the ";" is
+    // left out
+    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
     close(K::Statement, mark);
 }
 
@@ -625,7 +715,7 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end()) loose_item();
+    while (!at_end() && !statement_ends_here()) loose_item();
 }
 
 // One bracket, body, call, foreign-key target or token of a loose run.

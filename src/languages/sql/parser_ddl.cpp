@@ -117,7 +117,7 @@ bool Parser::create() {
         if_not_exists();
         if (!at_end() && name()) reference(K::TableReference);
         if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
-        while (!at_end() && !word("AS")) {
+        while (!at_end() && !word("AS") && !statement_ends_here()) {
             if (is(TokenKind::LParen)) {
                 bracketed([this] { loose(); });
             } else {
@@ -219,7 +219,7 @@ bool Parser::table_definition() {
         data_type();
     }
     // Constraints, defaults and the rest of the definition.
-    while (!at_end() && !is(TokenKind::Comma)) {
+    while (!at_end() && !is(TokenKind::Comma) && !statement_ends_here()) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
@@ -254,7 +254,7 @@ void Parser::references_clause() {
 // holds storage options here, not a query's CTEs.
 void Parser::table_options(bool closed) {
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
-           !word("LIKE") && !(closed && next_statement_on_line())) {
+           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_ends_here()) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {
@@ -266,7 +266,7 @@ void Parser::table_options(bool closed) {
 // Whatever follows a definition's known parts; after a complete one
 // (`closed`), up to a statement on a line of its own.
 void Parser::loose_tail(bool closed) {
-    while (!at_end() && !(closed && next_statement_on_line())) loose_item();
+    while (!at_end() && !(closed && next_statement_on_line()) && !statement_ends_here()) loose_item();
 }
 
 // Where the terminator is required: whether a statement word that changes
@@ -279,7 +279,9 @@ bool Parser::next_statement_on_line() {
                   "UPDATE")) {
         return false;
     }
-    if (pos_ > 0 && (word_at(pos_ - 1, "COMMIT") || word_at(pos_ - 1, "ON"))) return false;  // ON COMMIT DROP
+    if (pos_ > 1 && word_at(pos_ - 1, "COMMIT") && word_at(pos_ - 2, "ON")) return false;  // ON COMMIT DROP
+    if (pos_ > 0 && word_at(pos_ - 1, "ON")) return false;
+    if (statement_goes_on()) return false;
     split_before_ = pos_;
     return true;
 }
@@ -295,7 +297,7 @@ bool Parser::alter() {
         // Its actions: what ADD and MODIFY add are definitions as in CREATE
         // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
         // CONSTRAINT … REFERENCES t); the others are taken loosely.
-        while (!at_end()) {
+        while (!at_end() && !statement_ends_here()) {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });

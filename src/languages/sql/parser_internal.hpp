@@ -170,6 +170,9 @@ private:
     void table_options(bool closed = false);
     void loose_tail(bool closed = false);
     bool next_statement_on_line();
+    bool statement_ends_here();
+    bool statement_goes_on() const;
+    bool alter_has_action() const;
     bool alter();
     bool drop();
     bool explain();
@@ -385,6 +388,7 @@ private:
     Split split_;
     bool failed_ = false;
     std::uint32_t split_before_ = kNone;  // a statement starts here (next_statement_on_line)
+    std::uint32_t statement_from_ = 0;    // the first code index of the file-level statement being read
     bool deep_ = false;
     static constexpr std::size_t kShallow = 64;
     static constexpr std::size_t kDeepStack = std::size_t{64} << 20;
