@@ -195,8 +195,9 @@ private:
     }
 
     // A quoted run from the quote at i: the quote doubled escapes itself, and
-    // a backslash escapes the next byte when `backslash` is set.
-    void quoted(std::size_t& i, char close, bool backslash) const {
+    // a backslash escapes the next byte when `backslash` is set. False when
+    // the text ends before the closing quote.
+    bool quoted(std::size_t& i, char close, bool backslash) const {
         ++i;
         while (has(i)) {
             const char ch = t_[i];
@@ -207,19 +208,24 @@ private:
                     i += 2;
                 } else {
                     ++i;
-                    return;
+                    return true;
                 }
             } else {
                 ++i;
             }
         }
+        return false;
     }
 
-    void triple(std::size_t& i, char quote) const {
+    bool triple(std::size_t& i, char quote) const {
         const char seq[4] = {quote, quote, quote, 0};
         const std::size_t end = t_.find(std::string_view(seq, 3), i + 3);
         i = end == std::string_view::npos ? t_.size() : end + 3;
+        return end != std::string_view::npos;
     }
+
+    // The kind of a quoted run: `kind` when it closed, else Unclosed.
+    static TokenKind closed_or(bool closed, TokenKind kind) { return closed ? kind : TokenKind::Unclosed; }
 
     // $tag$ at i? Returns the tag length including both dollars, 0 if none.
     std::size_t dollar_tag(std::size_t i) const {
@@ -306,38 +312,31 @@ private:
         }
         if (ch == '\'') {
             if (c_.triple_quoted_strings && n1 == '\'' && at(i + 2) == '\'') {
-                triple(i, '\'');
-            } else {
-                quoted(i, '\'', c_.backslash_escapes);
+                return closed_or(triple(i, '\''), TokenKind::String);
             }
-            return TokenKind::String;
+            return closed_or(quoted(i, '\'', c_.backslash_escapes), TokenKind::String);
         }
         if (ch == '"') {
             if (c_.double_quoted_strings) {
                 if (c_.triple_quoted_strings && n1 == '"' && at(i + 2) == '"') {
-                    triple(i, '"');
-                } else {
-                    quoted(i, '"', c_.backslash_escapes);
+                    return closed_or(triple(i, '"'), TokenKind::String);
                 }
-                return TokenKind::String;
+                return closed_or(quoted(i, '"', c_.backslash_escapes), TokenKind::String);
             }
-            quoted(i, '"', false);
-            return TokenKind::QuotedIdentifier;
+            return closed_or(quoted(i, '"', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '`' && c_.backtick_identifiers) {
-            quoted(i, '`', false);
-            return TokenKind::QuotedIdentifier;
+            return closed_or(quoted(i, '`', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '[' && c_.bracket_identifiers && n1 != ']' && n1 != 0) {
-            quoted(i, ']', false);
-            return TokenKind::QuotedIdentifier;
+            return closed_or(quoted(i, ']', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '$' && c_.dollar_quotes) {
             if (std::size_t tag = dollar_tag(i)) {
                 const std::string_view open = t_.substr(i, tag);
                 const std::size_t close = t_.find(open, i + tag);
                 i = close == std::string_view::npos ? t_.size() : close + tag;
-                return TokenKind::String;
+                return closed_or(close != std::string_view::npos, TokenKind::String);
             }
         }
         if (ch == '$' && !c_.dollar_quotes && body_position_ == 3) {
@@ -384,8 +383,7 @@ private:
                     const bool escapes = c_.backslash_escapes || p == 'E';
                     const bool raw = p == 'R' || (len == 2 && std::toupper(at(i + 1)) == 'R');
                     i = j;
-                    quoted(i, '\'', escapes && !raw);
-                    return TokenKind::String;
+                    return closed_or(quoted(i, '\'', escapes && !raw), TokenKind::String);
                 }
             }
             i = j;

@@ -1,8 +1,9 @@
 #pragma once
 // The SQL lexer: one pass over the text, configured by dialect (comment
 // forms, identifier quotes, string escapes, dollar quoting, parameters).
-// Every byte lands in exactly one token; unterminated strings, comments and
-// quotes run to the end of the text.
+// Every byte lands in exactly one token; unterminated comments run to the
+// end of the text, and so does an unterminated string or quoted name, as
+// one Unclosed token.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ enum class TokenKind : std::uint8_t {
     Cast,       // ::
     Unlexable,  // a control byte or a lone byte no rule takes
     CopyData,   // the rows after COPY … FROM stdin; up to a line "\."
+    Unclosed,   // a string or quoted name without its closing quote, to the end of the text
 };
 
 struct Token {

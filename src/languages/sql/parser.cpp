@@ -52,6 +52,11 @@ ParseOutcome Parser::run() {
     ParseOutcome outcome;
     tokens_ = lex(text_, config_);
     if (tokens_.empty()) return outcome;
+    if (tokens_.back().kind == TokenKind::Unclosed) {
+        const char quote = text_[tokens_.back().start];
+        const bool name = quote == '`' || quote == '[' || (quote == '"' && !config_.double_quoted_strings);
+        outcome.unclosed = UnclosedQuote{tokens_.back().start, name};
+    }
     code_.reserve(tokens_.size());
     for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
         if (!is_trivia(tokens_[i].kind)) code_.push_back(i);
@@ -558,7 +563,8 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             }
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
-        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData)) {
+        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData ||
+                                k == TokenKind::Unclosed)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
@@ -600,6 +606,12 @@ void Parser::statement() {
     // … or a statement follows on the line, or on the next where the ";" is
     // left out
     if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+    // A quote that is never closed ends the statement it opens in: it and the
+    // rest of the text are unparsable, and the statement is incomplete.
+    if (pos_ == limit_ && limit_ < code_.size() && tokens_[code_[limit_]].kind == TokenKind::Unclosed) {
+        ++limit_;
+        unparsable_rest();
+    }
     close(K::Statement, mark);
 }
 
