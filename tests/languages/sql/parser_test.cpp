@@ -31,7 +31,7 @@ zarnu_sql::SegmentTree parse(std::string_view text, D dialect) {
 std::string tokens(const std::string& text, D dialect) {
     static const char* names[] = {"ws", "nl", "inline_comment", "block_comment", "word", "quoted_identifier",
                                   "string", "number", "parameter", "operator", "comma", "dot", "(", ")", "[", "]",
-                                  ";", "::", "unlexable", "copy_data"};
+                                  ";", "::", "unlexable", "copy_data", "unclosed"};
     std::string out;
     for (const auto& t : zarnu_sql::lex(text, zarnu_sql::dialect_config(dialect))) {
         if (t.kind == zarnu_sql::TokenKind::Whitespace || t.kind == zarnu_sql::TokenKind::Newline) continue;
@@ -77,11 +77,15 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         {D::Tsql, "@a = @@rowcount", "parameter<@a> operator<=> parameter<@@rowcount>"},
         {D::Oracle, ":name || 'x'", "parameter<:name> operator<||> string<'x'>"},
         {D::Ansi, "a >= .5 AND b != ?", "word<a> operator<>=> number<.5> word<AND> word<b> operator<!=> parameter<?>"},
-        // Unterminated constructs run to the end of the text.
-        {D::Ansi, "'abc", "string<'abc>"},
+        // Unterminated constructs run to the end of the text; a string or quoted name as one unclosed token.
+        {D::Ansi, "'abc", "unclosed<'abc>"},
         {D::Ansi, "/* abc", "block_comment</* abc>"},
-        {D::Postgres, "$x$ abc", "string<$x$ abc>"},
-        {D::Tsql, "[abc", "quoted_identifier<[abc>"},
+        {D::Postgres, "$x$ abc", "unclosed<$x$ abc>"},
+        {D::Tsql, "[abc", "unclosed<[abc>"},
+        {D::Mysql, "x 'a\\'", "word<x> unclosed<'a\\'>"},
+        {D::Bigquery, "\"\"\"a\"\" b", "unclosed<\"\"\"a\"\" b>"},
+        {D::Postgres, "E'a\\' \"b", "unclosed<E'a\\' \"b>"},
+        {D::Postgres, "N'a'\"b", "string<N'a'> unclosed<\"b>"},
         // The data rows after COPY … FROM stdin, up to the line "\.", are one token.
         {D::Postgres, "COPY t FROM stdin;\nit's\t1\n\\.\nx", "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<it's\t1\n\\.> word<x>"},
         {D::Postgres, "COPY t FROM 'f'; x", "word<COPY> word<t> word<FROM> string<'f'> ;<;> word<x>"},
