@@ -229,6 +229,31 @@ bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept {
     return p <= it->second;
 }
 
+bool TreeIndex::incomplete_text_holds(SegmentId segment, std::string_view word) const {
+    const std::uint32_t p = position(segment);
+    if (p == kUnseen || incomplete_.empty()) return false;
+    auto it = std::upper_bound(incomplete_.begin(), incomplete_.end(), p,
+                               [](std::uint32_t at, const std::pair<std::uint32_t, std::uint32_t>& run) {
+                                   return at < run.first;
+                               });
+    if (it == incomplete_.begin()) return false;
+    --it;
+    if (p > it->second) return false;
+    const auto word_char = [](char c) { return zarnu_core::is_ascii_alnum(c) || c == '_' || c == '$'; };
+    for (std::uint32_t q = it->first; q <= it->second; ++q) {
+        if (kinds_[q] != K::Unparsable) continue;
+        const std::string_view text = tree_.raw(order_[q]);
+        for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+            if (zarnu_core::equals_ignoring_ascii_case(text.substr(at, word.size()), word) &&
+                (at == 0 || !word_char(text[at - 1])) &&
+                (at + word.size() == text.size() || !word_char(text[at + word.size()]))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::uint32_t TreeIndex::count_keyword(SegmentId segment, std::string_view word) const {
     std::uint32_t n = 0;
     scan(segment, {K::Keyword}, [&](SegmentId id) {

@@ -201,6 +201,11 @@ public:
     // no ELSE, an unused CTE) is claimed there: the missing part may be in
     // the text that did not parse.
     bool in_incomplete_statement(SegmentId segment) const noexcept;
+    // Whether the segment lies in such a statement and the text of one of its
+    // unparsable segments holds `word` (upper case, ASCII case ignored) as a
+    // word: only then may the part that did not parse hold what is missing
+    // (a DELETE whose only unparsable text is a stray "*" has no WHERE).
+    bool incomplete_text_holds(SegmentId segment, std::string_view word) const;
 
     const SegmentTree& tree() const noexcept { return tree_; }
 

@@ -211,7 +211,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                        std::tuple{K::DeleteStatement, &out.dml_delete_without_where_count,
                                                   ChangeRiskKind::DeleteWithoutWhere}}) {
         for (SegmentId s : index.all(kind)) {
-            if (!runs(s) || index.in_incomplete_statement(s) ||
+            if (!runs(s) || index.incomplete_text_holds(s, "WHERE") ||
                 index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) {
                 continue;
             }
