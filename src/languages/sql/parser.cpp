@@ -425,10 +425,12 @@ bool Parser::procedural_start(std::uint32_t i) const {
 // Definitions whose body is a block of statements where the dialect has
 // no other blocks: SQLite's CREATE TRIGGER … BEGIN … END, PostgreSQL's
 // CREATE FUNCTION or PROCEDURE … BEGIN ATOMIC … END, Snowflake's CREATE
-// TASK … AS BEGIN … END (or DECLARE … BEGIN … END).
+// TASK … AS BEGIN … END (or DECLARE … BEGIN … END), also as ALTER TASK …
+// [MODIFY] AS BEGIN … END.
 bool Parser::block_body_definition(std::uint32_t i) const {
-    if (!word_at(i, "CREATE")) return false;
-    const std::uint32_t type = after_create_modifiers(i + 1);
+    const bool alter_task = dialect_ == SqlDialectKind::Snowflake && word_at(i, "ALTER") && word_at(i + 1, "TASK");
+    if (!word_at(i, "CREATE") && !alter_task) return false;
+    const std::uint32_t type = alter_task ? i + 1 : after_create_modifiers(i + 1);
     switch (dialect_) {
         case SqlDialectKind::Sqlite: return word_at(type, "TRIGGER");
         case SqlDialectKind::Postgres:
@@ -467,11 +469,13 @@ bool Parser::control_statement(std::uint32_t i) const {
             word_at(i, "REPEAT"));
 }
 
-// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i, or
-// BigQuery's TABLE FUNCTION.
+// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i,
+// BigQuery's TABLE FUNCTION, or Oracle's TYPE BODY (the bodies of a type's
+// methods).
 bool Parser::routine_word(std::uint32_t i) const {
     return word_at(i, "FUNCTION") || word_at(i, "PROCEDURE") || word_at(i, "PROC") || word_at(i, "TRIGGER") ||
-           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION"));
+           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION")) ||
+           (word_at(i, "TYPE") && word_at(i + 1, "BODY"));
 }
 
 // A client command such as \\set, which runs to the end of its line.

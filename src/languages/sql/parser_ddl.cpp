@@ -276,7 +276,8 @@ void Parser::loose_tail(bool closed) {
 bool Parser::next_statement_on_line() {
     if (config_.optional_terminator || !is(TokenKind::Word) || !line_first(pos_)) return false;
     if (!any_word(0, "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "TRUNCATE",
-                  "UPDATE")) {
+                  "UPDATE") &&
+        !(word("LOAD") && word("DATA", 1))) {
         return false;
     }
     if (pos_ > 1 && word_at(pos_ - 1, "COMMIT") && word_at(pos_ - 2, "ON")) return false;  // ON COMMIT DROP
