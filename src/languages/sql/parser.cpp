@@ -269,37 +269,64 @@ bool Parser::statement_ends_here() {
     return !config_.optional_terminator && brackets_ == 0 && next_statement_on_line();
 }
 
-// Whether the statement word at the current token goes on with the
-// statement being read instead of starting one: after a comma, AS, FOR,
-// THEN or another word that leaves its statement open (GRANT⏎INSERT …, a
-// rule's DO INSTEAD⏎DELETE …, a trigger's AFTER⏎INSERT OR⏎UPDATE); DELETE
-// WHERE (an Oracle MERGE action); the main statement after common table
-// expressions; CREATE and GRANT as the elements of a
-// CREATE SCHEMA where the dialect has them; GRANT and REVOKE of ALTER DEFAULT PRIVILEGES; and DROP or
-// ALTER in an ALTER, unless the ALTER has had its action and an object type
-// follows (ALTER TABLE t⏎DROP INDEX i is its action, ALTER TABLE t ALTER c⏎
-// DROP DEFAULT goes on with one, ALTER TABLE a ADD c int⏎DROP TABLE b starts
-// a statement).
-bool Parser::statement_goes_on() const {
-    if (continues_before(pos_)) return true;
+// Where the terminator is required: whether a statement word stands first
+// on its line at code index i (before the limit) and starts a statement
+// there, the statement before not going on with it (statement_goes_on).
+bool Parser::next_statement_at(std::uint32_t i) const {
+    if (config_.optional_terminator || i >= limit_ || tokens_[code_[i]].kind != TokenKind::Word || !line_first(i)) {
+        return false;
+    }
+    static constexpr std::string_view kWords[] = {
+        "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "SELECT", "TRUNCATE", "UPDATE",
+    };
+    const bool starts = std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view w) { return word_at(i, w); }) ||
+                        (word_at(i, "LOAD") && word_at(i + 1, "DATA")) ||
+                        (word_at(i, "WITH") && (word_at(i + 1, "RECURSIVE") || statement_word(i)));
+    if (!starts) return false;
+    if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
+    if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
+    return !statement_goes_on(i);
+}
+
+// Whether the statement word at code index i goes on with the statement
+// being read instead of starting one: after a comma, AS, FOR, THEN or
+// another word that leaves its statement open (GRANT⏎INSERT …, a rule's DO
+// INSTEAD⏎DELETE …, a trigger's AFTER⏎INSERT OR⏎UPDATE); DELETE WHERE (an
+// Oracle MERGE action); the query of an INSERT; the main statement after
+// common table expressions;
+// CREATE and GRANT as the elements of a CREATE SCHEMA where the dialect has
+// them; GRANT and REVOKE of ALTER DEFAULT PRIVILEGES; and DROP or ALTER in
+// an ALTER, unless the ALTER has had its action and an object type follows
+// (ALTER TABLE t⏎DROP INDEX i is its action, ALTER TABLE t ALTER c⏎DROP
+// DEFAULT goes on with one, ALTER TABLE a ADD c int⏎DROP TABLE b starts a
+// statement).
+bool Parser::statement_goes_on(std::uint32_t i) const {
+    if (continues_before(i)) return true;
     static constexpr std::string_view kOpenAfter[] = {
         "AFTER", "ALSO", "AND", "BEFORE", "DENY", "DO", "ELSE", "GRANT", "INSTEAD", "OF", "OR", "REVOKE", "ROW",
     };
     for (std::string_view w : kOpenAfter) {
-        if (pos_ > 0 && word_at(pos_ - 1, w)) return true;
+        if (i > 0 && word_at(i - 1, w)) return true;
     }
-    if (word("DELETE") && word("WHERE", 1)) return true;
+    if (word_at(i, "DELETE") && word_at(i + 1, "WHERE")) return true;
+    // The query of an INSERT read loosely (a rule's DO ALSO INSERT INTO t⏎
+    // SELECT …, a task's AS INSERT INTO t⏎SELECT …).
+    if (word_at(i, "SELECT") || word_at(i, "WITH")) {
+        for (std::uint32_t j = statement_from_; j < i; ++j) {
+            if (word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"))) return true;
+        }
+    }
     // The main statement after common table expressions read loosely (a
     // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
-    if (pos_ > 0 && tokens_[code_[pos_ - 1]].kind == TokenKind::RParen) {
+    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::RParen) {
         std::size_t depth = 0;
-        for (std::uint32_t i = pos_; i-- > 0;) {
-            const TokenKind k = tokens_[code_[i]].kind;
+        for (std::uint32_t j = i; j-- > 0;) {
+            const TokenKind k = tokens_[code_[j]].kind;
             if (k == TokenKind::RParen) {
                 ++depth;
             } else if (k == TokenKind::LParen && --depth == 0) {
-                if (word_at(i - 1, "AS") || (word_at(i - 1, "MATERIALIZED") && i > 1 &&
-                                             (word_at(i - 2, "AS") || word_at(i - 2, "NOT")))) {
+                if (word_at(j - 1, "AS") || (word_at(j - 1, "MATERIALIZED") && j > 1 &&
+                                             (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
                     return true;
                 }
                 break;
@@ -310,11 +337,13 @@ bool Parser::statement_goes_on() const {
     const bool schema_elements =
         dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi || dialect_ == SqlDialectKind::Db2;
     if (schema_elements && word_at(from, "CREATE") && word_at(after_create_modifiers(from + 1), "SCHEMA")) {
-        return any_word(0, "CREATE", "GRANT");
+        return word_at(i, "CREATE") || word_at(i, "GRANT");
     }
     if (!word_at(from, "ALTER")) return false;
-    if (word_at(from + 1, "DEFAULT") && word_at(from + 2, "PRIVILEGES")) return any_word(0, "GRANT", "REVOKE");
-    if (!any_word(0, "DROP", "ALTER")) return false;
+    if (word_at(from + 1, "DEFAULT") && word_at(from + 2, "PRIVILEGES")) {
+        return word_at(i, "GRANT") || word_at(i, "REVOKE");
+    }
+    if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
     static constexpr std::string_view kObjectTypes[] = {
         "AGGREGATE", "COLLATION", "CONVERSION", "DATABASE", "DOMAIN", "EVENT", "EXTENSION", "EXTERNAL",
         "FOREIGN", "FUNCTION", "GROUP", "INDEX", "LANGUAGE", "MATERIALIZED", "OPERATOR", "PIPE", "POLICY",
@@ -324,19 +353,22 @@ bool Parser::statement_goes_on() const {
     };
     std::array<char, 24> buf;
     std::string_view up;
-    const bool object = is(TokenKind::Word, 1) && upper_word(text(1), buf, up) &&
+    const bool object = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word &&
+                        upper_word(text_.substr(tokens_[code_[i + 1]].start,
+                                                tokens_[code_[i + 1]].end - tokens_[code_[i + 1]].start),
+                                   buf, up) &&
                         std::binary_search(std::begin(kObjectTypes), std::end(kObjectTypes), up);
-    return !object || !alter_has_action();
+    return !object || !alter_has_action(i);
 }
 
-// Whether the ALTER being read has had its action before the current token.
-bool Parser::alter_has_action() const {
+// Whether the ALTER being read has had its action before code index end.
+bool Parser::alter_has_action(std::uint32_t end) const {
     static constexpr std::string_view kActions[] = {
         "ADD", "ALTER", "AS", "ATTACH", "CHECK", "CLUSTER", "DETACH", "DISABLE", "DROP", "ENABLE", "INHERIT",
         "MODIFY", "NOCHECK", "OPTIONS", "OWNER", "REBUILD", "REFRESH", "RENAME", "REORGANIZE", "REPLICA",
         "RESET", "RESUME", "SET", "SUSPEND", "SWAP", "SWITCH", "UNSET", "VALIDATE", "WITH",
     };
-    for (std::uint32_t i = statement_from_ + 1; i < pos_; ++i) {
+    for (std::uint32_t i = statement_from_ + 1; i < end; ++i) {
         const Token& t = tokens_[code_[i]];
         std::array<char, 24> buf;
         std::string_view up;
@@ -346,6 +378,36 @@ bool Parser::alter_has_action() const {
         }
     }
     return false;
+}
+
+// Whether the bracket at code index i holds the actions of a rule (DO
+// [INSTEAD | ALSO] (…; …)), whose ";" ends the statement before its ")":
+// that bracket is cut, not left open.
+bool Parser::rule_actions(std::uint32_t i) const {
+    return i > 0 && (word_at(i - 1, "DO") || word_at(i - 1, "INSTEAD") || word_at(i - 1, "ALSO"));
+}
+
+// Whether the word at code index i is TABLE with one slip (a letter left
+// out, added or changed, or two neighbouring letters swapped): ALTER TALBE t
+// is no ALTER of some other object but a typo, and says so.
+bool Parser::misspelled_table(std::uint32_t i) const {
+    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+    std::array<char, 24> buf;
+    std::string_view w;
+    const Token& t = tokens_[code_[i]];
+    if (!upper_word(text_.substr(t.start, t.end - t.start), buf, w)) return false;
+    constexpr std::string_view kTable = "TABLE";
+    if (w == kTable || w.size() + 1 < kTable.size() || w.size() > kTable.size() + 1) return false;
+    std::size_t a = 0;  // the common start
+    while (a < w.size() && a < kTable.size() && w[a] == kTable[a]) ++a;
+    const std::string_view w_rest = w.substr(a), t_rest = kTable.substr(a);
+    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) {
+        return true;  // one letter changed
+    }
+    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest) return true;  // one added
+    if (w_rest == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) return true;  // one left out
+    return w_rest.size() >= 2 && t_rest.size() >= 2 && w_rest[0] == t_rest[1] && w_rest[1] == t_rest[0] &&
+           w_rest.substr(2) == t_rest.substr(2);  // two swapped
 }
 
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the

@@ -172,8 +172,14 @@ bool Parser::create() {
             }
         }
         // A body of statements: BEGIN … END, also SQLite's trigger body and
-        // PostgreSQL's BEGIN ATOMIC … END.
-        while (!at_end()) {
+        // PostgreSQL's BEGIN ATOMIC … END. Where a body may also be one bare
+        // statement (MySQL's CREATE PROCEDURE p() DELETE …, DB2's trigger
+        // after MODE DB2SQL) or runs to a "/" line (Oracle), a statement word
+        // first on its line belongs to the definition; elsewhere it starts the
+        // next statement.
+        const bool bare_body = dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Db2 ||
+                               dialect_ == SqlDialectKind::Oracle;
+        while (!at_end() && (bare_body || !statement_ends_here())) {
             if (word("BEGIN") && !transaction_begin(pos_)) {
                 procedural_body();
             } else {
@@ -274,20 +280,13 @@ void Parser::loose_tail(bool closed) {
 // that cannot go on (a closed column list, a view's query). The ";" was
 // left out, and the word starts the next statement.
 bool Parser::next_statement_on_line() {
-    if (config_.optional_terminator || !is(TokenKind::Word) || !line_first(pos_)) return false;
-    if (!any_word(0, "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "TRUNCATE",
-                  "UPDATE") &&
-        !(word("LOAD") && word("DATA", 1))) {
-        return false;
-    }
-    if (pos_ > 1 && word_at(pos_ - 1, "COMMIT") && word_at(pos_ - 2, "ON")) return false;  // ON COMMIT DROP
-    if (pos_ > 0 && word_at(pos_ - 1, "ON")) return false;
-    if (statement_goes_on()) return false;
+    if (!next_statement_at(pos_)) return false;
     split_before_ = pos_;
     return true;
 }
 
 bool Parser::alter() {
+    if (misspelled_table(pos_ + 1)) return false;  // the statement is unparsable, not some other ALTER
     const std::size_t mark = open();
     keyword();
     if (word("TABLE")) {

@@ -171,8 +171,11 @@ private:
     void loose_tail(bool closed = false);
     bool next_statement_on_line();
     bool statement_ends_here();
-    bool statement_goes_on() const;
-    bool alter_has_action() const;
+    bool next_statement_at(std::uint32_t i) const;
+    bool statement_goes_on(std::uint32_t i) const;
+    bool alter_has_action(std::uint32_t end) const;
+    bool rule_actions(std::uint32_t open_at) const;
+    bool misspelled_table(std::uint32_t i) const;
     bool alter();
     bool drop();
     bool explain();
@@ -225,7 +228,7 @@ private:
     // A plain name: a word that is not reserved, or a quoted identifier.
     bool name(std::uint32_t k = 0) const {
         return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) &&
-               !statement_word_next(k);
+               !statement_word_next(k) && !(brackets_ == 0 && next_statement_at(pos_ + k));
     }
 
     // Statement splitting at line breaks: on, from the statement's first
@@ -337,6 +340,7 @@ private:
     SegmentId bracketed(Inner inner, SegmentKind k = K::Bracketed) {
         Level level(*this);
         const std::size_t mark = open();
+        const std::uint32_t open_at = pos_;
         const std::uint32_t close_at = std::min(match_[pos_], limit_);
         take(K::StartBracket);
         const std::uint32_t saved = limit_;
@@ -346,7 +350,11 @@ private:
         unparsable_rest();
         --brackets_;
         limit_ = saved;
-        if (!failed_ && is(TokenKind::RParen)) take(K::EndBracket);
+        if (!failed_ && is(TokenKind::RParen)) {
+            take(K::EndBracket);
+        } else if (!failed_ && !rule_actions(open_at)) {
+            close(K::Unparsable, open());  // where the ")" that never comes belongs
+        }
         return close(k, mark);
     }
     // "[", what `inner` takes and "]", inside a node of kind `k`: one level
