@@ -196,11 +196,12 @@ private:
 
     // A quoted run from the quote at i: the quote doubled escapes itself, and
     // a backslash escapes the next byte when `backslash` is set. False when
-    // the text ends before the closing quote.
-    bool quoted(std::size_t& i, char close, bool backslash) const {
+    // the text (or the line, `in_line`) ends before the closing quote.
+    bool quoted(std::size_t& i, char close, bool backslash, bool in_line = false) const {
         ++i;
         while (has(i)) {
             const char ch = t_[i];
+            if (in_line && ch == '\n') return false;
             if (backslash && ch == '\\' && has(i + 1)) {
                 i += 2;
             } else if (ch == close) {
@@ -309,6 +310,12 @@ private:
         if (ch == '/' && n1 == '*') {
             block_comment(i);
             return TokenKind::BlockComment;
+        }
+        if ((ch == '\'' || ch == '"') && client_line_) {
+            // A client command reads its quoted words within its line.
+            const bool closed = quoted(i, static_cast<char>(ch), false, true);
+            if (!closed) to_line_end(i);
+            return ch == '"' ? TokenKind::QuotedIdentifier : TokenKind::String;
         }
         if (ch == '\'') {
             if (c_.triple_quoted_strings && n1 == '\'' && at(i + 2) == '\'') {

@@ -62,6 +62,7 @@ ParseOutcome Parser::run() {
         if (!is_trivia(tokens_[i].kind)) code_.push_back(i);
     }
     match_brackets();
+    find_glued_quotes();
     mark_line_starts();
     tree_.reserve(code_.size() * 2 + 16);
     limit_ = static_cast<std::uint32_t>(code_.size());
@@ -117,6 +118,26 @@ void Parser::match_brackets() {
     for (std::uint32_t i = static_cast<std::uint32_t>(code_.size()); i-- > 0;) {
         const bool paren = tokens_[code_[i]].kind == TokenKind::LParen;
         after_parens_[i] = !paren ? i : i + 1 < code_.size() ? after_parens_[i + 1] : i + 1;
+    }
+}
+
+// A string or quoted name whose closing quote touches a name or number
+// ('abc'def, "a"1): valid SQL puts something between them, so the quote is
+// most likely the opening one of the next literal, paired with a quote that
+// is missing or stray earlier on; every later pairing is then off by one,
+// and the reader is told where it first shows.
+void Parser::find_glued_quotes() {
+    for (std::uint32_t i = 0; i + 1 < code_.size(); ++i) {
+        const Token& t = tokens_[code_[i]];
+        const Token& n = tokens_[code_[i + 1]];
+        if ((t.kind != TokenKind::String && t.kind != TokenKind::QuotedIdentifier) || n.start != t.end ||
+            (n.kind != TokenKind::Word && n.kind != TokenKind::Number)) {
+            continue;
+        }
+        const char last = text_[t.end - 1];
+        if (last != '\'' && last != '"' && last != '`' && last != ']') continue;
+        if (glued_.empty()) glued_.assign(code_.size(), 0);
+        glued_[i] = 1;
     }
 }
 

@@ -55,6 +55,7 @@ private:
     // parser.cpp: the driver, statement splitting and loose statements
     void unparsable_rest();
     void match_brackets();
+    void find_glued_quotes();
     void file();
     bool alone_on_line(std::uint32_t i, std::uint32_t extra_after = 0) const;
     bool is_go(std::uint32_t i) const;
@@ -264,7 +265,9 @@ private:
         flush_trivia(code_[pos_]);
         const Token& t = tok();
         const SegmentId id = tree_.add_token(k, t.start, t.end);
-        pending_.push_back(id);
+        // A quote closed right before a name or number (glued_) pairs with
+        // the wrong quote: the token is unparsable.
+        pending_.push_back(glued_.empty() || !glued_[pos_] ? id : tree_.add_node(K::Unparsable, std::span(&id, 1), t.start));
         emitted_ = code_[pos_] + 1;
         ++pos_;
         return id;
@@ -383,6 +386,7 @@ private:
     std::vector<std::uint32_t> code_;
     std::vector<std::uint32_t> match_;
     std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
+    std::vector<std::uint8_t> glued_;          // by code index: a quoted token closed right before a name or number
     SegmentTree tree_;
     std::vector<SegmentId> pending_;
     std::uint32_t pos_ = 0;
