@@ -111,6 +111,9 @@ void Parser::match_brackets() {
             deep_ = deep_ || open_at.size() + squares > kShallow;
         } else if (k == TokenKind::RSquare && squares > 0) {
             --squares;
+        } else if (k == TokenKind::RParen || k == TokenKind::RSquare) {
+            if (stray_.empty()) stray_.assign(code_.size(), 0);
+            stray_[i] = 1;  // closes nothing
         }
     }
     deep_ = deep_ || nesting_words > kShallow;
@@ -817,9 +820,14 @@ void Parser::loose() {
     while (!at_end() && !statement_ends_here()) loose_item();
 }
 
-// One bracket, body, call, foreign-key target or token of a loose run.
+// One bracket, body, call, foreign-key target or token of a loose run; a
+// ")" or "]" that closes nothing is unparsable, not part of the run.
 void Parser::loose_item() {
-    if (is(TokenKind::LParen)) {
+    if (!stray_.empty() && stray_[pos_]) {
+        const std::size_t mark = open();
+        take_leaf();
+        close(K::Unparsable, mark);
+    } else if (is(TokenKind::LParen)) {
         bracketed([this] { loose(); });
     } else if (config_.procedural_blocks && word("BEGIN") && !transaction_begin(pos_)) {
         procedural_body();

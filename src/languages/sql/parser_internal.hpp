@@ -387,6 +387,7 @@ private:
     std::vector<std::uint32_t> match_;
     std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
     std::vector<std::uint8_t> glued_;          // by code index: a quoted token closed right before a name or number
+    std::vector<std::uint8_t> stray_;          // by code index: a ")" or "]" that closes nothing
     SegmentTree tree_;
     std::vector<SegmentId> pending_;
     std::uint32_t pos_ = 0;
