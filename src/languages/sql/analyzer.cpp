@@ -158,7 +158,9 @@ zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& so
         result.diagnostics.push_back(ParseDiagnostic{
             DiagnosticSeverity::Warning, "sql.unclosed_quote",
             std::string(parsed.unclosed->name ? "quoted name" : "string literal") + " opened on line " +
-                std::to_string(line) + " is never closed; the rest of the file is unparsable",
+                std::to_string(line) +
+                (parsed.unclosed->to_end ? " is never closed; the rest of the file is unparsable"
+                                         : " is not closed on its line; the rest of the line is unparsable"),
             std::nullopt});
     }
     if (auto d = directive_diagnostic(choice)) result.diagnostics.push_back(std::move(*d));

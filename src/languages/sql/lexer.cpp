@@ -336,7 +336,10 @@ private:
             return closed_or(quoted(i, '`', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '[' && c_.bracket_identifiers && n1 != ']' && n1 != 0) {
-            return closed_or(quoted(i, ']', false), TokenKind::QuotedIdentifier);
+            // A bracketed name does not go on past its line: [a;⏎… is a slip.
+            const bool closed = quoted(i, ']', false, true);
+            if (!closed) to_line_end(i);
+            return closed_or(closed, TokenKind::QuotedIdentifier);
         }
         if (ch == '$' && c_.dollar_quotes) {
             if (std::size_t tag = dollar_tag(i)) {

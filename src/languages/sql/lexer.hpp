@@ -3,7 +3,7 @@
 // forms, identifier quotes, string escapes, dollar quoting, parameters).
 // Every byte lands in exactly one token; unterminated comments run to the
 // end of the text, and so does an unterminated string or quoted name, as
-// one Unclosed token.
+// one Unclosed token (a bracketed name only to the end of its line).
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -60,7 +60,7 @@ enum class TokenKind : std::uint8_t {
     Cast,       // ::
     Unlexable,  // a control byte or a lone byte no rule takes
     CopyData,   // the rows after COPY … FROM stdin; up to a line "\."
-    Unclosed,   // a string or quoted name without its closing quote, to the end of the text
+    Unclosed,   // a string or quoted name without its closing quote, to the end of the text (or line)
 };
 
 struct Token {

@@ -52,10 +52,12 @@ ParseOutcome Parser::run() {
     ParseOutcome outcome;
     tokens_ = lex(text_, config_);
     if (tokens_.empty()) return outcome;
-    if (tokens_.back().kind == TokenKind::Unclosed) {
-        const char quote = text_[tokens_.back().start];
+    const auto unclosed = std::find_if(tokens_.begin(), tokens_.end(),
+                                       [](const Token& t) { return t.kind == TokenKind::Unclosed; });
+    if (unclosed != tokens_.end()) {
+        const char quote = text_[unclosed->start];
         const bool name = quote == '`' || quote == '[' || (quote == '"' && !config_.double_quoted_strings);
-        outcome.unclosed = UnclosedQuote{tokens_.back().start, name};
+        outcome.unclosed = UnclosedQuote{unclosed->start, name, unclosed->end == text_.size()};
     }
     code_.reserve(tokens_.size());
     for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
@@ -696,8 +698,8 @@ void Parser::statement() {
     // … or a statement follows on the line, or on the next where the ";" is
     // left out
     if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
-    // A quote that is never closed ends the statement it opens in: it and the
-    // rest of the text are unparsable, and the statement is incomplete.
+    // A quote that is never closed ends the statement it opens in: it and
+    // what it runs over are unparsable, and the statement is incomplete.
     if (pos_ == limit_ && limit_ < code_.size() && tokens_[code_[limit_]].kind == TokenKind::Unclosed) {
         ++limit_;
         unparsable_rest();

@@ -18,11 +18,12 @@ namespace zarnu_sql {
 
 inline constexpr std::size_t kMaxNesting = 1000;
 
-// A string literal or quoted name whose closing quote never comes: it runs
-// to the end of the text.
+// The first string literal or quoted name whose closing quote never comes:
+// it runs to the end of the text (a bracketed name to the end of its line).
 struct UnclosedQuote {
     std::uint32_t start = 0;  // the byte offset of its opening quote
     bool name = false;        // a quoted name, not a string literal
+    bool to_end = true;       // it runs to the end of the text
 };
 
 struct ParseOutcome {

@@ -244,7 +244,8 @@ void Parser::order_by_and_limit() {
     if (word("LIMIT") || word("OFFSET") || word("FETCH")) limit_clause();
     if (word("FOR") && any_word(1, "UPDATE", "SHARE", "NO", "KEY", "READ", "XML", "JSON", "BROWSE")) {
         const std::size_t m = open();
-        while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next()) {
+        while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next() &&
+               !statement_ends_here()) {
             if (is(TokenKind::LParen)) {  // FOR XML PATH ('row'), ROOT ('rows'), TYPE
                 bracketed([this] { loose(); });
             } else {
