@@ -132,9 +132,26 @@ void Parser::match_brackets() {
 // is missing or stray earlier on; every later pairing is then off by one,
 // and the reader is told where it first shows.
 void Parser::find_glued_quotes() {
+    // Words that may stand right before a literal's opening quote: typed
+    // literals (DATE'2024-01-01') and Oracle's q'[…]'.
+    static constexpr std::string_view kBeforeQuote[] = {
+        "BIGNUMERIC", "DATE", "DATETIME", "INTERVAL", "JSON", "NQ", "NUMERIC", "Q", "TIME", "TIMESTAMP",
+    };
     for (std::uint32_t i = 0; i + 1 < code_.size(); ++i) {
         const Token& t = tokens_[code_[i]];
         const Token& n = tokens_[code_[i + 1]];
+        // The same slip seen from the other side: a quote that opens right
+        // after a name (stdou't).
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (t.kind == TokenKind::Word && n.start == t.end &&
+            (n.kind == TokenKind::String || n.kind == TokenKind::QuotedIdentifier) &&
+            (text_[n.start] == '\'' || text_[n.start] == '"') && text_[t.start] != '_' &&
+            !(upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+              std::find(std::begin(kBeforeQuote), std::end(kBeforeQuote), up) != std::end(kBeforeQuote))) {
+            if (glued_.empty()) glued_.assign(code_.size(), 0);
+            glued_[i + 1] = 1;
+        }
         if ((t.kind != TokenKind::String && t.kind != TokenKind::QuotedIdentifier) || n.start != t.end ||
             (n.kind != TokenKind::Word && n.kind != TokenKind::Number)) {
             continue;
