@@ -352,10 +352,10 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
         if (i > 0 && word_at(i - 1, w)) return true;
     }
     if (word_at(i, "DELETE") && word_at(i + 1, "WHERE")) return true;
-    // The query of an INSERT read loosely (a rule's DO ALSO INSERT INTO t⏎
-    // SELECT …, a task's AS INSERT INTO t⏎SELECT …).
+    // The query of an INSERT read loosely inside another statement (a rule's
+    // DO ALSO INSERT INTO t⏎SELECT …, a task's AS INSERT INTO t⏎SELECT …).
     if (word_at(i, "SELECT") || word_at(i, "WITH")) {
-        for (std::uint32_t j = statement_from_; j < i; ++j) {
+        for (std::uint32_t j = statement_from_ + 1; j < i; ++j) {
             if (word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"))) return true;
         }
     }
