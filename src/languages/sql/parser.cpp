@@ -65,6 +65,19 @@ ParseOutcome Parser::run() {
     }
     match_brackets();
     find_glued_quotes();
+    // Whether each code token is the first code on its line (line_first),
+    // known in one pass: it is asked of names everywhere.
+    first_on_line_.assign(code_.size(), 0);
+    bool first = true;
+    for (std::uint32_t t = 0, c = 0; t < tokens_.size(); ++t) {
+        const TokenKind k = tokens_[t].kind;
+        if (k == TokenKind::Newline) {
+            first = true;
+        } else if (k != TokenKind::Whitespace && k != TokenKind::BlockComment) {
+            if (!is_trivia(k)) first_on_line_[c++] = first;
+            first = false;
+        }
+    }
     mark_line_starts();
     tree_.reserve(code_.size() * 2 + 16);
     limit_ = static_cast<std::uint32_t>(code_.size());
@@ -93,6 +106,7 @@ void Parser::unparsable_rest() {
 // nested constructs).
 void Parser::match_brackets() {
     match_.assign(code_.size(), kNone);
+    open_of_.assign(code_.size(), kNone);
     std::vector<std::uint32_t> open_at;
     std::size_t squares = 0;  // open "["
     std::size_t nesting_words = 0;
@@ -107,6 +121,7 @@ void Parser::match_brackets() {
             deep_ = deep_ || open_at.size() + squares > kShallow;
         } else if (k == TokenKind::RParen && !open_at.empty()) {
             match_[open_at.back()] = i;
+            open_of_[i] = open_at.back();
             open_at.pop_back();
         } else if (k == TokenKind::LSquare) {
             ++squares;
@@ -316,16 +331,14 @@ bool Parser::statement_ends_here() {
 // on its line at code index i (before the limit) and starts a statement
 // there, the statement before not going on with it (statement_goes_on).
 bool Parser::next_statement_at(std::uint32_t i) const {
-    if (config_.optional_terminator || i >= limit_ || tokens_[code_[i]].kind != TokenKind::Word || !line_first(i)) {
-        return false;
-    }
+    if (config_.optional_terminator || i >= limit_ || tokens_[code_[i]].kind != TokenKind::Word) return false;
     static constexpr std::string_view kWords[] = {
         "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "SELECT", "TRUNCATE", "UPDATE",
     };
     const bool starts = std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view w) { return word_at(i, w); }) ||
                         (word_at(i, "LOAD") && word_at(i + 1, "DATA")) ||
                         (word_at(i, "WITH") && (word_at(i + 1, "RECURSIVE") || statement_word(i)));
-    if (!starts) return false;
+    if (!starts || !line_first(i)) return false;
     if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
     if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
     return !statement_goes_on(i);
@@ -355,25 +368,21 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
     // The query of an INSERT read loosely inside another statement (a rule's
     // DO ALSO INSERT INTO t⏎SELECT …, a task's AS INSERT INTO t⏎SELECT …).
     if (word_at(i, "SELECT") || word_at(i, "WITH")) {
-        for (std::uint32_t j = statement_from_ + 1; j < i; ++j) {
-            if (word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"))) return true;
+        // Scanned once per statement, however many such words it holds.
+        if (insert_scan_.statement != statement_from_) insert_scan_ = {statement_from_, statement_from_ + 1, false};
+        for (; !insert_scan_.found && insert_scan_.next < i; ++insert_scan_.next) {
+            const std::uint32_t j = insert_scan_.next;
+            insert_scan_.found = word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"));
         }
+        if (insert_scan_.found) return true;
     }
     // The main statement after common table expressions read loosely (a
     // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
-    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::RParen) {
-        std::size_t depth = 0;
-        for (std::uint32_t j = i; j-- > 0;) {
-            const TokenKind k = tokens_[code_[j]].kind;
-            if (k == TokenKind::RParen) {
-                ++depth;
-            } else if (k == TokenKind::LParen && --depth == 0) {
-                if (word_at(j - 1, "AS") || (word_at(j - 1, "MATERIALIZED") && j > 1 &&
-                                             (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
-                    return true;
-                }
-                break;
-            }
+    if (i > 0 && open_of_[i - 1] != kNone) {
+        const std::uint32_t j = open_of_[i - 1];
+        if (word_at(j - 1, "AS") ||
+            (word_at(j - 1, "MATERIALIZED") && j > 1 && (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
+            return true;
         }
     }
     const std::uint32_t from = statement_from_;
@@ -595,6 +604,7 @@ bool Parser::meta_command(std::uint32_t i) const {
 
 // Whether the code token at code index i is the first code on its line.
 bool Parser::line_first(std::uint32_t i) const {
+    if (!first_on_line_.empty()) return first_on_line_[i] != 0;
     for (std::uint32_t j = code_[i]; j-- > 0;) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) return true;

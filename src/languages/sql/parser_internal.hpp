@@ -388,6 +388,15 @@ private:
     std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
     std::vector<std::uint8_t> glued_;          // by code index: a quoted token closed right before a name or number
     std::vector<std::uint8_t> stray_;          // by code index: a ")" or "]" that closes nothing
+    std::vector<std::uint32_t> open_of_;       // by code index of a ")": its "(" (kNone when unmatched)
+    std::vector<std::uint8_t> first_on_line_;  // by code index: the first code on its line
+    // How far statement_goes_on has looked for an INSERT INTO in a statement.
+    struct InsertScan {
+        std::uint32_t statement = kNone;
+        std::uint32_t next = 0;
+        bool found = false;
+    };
+    mutable InsertScan insert_scan_;
     SegmentTree tree_;
     std::vector<SegmentId> pending_;
     std::uint32_t pos_ = 0;
