@@ -86,6 +86,9 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         {D::Bigquery, "\"\"\"a\"\" b", "unclosed<\"\"\"a\"\" b>"},
         {D::Postgres, "E'a\\' \"b", "unclosed<E'a\\' \"b>"},
         {D::Postgres, "N'a'\"b", "string<N'a'> unclosed<\"b>"},
+        // A bracketed name ends with its line; a client command's quotes end with theirs.
+        {D::Tsql, "[a;\nb]", "unclosed<[a;> word<b> ]<]>"},
+        {D::Postgres, "\\set x 'a\nSELECT 'b'", "unlexable<\\> word<set> word<x> string<'a> word<SELECT> string<'b'>"},
         // The data rows after COPY … FROM stdin, up to the line "\.", are one token.
         {D::Postgres, "COPY t FROM stdin;\nit's\t1\n\\.\nx", "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<it's\t1\n\\.> word<x>"},
         {D::Postgres, "COPY t FROM 'f'; x", "word<COPY> word<t> word<FROM> string<'f'> ;<;> word<x>"},
