@@ -217,30 +217,25 @@ TreeIndex::TreeIndex(const SegmentTree& tree)
     }
 }
 
-bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept {
+const std::pair<std::uint32_t, std::uint32_t>* TreeIndex::incomplete_run(SegmentId segment) const noexcept {
     const std::uint32_t p = position(segment);
-    if (p == kUnseen || incomplete_.empty()) return false;
+    if (p == kUnseen || incomplete_.empty()) return nullptr;
     auto it = std::upper_bound(incomplete_.begin(), incomplete_.end(), p,
                                [](std::uint32_t at, const std::pair<std::uint32_t, std::uint32_t>& run) {
                                    return at < run.first;
                                });
-    if (it == incomplete_.begin()) return false;
+    if (it == incomplete_.begin()) return nullptr;
     --it;
-    return p <= it->second;
+    return p <= it->second ? &*it : nullptr;
 }
 
+bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept { return incomplete_run(segment) != nullptr; }
+
 bool TreeIndex::incomplete_text_holds(SegmentId segment, std::string_view word) const {
-    const std::uint32_t p = position(segment);
-    if (p == kUnseen || incomplete_.empty()) return false;
-    auto it = std::upper_bound(incomplete_.begin(), incomplete_.end(), p,
-                               [](std::uint32_t at, const std::pair<std::uint32_t, std::uint32_t>& run) {
-                                   return at < run.first;
-                               });
-    if (it == incomplete_.begin()) return false;
-    --it;
-    if (p > it->second) return false;
+    const auto* run = incomplete_run(segment);
+    if (run == nullptr) return false;
     const auto word_char = [](char c) { return zarnu_core::is_ascii_alnum(c) || c == '_' || c == '$'; };
-    for (std::uint32_t q = it->first; q <= it->second; ++q) {
+    for (std::uint32_t q = run->first; q <= run->second; ++q) {
         if (kinds_[q] != K::Unparsable) continue;
         const std::string_view text = tree_.raw(order_[q]);
         for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {

@@ -212,6 +212,8 @@ public:
 private:
     static constexpr std::uint32_t kUnseen = UINT32_MAX;
     std::uint32_t position(SegmentId id) const noexcept { return id < pos_.size() ? pos_[id] : kUnseen; }
+    // The pre-order run of the incomplete statement that holds the segment.
+    const std::pair<std::uint32_t, std::uint32_t>* incomplete_run(SegmentId segment) const noexcept;
     const SegmentTree& tree_;
     bool any_class_ = false;
     std::vector<std::uint32_t> pos_;             // by segment: its pre-order position
