@@ -42,6 +42,7 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Oracle:
             c.colon_parameters = c.slash_terminator = c.procedural_blocks = c.outer_join_marker = true;
+            c.hash_in_names = true;
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
@@ -370,7 +371,7 @@ private:
         if (is_word_start(ch) || (ch == '#' && c_.hash_identifiers && (is_word_start(n1) || n1 == '#'))) {
             // String prefixes: N'…', E'…' (backslash escapes), B'…', X'…', R'…'.
             std::size_t j = i;
-            while (has(j) && is_word_char(at(j)) && !no_break_space(j)) ++j;
+            while (has(j) && (is_word_char(at(j)) || (c_.hash_in_names && at(j) == '#')) && !no_break_space(j)) ++j;
             if (ch == '#') {
                 ++j;
                 while (has(j) && (is_word_char(at(j)) || t_[j] == '#')) ++j;

@@ -34,6 +34,7 @@ struct DialectConfig {
     bool typed_literals = false;         // int2 '2': a type name before a string (no alias)
     bool optional_terminator = false;    // a statement word first on a line starts a statement
     bool numeric_suffixes = false;       // 5BD, 1L: a literal's type after its digits
+    bool hash_in_names = false;          // tabl#e1: "#" inside a name, as "$"
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;

@@ -373,11 +373,12 @@ bool Parser::control_statement(std::uint32_t i) const {
             word_at(i, "REPEAT"));
 }
 
-// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i, or
-// BigQuery's TABLE FUNCTION.
+// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i,
+// BigQuery's TABLE FUNCTION or MySQL's EVENT.
 bool Parser::routine_word(std::uint32_t i) const {
     return word_at(i, "FUNCTION") || word_at(i, "PROCEDURE") || word_at(i, "PROC") || word_at(i, "TRIGGER") ||
-           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION"));
+           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION")) ||
+           (dialect_ == SqlDialectKind::Mysql && word_at(i, "EVENT"));
 }
 
 // A client command such as \\set, which runs to the end of its line.
@@ -523,6 +524,8 @@ bool Parser::statement_body() {
     }
     // REPLACE TABLE t … (Spark) creates the table anew.
     if (word("REPLACE") && word("TABLE", 1) && !word("INTO", 2)) return create();
+    // Teradata's REPLACE VIEW v AS … creates or replaces the view.
+    if (word("REPLACE") && word("VIEW", 1) && name(2)) return create();
     if (word("INSERT") || (word("REPLACE") && (word("INTO", 1) || name(1)))) return insert();
     // T-SQL's UPDATE STATISTICS t [index] [WITH …] refreshes statistics and
     // changes no rows.
@@ -571,7 +574,7 @@ bool Parser::statement_body() {
         close(K::OtherStatement, mark);
         return true;
     }
-    if (word("SET")) return loose_statement(K::SetStatement);
+    if (word("SET")) return set_statement();
     // A psql variable that holds a whole statement (:query;).
     if (config_.meta_commands && is(TokenKind::Parameter) && text().starts_with(":")) {
         const std::size_t mark = open();
@@ -588,8 +591,13 @@ bool Parser::statement_body() {
         close(K::UseStatement, mark);
         return true;
     }
+    if (word("COPY")) return copy();
+    if (word("LOAD") && word("DATA", 1)) return load_data();
+    if (word("RENAME") && word("TABLE", 1)) return rename_tables();
+    // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
+    if (word("COLLECT") && any_word(1, "STATISTICS", "STATS", "STAT")) return loose_statement(K::OtherStatement);
     static constexpr std::string_view kOthers[] = {
-        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT", "COPY",
+        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
         "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
@@ -612,6 +620,22 @@ bool Parser::statement_body() {
         return loose_statement(K::OtherStatement);
     }
     return false;
+}
+
+// SET …, loosely, except that a query in brackets (SET @x = (SELECT …))
+// is read as a query.
+bool Parser::set_statement() {
+    const std::size_t mark = open();
+    keyword();
+    while (!at_end()) {
+        if (is(TokenKind::LParen) && starts_query(1)) {
+            bracketed([this] { query(); });
+        } else {
+            loose_item();
+        }
+    }
+    close(K::SetStatement, mark);
+    return true;
 }
 
 // Keyword(s) and whatever follows, loosely.

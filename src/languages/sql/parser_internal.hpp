@@ -76,6 +76,7 @@ private:
     void statement();
     bool statement_body();
     bool loose_statement(SegmentKind k);
+    bool set_statement();
     void loose();
     void loose_item();
 
@@ -97,6 +98,8 @@ private:
     void expression_clause(SegmentKind k, int keywords);
     void from_clause();
     void from_expressions();
+    bool stream_prefix(std::uint32_t k) const;
+    bool navigates_alias() const;
     bool join_start() const;
     bool from_expression();
     bool from_element();
@@ -157,6 +160,10 @@ private:
     bool delete_names_before_from() const;
     bool merge();
     bool truncate();
+    bool copy();
+    bool load_data();
+    bool rename_tables();
+    void read_table();
 
     // parser_ddl.cpp: CREATE, ALTER, DROP and EXPLAIN
     bool create_modifier_at(std::uint32_t i) const;
@@ -164,6 +171,9 @@ private:
     void create_modifiers();
     void if_not_exists();
     bool create();
+    bool routine(std::size_t mark);
+    void view_rest(std::size_t mark, SegmentKind k);
+    bool view_redefinition() const;
     void table_definitions();
     bool table_definition();
     void references_clause();
@@ -383,6 +393,11 @@ private:
     static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
     Split split_;
+    // Redshift and BigQuery: the aliases (and unaliased table names) of the
+    // FROM clauses being read, innermost last; FROM c, c.orders navigates
+    // into a column of c.
+    std::vector<std::string_view> from_aliases_;
+    std::size_t from_clauses_ = 0;  // FROM clauses open
     bool failed_ = false;
     std::uint32_t split_before_ = kNone;  // a statement starts here (next_statement_on_line)
     bool deep_ = false;

@@ -348,9 +348,33 @@ void Parser::expression_clause(SegmentKind k, int keywords) {
 // ---- FROM and joins ----------------------------------------------------
 void Parser::from_clause() {
     const std::size_t mark = open();
+    const std::size_t aliases = from_aliases_.size();
     keyword();
+    ++from_clauses_;
     from_expressions();
+    --from_clauses_;
+    from_aliases_.resize(aliases);
     close(K::FromClause, mark);
+}
+
+// Databricks' STREAM before a table or a table function: the rows as a
+// stream (Spark SQL's grammar here).
+bool Parser::stream_prefix(std::uint32_t k) const {
+    return dialect_ == SqlDialectKind::Sparksql && word("STREAM", k) && name(k + 1) &&
+           (is(TokenKind::LParen, k + 2) || is(TokenKind::Dot, k + 2));
+}
+
+// Redshift and BigQuery: whether the dotted name here starts with an alias
+// (or unaliased table name) of an enclosing FROM clause, so that it
+// navigates into that table's nested column rather than naming a table.
+bool Parser::navigates_alias() const {
+    if ((dialect_ != SqlDialectKind::Redshift && dialect_ != SqlDialectKind::Bigquery) || !is(TokenKind::Dot, 1)) {
+        return false;
+    }
+    const std::string_view first = text();
+    return std::any_of(from_aliases_.begin(), from_aliases_.end(), [&](std::string_view a) {
+        return zarnu_core::equals_ignoring_ascii_case(a, first);
+    });
 }
 
 void Parser::from_expressions() {
@@ -405,14 +429,17 @@ bool Parser::from_expression() {
 
 bool Parser::from_element() {
     std::uint32_t k = 0;
-    while (word("LATERAL", k) || word("ONLY", k)) ++k;
+    while (word("LATERAL", k) || word("ONLY", k) || stream_prefix(k)) ++k;
     if (!(is(TokenKind::LParen, k) || name(k) || is(TokenKind::Parameter, k) || (k == 0 && word("VALUES")))) {
         return false;
     }
     const std::size_t mark = open();
     opt("LATERAL");
     opt("ONLY");
+    if (stream_prefix(0)) keyword();
     const std::size_t table = open();
+    // The name an unaliased table goes by (its last part), for navigation.
+    std::string_view implicit_alias;
     if (word("VALUES")) {  // Spark: FROM VALUES (1, 'a'), (2, 'b') AS t(id, name)
         values_clause();
     } else if (dialect_ == SqlDialectKind::Db2 && any_word(0, "FINAL", "NEW", "OLD") && word("TABLE", 1) &&
@@ -433,8 +460,11 @@ bool Parser::from_element() {
         function();
     } else if (name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
         function();
+    } else if (navigates_alias()) {
+        reference(K::ColumnReference);
     } else if (name() || is(TokenKind::Parameter)) {
         reference(K::TableReference);
+        implicit_alias = text_.substr(tokens_[code_[pos_ - 1]].start, tokens_[code_[pos_ - 1]].end - tokens_[code_[pos_ - 1]].start);
         // PostgreSQL's t* (the table and its children, the old spelling).
         if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
             take(K::Symbol);
@@ -464,7 +494,14 @@ bool Parser::from_element() {
         if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
     }
     element_suffixes();
-    if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1))) alias(true);
+    const std::uint32_t alias_at = pos_ + (word("AS") ? 1 : 0);
+    if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1)) && alias(true)) {
+        implicit_alias = text_.substr(tokens_[code_[alias_at]].start, tokens_[code_[alias_at]].end - tokens_[code_[alias_at]].start);
+    }
+    if ((dialect_ == SqlDialectKind::Redshift || dialect_ == SqlDialectKind::Bigquery) && from_clauses_ > 0 &&
+        !implicit_alias.empty()) {
+        from_aliases_.push_back(implicit_alias);
+    }
     pivot();
     // PostgreSQL: f() AS (a int, b text), the columns of a record-returning call.
     if (word("AS") && is(TokenKind::LParen, 1)) {
