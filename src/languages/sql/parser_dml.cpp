@@ -75,6 +75,8 @@ bool Parser::insert() {
         keyword();
         loose();
     }
+    // MySQL: VALUES (…) AS new [(a, b)] names the new row for ON DUPLICATE KEY.
+    if (dialect_ == SqlDialectKind::Mysql && word("AS") && name(1)) alias(true);
     if (word("ON") && word("CONFLICT", 1)) {
         keyword();
         keyword();
@@ -137,6 +139,8 @@ void Parser::set_clause_list(bool with_keyword) {
         const std::size_t s = open();
         if (is(TokenKind::LParen)) {
             bracketed([this] { name_list(K::ColumnReference); });
+        } else if (dialect_ == SqlDialectKind::Tsql && name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
+            function();  // an XML method that changes the column: x.modify('…')
         } else if (name() || is(TokenKind::Parameter)) {
             reference(K::ColumnReference);
             postfix();  // arr[4] = …
@@ -235,9 +239,18 @@ bool Parser::update() {
     return true;
 }
 
-// MySQL's PARTITION (p, …) after a target table.
+// MySQL's PARTITION (p, …) after a target table; Oracle's PARTITION (p),
+// SUBPARTITION (p) and [SUB]PARTITION FOR (key, …).
 void Parser::partition_list() {
-    if (!word("PARTITION") || !is(TokenKind::LParen, 1)) return;
+    const bool oracle = dialect_ == SqlDialectKind::Oracle;
+    if (!(word("PARTITION") || (oracle && word("SUBPARTITION")))) return;
+    if (oracle && word("FOR", 1) && is(TokenKind::LParen, 2)) {
+        keyword();
+        keyword();
+        bracketed([this] { expression_list(); });
+        return;
+    }
+    if (!is(TokenKind::LParen, 1)) return;
     keyword();
     bracketed([this] { name_list(K::NakedIdentifier); });
 }
@@ -247,6 +260,7 @@ bool Parser::delete_() {
     keyword();
     while (any_word(0, "LOW_PRIORITY", "QUICK", "IGNORE")) keyword();
     top_clause();
+    if (op("*") && word("FROM", 1)) take(K::Star);  // DELETE * FROM t: every row of t
     // DELETE a[, b] FROM … (MySQL, T-SQL): the names before FROM stand for
     // tables the FROM clause lists, often by their aliases; those are the
     // objects.

@@ -284,6 +284,10 @@ bool Parser::expression(bool frame) {
                 ++items;
                 continue;
             }
+            if (operator_call()) {  // a prefix operator: OPERATOR(pg_catalog.-) x
+                ++items;
+                continue;
+            }
             if (frame && any_word(0, "PRECEDING", "FOLLOWING", "AND")) break;
             if (!operand()) break;
             ++items;
@@ -339,6 +343,11 @@ bool Parser::expression(bool frame) {
                 ++items;
                 continue;
             }
+            if (operator_call()) {  // a OPERATOR(pg_catalog.+) b
+                ++items;
+                want_operand = true;
+                continue;
+            }
             if (word("XOR") || word("DIV") || word("MOD")) {
                 take(K::BinaryOperator);
                 ++items;
@@ -361,7 +370,16 @@ bool Parser::expression(bool frame) {
                     take(K::NullLiteral);
                 } else if (word("TRUE") || word("FALSE")) {
                     take(K::BooleanLiteral);
-                } else if (word("UNKNOWN") || word("JSON") || word("DOCUMENT")) {
+                } else if (word("JSON")) {
+                    // IS JSON [VALUE | SCALAR | ARRAY | OBJECT] [WITH | WITHOUT UNIQUE [KEYS]]
+                    keyword();
+                    if (any_word(0, "VALUE", "SCALAR", "ARRAY", "OBJECT")) keyword();
+                    if (any_word(0, "WITH", "WITHOUT") && word("UNIQUE", 1)) {
+                        keyword();
+                        keyword();
+                        opt("KEYS");
+                    }
+                } else if (word("UNKNOWN") || word("DOCUMENT")) {
                     keyword();
                 } else {
                     want_operand = true;
@@ -415,6 +433,18 @@ bool Parser::expression(bool frame) {
         return false;
     }
     if (pending_.size() - mark > 1) close(K::Expression, mark);
+    return true;
+}
+
+// PostgreSQL's OPERATOR(schema.op), an operator named with its schema.
+bool Parser::operator_call() {
+    if (dialect_ != SqlDialectKind::Postgres || !word("OPERATOR") || !is(TokenKind::LParen, 1)) return false;
+    const std::size_t mark = open();
+    keyword();
+    bracketed([this] {
+        while (!at_end()) take_leaf();
+    });
+    close(K::BinaryOperator, mark);
     return true;
 }
 

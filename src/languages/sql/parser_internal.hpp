@@ -112,10 +112,16 @@ private:
     void element_suffixes();
     bool nested_join_next() const;
     void into_clause();
+    bool bulk_collect_next() const;
+    bool sample_next() const;
+    void sample_clause();
     void group_by_clause();
     void grouping_list();
     bool grouping_item();
     void order_by_clause();
+    bool order_siblings() const;
+    bool clickhouse_tail_next() const;
+    void clickhouse_query_tail();
     void order_items();
     void index_items();
     void take_leaf_as_keyword();
@@ -137,6 +143,7 @@ private:
     bool starts_operand(std::uint32_t k = 0) const;
     bool expression(bool frame = false);
     void postfix();
+    bool operator_call();
     bool operand();
     std::uint32_t typed_literal_type() const;
     bool literal_continues() const;

@@ -48,6 +48,7 @@ bool Parser::query_term() {
     }
     if (word("VALUES")) {
         values_clause();
+        order_by_and_limit();  // VALUES (1), (2) ORDER BY 1 LIMIT 1
         return true;
     }
     if (word("WITH")) return with_compound();
@@ -184,6 +185,10 @@ bool Parser::clause_start() const {
 // variables.
 void Parser::into_clause() {
     const std::size_t into = open();
+    if (bulk_collect_next()) {
+        keyword();
+        keyword();
+    }
     keyword();
     if (any_word(0, "OUTFILE", "DUMPFILE")) {
         keyword();
@@ -200,27 +205,41 @@ void Parser::into_clause() {
     opt("UNLOGGED");
     opt("TABLE");
     if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
-    while (is(TokenKind::Comma) && is(TokenKind::Parameter, 1)) {  // INTO @a, @b
+    while (is(TokenKind::Comma) && (is(TokenKind::Parameter, 1) || name(1))) {  // INTO @a, @b or INTO a, b
         take(K::Comma);
-        take(K::Parameter);
+        if (is(TokenKind::Parameter)) {
+            take(K::Parameter);
+        } else {
+            reference(K::ObjectReference);
+        }
     }
     close(K::IntoClause, into);
+}
+
+// Oracle's BULK COLLECT INTO, which fills collections.
+bool Parser::bulk_collect_next() const {
+    return dialect_ == SqlDialectKind::Oracle && word("BULK") && word("COLLECT", 1) && word("INTO", 2);
 }
 
 void Parser::select_statement() {
     const std::size_t mark = open();
     select_clause();
-    if (word("INTO")) into_clause();
+    if (word("INTO") || bulk_collect_next()) into_clause();
     if (word("FROM")) from_clause();
+    // ClickHouse's PREWHERE filters before the other columns are read.
+    if (dialect_ == SqlDialectKind::Clickhouse && word("PREWHERE")) expression_clause(K::Expression, 1);
     if (word("WHERE")) expression_clause(K::WhereClause, 1);
-    if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
-    if (word("CONNECT") && word("BY", 1)) {
-        const std::size_t c = open();
-        keyword();
-        keyword();
-        opt("NOCYCLE");
-        expression();
-        close(K::Expression, c);
+    // A hierarchy: START WITH and CONNECT BY, in either order.
+    for (int i = 0; i < 2; ++i) {
+        if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
+        if (word("CONNECT") && word("BY", 1)) {
+            const std::size_t c = open();
+            keyword();
+            keyword();
+            opt("NOCYCLE");
+            expression();
+            close(K::Expression, c);
+        }
     }
     if (word("GROUP") && word("BY", 1)) group_by_clause();
     if (word("HAVING")) expression_clause(K::HavingClause, 1);
@@ -240,8 +259,9 @@ void Parser::order_by_and_limit() {
         order_items();
         close(K::Expression, m);
     }
-    if (word("ORDER") && word("BY", 1)) order_by_clause();
+    if (word("ORDER") && (word("BY", 1) || order_siblings())) order_by_clause();
     if (word("LIMIT") || word("OFFSET") || word("FETCH")) limit_clause();
+    clickhouse_query_tail();
     if (word("FOR") && any_word(1, "UPDATE", "SHARE", "NO", "KEY", "READ", "XML", "JSON", "BROWSE")) {
         const std::size_t m = open();
         while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next()) {
@@ -326,6 +346,11 @@ bool Parser::alias(bool column_list) {
     if (!as && next_statement_on_line()) return false;
     if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
     if (!as && any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) return false;
+    // Clauses that start with a word that is no reserved one.
+    if (!as && (clickhouse_tail_next() || (dialect_ == SqlDialectKind::Clickhouse && word("PREWHERE")) ||
+                bulk_collect_next() || sample_next())) {
+        return false;
+    }
     const std::size_t mark = open();
     if (as) keyword();
     take(is(TokenKind::String) ? K::QuotedLiteral : leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier
@@ -460,6 +485,9 @@ bool Parser::from_element() {
         function();
     } else if (name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
         function();
+    } else if (dialect_ == SqlDialectKind::Tsql && is(TokenKind::Parameter) && is(TokenKind::Dot, 1) &&
+               dotted_function(2)) {
+        function();  // an XML method on a variable: @x.nodes('/r')
     } else if (navigates_alias()) {
         reference(K::ColumnReference);
     } else if (name() || is(TokenKind::Parameter)) {
@@ -469,7 +497,7 @@ bool Parser::from_element() {
         if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
             take(K::Symbol);
         }
-        if (dialect_ == SqlDialectKind::Mysql) partition_list();
+        if (dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Oracle) partition_list();
     } else {
         unparsable_rest();
     }
@@ -488,11 +516,7 @@ bool Parser::from_element() {
             expression();
         }
     }
-    if (word("TABLESAMPLE")) {
-        keyword();
-        if (name() && !word("AS")) take_leaf();
-        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
-    }
+    if (sample_next()) sample_clause();
     element_suffixes();
     const std::uint32_t alias_at = pos_ + (word("AS") ? 1 : 0);
     if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1)) && alias(true)) {
@@ -503,6 +527,29 @@ bool Parser::from_element() {
         from_aliases_.push_back(implicit_alias);
     }
     pivot();
+    if (sample_next()) sample_clause();  // after the alias (PostgreSQL)
+    // DuckDB's USING SAMPLE 10% | 10 PERCENT (bernoulli) | reservoir(50 ROWS)
+    // [REPEATABLE (n)], read as PostgreSQL or ANSI SQL.
+    if ((dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi) && word("USING") &&
+        word("SAMPLE", 1)) {
+        keyword();
+        keyword();
+        while (!at_end()) {
+            if (op("%")) {
+                take(K::Symbol);
+            } else if (any_word(0, "PERCENT", "ROWS") || (word("REPEATABLE") && is(TokenKind::LParen, 1))) {
+                keyword();
+            } else if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else if (is(TokenKind::Number)) {
+                take(K::NumericLiteral);
+            } else if (name() && is(TokenKind::LParen, 1)) {
+                function();
+            } else {
+                break;
+            }
+        }
+    }
     // PostgreSQL: f() AS (a int, b text), the columns of a record-returning call.
     if (word("AS") && is(TokenKind::LParen, 1)) {
         keyword();
@@ -515,6 +562,33 @@ bool Parser::from_element() {
     }
     close(K::FromExpressionElement, mark);
     return true;
+}
+
+// TABLESAMPLE, or Oracle's and Snowflake's SAMPLE, before a bracketed size.
+bool Parser::sample_next() const {
+    if (word("TABLESAMPLE")) return true;
+    if (!word("SAMPLE") || (dialect_ != SqlDialectKind::Oracle && dialect_ != SqlDialectKind::Snowflake)) return false;
+    return is(TokenKind::LParen, any_word(1, "BLOCK", "SYSTEM", "BERNOULLI", "ROW") ? 2 : 1);
+}
+
+// TABLESAMPLE | SAMPLE [method] (10 | 10 PERCENT | 100 ROWS | BUCKET 1 OUT
+// OF 4 [ON x]) [REPEATABLE | SEED (n)].
+void Parser::sample_clause() {
+    keyword();
+    if (name() && !word("AS")) take_leaf();
+    if (is(TokenKind::LParen)) bracketed([this] {
+            while (!at_end()) {
+                if (any_word(0, "PERCENT", "ROWS", "BUCKET", "OUT", "OF", "ON")) {
+                    keyword();
+                } else if (!expression()) {
+                    break;
+                }
+            }
+        });
+    if (any_word(0, "REPEATABLE", "SEED") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { expression_list(); });
+    }
 }
 
 // ((SELECT …) s JOIN b ON …): a bracketed subquery that an alias or a
@@ -724,10 +798,59 @@ bool Parser::grouping_item() {
 
 void Parser::order_by_clause() {
     const std::size_t mark = open();
+    if (order_siblings()) keyword();
     keyword();
     keyword();
     order_items();
+    // ClickHouse: INTERPOLATE (a AS a + 1, …) fills the columns of the rows
+    // WITH FILL adds.
+    if (dialect_ == SqlDialectKind::Clickhouse && word("INTERPOLATE")) {
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] {
+                while (!at_end() && expression()) {
+                    if (word("AS")) {
+                        keyword();
+                        expression();
+                    }
+                    if (!is(TokenKind::Comma)) break;
+                    take(K::Comma);
+                }
+            });
+    }
     close(K::OrderByClause, mark);
+}
+
+// At ORDER: Oracle's ORDER SIBLINGS BY, which orders the rows of a
+// hierarchy within each level.
+bool Parser::order_siblings() const {
+    return dialect_ == SqlDialectKind::Oracle && word("ORDER") && word("SIBLINGS", 1) && word("BY", 2);
+}
+
+// ClickHouse's SETTINGS name = value, … and FORMAT name at the end of a
+// query.
+bool Parser::clickhouse_tail_next() const {
+    return dialect_ == SqlDialectKind::Clickhouse &&
+           ((word("SETTINGS") && name(1) && op("=", 2)) || (word("FORMAT") && is(TokenKind::Word, 1)));
+}
+
+void Parser::clickhouse_query_tail() {
+    while (!at_end() && clickhouse_tail_next()) {
+        const std::size_t m = open();
+        if (word("FORMAT")) {
+            keyword();
+            take(K::Keyword);
+        } else {
+            keyword();
+            while (!at_end() && name() && op("=", 1)) {
+                take(K::NakedIdentifier);
+                take(K::ComparisonOperator);
+                expression();
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        }
+        close(K::Expression, m);
+    }
 }
 
 void Parser::order_items() {
@@ -737,6 +860,16 @@ void Parser::order_items() {
                word("COLLATE") || (word("USING") && is(TokenKind::Operator, 1))) {
             if (word("USING")) keyword();
             take_leaf_as_keyword();
+        }
+        // ClickHouse: WITH FILL [FROM a] [TO b] [STEP c] [STALENESS d] adds
+        // the missing rows.
+        if (dialect_ == SqlDialectKind::Clickhouse && word("WITH") && word("FILL", 1)) {
+            keyword();
+            keyword();
+            while (any_word(0, "FROM", "TO", "STEP", "STALENESS")) {
+                keyword();
+                expression();
+            }
         }
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
@@ -751,6 +884,13 @@ void Parser::index_items() {
         while (!at_end()) {
             if (any_word(0, "ASC", "DESC", "NULLS", "FIRST", "LAST")) {
                 keyword();
+            } else if (dialect_ == SqlDialectKind::Tsql && word("LANGUAGE")) {
+                keyword();  // a full-text column's language: LANGUAGE 1033 | 'English'
+                if (!at_end()) take_leaf();
+            } else if (dialect_ == SqlDialectKind::Tsql && word("TYPE") && word("COLUMN", 1)) {
+                keyword();  // the column that names a document's type
+                keyword();
+                if (!at_end() && name()) reference(K::ColumnReference);
             } else if (name() && !is(TokenKind::Comma)) {
                 reference(K::ObjectReference);  // the operator class
                 if (is(TokenKind::LParen)) bracketed([this] { loose(); });
