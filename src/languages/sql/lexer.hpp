@@ -35,6 +35,7 @@ struct DialectConfig {
     bool optional_terminator = false;    // a statement word first on a line starts a statement
     bool numeric_suffixes = false;       // 5BD, 1L: a literal's type after its digits
     bool hash_in_names = false;          // tabl#e1: "#" inside a name, as "$"
+    bool client_delimiter = false;       // a line "DELIMITER //" makes "//" end statements
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;
@@ -60,6 +61,7 @@ enum class TokenKind : std::uint8_t {
     Cast,       // ::
     Unlexable,  // a control byte or a lone byte no rule takes
     CopyData,   // the rows after COPY … FROM stdin; up to a line "\."
+    ClientCommand,  // a line for the client, not SQL: DELIMITER //
 };
 
 struct Token {

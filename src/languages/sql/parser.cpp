@@ -404,6 +404,10 @@ bool Parser::line_first(std::uint32_t i) const {
 // Input for the client, not SQL: a client command up to the end of its
 // line, or the data rows of a COPY, as one segment.
 bool Parser::client_input() {
+    if (is(TokenKind::ClientCommand)) {  // DELIMITER //
+        take(K::MetaCommand);
+        return true;
+    }
     if (is(TokenKind::CopyData)) {
         // Rows that no line "\." ends run to the end of the text: what
         // follows them is no SQL the client runs, and the reader is told.
@@ -470,7 +474,8 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             }
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
-        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData)) {
+        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData ||
+                                k == TokenKind::ClientCommand)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
