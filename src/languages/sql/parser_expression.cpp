@@ -255,7 +255,7 @@ bool Parser::expression(bool frame) {
     bool want_operand = true;
     bool between = false;
     std::size_t items = 0;
-    while (!at_end()) {
+    while (!at_end() && !pipe_next()) {
         if (want_operand) {
             if (is(TokenKind::Operator) && (text() == "-" || text() == "+" || text() == "~" || text() == "!")) {
                 take(K::Symbol);

@@ -82,6 +82,8 @@ private:
 
     // parser_query.cpp: queries, FROM and joins, and the other clauses
     bool set_operator_next() const;
+    bool pipe_next() const;
+    void pipe_operators();
     void query();
     bool query_term();
     bool starts_query(std::uint32_t k = 0) const;

@@ -4,9 +4,66 @@ namespace zarnu_sql::parsing {
 
 // ---- queries ----------------------------------------------------------
 bool Parser::set_operator_next() const {
+    // BigQuery: FULL | LEFT | INNER [OUTER] UNION … matches columns by name.
+    if (dialect_ == SqlDialectKind::Bigquery && any_word(0, "FULL", "LEFT", "INNER")) {
+        const std::uint32_t k = word("OUTER", 1) ? 2 : 1;
+        return any_word(k, "UNION", "INTERSECT", "EXCEPT");
+    }
     // MINUS only before a query (a column may be named minus).
     return word("UNION") || word("INTERSECT") || word("EXCEPT") ||
            (word("MINUS") && (starts_query(1) || is(TokenKind::LParen, 1) || any_word(1, "ALL", "DISTINCT")));
+}
+
+// BigQuery's pipe operator, "|>".
+bool Parser::pipe_next() const {
+    return dialect_ == SqlDialectKind::Bigquery && op("|") && op(">", 1) && tokens_[code_[pos_ + 1]].start == tok().end;
+}
+
+// The pipe operators after a query: |> WHERE …, |> SELECT …, |> AGGREGATE …
+// GROUP BY …, |> JOIN …, |> ORDER BY …, |> LIMIT …, |> UNION ALL (…), and
+// the others (EXTEND, SET, DROP, RENAME, AS, CALL …) loosely.
+void Parser::pipe_operators() {
+    const auto items = [this] {
+        while (!at_end() && !pipe_next() && expression()) {
+            alias();
+            while (any_word(0, "ASC", "DESC")) keyword();
+            if (!is(TokenKind::Comma)) break;
+            take(K::Comma);
+        }
+    };
+    while (!at_end() && pipe_next()) {
+        const std::size_t mark = open();
+        take(K::Symbol);
+        take(K::Symbol);
+        if (word("WHERE")) {
+            expression_clause(K::WhereClause, 1);
+        } else if (word("SELECT")) {
+            select_clause();
+        } else if (any_word(0, "EXTEND", "AGGREGATE", "DROP", "RENAME") || (word("SET") && name(1))) {
+            keyword();
+            items();
+            if (word("GROUP") && word("BY", 1)) group_by_clause();
+        } else if (word("ORDER") && word("BY", 1)) {
+            order_by_clause();
+        } else if (word("LIMIT")) {
+            limit_clause();
+        } else if (join_start()) {
+            join_clause();
+        } else if (set_operator_next()) {
+            const std::size_t op_mark = open();
+            while (!any_word(0, "UNION", "INTERSECT", "EXCEPT")) keyword();
+            keyword();
+            if (word("ALL") || word("DISTINCT")) keyword();
+            close(K::SetOperator, op_mark);
+            while (!at_end() && is(TokenKind::LParen)) {
+                bracketed([this] { query(); });
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        }
+        while (!at_end() && !pipe_next()) loose_item();
+        close(K::Expression, mark);
+    }
 }
 
 // A query: query terms joined by set operators.
@@ -18,24 +75,43 @@ void Parser::query() {
     while (!at_end() && set_operator_next()) {
         set = true;
         const std::size_t op_mark = open();
+        while (any_word(0, "FULL", "LEFT", "INNER", "OUTER")) keyword();
         keyword();
         if (word("ALL") || word("DISTINCT")) keyword();
         if (word("BY") && word("NAME", 1)) {
             keyword();
             keyword();
         }
+        // BigQuery: [STRICT] CORRESPONDING
+        if (word("STRICT") && word("CORRESPONDING", 1)) keyword();
+        opt("CORRESPONDING");
         close(K::SetOperator, op_mark);
+        // The columns matched: BY NAME ON (a, b), CORRESPONDING BY (a, b).
+        if (dialect_ == SqlDialectKind::Bigquery && any_word(0, "ON", "BY") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { name_list(K::ColumnReference); });
+        }
         if (!query_term()) break;
     }
     if (set) {
         order_by_and_limit();
+        pipe_operators();
         close(K::SetExpression, mark);
     }
+    pipe_operators();
 }
 
 bool Parser::query_term() {
     if (word("SELECT")) {
         select_statement();
+        return true;
+    }
+    // BigQuery's pipe syntax may start a query with FROM.
+    if (dialect_ == SqlDialectKind::Bigquery && word("FROM")) {
+        const std::size_t mark = open();
+        from_clause();
+        pipe_operators();
+        close(K::SelectStatement, mark);
         return true;
     }
     // PostgreSQL's TABLE t, short for SELECT * FROM t.
@@ -61,6 +137,8 @@ bool Parser::query_term() {
 
 bool Parser::starts_query(std::uint32_t k) const {
     if (word("SELECT", k) || word("VALUES", k)) return true;
+    // BigQuery: (FROM t |> …), a pipe query in brackets.
+    if (dialect_ == SqlDialectKind::Bigquery && k > 0 && word("FROM", k) && is(TokenKind::LParen, k - 1)) return true;
     if (dialect_ == SqlDialectKind::Postgres && word("TABLE", k) && name(k + 1)) return true;  // TABLE t
     // WITH that opens common table expressions, not an option (WITH
     // CONNECTION c, WITH SYSTEM VERSIONING, WITH (…)).
@@ -78,6 +156,7 @@ bool Parser::starts_query(std::uint32_t k) const {
     if (!is(TokenKind::LParen, k)) return false;
     const std::uint32_t j = after_parens_[pos_ + k];
     return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||
+                          (dialect_ == SqlDialectKind::Bigquery && word_at(j, "FROM")) ||
                           (dialect_ == SqlDialectKind::Postgres && word_at(j, "TABLE") && j + 1 < limit_ &&
                            tokens_[code_[j + 1]].kind != TokenKind::LParen && !word_at(j + 1, "AS")));
 }
@@ -247,6 +326,7 @@ void Parser::select_statement() {
     if (word("QUALIFY")) expression_clause(K::QualifyClause, 1);
     order_by_and_limit();
     if (word("INTO") && (any_word(1, "OUTFILE", "DUMPFILE") || is(TokenKind::Parameter, 1))) into_clause();  // MySQL: at the end
+    pipe_operators();
     close(K::SelectStatement, mark);
 }
 
