@@ -522,7 +522,7 @@ void Parser::statement() {
 bool Parser::statement_body() {
     if (failed_) return false;
     if (word("SELECT") || word("VALUES") || is(TokenKind::LParen) || word("WITH") ||
-        (dialect_ == SqlDialectKind::Bigquery && word("FROM")) ||
+        (dialect_ == SqlDialectKind::Bigquery && word("FROM")) || pivot_statement_next(0) ||
         (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1))) {
         if (word("WITH")) return with_compound();
         query();

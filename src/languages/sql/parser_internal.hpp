@@ -88,6 +88,8 @@ private:
     bool query_term();
     bool starts_query(std::uint32_t k = 0) const;
     void values_clause();
+    bool pivot_statement_next(std::uint32_t k) const;
+    void pivot_statement();
     bool with_compound();
     void cte_search_cycle();
     bool clause_start() const;

@@ -106,6 +106,10 @@ bool Parser::query_term() {
         select_statement();
         return true;
     }
+    if (pivot_statement_next(0)) {
+        pivot_statement();
+        return true;
+    }
     // BigQuery's pipe syntax may start a query with FROM.
     if (dialect_ == SqlDialectKind::Bigquery && word("FROM")) {
         const std::size_t mark = open();
@@ -136,7 +140,7 @@ bool Parser::query_term() {
 }
 
 bool Parser::starts_query(std::uint32_t k) const {
-    if (word("SELECT", k) || word("VALUES", k)) return true;
+    if (word("SELECT", k) || word("VALUES", k) || pivot_statement_next(k)) return true;
     // BigQuery: (FROM t |> …), a pipe query in brackets.
     if (dialect_ == SqlDialectKind::Bigquery && k > 0 && word("FROM", k) && is(TokenKind::LParen, k - 1)) return true;
     if (dialect_ == SqlDialectKind::Postgres && word("TABLE", k) && name(k + 1)) return true;  // TABLE t
@@ -157,8 +161,49 @@ bool Parser::starts_query(std::uint32_t k) const {
     const std::uint32_t j = after_parens_[pos_ + k];
     return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||
                           (dialect_ == SqlDialectKind::Bigquery && word_at(j, "FROM")) ||
+                          (j > pos_ && pivot_statement_next(j - pos_)) ||
                           (dialect_ == SqlDialectKind::Postgres && word_at(j, "TABLE") && j + 1 < limit_ &&
                            tokens_[code_[j + 1]].kind != TokenKind::LParen && !word_at(j + 1, "AS")));
+}
+
+// DuckDB's PIVOT and UNPIVOT statements, read as PostgreSQL or ANSI SQL:
+// PIVOT t ON cols [IN (…)] USING agg [AS a], … [GROUP BY …], and
+// UNPIVOT t ON cols INTO NAME n VALUE v, ….
+bool Parser::pivot_statement_next(std::uint32_t k) const {
+    return (dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi) &&
+           any_word(k, "PIVOT", "UNPIVOT", "PIVOT_WIDER", "PIVOT_LONGER") &&
+           ((is(TokenKind::Word, k + 1) && !reserved(k + 1)) || is(TokenKind::QuotedIdentifier, k + 1) ||
+            is(TokenKind::LParen, k + 1));
+}
+
+void Parser::pivot_statement() {
+    const std::size_t mark = open();
+    keyword();
+    from_element();
+    const auto items = [this] {
+        while (!at_end() && expression()) {
+            alias();
+            if (!is(TokenKind::Comma)) break;
+            take(K::Comma);
+        }
+    };
+    while (!at_end()) {
+        if (any_word(0, "ON", "USING")) {
+            keyword();
+            items();
+        } else if (word("INTO") && word("NAME", 1)) {
+            keyword();
+            keyword();
+            if (!at_end()) take(K::NakedIdentifier);
+            if (opt("VALUE")) name_list(K::NakedIdentifier);
+        } else if (word("GROUP") && word("BY", 1)) {
+            group_by_clause();
+        } else {
+            break;
+        }
+    }
+    order_by_and_limit();
+    close(K::SelectStatement, mark);
 }
 
 void Parser::values_clause() {
