@@ -452,22 +452,25 @@ bool Parser::load_data() {
     return true;
 }
 
-// RENAME TABLE a TO b [, c TO d] (MySQL, ClickHouse): the old names go and
-// the new ones come, so every table named is written.
+// RENAME TABLE a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse): the
+// old names go and the new ones come, so every table named is written.
+// What does not fit is left unparsable.
 bool Parser::rename_tables() {
     const std::size_t mark = open();
     keyword();
     keyword();
-    while (!at_end() && name()) {
+    while (!at_end() && name() && word("TO", 1) && name(2)) {
         reference(K::TableReference);
-        if (!word("TO")) break;
         keyword();
-        if (at_end() || !name()) break;
         reference(K::TableReference);
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
     }
-    loose();
+    if (word("ON") && word("CLUSTER", 1) && has(2)) {
+        keyword();
+        keyword();
+        take_leaf();
+    }
     close(K::WriteStatement, mark);
     return true;
 }

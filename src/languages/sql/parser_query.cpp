@@ -21,7 +21,8 @@ bool Parser::pipe_next() const {
 
 // The pipe operators after a query: |> WHERE …, |> SELECT …, |> AGGREGATE …
 // GROUP BY …, |> JOIN …, |> ORDER BY …, |> LIMIT …, |> UNION ALL (…), and
-// the others (EXTEND, SET, DROP, RENAME, AS, CALL …) loosely.
+// the other operators (AS, CALL, WINDOW …) loosely. Text that no operator
+// takes is left to the statement, which makes it unparsable.
 void Parser::pipe_operators() {
     const auto items = [this] {
         while (!at_end() && !pipe_next() && expression()) {
@@ -60,8 +61,10 @@ void Parser::pipe_operators() {
                 if (!is(TokenKind::Comma)) break;
                 take(K::Comma);
             }
+        } else if (any_word(0, "AS", "CALL", "WINDOW", "DISTINCT", "TABLESAMPLE", "PIVOT", "UNPIVOT", "ASSERT",
+                            "WITH", "LOG", "MATCH_RECOGNIZE")) {
+            while (!at_end() && !pipe_next()) loose_item();
         }
-        while (!at_end() && !pipe_next()) loose_item();
         close(K::Expression, mark);
     }
 }
@@ -656,7 +659,7 @@ bool Parser::from_element() {
     // DuckDB's USING SAMPLE 10% | 10 PERCENT (bernoulli) | reservoir(50 ROWS)
     // [REPEATABLE (n)], read as PostgreSQL or ANSI SQL.
     if ((dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi) && word("USING") &&
-        word("SAMPLE", 1)) {
+        word("SAMPLE", 1) && (is(TokenKind::Number, 2) || (name(2) && is(TokenKind::LParen, 3)))) {
         keyword();
         keyword();
         while (!at_end()) {
