@@ -683,15 +683,18 @@ void Parser::column_or_wildcard() {
     reference(K::ColumnReference);
 }
 
+// Expressions, each with its alias, separated by commas.
+void Parser::aliased_expressions() {
+    while (!at_end() && expression()) {
+        alias();
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 // After a star: * EXCEPT (a), * REPLACE (x AS a), * EXCLUDE a, * RENAME a AS b.
 void Parser::wildcard_modifiers() {
-    const auto items = [this] {
-        while (!at_end() && expression()) {
-            alias();
-            if (!is(TokenKind::Comma)) break;
-            take(K::Comma);
-        }
-    };
+    const auto items = [this] { aliased_expressions(); };
     while (!at_end()) {
         if ((word("EXCEPT") || word("REPLACE")) && is(TokenKind::LParen, 1)) {
             keyword();

@@ -153,6 +153,7 @@ private:
     bool literal_continues() const;
     void column_or_wildcard();
     void wildcard_modifiers();
+    void aliased_expressions();
     void case_expression();
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE

@@ -24,14 +24,6 @@ bool Parser::pipe_next() const {
 // the other operators (AS, CALL, WINDOW …) loosely. Text that no operator
 // takes is left to the statement, which makes it unparsable.
 void Parser::pipe_operators() {
-    const auto items = [this] {
-        while (!at_end() && !pipe_next() && expression()) {
-            alias();
-            while (any_word(0, "ASC", "DESC")) keyword();
-            if (!is(TokenKind::Comma)) break;
-            take(K::Comma);
-        }
-    };
     while (!at_end() && pipe_next()) {
         const std::size_t mark = open();
         take(K::Symbol);
@@ -42,7 +34,7 @@ void Parser::pipe_operators() {
             select_clause();
         } else if (any_word(0, "EXTEND", "AGGREGATE", "DROP", "RENAME") || (word("SET") && name(1))) {
             keyword();
-            items();
+            aliased_expressions();
             if (word("GROUP") && word("BY", 1)) group_by_clause();
         } else if (word("ORDER") && word("BY", 1)) {
             order_by_clause();
@@ -183,17 +175,10 @@ void Parser::pivot_statement() {
     const std::size_t mark = open();
     keyword();
     from_element();
-    const auto items = [this] {
-        while (!at_end() && expression()) {
-            alias();
-            if (!is(TokenKind::Comma)) break;
-            take(K::Comma);
-        }
-    };
     while (!at_end()) {
         if (any_word(0, "ON", "USING")) {
             keyword();
-            items();
+            aliased_expressions();
         } else if (word("INTO") && word("NAME", 1)) {
             keyword();
             keyword();
