@@ -282,8 +282,9 @@ void Parser::references_clause() {
 void Parser::table_options(bool closed) {
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
            !word("LIKE") && !(closed && next_statement_on_line())) {
-        // Hive's STORED AS ORC names a format, its AS opens no query.
-        if (word("STORED") && word("AS", 1) && is(TokenKind::Word, 2)) {
+        // Hive's STORED AS ORC names a format, its AS opens no query; a
+        // query may follow (without one, the rest is read as before).
+        if (word("STORED") && word("AS", 1) && is(TokenKind::Word, 2) && as_query_ahead(pos_ + 3)) {
             keyword();
             keyword();
             take_leaf();
@@ -376,13 +377,17 @@ bool Parser::alter() {
     return true;
 }
 
-// At the word after ALTER: [modifiers] VIEW v … AS query, the query
-// outside brackets and before the statement's end.
+// At the word after ALTER: [modifiers] VIEW v … AS query.
 bool Parser::view_redefinition() const {
-    std::uint32_t i = after_create_modifiers(pos_);
-    if (!word_at(i, "VIEW")) return false;
+    const std::uint32_t i = after_create_modifiers(pos_);
+    return word_at(i, "VIEW") && as_query_ahead(i + 1);
+}
+
+// Whether AS and a query follow from code index `from`, outside brackets
+// and before the statement's end.
+bool Parser::as_query_ahead(std::uint32_t from) const {
     std::size_t parens = 0;
-    for (++i; i < limit_; ++i) {
+    for (std::uint32_t i = from; i < limit_; ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
         if (k == TokenKind::LParen) {
             ++parens;

@@ -186,6 +186,7 @@ private:
     bool routine(std::size_t mark);
     void view_rest(std::size_t mark, SegmentKind k);
     bool view_redefinition() const;
+    bool as_query_ahead(std::uint32_t from) const;
     void table_definitions();
     bool table_definition();
     void references_clause();
