@@ -97,7 +97,8 @@ StatementKind classify_present(const SegmentTree& tree, SegmentId s, const KindS
     if (has({K::TruncateStatement})) return StatementKind::Truncate;
     if (has({K::AlterTableStatement})) return StatementKind::AlterTable;
     if (has({K::CreateTableStatement})) {
-        return has({K::SelectStatement, K::WithCompoundStatement}) ? StatementKind::CreateTableAs
+        // CREATE TABLE … AS VALUES fills the table from rows as a query does.
+        return has({K::SelectStatement, K::WithCompoundStatement, K::ValuesClause}) ? StatementKind::CreateTableAs
                                                                     : StatementKind::CreateTable;
     }
     if (has({K::CreateViewStatement, K::CreateMaterializedViewStatement})) return StatementKind::CreateView;

@@ -584,12 +584,13 @@ bool Parser::control_statement(std::uint32_t i) const {
 }
 
 // FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i,
-// BigQuery's TABLE FUNCTION, or Oracle's TYPE BODY (the bodies of a type's
-// methods).
+// BigQuery's TABLE FUNCTION, MySQL's EVENT, or Oracle's TYPE BODY (the
+// bodies of a type's methods).
 bool Parser::routine_word(std::uint32_t i) const {
     return word_at(i, "FUNCTION") || word_at(i, "PROCEDURE") || word_at(i, "PROC") || word_at(i, "TRIGGER") ||
            word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION")) ||
-           (word_at(i, "TYPE") && word_at(i + 1, "BODY"));
+           (word_at(i, "TYPE") && word_at(i + 1, "BODY")) ||
+           (dialect_ == SqlDialectKind::Mysql && word_at(i, "EVENT"));
 }
 
 // A client command such as \\set, which runs to the end of its line.
@@ -616,6 +617,10 @@ bool Parser::line_first(std::uint32_t i) const {
 // Input for the client, not SQL: a client command up to the end of its
 // line, or the data rows of a COPY, as one segment.
 bool Parser::client_input() {
+    if (is(TokenKind::ClientCommand)) {  // DELIMITER //
+        take(K::MetaCommand);
+        return true;
+    }
     if (is(TokenKind::CopyData)) {
         // Rows that no line "\." ends run to the end of the text: what
         // follows them is no SQL the client runs, and the reader is told.
@@ -683,7 +688,7 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
         } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData ||
-                                k == TokenKind::Unclosed)) {
+                                k == TokenKind::Unclosed || k == TokenKind::ClientCommand)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
@@ -737,6 +742,7 @@ void Parser::statement() {
 bool Parser::statement_body() {
     if (failed_) return false;
     if (word("SELECT") || word("VALUES") || is(TokenKind::LParen) || word("WITH") ||
+        (dialect_ == SqlDialectKind::Bigquery && word("FROM")) || pivot_statement_next(0) ||
         (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1))) {
         if (word("WITH")) return with_compound();
         query();
@@ -744,6 +750,8 @@ bool Parser::statement_body() {
     }
     // REPLACE TABLE t … (Spark) creates the table anew.
     if (word("REPLACE") && word("TABLE", 1) && !word("INTO", 2)) return create();
+    // Teradata's REPLACE VIEW v AS … creates or replaces the view.
+    if (word("REPLACE") && word("VIEW", 1) && name(2)) return create();
     if (word("INSERT") || (word("REPLACE") && (word("INTO", 1) || name(1)))) return insert();
     // T-SQL's UPDATE STATISTICS t [index] [WITH …] refreshes statistics and
     // changes no rows.
@@ -792,7 +800,7 @@ bool Parser::statement_body() {
         close(K::OtherStatement, mark);
         return true;
     }
-    if (word("SET")) return loose_statement(K::SetStatement);
+    if (word("SET")) return set_statement();
     // A psql variable that holds a whole statement (:query;).
     if (config_.meta_commands && is(TokenKind::Parameter) && text().starts_with(":")) {
         const std::size_t mark = open();
@@ -809,8 +817,13 @@ bool Parser::statement_body() {
         close(K::UseStatement, mark);
         return true;
     }
+    if (word("COPY")) return copy();
+    if (word("LOAD") && word("DATA", 1)) return load_data();
+    if (word("RENAME") && word("TABLE", 1)) return rename_tables();
+    // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
+    if (word("COLLECT") && any_word(1, "STATISTICS", "STATS", "STAT")) return loose_statement(K::OtherStatement);
     static constexpr std::string_view kOthers[] = {
-        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT", "COPY",
+        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
         "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
@@ -833,6 +846,22 @@ bool Parser::statement_body() {
         return loose_statement(K::OtherStatement);
     }
     return false;
+}
+
+// SET …, loosely, except that a query in brackets (SET @x = (SELECT …))
+// is read as a query.
+bool Parser::set_statement() {
+    const std::size_t mark = open();
+    keyword();
+    while (!at_end() && !statement_ends_here()) {
+        if (is(TokenKind::LParen) && starts_query(1)) {
+            bracketed([this] { query(); });
+        } else {
+            loose_item();
+        }
+    }
+    close(K::SetStatement, mark);
+    return true;
 }
 
 // Keyword(s) and whatever follows, loosely.

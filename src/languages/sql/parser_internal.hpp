@@ -77,15 +77,20 @@ private:
     void statement();
     bool statement_body();
     bool loose_statement(SegmentKind k);
+    bool set_statement();
     void loose();
     void loose_item();
 
     // parser_query.cpp: queries, FROM and joins, and the other clauses
     bool set_operator_next() const;
+    bool pipe_next() const;
+    void pipe_operators();
     void query();
     bool query_term();
     bool starts_query(std::uint32_t k = 0) const;
     void values_clause();
+    bool pivot_statement_next(std::uint32_t k) const;
+    void pivot_statement();
     bool with_compound();
     void cte_search_cycle();
     bool clause_start() const;
@@ -98,6 +103,8 @@ private:
     void expression_clause(SegmentKind k, int keywords);
     void from_clause();
     void from_expressions();
+    bool stream_prefix(std::uint32_t k) const;
+    bool navigates_alias() const;
     bool join_start() const;
     bool from_expression();
     bool from_element();
@@ -110,10 +117,16 @@ private:
     void element_suffixes();
     bool nested_join_next() const;
     void into_clause();
+    bool bulk_collect_next() const;
+    bool sample_next() const;
+    void sample_clause();
     void group_by_clause();
     void grouping_list();
     bool grouping_item();
     void order_by_clause();
+    bool order_siblings() const;
+    bool clickhouse_tail_next() const;
+    void clickhouse_query_tail();
     void order_items();
     void index_items();
     void take_leaf_as_keyword();
@@ -135,11 +148,13 @@ private:
     bool starts_operand(std::uint32_t k = 0) const;
     bool expression(bool frame = false);
     void postfix();
+    bool operator_call();
     bool operand();
     std::uint32_t typed_literal_type() const;
     bool literal_continues() const;
     void column_or_wildcard();
     void wildcard_modifiers();
+    void aliased_expressions();
     void case_expression();
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
@@ -158,6 +173,10 @@ private:
     bool delete_names_before_from() const;
     bool merge();
     bool truncate();
+    bool copy();
+    bool load_data();
+    bool rename_tables();
+    void read_table();
 
     // parser_ddl.cpp: CREATE, ALTER, DROP and EXPLAIN
     bool create_modifier_at(std::uint32_t i) const;
@@ -165,6 +184,10 @@ private:
     void create_modifiers();
     void if_not_exists();
     bool create();
+    bool routine(std::size_t mark);
+    void view_rest(std::size_t mark, SegmentKind k);
+    bool view_redefinition() const;
+    bool as_query_ahead(std::uint32_t from) const;
     void table_definitions();
     bool table_definition();
     void references_clause();
@@ -408,6 +431,11 @@ private:
     static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
     Split split_;
+    // Redshift and BigQuery: the aliases (and unaliased table names) of the
+    // FROM clauses being read, innermost last; FROM c, c.orders navigates
+    // into a column of c.
+    std::vector<std::string_view> from_aliases_;
+    std::size_t from_clauses_ = 0;  // FROM clauses open
     bool failed_ = false;
     std::uint32_t split_before_ = kNone;  // a statement starts here (next_statement_on_line)
     std::uint32_t statement_from_ = 0;    // the first code index of the file-level statement being read

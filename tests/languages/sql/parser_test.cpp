@@ -31,7 +31,8 @@ zarnu_sql::SegmentTree parse(std::string_view text, D dialect) {
 std::string tokens(const std::string& text, D dialect) {
     static const char* names[] = {"ws", "nl", "inline_comment", "block_comment", "word", "quoted_identifier",
                                   "string", "number", "parameter", "operator", "comma", "dot", "(", ")", "[", "]",
-                                  ";", "::", "unlexable", "copy_data", "unclosed"};
+                                  ";", "::", "unlexable", "copy_data", "unclosed",
+                                  "client_command"};
     std::string out;
     for (const auto& t : zarnu_sql::lex(text, zarnu_sql::dialect_config(dialect))) {
         if (t.kind == zarnu_sql::TokenKind::Whitespace || t.kind == zarnu_sql::TokenKind::Newline) continue;
@@ -70,7 +71,14 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         // Without dollar quoting, a closed $tag$ body after AS, DO or DO LANGUAGE x is one string still.
         {D::Tsql, "AS $$ a; b $$ $$", "word<AS> string<$$ a; b $$> unlexable<$> unlexable<$>"},
         {D::Bigquery, "DO LANGUAGE plpgsql $f$ x $f$", "word<DO> word<LANGUAGE> word<plpgsql> string<$f$ x $f$>"},
-        {D::Mysql, "DELIMITER $$\nEND$$", "word<DELIMITER> unlexable<$> unlexable<$> word<END$$>"},
+        {D::Mysql, "SELECT $$\nEND$$", "word<SELECT> unlexable<$> unlexable<$> word<END$$>"},
+        // The client's DELIMITER line, between statements and first on its
+        // line, names what ends the statements after it, up to DELIMITER ;.
+        {D::Mysql, "DELIMITER $$\nEND$$\nDELIMITER ;\nEND$$",
+         "client_command<DELIMITER $$> word<END> ;<$$> client_command<DELIMITER ;> word<END$$>"},
+        {D::Mysql, "SELECT 1;\n  delimiter //\nEND//", "word<SELECT> number<1> ;<;> client_command<delimiter //> word<END> ;<//>"},
+        {D::Mysql, "SELECT a,\ndelimiter //", "word<SELECT> word<a> comma<,> word<delimiter> operator</> operator</>"},
+        {D::Postgres, "DELIMITER //\nEND//", "word<DELIMITER> operator</> operator</> word<END> operator</> operator</>"},
         {D::Ansi, "AS $$ open", "word<AS> unlexable<$> unlexable<$> word<open>"},
         // Numbers, casts, operators and parameters.
         {D::Postgres, "1.5e-3::numeric <> $1", "number<1.5e-3> ::<::> word<numeric> operator<<>> parameter<$1>"},

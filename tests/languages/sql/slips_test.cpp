@@ -81,7 +81,7 @@ TEST(SqlSlips, ALeftOutTerminatorNeverSwallowsTheNextStatement) {
         {D::Bigquery,
          "LOAD DATA INTO d.t1 FROM FILES(format = 'CSV', uris = ['gs://b/a.csv'])\n"
          "LOAD DATA INTO d.t2 FROM FILES(format = 'CSV', uris = ['gs://b/b.csv']);",
-         {"unknown 2-2", "unknown 3-3"}, {"sql.unparsable"}, {}, {}, {}},
+         {"unknown 2-2", "unknown 3-3"}, {"sql.unparsable"}, {"d.t1", "d.t2"}, {}, {}},
     });
 }
 
