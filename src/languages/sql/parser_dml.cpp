@@ -403,7 +403,7 @@ bool Parser::copy() {
             k = K::WriteStatement;
             if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { name_list(K::ColumnReference); });
         }
-        while (!at_end() && !word("FROM")) loose_item();  // a stage or a location
+        while (!at_end() && !word("FROM") && !statement_ends_here()) loose_item();  // a stage or a location
         if (word("FROM")) {
             keyword();
             if (is(TokenKind::LParen) && starts_query(1)) {
@@ -440,11 +440,14 @@ bool Parser::load_data() {
         keyword();
         while (any_word(0, "TEMP", "TEMPORARY", "TABLE")) keyword();
     } else {
-        while (!at_end() && !(word("INTO") && word("TABLE", 1))) take_leaf_as_keyword();  // LOCAL INFILE 'f' …
-        if (!at_end()) {
-            keyword();
-            keyword();
+        // LOCAL INFILE 'f' …
+        while (!at_end() && !(word("INTO") && word("TABLE", 1)) && !statement_ends_here()) take_leaf_as_keyword();
+        if (!(word("INTO") && word("TABLE", 1))) {
+            close(K::WriteStatement, mark);
+            return true;
         }
+        keyword();
+        keyword();
     }
     if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
     loose();

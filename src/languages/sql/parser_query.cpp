@@ -55,7 +55,7 @@ void Parser::pipe_operators() {
             }
         } else if (any_word(0, "AS", "CALL", "WINDOW", "DISTINCT", "TABLESAMPLE", "PIVOT", "UNPIVOT", "ASSERT",
                             "WITH", "LOG", "MATCH_RECOGNIZE")) {
-            while (!at_end() && !pipe_next()) loose_item();
+            while (!at_end() && !pipe_next() && !statement_ends_here()) loose_item();
         }
         close(K::Expression, mark);
     }

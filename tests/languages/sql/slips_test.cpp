@@ -82,6 +82,14 @@ TEST(SqlSlips, ALeftOutTerminatorNeverSwallowsTheNextStatement) {
          "LOAD DATA INTO d.t1 FROM FILES(format = 'CSV', uris = ['gs://b/a.csv'])\n"
          "LOAD DATA INTO d.t2 FROM FILES(format = 'CSV', uris = ['gs://b/b.csv']);",
          {"unknown 2-2", "unknown 3-3"}, {"sql.unparsable"}, {"d.t1", "d.t2"}, {}, {}},
+        // Loading and unloading statements that lose their table or query
+        // before the next line's statement.
+        {D::Mysql, "LOAD DATA INFILE 'x'\nDELETE FROM t;", {"unknown 2-2", "delete 3-3"}, {"sql.unparsable"}, {"t"},
+         {}, {"delete_without_where"}},
+        {D::Snowflake, "COPY INTO @s\nDELETE FROM u;", {"unknown 2-2", "delete 3-3"}, {"sql.unparsable"}, {"u"}, {},
+         {"delete_without_where"}},
+        {D::Bigquery, "FROM t\n|> AS x\nDELETE FROM u;", {"select 2-3", "delete 4-4"}, {"sql.unparsable"}, {"u"},
+         {"t"}, {"delete_without_where"}},
     });
 }
 
