@@ -30,3 +30,6 @@ SAVEPOINT before_cleanup;
 ROLLBACK TO SAVEPOINT before_cleanup;
 COMMIT;
 SELECT name FROM customers WHERE id IN (SELECT customer_id FROM orders) ORDER BY name FETCH FIRST 5 ROWS ONLY;
+REPLACE VIEW recent_orders AS SELECT id FROM orders;
+COLLECT STATISTICS ON orders COLUMN (customer_id);
+DELETE * FROM orders WHERE id = 1;

@@ -32,3 +32,29 @@ START TRANSACTION;
 COMMIT;
 CREATE TABLE versioned (id INT) WITH SYSTEM VERSIONING;
 INSERT INTO items PARTITION (p1) (id, qty) VALUES (7, 1);
+LOAD DATA INFILE '/tmp/items.csv' INTO TABLE items FIELDS TERMINATED BY ',';
+RENAME TABLE items TO items_old;
+SET @top = (SELECT max(qty) FROM items);
+INSERT INTO items (id, qty) VALUES (1, 2) AS new ON DUPLICATE KEY UPDATE qty = new.qty;
+VALUES ROW(1, 2), ROW(3, 4) ORDER BY 1 LIMIT 1;
+ALTER VIEW items_v AS SELECT id FROM items;
+CREATE TABLE items_like LIKE items;
+CREATE EVENT purge ON SCHEDULE EVERY 1 DAY DO DELETE FROM items WHERE qty = 0;
+DELIMITER //
+CREATE PROCEDURE count_up(IN n INT)
+BEGIN
+  DECLARE i INT DEFAULT 0;
+  IF n > 1 THEN
+    SELECT 1;
+  ELSE
+    SELECT 2;
+  END IF;
+  REPEAT
+    SET i = i + 1;
+  UNTIL i > n END REPEAT;
+  lbl: LOOP
+    SET i = i - 1;
+    IF i < 0 THEN LEAVE lbl; END IF;
+  END LOOP lbl;
+END //
+DELIMITER ;

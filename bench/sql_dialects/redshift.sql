@@ -29,3 +29,4 @@ END;
 VACUUM sales;
 ANALYZE sales;
 CREATE TABLE sales_copy AS SELECT * FROM sales;
+SELECT o.o_orderkey FROM customers c, c.c_orders o;

@@ -31,3 +31,7 @@ SELECT o.id FROM orders o JOIN customers c ON o.cid::varchar = c.id::varchar;
 SELECT o.id FROM orders o JOIN customers c ON LOWER(o.email) = LOWER(c.email);
 GRANT SELECT ON TABLE orders TO ROLE analyst;
 REVOKE SELECT ON TABLE orders FROM ROLE analyst;
+COPY INTO orders FROM @orders_stage;
+ALTER TABLE orders SWAP WITH orders_next;
+SELECT * FROM orders SAMPLE (10);
+SELECT * FROM orders TABLESAMPLE BERNOULLI (10 ROWS) SEED (1);

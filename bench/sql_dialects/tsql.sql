@@ -48,3 +48,10 @@ SELECT * INTO #temp_items FROM dbo.Items;
 SELECT * FROM tempdb..[#temp_items];
 ALTER TABLE dbo.Items ADD CONSTRAINT fk_cat FOREIGN KEY (cat_id) REFERENCES dbo.Categories (id);
 SELECT i.id FROM dbo.Items i JOIN dbo.Cats c ON CAST(i.cat AS varchar(10)) = CAST(c.id AS varchar(10));
+CREATE FULLTEXT INDEX ON dbo.Docs (Body LANGUAGE 1033) KEY INDEX pk_docs ON docs_catalog WITH CHANGE_TRACKING AUTO;
+UPDATE dbo.Docs SET Meta.modify('delete /a') WHERE id = 1;
+SELECT n.c.value('.', 'int') AS v FROM @x.nodes('/r/i') AS n(c);
+SELECT * FROM dbo.Items TABLESAMPLE (10 PERCENT) REPEATABLE (3);
+GO
+ALTER PROCEDURE dbo.ListItems AS BEGIN SELECT id FROM dbo.Items; END;
+GO

@@ -60,6 +60,14 @@ void HeldLog::write_in_path_order() {
 
 namespace {
 
+// Whether a diagnostic says the file's parse failed, so that its values
+// were never measured: a fatal one, or the SQL front-end's parse error,
+// which is an error by its severity but leaves no tree behind.
+bool parse_failed(const zarnu_core::ParseDiagnostic& d) {
+    return d.severity == zarnu_core::DiagnosticSeverity::Fatal ||
+           (d.severity == zarnu_core::DiagnosticSeverity::Error && d.code == "sql.parse_error");
+}
+
 // The record of a file whose values are not known: each reads 0.
 FileOffender without_values(const std::string& path, const TopOffendersCfg& cfg) {
     FileOffender out{path, {}, false};
@@ -94,7 +102,7 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
     // An error the parser reported more than once counts once.
     std::set<std::pair<std::string_view, std::string_view>> errors;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
-        if (d.severity == zarnu_core::DiagnosticSeverity::Fatal) {
+        if (parse_failed(d)) {
             log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, d.message);
             return out;
         }

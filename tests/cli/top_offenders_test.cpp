@@ -334,7 +334,7 @@ TEST_F(TopOffendersCommand, ParserReportsAreLogRecordsNamingTheirFile) {
               }));
 }
 
-// A file whose parse failed (Kotlin nested past the depth limit) or was
+// A file whose parse failed (Kotlin or SQL nested past the depth limit) or was
 // stopped at its step limit (Python f-strings that never close, line after
 // line), and one that cannot be read as text, rank after the measured
 // files without values, each with an error record that shows with no
@@ -348,6 +348,7 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
     std::ofstream(mixed / "Marked.java") << "\xEF\xBB\xBF" "class A { void f(boolean a) { if (a) { g(); } } }\n";
     std::ofstream(mixed / "latin1.c", std::ios::binary) << "/* caf\xE9 */ int f(int a) { return a ? 1 : 0; }\n";
     std::ofstream(mixed / "broken.rs") << "fn f(a: bool) { if a { g(); } }\nfn h( {\n";
+    std::ofstream(mixed / "nested.sql") << "SELECT " + std::string(1001, '(') + "1" + std::string(1001, ')') + ";\n";
     {
         std::ofstream stopped(mixed / "stopped.py");
         for (int i = 0; i < 30'000; ++i) stopped << "f\"{a\n";
@@ -356,6 +357,8 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
         "ERROR zarnu_engine::top_offenders] `mixed/Deep.kt` is not measured: kotlin ANTLR parse failed for both "
         "entry rules: rules nest deeper than 600",
         "ERROR zarnu_engine::top_offenders] `mixed/latin1.c` is not measured: stream did not contain valid UTF-8",
+        "ERROR zarnu_engine::top_offenders] `mixed/nested.sql` is not measured: sql-parser failed to parse: nesting "
+        "deeper than 1000 levels",
         "ERROR zarnu_engine::top_offenders] `mixed/stopped.py` is not measured: tree-sitter-python failed: the "
         "parse was stopped after 200000 steps",
     };
@@ -369,9 +372,9 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
         std::vector<std::string> order;
         for (const Row& r : rows) order.push_back(r.path + (r.measured ? "" : " -"));
         EXPECT_EQ(order, (std::vector<std::string>{"mixed/Marked.java", "mixed/broken.rs", "mixed/Deep.kt -",
-                                                   "mixed/latin1.c -", "mixed/stopped.py -"}))
+                                                   "mixed/latin1.c -", "mixed/nested.sql -", "mixed/stopped.py -"}))
             << md.out;
-        ASSERT_EQ(rows.size(), 5u);
+        ASSERT_EQ(rows.size(), 6u);
         EXPECT_EQ(rows[0].values[0], 4);
         EXPECT_EQ(rows[1].values[0], 3);
         EXPECT_THAT(md.out, HasSubstr("| mixed/stopped.py | not measured | not measured |\n"));
@@ -385,13 +388,13 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
     EXPECT_EQ(js.status, 0);
     EXPECT_EQ(records_of(js.err), stop_record);
     const auto doc = nlohmann::json::parse(js.out);
-    ASSERT_EQ(doc.size(), 5u);
+    ASSERT_EQ(doc.size(), 6u);
     for (std::size_t i = 0; i < doc.size(); ++i) {
         SCOPED_TRACE(doc[i]["path"].get<std::string>());
         for (const auto& m : doc[i]["metrics"]) EXPECT_EQ(m["value"].is_null(), i >= 2) << m;
     }
-    EXPECT_EQ(doc[4]["path"], "mixed/stopped.py");
-    EXPECT_EQ(doc[4]["metrics"][1], (nlohmann::json{{"name", "mi.sei"}, {"label", "MI (SEI)"}, {"value", nullptr}}));
+    EXPECT_EQ(doc[5]["path"], "mixed/stopped.py");
+    EXPECT_EQ(doc[5]["metrics"][1], (nlohmann::json{{"name", "mi.sei"}, {"label", "MI (SEI)"}, {"value", nullptr}}));
 
     const auto warn = run_top({"-M", "cyclomatic", "-M", "+mi.sei", "mixed"}, work_, "warn");
     EXPECT_EQ(warn.out, markdown);

@@ -153,6 +153,16 @@ zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& so
             std::to_string(facts.unparsable_segment_count) + " unparsable SQL segment(s); some metrics may be incomplete",
             std::nullopt});
     }
+    if (parsed.unclosed) {
+        const std::uint32_t line = source.line_index.line_for_offset(parsed.unclosed->start);
+        result.diagnostics.push_back(ParseDiagnostic{
+            DiagnosticSeverity::Warning, "sql.unclosed_quote",
+            std::string(parsed.unclosed->name ? "quoted name" : "string literal") + " opened on line " +
+                std::to_string(line) +
+                (parsed.unclosed->to_end ? " is never closed; the rest of the file is unparsable"
+                                         : " is not closed on its line; the rest of the line is unparsable"),
+            std::nullopt});
+    }
     if (auto d = directive_diagnostic(choice)) result.diagnostics.push_back(std::move(*d));
     return result;
 }

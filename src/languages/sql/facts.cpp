@@ -97,7 +97,8 @@ StatementKind classify_present(const SegmentTree& tree, SegmentId s, const KindS
     if (has({K::TruncateStatement})) return StatementKind::Truncate;
     if (has({K::AlterTableStatement})) return StatementKind::AlterTable;
     if (has({K::CreateTableStatement})) {
-        return has({K::SelectStatement, K::WithCompoundStatement}) ? StatementKind::CreateTableAs
+        // CREATE TABLE … AS VALUES fills the table from rows as a query does.
+        return has({K::SelectStatement, K::WithCompoundStatement, K::ValuesClause}) ? StatementKind::CreateTableAs
                                                                     : StatementKind::CreateTable;
     }
     if (has({K::CreateViewStatement, K::CreateMaterializedViewStatement})) return StatementKind::CreateView;
@@ -217,16 +218,36 @@ TreeIndex::TreeIndex(const SegmentTree& tree)
     }
 }
 
-bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept {
+const std::pair<std::uint32_t, std::uint32_t>* TreeIndex::incomplete_run(SegmentId segment) const noexcept {
     const std::uint32_t p = position(segment);
-    if (p == kUnseen || incomplete_.empty()) return false;
+    if (p == kUnseen || incomplete_.empty()) return nullptr;
     auto it = std::upper_bound(incomplete_.begin(), incomplete_.end(), p,
                                [](std::uint32_t at, const std::pair<std::uint32_t, std::uint32_t>& run) {
                                    return at < run.first;
                                });
-    if (it == incomplete_.begin()) return false;
+    if (it == incomplete_.begin()) return nullptr;
     --it;
-    return p <= it->second;
+    return p <= it->second ? &*it : nullptr;
+}
+
+bool TreeIndex::in_incomplete_statement(SegmentId segment) const noexcept { return incomplete_run(segment) != nullptr; }
+
+bool TreeIndex::incomplete_text_holds(SegmentId segment, std::string_view word) const {
+    const auto* run = incomplete_run(segment);
+    if (run == nullptr) return false;
+    const auto word_char = [](char c) { return zarnu_core::is_ascii_alnum(c) || c == '_' || c == '$'; };
+    for (std::uint32_t q = run->first; q <= run->second; ++q) {
+        if (kinds_[q] != K::Unparsable) continue;
+        const std::string_view text = tree_.raw(order_[q]);
+        for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+            if (zarnu_core::equals_ignoring_ascii_case(text.substr(at, word.size()), word) &&
+                (at == 0 || !word_char(text[at - 1])) &&
+                (at + word.size() == text.size() || !word_char(text[at + word.size()]))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::uint32_t TreeIndex::count_keyword(SegmentId segment, std::string_view word) const {

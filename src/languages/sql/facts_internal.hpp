@@ -201,12 +201,19 @@ public:
     // no ELSE, an unused CTE) is claimed there: the missing part may be in
     // the text that did not parse.
     bool in_incomplete_statement(SegmentId segment) const noexcept;
+    // Whether the segment lies in such a statement and the text of one of its
+    // unparsable segments holds `word` (upper case, ASCII case ignored) as a
+    // word: only then may the part that did not parse hold what is missing
+    // (a DELETE whose only unparsable text is a stray "*" has no WHERE).
+    bool incomplete_text_holds(SegmentId segment, std::string_view word) const;
 
     const SegmentTree& tree() const noexcept { return tree_; }
 
 private:
     static constexpr std::uint32_t kUnseen = UINT32_MAX;
     std::uint32_t position(SegmentId id) const noexcept { return id < pos_.size() ? pos_[id] : kUnseen; }
+    // The pre-order run of the incomplete statement that holds the segment.
+    const std::pair<std::uint32_t, std::uint32_t>* incomplete_run(SegmentId segment) const noexcept;
     const SegmentTree& tree_;
     bool any_class_ = false;
     std::vector<std::uint32_t> pos_;             // by segment: its pre-order position

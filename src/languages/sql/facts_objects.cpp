@@ -100,7 +100,8 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                  K::CreateMaterializedViewStatement, K::AlterTableStatement,
                                  K::TruncateStatement,     K::DropTableStatement,
                                  K::DropViewStatement,     K::DropSchemaStatement,
-                                 K::DropFunctionStatement, K::DropStatement};
+                                 K::DropFunctionStatement, K::DropStatement,
+                                 K::WriteStatement};
     bool any_not_run = false;
     for (SegmentKind k : kNotRun) any_not_run = any_not_run || !index.all(k).empty();
     const std::vector<char> not_run = any_not_run ? index.stopped_below_root(KindMask(kNotRun)) : std::vector<char>();
@@ -108,6 +109,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
     KindMask changing_or_from = kChanging;
     changing_or_from.add(K::FromExpressionElement);
     changing_or_from.add(K::ReferencesClause);
+    changing_or_from.add(K::LikeClause);
     std::vector<SegmentId> targets, froms, output_targets;
     index.each_outermost(K::Statement, [&](SegmentId statement) {
         ++statement_number;
@@ -130,7 +132,9 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
         index.scan(statement, changing_or_from, {.stop = kProcedural}, [&](SegmentId id) {
             const Segment& s = tree[id];
             if ((kChanging.has(s.kind) || kChanging.has(s.class_kind)) && runs(id)) targets.push_back(id);
-            if (s.is(K::FromExpressionElement) || s.is(K::ReferencesClause)) froms.push_back(id);
+            if (s.is(K::FromExpressionElement) || s.is(K::ReferencesClause) || s.is(K::LikeClause)) {
+                froms.push_back(id);
+            }
         });
         // Writes: the targets of every changing statement.
         for (SegmentId c : targets) {
@@ -143,16 +147,17 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                            index.scan(r, {K::TableReference}, {.stop = {K::SelectStatement}},
                                       [&](SegmentId t) { output_targets.push_back(t); });
                        });
-            // A called function is no object; a foreign key's table is read;
-            // a nested changing statement has its own targets.
+            // A called function is no object; the table of a foreign key or
+            // of CREATE TABLE … LIKE is read; a nested changing statement has
+            // its own targets.
             index.scan(c, {K::TableReference, K::DatabaseReference, K::FunctionName},
                        {.descend_into_matches = false,
-                        .stop = {K::SelectStatement, K::Function, K::ReferencesClause, K::DeleteStatement,
+                        .stop = {K::SelectStatement, K::Function, K::ReferencesClause, K::LikeClause, K::DeleteStatement,
                                  K::UpdateStatement, K::InsertStatement, K::MergeStatement, K::CreateIndexStatement,
                                  K::DropIndexStatement, K::CreateTableStatement, K::CreateViewStatement,
                                  K::CreateMaterializedViewStatement, K::AlterTableStatement, K::TruncateStatement,
                                  K::DropTableStatement, K::DropViewStatement, K::DropSchemaStatement,
-                                 K::DropFunctionStatement, K::DropStatement}},
+                                 K::DropFunctionStatement, K::DropStatement, K::WriteStatement}},
                        [&](SegmentId t) {
                            const std::size_t number = i++;
                            if (is_local(t)) return;
@@ -166,7 +171,8 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                            }
                        });
         }
-        // Reads: table references of every FROM element and foreign key.
+        // Reads: table references of every FROM element, foreign key and
+        // LIKE source.
         for (SegmentId from : froms) {
             index.scan(from, {K::TableReference}, [&](SegmentId r) {
                 if (written[r] == statement_number || is_local(r)) return;
@@ -211,7 +217,7 @@ void extract_objects(const TreeIndex& index, const zarnu_core::LineIndex& lines,
                                        std::tuple{K::DeleteStatement, &out.dml_delete_without_where_count,
                                                   ChangeRiskKind::DeleteWithoutWhere}}) {
         for (SegmentId s : index.all(kind)) {
-            if (!runs(s) || index.in_incomplete_statement(s) ||
+            if (!runs(s) || index.incomplete_text_holds(s, "WHERE") ||
                 index.contains(s, {K::WhereClause}, {.stop = {K::SelectStatement}})) {
                 continue;
             }

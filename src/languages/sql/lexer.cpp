@@ -38,10 +38,11 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Mysql:
             c.hash_comments = c.backtick_identifiers = c.double_quoted_strings = c.backslash_escapes = true;
-            c.at_variables = c.procedural_blocks = c.meta_commands = true;
+            c.at_variables = c.procedural_blocks = c.meta_commands = c.client_delimiter = true;
             break;
         case SqlDialectKind::Oracle:
             c.colon_parameters = c.slash_terminator = c.procedural_blocks = c.outer_join_marker = true;
+            c.hash_in_names = true;
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
@@ -98,11 +99,26 @@ public:
             out.push_back({TokenKind::Whitespace, 0, 3});
             i = 3;
         }
+        // Where a DELIMITER line may stand: first on its line, between
+        // statements.
+        bool line_start = true, between = true;
         while (i < t_.size()) {
             const std::size_t start = i;
-            const TokenKind kind = next(i);
+            const TokenKind kind = c_.client_delimiter && line_start && between && delimiter_line(i)
+                                       ? TokenKind::ClientCommand
+                                       : next(i);
             if (i == start) ++i;  // every rule consumes a byte; this keeps it so
             out.push_back({kind, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(i)});
+            if (kind == TokenKind::Newline) {
+                line_start = true;
+            } else if (kind != TokenKind::Whitespace) {
+                line_start = false;
+            }
+            if (kind == TokenKind::Semicolon || kind == TokenKind::ClientCommand) {
+                between = true;
+            } else if (!is_trivia(kind)) {
+                between = false;
+            }
             if (!c_.dollar_quotes) follow_body_position(kind, start, i);
             if (c_.meta_commands && copy_rows(kind, start, i) && i < t_.size()) {
                 const std::size_t rows = i;
@@ -114,6 +130,24 @@ public:
     }
 
 private:
+    // At the first code of a line: the client's DELIMITER x up to the line
+    // end, after which x ends statements (";" again after DELIMITER ;).
+    bool delimiter_line(std::size_t& i) {
+        constexpr std::string_view kWord = "DELIMITER";
+        if (!zarnu_core::equals_ignoring_ascii_case(t_.substr(i, kWord.size()), kWord)) return false;
+        std::size_t j = i + kWord.size();
+        if (at(j) != ' ' && at(j) != '\t') return false;
+        while (at(j) == ' ' || at(j) == '\t') ++j;
+        std::size_t end = j;
+        while (has(end) && t_[end] != ' ' && t_[end] != '\t' && t_[end] != '\n' && t_[end] != '\r') ++end;
+        if (end == j) return false;
+        delimiter_ = t_.substr(j, end - j);
+        if (delimiter_ == ";") delimiter_ = {};
+        i = end;
+        to_line_end(i);
+        return true;
+    }
+
     // Follows the statements for COPY … FROM stdin: true at the line feed
     // after its ";", where its data rows begin.
     bool copy_rows(TokenKind kind, std::size_t start, std::size_t end) {
@@ -184,6 +218,10 @@ private:
     }
 
     unsigned char at(std::size_t i) const { return i < t_.size() ? static_cast<unsigned char>(t_[i]) : 0; }
+    // Whether the client's statement delimiter (DELIMITER $$) starts at i.
+    bool delimiter_at(std::size_t i) const {
+        return !delimiter_.empty() && t_.substr(i, delimiter_.size()) == delimiter_;
+    }
     bool has(std::size_t i) const { return i < t_.size(); }
 
     // U+00A0 separates words like a blank.
@@ -195,11 +233,13 @@ private:
     }
 
     // A quoted run from the quote at i: the quote doubled escapes itself, and
-    // a backslash escapes the next byte when `backslash` is set.
-    void quoted(std::size_t& i, char close, bool backslash) const {
+    // a backslash escapes the next byte when `backslash` is set. False when
+    // the text (or the line, `in_line`) ends before the closing quote.
+    bool quoted(std::size_t& i, char close, bool backslash, bool in_line = false) const {
         ++i;
         while (has(i)) {
             const char ch = t_[i];
+            if (in_line && ch == '\n') return false;
             if (backslash && ch == '\\' && has(i + 1)) {
                 i += 2;
             } else if (ch == close) {
@@ -207,19 +247,24 @@ private:
                     i += 2;
                 } else {
                     ++i;
-                    return;
+                    return true;
                 }
             } else {
                 ++i;
             }
         }
+        return false;
     }
 
-    void triple(std::size_t& i, char quote) const {
+    bool triple(std::size_t& i, char quote) const {
         const char seq[4] = {quote, quote, quote, 0};
         const std::size_t end = t_.find(std::string_view(seq, 3), i + 3);
         i = end == std::string_view::npos ? t_.size() : end + 3;
+        return end != std::string_view::npos;
     }
+
+    // The kind of a quoted run: `kind` when it closed, else Unclosed.
+    static TokenKind closed_or(bool closed, TokenKind kind) { return closed ? kind : TokenKind::Unclosed; }
 
     // $tag$ at i? Returns the tag length including both dollars, 0 if none.
     std::size_t dollar_tag(std::size_t i) const {
@@ -276,6 +321,10 @@ private:
     TokenKind next(std::size_t& i) {
         const unsigned char ch = at(i);
         const unsigned char n1 = at(i + 1);
+        if (delimiter_at(i)) {
+            i += delimiter_.size();
+            return TokenKind::Semicolon;
+        }
         if (ch == '\n') {
             ++i;
             return TokenKind::Newline;
@@ -304,40 +353,42 @@ private:
             block_comment(i);
             return TokenKind::BlockComment;
         }
+        if ((ch == '\'' || ch == '"') && client_line_) {
+            // A client command reads its quoted words within its line.
+            const bool closed = quoted(i, static_cast<char>(ch), false, true);
+            if (!closed) to_line_end(i);
+            return ch == '"' ? TokenKind::QuotedIdentifier : TokenKind::String;
+        }
         if (ch == '\'') {
             if (c_.triple_quoted_strings && n1 == '\'' && at(i + 2) == '\'') {
-                triple(i, '\'');
-            } else {
-                quoted(i, '\'', c_.backslash_escapes);
+                return closed_or(triple(i, '\''), TokenKind::String);
             }
-            return TokenKind::String;
+            return closed_or(quoted(i, '\'', c_.backslash_escapes), TokenKind::String);
         }
         if (ch == '"') {
             if (c_.double_quoted_strings) {
                 if (c_.triple_quoted_strings && n1 == '"' && at(i + 2) == '"') {
-                    triple(i, '"');
-                } else {
-                    quoted(i, '"', c_.backslash_escapes);
+                    return closed_or(triple(i, '"'), TokenKind::String);
                 }
-                return TokenKind::String;
+                return closed_or(quoted(i, '"', c_.backslash_escapes), TokenKind::String);
             }
-            quoted(i, '"', false);
-            return TokenKind::QuotedIdentifier;
+            return closed_or(quoted(i, '"', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '`' && c_.backtick_identifiers) {
-            quoted(i, '`', false);
-            return TokenKind::QuotedIdentifier;
+            return closed_or(quoted(i, '`', false), TokenKind::QuotedIdentifier);
         }
         if (ch == '[' && c_.bracket_identifiers && n1 != ']' && n1 != 0) {
-            quoted(i, ']', false);
-            return TokenKind::QuotedIdentifier;
+            // A bracketed name does not go on past its line: [a;⏎… is a slip.
+            const bool closed = quoted(i, ']', false, true);
+            if (!closed) to_line_end(i);
+            return closed_or(closed, TokenKind::QuotedIdentifier);
         }
         if (ch == '$' && c_.dollar_quotes) {
             if (std::size_t tag = dollar_tag(i)) {
                 const std::string_view open = t_.substr(i, tag);
                 const std::size_t close = t_.find(open, i + tag);
                 i = close == std::string_view::npos ? t_.size() : close + tag;
-                return TokenKind::String;
+                return closed_or(close != std::string_view::npos, TokenKind::String);
             }
         }
         if (ch == '$' && !c_.dollar_quotes && body_position_ == 3) {
@@ -370,7 +421,10 @@ private:
         if (is_word_start(ch) || (ch == '#' && c_.hash_identifiers && (is_word_start(n1) || n1 == '#'))) {
             // String prefixes: N'…', E'…' (backslash escapes), B'…', X'…', R'…'.
             std::size_t j = i;
-            while (has(j) && is_word_char(at(j)) && !no_break_space(j)) ++j;
+            while (has(j) && (is_word_char(at(j)) || (c_.hash_in_names && at(j) == '#')) && !no_break_space(j) &&
+                   !delimiter_at(j)) {
+                ++j;
+            }
             if (ch == '#') {
                 ++j;
                 while (has(j) && (is_word_char(at(j)) || t_[j] == '#')) ++j;
@@ -384,8 +438,7 @@ private:
                     const bool escapes = c_.backslash_escapes || p == 'E';
                     const bool raw = p == 'R' || (len == 2 && std::toupper(at(i + 1)) == 'R');
                     i = j;
-                    quoted(i, '\'', escapes && !raw);
-                    return TokenKind::String;
+                    return closed_or(quoted(i, '\'', escapes && !raw), TokenKind::String);
                 }
             }
             i = j;
@@ -464,6 +517,7 @@ private:
     Copy copy_ = Copy::None;
     bool statement_start_ = true;
     bool client_line_ = false;  // after a "\" up to the line end
+    std::string_view delimiter_;  // the client's statement delimiter when not ";"
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 // The SQL lexer: one pass over the text, configured by dialect (comment
 // forms, identifier quotes, string escapes, dollar quoting, parameters).
-// Every byte lands in exactly one token; unterminated strings, comments and
-// quotes run to the end of the text.
+// Every byte lands in exactly one token; unterminated comments run to the
+// end of the text, and so does an unterminated string or quoted name, as
+// one Unclosed token (a bracketed name only to the end of its line).
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ struct DialectConfig {
     bool typed_literals = false;         // int2 '2': a type name before a string (no alias)
     bool optional_terminator = false;    // a statement word first on a line starts a statement
     bool numeric_suffixes = false;       // 5BD, 1L: a literal's type after its digits
+    bool hash_in_names = false;          // tabl#e1: "#" inside a name, as "$"
+    bool client_delimiter = false;       // a line "DELIMITER //" makes "//" end statements
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;
@@ -59,6 +62,8 @@ enum class TokenKind : std::uint8_t {
     Cast,       // ::
     Unlexable,  // a control byte or a lone byte no rule takes
     CopyData,   // the rows after COPY … FROM stdin; up to a line "\."
+    Unclosed,   // a string or quoted name without its closing quote, to the end of the text (or line)
+    ClientCommand,  // a line for the client, not SQL: DELIMITER //
 };
 
 struct Token {

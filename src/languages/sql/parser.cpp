@@ -52,11 +52,32 @@ ParseOutcome Parser::run() {
     ParseOutcome outcome;
     tokens_ = lex(text_, config_);
     if (tokens_.empty()) return outcome;
+    const auto unclosed = std::find_if(tokens_.begin(), tokens_.end(),
+                                       [](const Token& t) { return t.kind == TokenKind::Unclosed; });
+    if (unclosed != tokens_.end()) {
+        const char quote = text_[unclosed->start];
+        const bool name = quote == '`' || quote == '[' || (quote == '"' && !config_.double_quoted_strings);
+        outcome.unclosed = UnclosedQuote{unclosed->start, name, unclosed->end == text_.size()};
+    }
     code_.reserve(tokens_.size());
     for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
         if (!is_trivia(tokens_[i].kind)) code_.push_back(i);
     }
     match_brackets();
+    find_glued_quotes();
+    // Whether each code token is the first code on its line (line_first),
+    // known in one pass: it is asked of names everywhere.
+    first_on_line_.assign(code_.size(), 0);
+    bool first = true;
+    for (std::uint32_t t = 0, c = 0; t < tokens_.size(); ++t) {
+        const TokenKind k = tokens_[t].kind;
+        if (k == TokenKind::Newline) {
+            first = true;
+        } else if (k != TokenKind::Whitespace && k != TokenKind::BlockComment) {
+            if (!is_trivia(k)) first_on_line_[c++] = first;
+            first = false;
+        }
+    }
     mark_line_starts();
     tree_.reserve(code_.size() * 2 + 16);
     limit_ = static_cast<std::uint32_t>(code_.size());
@@ -85,6 +106,7 @@ void Parser::unparsable_rest() {
 // nested constructs).
 void Parser::match_brackets() {
     match_.assign(code_.size(), kNone);
+    open_of_.assign(code_.size(), kNone);
     std::vector<std::uint32_t> open_at;
     std::size_t squares = 0;  // open "["
     std::size_t nesting_words = 0;
@@ -99,12 +121,16 @@ void Parser::match_brackets() {
             deep_ = deep_ || open_at.size() + squares > kShallow;
         } else if (k == TokenKind::RParen && !open_at.empty()) {
             match_[open_at.back()] = i;
+            open_of_[i] = open_at.back();
             open_at.pop_back();
         } else if (k == TokenKind::LSquare) {
             ++squares;
             deep_ = deep_ || open_at.size() + squares > kShallow;
         } else if (k == TokenKind::RSquare && squares > 0) {
             --squares;
+        } else if (k == TokenKind::RParen || k == TokenKind::RSquare) {
+            if (stray_.empty()) stray_.assign(code_.size(), 0);
+            stray_[i] = 1;  // closes nothing
         }
     }
     deep_ = deep_ || nesting_words > kShallow;
@@ -112,6 +138,43 @@ void Parser::match_brackets() {
     for (std::uint32_t i = static_cast<std::uint32_t>(code_.size()); i-- > 0;) {
         const bool paren = tokens_[code_[i]].kind == TokenKind::LParen;
         after_parens_[i] = !paren ? i : i + 1 < code_.size() ? after_parens_[i + 1] : i + 1;
+    }
+}
+
+// A string or quoted name whose closing quote touches a name or number
+// ('abc'def, "a"1): valid SQL puts something between them, so the quote is
+// most likely the opening one of the next literal, paired with a quote that
+// is missing or stray earlier on; every later pairing is then off by one,
+// and the reader is told where it first shows.
+void Parser::find_glued_quotes() {
+    // Words that may stand right before a literal's opening quote: typed
+    // literals (DATE'2024-01-01') and Oracle's q'[…]'.
+    static constexpr std::string_view kBeforeQuote[] = {
+        "BIGNUMERIC", "DATE", "DATETIME", "INTERVAL", "JSON", "NQ", "NUMERIC", "Q", "TIME", "TIMESTAMP",
+    };
+    for (std::uint32_t i = 0; i + 1 < code_.size(); ++i) {
+        const Token& t = tokens_[code_[i]];
+        const Token& n = tokens_[code_[i + 1]];
+        // The same slip seen from the other side: a quote that opens right
+        // after a name (stdou't).
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (t.kind == TokenKind::Word && n.start == t.end &&
+            (n.kind == TokenKind::String || n.kind == TokenKind::QuotedIdentifier) &&
+            (text_[n.start] == '\'' || text_[n.start] == '"') && text_[t.start] != '_' &&
+            !(upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+              std::find(std::begin(kBeforeQuote), std::end(kBeforeQuote), up) != std::end(kBeforeQuote))) {
+            if (glued_.empty()) glued_.assign(code_.size(), 0);
+            glued_[i + 1] = 1;
+        }
+        if ((t.kind != TokenKind::String && t.kind != TokenKind::QuotedIdentifier) || n.start != t.end ||
+            (n.kind != TokenKind::Word && n.kind != TokenKind::Number)) {
+            continue;
+        }
+        const char last = text_[t.end - 1];
+        if (last != '\'' && last != '"' && last != '`' && last != ']') continue;
+        if (glued_.empty()) glued_.assign(code_.size(), 0);
+        glued_[i] = 1;
     }
 }
 
@@ -134,9 +197,10 @@ void Parser::file() {
         end_block = block;
         if (failed_) break;
         limit_ = end;
+        statement_from_ = pos_;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
+        if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
         // The ";" left out where the dialect needs it: the next statement
         // starts, and an empty unparsable segment where the ";" belongs
         // tells the reader.
@@ -254,6 +318,150 @@ bool Parser::continues_before(std::uint32_t c) const {
            word_at(c - 1, "THEN");
 }
 
+// Where the terminator is required: whether the statement being read ends
+// here, before a statement word first on its line at the statement's own
+// bracket depth (next_statement_on_line): its ";" was left out. Loose runs
+// and the rules that take whatever follows stop here, so a slip never
+// makes the next statement part of the one before.
+bool Parser::statement_ends_here() {
+    return !config_.optional_terminator && brackets_ == 0 && next_statement_on_line();
+}
+
+// Where the terminator is required: whether a statement word stands first
+// on its line at code index i (before the limit) and starts a statement
+// there, the statement before not going on with it (statement_goes_on).
+bool Parser::next_statement_at(std::uint32_t i) const {
+    if (config_.optional_terminator || i >= limit_ || tokens_[code_[i]].kind != TokenKind::Word) return false;
+    static constexpr std::string_view kWords[] = {
+        "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "SELECT", "TRUNCATE", "UPDATE",
+    };
+    const bool starts = std::any_of(std::begin(kWords), std::end(kWords), [&](std::string_view w) { return word_at(i, w); }) ||
+                        (word_at(i, "LOAD") && word_at(i + 1, "DATA")) ||
+                        (word_at(i, "WITH") && (word_at(i + 1, "RECURSIVE") || statement_word(i)));
+    if (!starts || !line_first(i)) return false;
+    if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
+    if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
+    return !statement_goes_on(i);
+}
+
+// Whether the statement word at code index i goes on with the statement
+// being read instead of starting one: after a comma, AS, FOR, THEN or
+// another word that leaves its statement open (GRANT⏎INSERT …, a rule's DO
+// INSTEAD⏎DELETE …, a trigger's AFTER⏎INSERT OR⏎UPDATE); DELETE WHERE (an
+// Oracle MERGE action); the query of an INSERT; the main statement after
+// common table expressions;
+// CREATE and GRANT as the elements of a CREATE SCHEMA where the dialect has
+// them; GRANT and REVOKE of ALTER DEFAULT PRIVILEGES; and DROP or ALTER in
+// an ALTER, unless the ALTER has had its action and an object type follows
+// (ALTER TABLE t⏎DROP INDEX i is its action, ALTER TABLE t ALTER c⏎DROP
+// DEFAULT goes on with one, ALTER TABLE a ADD c int⏎DROP TABLE b starts a
+// statement).
+bool Parser::statement_goes_on(std::uint32_t i) const {
+    if (continues_before(i)) return true;
+    static constexpr std::string_view kOpenAfter[] = {
+        "AFTER", "ALSO", "AND", "BEFORE", "DENY", "DO", "ELSE", "GRANT", "INSTEAD", "OF", "OR", "REVOKE", "ROW",
+    };
+    for (std::string_view w : kOpenAfter) {
+        if (i > 0 && word_at(i - 1, w)) return true;
+    }
+    if (word_at(i, "DELETE") && word_at(i + 1, "WHERE")) return true;
+    // The query of an INSERT read loosely inside another statement (a rule's
+    // DO ALSO INSERT INTO t⏎SELECT …, a task's AS INSERT INTO t⏎SELECT …).
+    if (word_at(i, "SELECT") || word_at(i, "WITH")) {
+        // Scanned once per statement, however many such words it holds.
+        if (insert_scan_.statement != statement_from_) insert_scan_ = {statement_from_, statement_from_ + 1, false};
+        for (; !insert_scan_.found && insert_scan_.next < i; ++insert_scan_.next) {
+            const std::uint32_t j = insert_scan_.next;
+            insert_scan_.found = word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"));
+        }
+        if (insert_scan_.found) return true;
+    }
+    // The main statement after common table expressions read loosely (a
+    // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
+    if (i > 0 && open_of_[i - 1] != kNone) {
+        const std::uint32_t j = open_of_[i - 1];
+        if (word_at(j - 1, "AS") ||
+            (word_at(j - 1, "MATERIALIZED") && j > 1 && (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
+            return true;
+        }
+    }
+    const std::uint32_t from = statement_from_;
+    const bool schema_elements =
+        dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi || dialect_ == SqlDialectKind::Db2;
+    if (schema_elements && word_at(from, "CREATE") && word_at(after_create_modifiers(from + 1), "SCHEMA")) {
+        return word_at(i, "CREATE") || word_at(i, "GRANT");
+    }
+    if (!word_at(from, "ALTER")) return false;
+    if (word_at(from + 1, "DEFAULT") && word_at(from + 2, "PRIVILEGES")) {
+        return word_at(i, "GRANT") || word_at(i, "REVOKE");
+    }
+    if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
+    static constexpr std::string_view kObjectTypes[] = {
+        "AGGREGATE", "COLLATION", "CONVERSION", "DATABASE", "DOMAIN", "EVENT", "EXTENSION", "EXTERNAL",
+        "FOREIGN", "FUNCTION", "GROUP", "INDEX", "LANGUAGE", "MATERIALIZED", "OPERATOR", "PIPE", "POLICY",
+        "PROCEDURE", "PUBLICATION", "ROLE", "ROUTINE", "RULE", "SCHEMA", "SEQUENCE", "SERVER", "STAGE",
+        "STATISTICS", "STREAM", "SUBSCRIPTION", "TABLE", "TABLESPACE", "TASK", "TEMP", "TEMPORARY", "TEXT",
+        "TRIGGER", "TYPE", "USER", "VIEW", "WAREHOUSE",
+    };
+    std::array<char, 24> buf;
+    std::string_view up;
+    const bool object = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word &&
+                        upper_word(text_.substr(tokens_[code_[i + 1]].start,
+                                                tokens_[code_[i + 1]].end - tokens_[code_[i + 1]].start),
+                                   buf, up) &&
+                        std::binary_search(std::begin(kObjectTypes), std::end(kObjectTypes), up);
+    return !object || !alter_has_action(i);
+}
+
+// Whether the ALTER being read has had its action before code index end.
+bool Parser::alter_has_action(std::uint32_t end) const {
+    static constexpr std::string_view kActions[] = {
+        "ADD", "ALTER", "AS", "ATTACH", "CHECK", "CLUSTER", "DETACH", "DISABLE", "DROP", "ENABLE", "INHERIT",
+        "MODIFY", "NOCHECK", "OPTIONS", "OWNER", "REBUILD", "REFRESH", "RENAME", "REORGANIZE", "REPLICA",
+        "RESET", "RESUME", "SET", "SUSPEND", "SWAP", "SWITCH", "UNSET", "VALIDATE", "WITH",
+    };
+    for (std::uint32_t i = statement_from_ + 1; i < end; ++i) {
+        const Token& t = tokens_[code_[i]];
+        std::array<char, 24> buf;
+        std::string_view up;
+        if (t.kind == TokenKind::Word && upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+            std::binary_search(std::begin(kActions), std::end(kActions), up)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the bracket at code index i holds the actions of a rule (DO
+// [INSTEAD | ALSO] (…; …)), whose ";" ends the statement before its ")":
+// that bracket is cut, not left open.
+bool Parser::rule_actions(std::uint32_t i) const {
+    return i > 0 && (word_at(i - 1, "DO") || word_at(i - 1, "INSTEAD") || word_at(i - 1, "ALSO"));
+}
+
+// Whether the word at code index i is TABLE with one slip (a letter left
+// out, added or changed, or two neighbouring letters swapped): ALTER TALBE t
+// is no ALTER of some other object but a typo, and says so.
+bool Parser::misspelled_table(std::uint32_t i) const {
+    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+    std::array<char, 24> buf;
+    std::string_view w;
+    const Token& t = tokens_[code_[i]];
+    if (!upper_word(text_.substr(t.start, t.end - t.start), buf, w)) return false;
+    constexpr std::string_view kTable = "TABLE";
+    if (w == kTable || w.size() + 1 < kTable.size() || w.size() > kTable.size() + 1) return false;
+    std::size_t a = 0;  // the common start
+    while (a < w.size() && a < kTable.size() && w[a] == kTable[a]) ++a;
+    const std::string_view w_rest = w.substr(a), t_rest = kTable.substr(a);
+    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) {
+        return true;  // one letter changed
+    }
+    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest) return true;  // one added
+    if (w_rest == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) return true;  // one left out
+    return w_rest.size() >= 2 && t_rest.size() >= 2 && w_rest[0] == t_rest[1] && w_rest[1] == t_rest[0] &&
+           w_rest.substr(2) == t_rest.substr(2);  // two swapped
+}
+
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the
 // end of the batch.
 bool Parser::procedural_definition(std::uint32_t i) const {
@@ -331,10 +539,12 @@ bool Parser::procedural_start(std::uint32_t i) const {
 // Definitions whose body is a block of statements where the dialect has
 // no other blocks: SQLite's CREATE TRIGGER … BEGIN … END, PostgreSQL's
 // CREATE FUNCTION or PROCEDURE … BEGIN ATOMIC … END, Snowflake's CREATE
-// TASK … AS BEGIN … END (or DECLARE … BEGIN … END).
+// TASK … AS BEGIN … END (or DECLARE … BEGIN … END), also as ALTER TASK …
+// [MODIFY] AS BEGIN … END.
 bool Parser::block_body_definition(std::uint32_t i) const {
-    if (!word_at(i, "CREATE")) return false;
-    const std::uint32_t type = after_create_modifiers(i + 1);
+    const bool alter_task = dialect_ == SqlDialectKind::Snowflake && word_at(i, "ALTER") && word_at(i + 1, "TASK");
+    if (!word_at(i, "CREATE") && !alter_task) return false;
+    const std::uint32_t type = alter_task ? i + 1 : after_create_modifiers(i + 1);
     switch (dialect_) {
         case SqlDialectKind::Sqlite: return word_at(type, "TRIGGER");
         case SqlDialectKind::Postgres:
@@ -373,11 +583,14 @@ bool Parser::control_statement(std::uint32_t i) const {
             word_at(i, "REPEAT"));
 }
 
-// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i, or
-// BigQuery's TABLE FUNCTION.
+// FUNCTION, PROCEDURE, PROC, TRIGGER or PACKAGE at code index i,
+// BigQuery's TABLE FUNCTION, MySQL's EVENT, or Oracle's TYPE BODY (the
+// bodies of a type's methods).
 bool Parser::routine_word(std::uint32_t i) const {
     return word_at(i, "FUNCTION") || word_at(i, "PROCEDURE") || word_at(i, "PROC") || word_at(i, "TRIGGER") ||
-           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION"));
+           word_at(i, "PACKAGE") || (word_at(i, "TABLE") && word_at(i + 1, "FUNCTION")) ||
+           (word_at(i, "TYPE") && word_at(i + 1, "BODY")) ||
+           (dialect_ == SqlDialectKind::Mysql && word_at(i, "EVENT"));
 }
 
 // A client command such as \\set, which runs to the end of its line.
@@ -392,6 +605,7 @@ bool Parser::meta_command(std::uint32_t i) const {
 
 // Whether the code token at code index i is the first code on its line.
 bool Parser::line_first(std::uint32_t i) const {
+    if (!first_on_line_.empty()) return first_on_line_[i] != 0;
     for (std::uint32_t j = code_[i]; j-- > 0;) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) return true;
@@ -403,6 +617,10 @@ bool Parser::line_first(std::uint32_t i) const {
 // Input for the client, not SQL: a client command up to the end of its
 // line, or the data rows of a COPY, as one segment.
 bool Parser::client_input() {
+    if (is(TokenKind::ClientCommand)) {  // DELIMITER //
+        take(K::MetaCommand);
+        return true;
+    }
     if (is(TokenKind::CopyData)) {
         // Rows that no line "\." ends run to the end of the text: what
         // follows them is no SQL the client runs, and the reader is told.
@@ -469,7 +687,8 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
             }
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
-        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData)) {
+        } else if (i > from && (is_go(i) || is_slash_line(i) || meta_command(i) || k == TokenKind::CopyData ||
+                                k == TokenKind::Unclosed || k == TokenKind::ClientCommand)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
             if (!block) return i;
@@ -508,14 +727,22 @@ void Parser::statement() {
         pending_.resize(mark);
         return;
     }
-    // … or a statement follows on the line
-    if (!statement_word_next(0) && pos_ != split_before_) unparsable_rest();
+    // … or a statement follows on the line, or on the next where the ";" is
+    // left out
+    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+    // A quote that is never closed ends the statement it opens in: it and
+    // what it runs over are unparsable, and the statement is incomplete.
+    if (pos_ == limit_ && limit_ < code_.size() && tokens_[code_[limit_]].kind == TokenKind::Unclosed) {
+        ++limit_;
+        unparsable_rest();
+    }
     close(K::Statement, mark);
 }
 
 bool Parser::statement_body() {
     if (failed_) return false;
     if (word("SELECT") || word("VALUES") || is(TokenKind::LParen) || word("WITH") ||
+        (dialect_ == SqlDialectKind::Bigquery && word("FROM")) || pivot_statement_next(0) ||
         (dialect_ == SqlDialectKind::Postgres && word("TABLE") && name(1))) {
         if (word("WITH")) return with_compound();
         query();
@@ -523,6 +750,8 @@ bool Parser::statement_body() {
     }
     // REPLACE TABLE t … (Spark) creates the table anew.
     if (word("REPLACE") && word("TABLE", 1) && !word("INTO", 2)) return create();
+    // Teradata's REPLACE VIEW v AS … creates or replaces the view.
+    if (word("REPLACE") && word("VIEW", 1) && name(2)) return create();
     if (word("INSERT") || (word("REPLACE") && (word("INTO", 1) || name(1)))) return insert();
     // T-SQL's UPDATE STATISTICS t [index] [WITH …] refreshes statistics and
     // changes no rows.
@@ -571,7 +800,7 @@ bool Parser::statement_body() {
         close(K::OtherStatement, mark);
         return true;
     }
-    if (word("SET")) return loose_statement(K::SetStatement);
+    if (word("SET")) return set_statement();
     // A psql variable that holds a whole statement (:query;).
     if (config_.meta_commands && is(TokenKind::Parameter) && text().starts_with(":")) {
         const std::size_t mark = open();
@@ -588,8 +817,13 @@ bool Parser::statement_body() {
         close(K::UseStatement, mark);
         return true;
     }
+    if (word("COPY")) return copy();
+    if (word("LOAD") && word("DATA", 1)) return load_data();
+    if (word("RENAME") && word("TABLE", 1)) return rename_tables();
+    // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
+    if (word("COLLECT") && any_word(1, "STATISTICS", "STATS", "STAT")) return loose_statement(K::OtherStatement);
     static constexpr std::string_view kOthers[] = {
-        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT", "COPY",
+        "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
         "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
         "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
@@ -614,6 +848,22 @@ bool Parser::statement_body() {
     return false;
 }
 
+// SET …, loosely, except that a query in brackets (SET @x = (SELECT …))
+// is read as a query.
+bool Parser::set_statement() {
+    const std::size_t mark = open();
+    keyword();
+    while (!at_end() && !statement_ends_here()) {
+        if (is(TokenKind::LParen) && starts_query(1)) {
+            bracketed([this] { query(); });
+        } else {
+            loose_item();
+        }
+    }
+    close(K::SetStatement, mark);
+    return true;
+}
+
 // Keyword(s) and whatever follows, loosely.
 bool Parser::loose_statement(SegmentKind k) {
     const std::size_t mark = open();
@@ -625,12 +875,17 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end()) loose_item();
+    while (!at_end() && !statement_ends_here()) loose_item();
 }
 
-// One bracket, body, call, foreign-key target or token of a loose run.
+// One bracket, body, call, foreign-key target or token of a loose run; a
+// ")" or "]" that closes nothing is unparsable, not part of the run.
 void Parser::loose_item() {
-    if (is(TokenKind::LParen)) {
+    if (!stray_.empty() && stray_[pos_]) {
+        const std::size_t mark = open();
+        take_leaf();
+        close(K::Unparsable, mark);
+    } else if (is(TokenKind::LParen)) {
         bracketed([this] { loose(); });
     } else if (config_.procedural_blocks && word("BEGIN") && !transaction_begin(pos_)) {
         procedural_body();

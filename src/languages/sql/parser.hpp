@@ -6,6 +6,7 @@
 // becomes an unparsable segment. Nesting is bounded: past kMaxNesting levels
 // of brackets, sub-statements or CASE expressions the parse stops with an
 // error that names the limit.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,18 @@ namespace zarnu_sql {
 
 inline constexpr std::size_t kMaxNesting = 1000;
 
+// The first string literal or quoted name whose closing quote never comes:
+// it runs to the end of the text (a bracketed name to the end of its line).
+struct UnclosedQuote {
+    std::uint32_t start = 0;  // the byte offset of its opening quote
+    bool name = false;        // a quoted name, not a string literal
+    bool to_end = true;       // it runs to the end of the text
+};
+
 struct ParseOutcome {
     std::optional<SegmentTree> tree;  // none when the lexer yields no segment, or on error
     std::optional<std::string> error;
+    std::optional<UnclosedQuote> unclosed;
 };
 
 // The text must stay alive as long as the tree.

@@ -8,10 +8,10 @@ namespace {
 // The words between CREATE and the object type (sorted).
 constexpr std::string_view kCreateModifiers[] = {
     "AGGREGATE", "ALGORITHM", "BITMAP", "CLUSTERED", "CONSTRAINT", "DEFINER", "DISTRIBUTED", "DYNAMIC",
-    "EDITIONABLE", "EXISTS", "EXTERNAL", "FORCE", "FULLTEXT", "GLOBAL", "HYBRID", "ICEBERG", "IF", "INVOKER",
-    "LOCAL", "MERGE", "MULTISET", "NOFORCE", "NONCLUSTERED", "NONEDITIONABLE", "NOT", "ONLINE", "RECURSIVE",
-    "REPLICATED", "SECURE", "SECURITY", "SPATIAL", "SQL", "TEMP", "TEMPORARY", "TEMPTABLE", "TRANSIENT",
-    "UNDEFINED", "UNIQUE", "UNLOGGED", "VOLATILE",
+    "EDITIONABLE", "EDITIONING", "EXISTS", "EXTERNAL", "FORCE", "FULLTEXT", "GLOBAL", "HYBRID", "ICEBERG", "IF",
+    "INTERACTIVE", "INVOKER", "LIVE", "LOCAL", "MERGE", "MULTISET", "NOFORCE", "NONCLUSTERED", "NONEDITIONABLE",
+    "NOT", "ONLINE", "RECURSIVE", "REPLICATED", "SECURE", "SECURITY", "SPATIAL", "SQL", "STREAMING", "TEMP",
+    "TEMPORARY", "TEMPTABLE", "TRANSIENT", "UNDEFINED", "UNIQUE", "UNLOGGED", "VOLATILE",
 };
 
 }  // namespace
@@ -36,7 +36,8 @@ std::uint32_t Parser::after_create_modifiers(std::uint32_t i) const {
                tokens_[code_[j]].end - tokens_[code_[j]].start == o.size();
     };
     while (i < code_.size()) {
-        if (word_at(i, "OR") && (word_at(i + 1, "REPLACE") || word_at(i + 1, "ALTER"))) {
+        if ((word_at(i, "OR") && (word_at(i + 1, "REPLACE") || word_at(i + 1, "ALTER") || word_at(i + 1, "REFRESH"))) ||
+            (word_at(i, "NO") && word_at(i + 1, "FORCE"))) {
             i += 2;
             continue;
         }
@@ -57,7 +58,7 @@ std::uint32_t Parser::after_create_modifiers(std::uint32_t i) const {
 // The words between CREATE and the object type.
 void Parser::create_modifiers() {
     while (!at_end()) {
-        if (word("OR") && any_word(1, "REPLACE", "ALTER")) {
+        if ((word("OR") && any_word(1, "REPLACE", "ALTER", "REFRESH")) || (word("NO") && word("FORCE", 1))) {
             keyword();
             keyword();
         } else if (create_modifier_at(pos_)) {
@@ -95,6 +96,19 @@ bool Parser::create() {
         }
         table_options(definitions);
         bool closed = definitions;
+        // LIKE s copies the definition of s, which it reads; a query may
+        // still fill the table.
+        if (!definitions && word("LIKE")) {
+            const std::size_t like = open();
+            keyword();
+            if (!at_end() && name()) reference(K::TableReference);
+            close(K::LikeClause, like);
+            if (!(word("AS") && (starts_query(1) || is(TokenKind::LParen, 1)))) {
+                loose_tail(false);
+                close(K::CreateTableStatement, mark);
+                return true;
+            }
+        }
         if (word("AS") || starts_query()) {
             opt("AS");
             if (starts_query() || is(TokenKind::LParen)) {
@@ -102,9 +116,6 @@ bool Parser::create() {
                 closed = true;
             }
             if (word("WITH") && any_word(1, "DATA", "NO")) loose();
-        } else if (!definitions && word("LIKE")) {
-            keyword();
-            if (name()) reference(K::TableReference);
         }
         loose_tail(closed);
         close(K::CreateTableStatement, mark);
@@ -113,24 +124,7 @@ bool Parser::create() {
     const bool materialized = word("MATERIALIZED");
     if (materialized) keyword();
     if (word("VIEW")) {
-        keyword();
-        if_not_exists();
-        if (!at_end() && name()) reference(K::TableReference);
-        if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
-        while (!at_end() && !word("AS")) {
-            if (is(TokenKind::LParen)) {
-                bracketed([this] { loose(); });
-            } else {
-                take_leaf_as_keyword();
-            }
-        }
-        bool closed = false;
-        if (opt("AS")) {
-            closed = starts_query() || is(TokenKind::LParen);
-            if (closed) query();
-        }
-        loose_tail(closed);
-        close(materialized ? K::CreateMaterializedViewStatement : K::CreateViewStatement, mark);
+        view_rest(mark, materialized ? K::CreateMaterializedViewStatement : K::CreateViewStatement);
         return true;
     }
     if (word("INDEX")) {
@@ -156,33 +150,7 @@ bool Parser::create() {
         close(K::CreateIndexStatement, mark);
         return true;
     }
-    if (routine_word(pos_)) {
-        opt("TABLE");  // BigQuery: CREATE TABLE FUNCTION
-        const SegmentKind k = word("FUNCTION")  ? K::CreateFunctionStatement
-                              : word("TRIGGER") ? K::CreateTriggerStatement
-                                                : K::CreateProcedureStatement;
-        keyword();
-        opt("BODY");
-        if_not_exists();
-        if (!at_end() && (name() || is(TokenKind::Parameter))) {
-            if (k == K::CreateFunctionStatement) {
-                function_name();
-            } else {
-                reference(K::ObjectReference);
-            }
-        }
-        // A body of statements: BEGIN … END, also SQLite's trigger body and
-        // PostgreSQL's BEGIN ATOMIC … END.
-        while (!at_end()) {
-            if (word("BEGIN") && !transaction_begin(pos_)) {
-                procedural_body();
-            } else {
-                loose_item();
-            }
-        }
-        close(k, mark);
-        return true;
-    }
+    if (routine_word(pos_)) return routine(mark);
     if (word("SCHEMA") || word("DATABASE")) {
         const SegmentKind k = word("SCHEMA") ? K::CreateSchemaStatement : K::CreateDatabaseStatement;
         keyword();
@@ -194,6 +162,71 @@ bool Parser::create() {
     }
     loose();
     close(K::CreateStatement, mark);
+    return true;
+}
+
+// VIEW v [(columns)] [options] AS query and what follows, closed as a node
+// of kind k opened at mark. ClickHouse's materialized view may name the
+// table it fills: TO t.
+void Parser::view_rest(std::size_t mark, SegmentKind k) {
+    keyword();
+    if_not_exists();
+    if (!at_end() && name()) reference(K::TableReference);
+    if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
+    while (!at_end() && !word("AS") && !statement_ends_here()) {
+        if (is(TokenKind::LParen)) {
+            bracketed([this] { loose(); });
+        } else if (dialect_ == SqlDialectKind::Clickhouse && k == K::CreateMaterializedViewStatement && word("TO") &&
+                   name(1)) {
+            keyword();
+            reference(K::TableReference);
+        } else {
+            take_leaf_as_keyword();
+        }
+    }
+    bool closed = false;
+    if (opt("AS")) {
+        closed = starts_query() || is(TokenKind::LParen);
+        if (closed) query();
+    }
+    loose_tail(closed);
+    close(k, mark);
+}
+
+// A function, procedure, trigger or package, its body included (ALTER in
+// T-SQL redefines one whole), closed as a node opened at mark.
+bool Parser::routine(std::size_t mark) {
+    opt("TABLE");  // BigQuery: CREATE TABLE FUNCTION
+    // MySQL's EVENT runs its body on a schedule, as a trigger runs on a change.
+    const SegmentKind k = word("FUNCTION")                      ? K::CreateFunctionStatement
+                          : any_word(0, "TRIGGER", "EVENT")     ? K::CreateTriggerStatement
+                                                                : K::CreateProcedureStatement;
+    keyword();
+    opt("BODY");
+    if_not_exists();
+    if (!at_end() && (name() || is(TokenKind::Parameter))) {
+        if (k == K::CreateFunctionStatement) {
+            function_name();
+        } else {
+            reference(K::ObjectReference);
+        }
+    }
+    // A body of statements: BEGIN … END, also SQLite's trigger body and
+    // PostgreSQL's BEGIN ATOMIC … END. Where a body may also be one bare
+    // statement (MySQL's CREATE PROCEDURE p() DELETE …, DB2's trigger
+    // after MODE DB2SQL) or runs to a "/" line (Oracle), a statement word
+    // first on its line belongs to the definition; elsewhere it starts the
+    // next statement.
+    const bool bare_body = dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Db2 ||
+                           dialect_ == SqlDialectKind::Oracle;
+    while (!at_end() && (bare_body || !statement_ends_here())) {
+        if (word("BEGIN") && !transaction_begin(pos_)) {
+            procedural_body();
+        } else {
+            loose_item();
+        }
+    }
+    close(k, mark);
     return true;
 }
 
@@ -219,7 +252,7 @@ bool Parser::table_definition() {
         data_type();
     }
     // Constraints, defaults and the rest of the definition.
-    while (!at_end() && !is(TokenKind::Comma)) {
+    while (!at_end() && !is(TokenKind::Comma) && !statement_ends_here()) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
@@ -254,7 +287,23 @@ void Parser::references_clause() {
 // holds storage options here, not a query's CTEs.
 void Parser::table_options(bool closed) {
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
-           !word("LIKE") && !(closed && next_statement_on_line())) {
+           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_ends_here()) {
+        // Hive's STORED AS ORC names a format, its AS opens no query; a
+        // query may follow (without one, the rest is read as before).
+        if (word("STORED") && word("AS", 1) && is(TokenKind::Word, 2) && as_query_ahead(pos_ + 3)) {
+            keyword();
+            keyword();
+            take_leaf();
+            continue;
+        }
+        // PostgreSQL's partition bound, FOR VALUES IN (…) | FROM (…) TO (…) |
+        // WITH (…), holds no rows.
+        if (word("FOR") && word("VALUES", 1)) {
+            keyword();
+            keyword();
+            loose_tail(true);
+            return;
+        }
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else {
@@ -266,7 +315,7 @@ void Parser::table_options(bool closed) {
 // Whatever follows a definition's known parts; after a complete one
 // (`closed`), up to a statement on a line of its own.
 void Parser::loose_tail(bool closed) {
-    while (!at_end() && !(closed && next_statement_on_line())) loose_item();
+    while (!at_end() && !(closed && next_statement_on_line()) && !statement_ends_here()) loose_item();
 }
 
 // Where the terminator is required: whether a statement word that changes
@@ -274,19 +323,25 @@ void Parser::loose_tail(bool closed) {
 // that cannot go on (a closed column list, a view's query). The ";" was
 // left out, and the word starts the next statement.
 bool Parser::next_statement_on_line() {
-    if (config_.optional_terminator || !is(TokenKind::Word) || !line_first(pos_)) return false;
-    if (!any_word(0, "ALTER", "CREATE", "DELETE", "DROP", "GRANT", "INSERT", "MERGE", "REVOKE", "TRUNCATE",
-                  "UPDATE")) {
-        return false;
-    }
-    if (pos_ > 0 && (word_at(pos_ - 1, "COMMIT") || word_at(pos_ - 1, "ON"))) return false;  // ON COMMIT DROP
+    if (!next_statement_at(pos_)) return false;
     split_before_ = pos_;
     return true;
 }
 
 bool Parser::alter() {
+    if (misspelled_table(pos_ + 1)) return false;  // the statement is unparsable, not some other ALTER
     const std::size_t mark = open();
     keyword();
+    // T-SQL's ALTER PROCEDURE, FUNCTION or TRIGGER restates the whole
+    // definition, body included.
+    if (dialect_ == SqlDialectKind::Tsql && routine_word(pos_)) return routine(mark);
+    // ALTER VIEW v AS query redefines the view: it is written and the query
+    // read, as an ALTER of the relation.
+    if (view_redefinition()) {
+        create_modifiers();
+        view_rest(mark, K::AlterTableStatement);
+        return true;
+    }
     if (word("TABLE")) {
         keyword();
         if_not_exists();
@@ -295,7 +350,7 @@ bool Parser::alter() {
         // Its actions: what ADD and MODIFY add are definitions as in CREATE
         // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
         // CONSTRAINT … REFERENCES t); the others are taken loosely.
-        while (!at_end()) {
+        while (!at_end() && !statement_ends_here()) {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });
@@ -303,6 +358,10 @@ bool Parser::alter() {
                 keyword();  // Hive and Spark: ADD COLUMNS (c int, …)
                 keyword();
                 bracketed([this] { table_definitions(); });
+            } else if (word("SWAP") && word("WITH", 1) && name(2)) {  // Snowflake: the two tables trade contents
+                keyword();
+                keyword();
+                reference(K::TableReference);
             } else if (word("ADD") && !any_word(1, "PARTITION", "FILE", "LOG", "FILEGROUP") && !line_break(1)) {
                 keyword();
                 opt("COLUMN");
@@ -320,10 +379,34 @@ bool Parser::alter() {
     return true;
 }
 
+// At the word after ALTER: [modifiers] VIEW v … AS query.
+bool Parser::view_redefinition() const {
+    const std::uint32_t i = after_create_modifiers(pos_);
+    return word_at(i, "VIEW") && as_query_ahead(i + 1);
+}
+
+// Whether AS and a query follow from code index `from`, outside brackets
+// and before the statement's end.
+bool Parser::as_query_ahead(std::uint32_t from) const {
+    std::size_t parens = 0;
+    for (std::uint32_t i = from; i < limit_; ++i) {
+        const TokenKind k = tokens_[code_[i]].kind;
+        if (k == TokenKind::LParen) {
+            ++parens;
+        } else if (k == TokenKind::RParen) {
+            if (parens > 0) --parens;
+        } else if (parens == 0 && word_at(i, "AS")) {
+            return word_at(i + 1, "SELECT") || word_at(i + 1, "WITH") ||
+                   (i + 1 < limit_ && tokens_[code_[i + 1]].kind == TokenKind::LParen);
+        }
+    }
+    return false;
+}
+
 bool Parser::drop() {
     const std::size_t mark = open();
     keyword();
-    while (any_word(0, "TEMPORARY", "TEMP", "EXTERNAL")) keyword();
+    while (any_word(0, "TEMPORARY", "TEMP", "EXTERNAL") || (word("SNAPSHOT") && word("TABLE", 1))) keyword();
     const bool materialized = word("MATERIALIZED");
     if (materialized) keyword();
     SegmentKind k = K::DropStatement;

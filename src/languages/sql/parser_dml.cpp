@@ -75,6 +75,8 @@ bool Parser::insert() {
         keyword();
         loose();
     }
+    // MySQL: VALUES (…) AS new [(a, b)] names the new row for ON DUPLICATE KEY.
+    if (dialect_ == SqlDialectKind::Mysql && word("AS") && name(1)) alias(true);
     if (word("ON") && word("CONFLICT", 1)) {
         keyword();
         keyword();
@@ -137,6 +139,8 @@ void Parser::set_clause_list(bool with_keyword) {
         const std::size_t s = open();
         if (is(TokenKind::LParen)) {
             bracketed([this] { name_list(K::ColumnReference); });
+        } else if (dialect_ == SqlDialectKind::Tsql && name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
+            function();  // an XML method that changes the column: x.modify('…')
         } else if (name() || is(TokenKind::Parameter)) {
             reference(K::ColumnReference);
             postfix();  // arr[4] = …
@@ -235,9 +239,18 @@ bool Parser::update() {
     return true;
 }
 
-// MySQL's PARTITION (p, …) after a target table.
+// MySQL's PARTITION (p, …) after a target table; Oracle's PARTITION (p),
+// SUBPARTITION (p) and [SUB]PARTITION FOR (key, …).
 void Parser::partition_list() {
-    if (!word("PARTITION") || !is(TokenKind::LParen, 1)) return;
+    const bool oracle = dialect_ == SqlDialectKind::Oracle;
+    if (!(word("PARTITION") || (oracle && word("SUBPARTITION")))) return;
+    if (oracle && word("FOR", 1) && is(TokenKind::LParen, 2)) {
+        keyword();
+        keyword();
+        bracketed([this] { expression_list(); });
+        return;
+    }
+    if (!is(TokenKind::LParen, 1)) return;
     keyword();
     bracketed([this] { name_list(K::NakedIdentifier); });
 }
@@ -247,6 +260,7 @@ bool Parser::delete_() {
     keyword();
     while (any_word(0, "LOW_PRIORITY", "QUICK", "IGNORE")) keyword();
     top_clause();
+    if (op("*") && word("FROM", 1)) take(K::Star);  // DELETE * FROM t: every row of t
     // DELETE a[, b] FROM … (MySQL, T-SQL): the names before FROM stand for
     // tables the FROM clause lists, often by their aliases; those are the
     // objects.
@@ -344,6 +358,20 @@ bool Parser::merge() {
 bool Parser::truncate() {
     const std::size_t mark = open();
     keyword();
+    // ClickHouse: TRUNCATE DATABASE d and TRUNCATE [ALL] TABLES FROM d empty
+    // every table of the database.
+    if (dialect_ == SqlDialectKind::Clickhouse &&
+        (word("DATABASE") || (word("TABLES") && word("FROM", 1)) || (word("ALL") && word("TABLES", 1)))) {
+        while (any_word(0, "DATABASE", "ALL", "TABLES", "FROM")) keyword();
+        if (word("IF") && word("EXISTS", 1)) {
+            keyword();
+            keyword();
+        }
+        if (!at_end() && name()) reference(K::DatabaseReference);
+        loose();
+        close(K::TruncateStatement, mark);
+        return true;
+    }
     opt("TABLE");
     if (word("IF") && word("EXISTS", 1)) {
         keyword();
@@ -357,6 +385,96 @@ bool Parser::truncate() {
     }
     loose();
     close(K::TruncateStatement, mark);
+    return true;
+}
+
+// ---- loading and renaming ---------------------------------------------
+// COPY. Snowflake's COPY INTO t FROM … loads t; COPY INTO @stage FROM t
+// unloads t, which it reads; PostgreSQL's COPY (query) TO … reads what the
+// query reads. The other forms are taken loosely.
+bool Parser::copy() {
+    const std::size_t mark = open();
+    keyword();
+    SegmentKind k = K::OtherStatement;
+    if (word("INTO")) {
+        keyword();
+        if (!at_end() && name()) {
+            reference(K::TableReference);
+            k = K::WriteStatement;
+            if (is(TokenKind::LParen) && !starts_query(1)) bracketed([this] { name_list(K::ColumnReference); });
+        }
+        while (!at_end() && !word("FROM") && !statement_ends_here()) loose_item();  // a stage or a location
+        if (word("FROM")) {
+            keyword();
+            if (is(TokenKind::LParen) && starts_query(1)) {
+                bracketed([this] { query(); });
+            } else if (k == K::OtherStatement && !at_end() && name()) {
+                read_table();
+            }
+        }
+    } else if (is(TokenKind::LParen) && starts_query(1)) {
+        bracketed([this] { query(); });
+    }
+    loose();
+    close(k, mark);
+    return true;
+}
+
+// A table a statement reads where it names it, as a FROM element without
+// alias.
+void Parser::read_table() {
+    const std::size_t mark = open();
+    const std::size_t table = open();
+    reference(K::TableReference);
+    close(K::TableExpression, table);
+    close(K::FromExpressionElement, mark);
+}
+
+// LOAD DATA … INTO TABLE t (MySQL, Hive, Spark) and BigQuery's LOAD DATA
+// INTO | OVERWRITE [TEMP] [TABLE] t: the table is written.
+bool Parser::load_data() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    if (dialect_ == SqlDialectKind::Bigquery && any_word(0, "INTO", "OVERWRITE")) {
+        keyword();
+        while (any_word(0, "TEMP", "TEMPORARY", "TABLE")) keyword();
+    } else {
+        // LOCAL INFILE 'f' …
+        while (!at_end() && !(word("INTO") && word("TABLE", 1)) && !statement_ends_here()) take_leaf_as_keyword();
+        if (!(word("INTO") && word("TABLE", 1))) {
+            close(K::WriteStatement, mark);
+            return true;
+        }
+        keyword();
+        keyword();
+    }
+    if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
+    loose();
+    close(K::WriteStatement, mark);
+    return true;
+}
+
+// RENAME TABLE a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse): the
+// old names go and the new ones come, so every table named is written.
+// What does not fit is left unparsable.
+bool Parser::rename_tables() {
+    const std::size_t mark = open();
+    keyword();
+    keyword();
+    while (!at_end() && name() && word("TO", 1) && name(2)) {
+        reference(K::TableReference);
+        keyword();
+        reference(K::TableReference);
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+    if (word("ON") && word("CLUSTER", 1) && has(2)) {
+        keyword();
+        keyword();
+        take_leaf();
+    }
+    close(K::WriteStatement, mark);
     return true;
 }
 

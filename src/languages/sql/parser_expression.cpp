@@ -255,7 +255,7 @@ bool Parser::expression(bool frame) {
     bool want_operand = true;
     bool between = false;
     std::size_t items = 0;
-    while (!at_end()) {
+    while (!at_end() && !pipe_next()) {
         if (want_operand) {
             if (is(TokenKind::Operator) && (text() == "-" || text() == "+" || text() == "~" || text() == "!")) {
                 take(K::Symbol);
@@ -281,6 +281,10 @@ bool Parser::expression(bool frame) {
             }
             if (word("NOT") || word("PRIOR")) {
                 keyword();
+                ++items;
+                continue;
+            }
+            if (operator_call()) {  // a prefix operator: OPERATOR(pg_catalog.-) x
                 ++items;
                 continue;
             }
@@ -339,6 +343,11 @@ bool Parser::expression(bool frame) {
                 ++items;
                 continue;
             }
+            if (operator_call()) {  // a OPERATOR(pg_catalog.+) b
+                ++items;
+                want_operand = true;
+                continue;
+            }
             if (word("XOR") || word("DIV") || word("MOD")) {
                 take(K::BinaryOperator);
                 ++items;
@@ -361,7 +370,16 @@ bool Parser::expression(bool frame) {
                     take(K::NullLiteral);
                 } else if (word("TRUE") || word("FALSE")) {
                     take(K::BooleanLiteral);
-                } else if (word("UNKNOWN") || word("JSON") || word("DOCUMENT")) {
+                } else if (word("JSON")) {
+                    // IS JSON [VALUE | SCALAR | ARRAY | OBJECT] [WITH | WITHOUT UNIQUE [KEYS]]
+                    keyword();
+                    if (any_word(0, "VALUE", "SCALAR", "ARRAY", "OBJECT")) keyword();
+                    if (any_word(0, "WITH", "WITHOUT") && word("UNIQUE", 1)) {
+                        keyword();
+                        keyword();
+                        opt("KEYS");
+                    }
+                } else if (word("UNKNOWN") || word("DOCUMENT")) {
                     keyword();
                 } else {
                     want_operand = true;
@@ -415,6 +433,18 @@ bool Parser::expression(bool frame) {
         return false;
     }
     if (pending_.size() - mark > 1) close(K::Expression, mark);
+    return true;
+}
+
+// PostgreSQL's OPERATOR(schema.op), an operator named with its schema.
+bool Parser::operator_call() {
+    if (dialect_ != SqlDialectKind::Postgres || !word("OPERATOR") || !is(TokenKind::LParen, 1)) return false;
+    const std::size_t mark = open();
+    keyword();
+    bracketed([this] {
+        while (!at_end()) take_leaf();
+    });
+    close(K::BinaryOperator, mark);
     return true;
 }
 
@@ -653,15 +683,18 @@ void Parser::column_or_wildcard() {
     reference(K::ColumnReference);
 }
 
+// Expressions, each with its alias, separated by commas.
+void Parser::aliased_expressions() {
+    while (!at_end() && expression()) {
+        alias();
+        if (!is(TokenKind::Comma)) break;
+        take(K::Comma);
+    }
+}
+
 // After a star: * EXCEPT (a), * REPLACE (x AS a), * EXCLUDE a, * RENAME a AS b.
 void Parser::wildcard_modifiers() {
-    const auto items = [this] {
-        while (!at_end() && expression()) {
-            alias();
-            if (!is(TokenKind::Comma)) break;
-            take(K::Comma);
-        }
-    };
+    const auto items = [this] { aliased_expressions(); };
     while (!at_end()) {
         if ((word("EXCEPT") || word("REPLACE")) && is(TokenKind::LParen, 1)) {
             keyword();

@@ -55,6 +55,7 @@ private:
     // parser.cpp: the driver, statement splitting and loose statements
     void unparsable_rest();
     void match_brackets();
+    void find_glued_quotes();
     void file();
     bool alone_on_line(std::uint32_t i, std::uint32_t extra_after = 0) const;
     bool is_go(std::uint32_t i) const;
@@ -76,15 +77,20 @@ private:
     void statement();
     bool statement_body();
     bool loose_statement(SegmentKind k);
+    bool set_statement();
     void loose();
     void loose_item();
 
     // parser_query.cpp: queries, FROM and joins, and the other clauses
     bool set_operator_next() const;
+    bool pipe_next() const;
+    void pipe_operators();
     void query();
     bool query_term();
     bool starts_query(std::uint32_t k = 0) const;
     void values_clause();
+    bool pivot_statement_next(std::uint32_t k) const;
+    void pivot_statement();
     bool with_compound();
     void cte_search_cycle();
     bool clause_start() const;
@@ -97,6 +103,8 @@ private:
     void expression_clause(SegmentKind k, int keywords);
     void from_clause();
     void from_expressions();
+    bool stream_prefix(std::uint32_t k) const;
+    bool navigates_alias() const;
     bool join_start() const;
     bool from_expression();
     bool from_element();
@@ -109,10 +117,16 @@ private:
     void element_suffixes();
     bool nested_join_next() const;
     void into_clause();
+    bool bulk_collect_next() const;
+    bool sample_next() const;
+    void sample_clause();
     void group_by_clause();
     void grouping_list();
     bool grouping_item();
     void order_by_clause();
+    bool order_siblings() const;
+    bool clickhouse_tail_next() const;
+    void clickhouse_query_tail();
     void order_items();
     void index_items();
     void take_leaf_as_keyword();
@@ -134,11 +148,13 @@ private:
     bool starts_operand(std::uint32_t k = 0) const;
     bool expression(bool frame = false);
     void postfix();
+    bool operator_call();
     bool operand();
     std::uint32_t typed_literal_type() const;
     bool literal_continues() const;
     void column_or_wildcard();
     void wildcard_modifiers();
+    void aliased_expressions();
     void case_expression();
 
     // parser_dml.cpp: INSERT, UPDATE, DELETE, MERGE and TRUNCATE
@@ -157,6 +173,10 @@ private:
     bool delete_names_before_from() const;
     bool merge();
     bool truncate();
+    bool copy();
+    bool load_data();
+    bool rename_tables();
+    void read_table();
 
     // parser_ddl.cpp: CREATE, ALTER, DROP and EXPLAIN
     bool create_modifier_at(std::uint32_t i) const;
@@ -164,12 +184,22 @@ private:
     void create_modifiers();
     void if_not_exists();
     bool create();
+    bool routine(std::size_t mark);
+    void view_rest(std::size_t mark, SegmentKind k);
+    bool view_redefinition() const;
+    bool as_query_ahead(std::uint32_t from) const;
     void table_definitions();
     bool table_definition();
     void references_clause();
     void table_options(bool closed = false);
     void loose_tail(bool closed = false);
     bool next_statement_on_line();
+    bool statement_ends_here();
+    bool next_statement_at(std::uint32_t i) const;
+    bool statement_goes_on(std::uint32_t i) const;
+    bool alter_has_action(std::uint32_t end) const;
+    bool rule_actions(std::uint32_t open_at) const;
+    bool misspelled_table(std::uint32_t i) const;
     bool alter();
     bool drop();
     bool explain();
@@ -222,7 +252,7 @@ private:
     // A plain name: a word that is not reserved, or a quoted identifier.
     bool name(std::uint32_t k = 0) const {
         return ((is(TokenKind::Word, k) && !reserved(k)) || is(TokenKind::QuotedIdentifier, k)) &&
-               !statement_word_next(k);
+               !statement_word_next(k) && !(brackets_ == 0 && next_statement_at(pos_ + k));
     }
 
     // Statement splitting at line breaks: on, from the statement's first
@@ -258,7 +288,9 @@ private:
         flush_trivia(code_[pos_]);
         const Token& t = tok();
         const SegmentId id = tree_.add_token(k, t.start, t.end);
-        pending_.push_back(id);
+        // A quote closed right before a name or number (glued_) pairs with
+        // the wrong quote: the token is unparsable.
+        pending_.push_back(glued_.empty() || !glued_[pos_] ? id : tree_.add_node(K::Unparsable, std::span(&id, 1), t.start));
         emitted_ = code_[pos_] + 1;
         ++pos_;
         return id;
@@ -334,6 +366,7 @@ private:
     SegmentId bracketed(Inner inner, SegmentKind k = K::Bracketed) {
         Level level(*this);
         const std::size_t mark = open();
+        const std::uint32_t open_at = pos_;
         const std::uint32_t close_at = std::min(match_[pos_], limit_);
         take(K::StartBracket);
         const std::uint32_t saved = limit_;
@@ -343,7 +376,11 @@ private:
         unparsable_rest();
         --brackets_;
         limit_ = saved;
-        if (!failed_ && is(TokenKind::RParen)) take(K::EndBracket);
+        if (!failed_ && is(TokenKind::RParen)) {
+            take(K::EndBracket);
+        } else if (!failed_ && !rule_actions(open_at)) {
+            close(K::Unparsable, open());  // where the ")" that never comes belongs
+        }
         return close(k, mark);
     }
     // "[", what `inner` takes and "]", inside a node of kind `k`: one level
@@ -372,6 +409,17 @@ private:
     std::vector<std::uint32_t> code_;
     std::vector<std::uint32_t> match_;
     std::vector<std::uint32_t> after_parens_;  // the first code index from i on that is no "("
+    std::vector<std::uint8_t> glued_;          // by code index: a quoted token closed right before a name or number
+    std::vector<std::uint8_t> stray_;          // by code index: a ")" or "]" that closes nothing
+    std::vector<std::uint32_t> open_of_;       // by code index of a ")": its "(" (kNone when unmatched)
+    std::vector<std::uint8_t> first_on_line_;  // by code index: the first code on its line
+    // How far statement_goes_on has looked for an INSERT INTO in a statement.
+    struct InsertScan {
+        std::uint32_t statement = kNone;
+        std::uint32_t next = 0;
+        bool found = false;
+    };
+    mutable InsertScan insert_scan_;
     SegmentTree tree_;
     std::vector<SegmentId> pending_;
     std::uint32_t pos_ = 0;
@@ -383,8 +431,14 @@ private:
     static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
     Split split_;
+    // Redshift and BigQuery: the aliases (and unaliased table names) of the
+    // FROM clauses being read, innermost last; FROM c, c.orders navigates
+    // into a column of c.
+    std::vector<std::string_view> from_aliases_;
+    std::size_t from_clauses_ = 0;  // FROM clauses open
     bool failed_ = false;
     std::uint32_t split_before_ = kNone;  // a statement starts here (next_statement_on_line)
+    std::uint32_t statement_from_ = 0;    // the first code index of the file-level statement being read
     bool deep_ = false;
     static constexpr std::size_t kShallow = 64;
     static constexpr std::size_t kDeepStack = std::size_t{64} << 20;

@@ -78,7 +78,7 @@ std::uint32_t Parser::body_statement_end() const {
             ++parens;
         } else if (k == TokenKind::RParen) {
             if (parens > 0) --parens;
-        } else if (k == TokenKind::Semicolon) {
+        } else if (k == TokenKind::Semicolon || k == TokenKind::Unclosed) {
             return i;
         } else if (parens == 0 && k == TokenKind::Word) {
             if (word_at(i, "CASE")) {

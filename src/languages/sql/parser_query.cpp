@@ -4,9 +4,61 @@ namespace zarnu_sql::parsing {
 
 // ---- queries ----------------------------------------------------------
 bool Parser::set_operator_next() const {
+    // BigQuery: FULL | LEFT | INNER [OUTER] UNION … matches columns by name.
+    if (dialect_ == SqlDialectKind::Bigquery && any_word(0, "FULL", "LEFT", "INNER")) {
+        const std::uint32_t k = word("OUTER", 1) ? 2 : 1;
+        return any_word(k, "UNION", "INTERSECT", "EXCEPT");
+    }
     // MINUS only before a query (a column may be named minus).
     return word("UNION") || word("INTERSECT") || word("EXCEPT") ||
            (word("MINUS") && (starts_query(1) || is(TokenKind::LParen, 1) || any_word(1, "ALL", "DISTINCT")));
+}
+
+// BigQuery's pipe operator, "|>".
+bool Parser::pipe_next() const {
+    return dialect_ == SqlDialectKind::Bigquery && op("|") && op(">", 1) && tokens_[code_[pos_ + 1]].start == tok().end;
+}
+
+// The pipe operators after a query: |> WHERE …, |> SELECT …, |> AGGREGATE …
+// GROUP BY …, |> JOIN …, |> ORDER BY …, |> LIMIT …, |> UNION ALL (…), and
+// the other operators (AS, CALL, WINDOW …) loosely. Text that no operator
+// takes is left to the statement, which makes it unparsable.
+void Parser::pipe_operators() {
+    while (!at_end() && pipe_next()) {
+        const std::size_t mark = open();
+        take(K::Symbol);
+        take(K::Symbol);
+        if (word("WHERE")) {
+            expression_clause(K::WhereClause, 1);
+        } else if (word("SELECT")) {
+            select_clause();
+        } else if (any_word(0, "EXTEND", "AGGREGATE", "DROP", "RENAME") || (word("SET") && name(1))) {
+            keyword();
+            aliased_expressions();
+            if (word("GROUP") && word("BY", 1)) group_by_clause();
+        } else if (word("ORDER") && word("BY", 1)) {
+            order_by_clause();
+        } else if (word("LIMIT")) {
+            limit_clause();
+        } else if (join_start()) {
+            join_clause();
+        } else if (set_operator_next()) {
+            const std::size_t op_mark = open();
+            while (!any_word(0, "UNION", "INTERSECT", "EXCEPT")) keyword();
+            keyword();
+            if (word("ALL") || word("DISTINCT")) keyword();
+            close(K::SetOperator, op_mark);
+            while (!at_end() && is(TokenKind::LParen)) {
+                bracketed([this] { query(); });
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        } else if (any_word(0, "AS", "CALL", "WINDOW", "DISTINCT", "TABLESAMPLE", "PIVOT", "UNPIVOT", "ASSERT",
+                            "WITH", "LOG", "MATCH_RECOGNIZE")) {
+            while (!at_end() && !pipe_next() && !statement_ends_here()) loose_item();
+        }
+        close(K::Expression, mark);
+    }
 }
 
 // A query: query terms joined by set operators.
@@ -18,24 +70,47 @@ void Parser::query() {
     while (!at_end() && set_operator_next()) {
         set = true;
         const std::size_t op_mark = open();
+        while (any_word(0, "FULL", "LEFT", "INNER", "OUTER")) keyword();
         keyword();
         if (word("ALL") || word("DISTINCT")) keyword();
         if (word("BY") && word("NAME", 1)) {
             keyword();
             keyword();
         }
+        // BigQuery: [STRICT] CORRESPONDING
+        if (word("STRICT") && word("CORRESPONDING", 1)) keyword();
+        opt("CORRESPONDING");
         close(K::SetOperator, op_mark);
+        // The columns matched: BY NAME ON (a, b), CORRESPONDING BY (a, b).
+        if (dialect_ == SqlDialectKind::Bigquery && any_word(0, "ON", "BY") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { name_list(K::ColumnReference); });
+        }
         if (!query_term()) break;
     }
     if (set) {
         order_by_and_limit();
+        pipe_operators();
         close(K::SetExpression, mark);
     }
+    pipe_operators();
 }
 
 bool Parser::query_term() {
     if (word("SELECT")) {
         select_statement();
+        return true;
+    }
+    if (pivot_statement_next(0)) {
+        pivot_statement();
+        return true;
+    }
+    // BigQuery's pipe syntax may start a query with FROM.
+    if (dialect_ == SqlDialectKind::Bigquery && word("FROM")) {
+        const std::size_t mark = open();
+        from_clause();
+        pipe_operators();
+        close(K::SelectStatement, mark);
         return true;
     }
     // PostgreSQL's TABLE t, short for SELECT * FROM t.
@@ -48,6 +123,7 @@ bool Parser::query_term() {
     }
     if (word("VALUES")) {
         values_clause();
+        order_by_and_limit();  // VALUES (1), (2) ORDER BY 1 LIMIT 1
         return true;
     }
     if (word("WITH")) return with_compound();
@@ -59,7 +135,9 @@ bool Parser::query_term() {
 }
 
 bool Parser::starts_query(std::uint32_t k) const {
-    if (word("SELECT", k) || word("VALUES", k)) return true;
+    if (word("SELECT", k) || word("VALUES", k) || pivot_statement_next(k)) return true;
+    // BigQuery: (FROM t |> …), a pipe query in brackets.
+    if (dialect_ == SqlDialectKind::Bigquery && k > 0 && word("FROM", k) && is(TokenKind::LParen, k - 1)) return true;
     if (dialect_ == SqlDialectKind::Postgres && word("TABLE", k) && name(k + 1)) return true;  // TABLE t
     // WITH that opens common table expressions, not an option (WITH
     // CONNECTION c, WITH SYSTEM VERSIONING, WITH (…)).
@@ -77,8 +155,43 @@ bool Parser::starts_query(std::uint32_t k) const {
     if (!is(TokenKind::LParen, k)) return false;
     const std::uint32_t j = after_parens_[pos_ + k];
     return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||
+                          (dialect_ == SqlDialectKind::Bigquery && word_at(j, "FROM")) ||
+                          (j > pos_ && pivot_statement_next(j - pos_)) ||
                           (dialect_ == SqlDialectKind::Postgres && word_at(j, "TABLE") && j + 1 < limit_ &&
                            tokens_[code_[j + 1]].kind != TokenKind::LParen && !word_at(j + 1, "AS")));
+}
+
+// DuckDB's PIVOT and UNPIVOT statements, read as PostgreSQL or ANSI SQL:
+// PIVOT t ON cols [IN (…)] USING agg [AS a], … [GROUP BY …], and
+// UNPIVOT t ON cols INTO NAME n VALUE v, ….
+bool Parser::pivot_statement_next(std::uint32_t k) const {
+    return (dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi) &&
+           any_word(k, "PIVOT", "UNPIVOT", "PIVOT_WIDER", "PIVOT_LONGER") &&
+           ((is(TokenKind::Word, k + 1) && !reserved(k + 1)) || is(TokenKind::QuotedIdentifier, k + 1) ||
+            is(TokenKind::LParen, k + 1));
+}
+
+void Parser::pivot_statement() {
+    const std::size_t mark = open();
+    keyword();
+    from_element();
+    while (!at_end()) {
+        if (any_word(0, "ON", "USING")) {
+            keyword();
+            aliased_expressions();
+        } else if (word("INTO") && word("NAME", 1)) {
+            keyword();
+            keyword();
+            if (!at_end()) take(K::NakedIdentifier);
+            if (opt("VALUE")) name_list(K::NakedIdentifier);
+        } else if (word("GROUP") && word("BY", 1)) {
+            group_by_clause();
+        } else {
+            break;
+        }
+    }
+    order_by_and_limit();
+    close(K::SelectStatement, mark);
 }
 
 void Parser::values_clause() {
@@ -184,6 +297,10 @@ bool Parser::clause_start() const {
 // variables.
 void Parser::into_clause() {
     const std::size_t into = open();
+    if (bulk_collect_next()) {
+        keyword();
+        keyword();
+    }
     keyword();
     if (any_word(0, "OUTFILE", "DUMPFILE")) {
         keyword();
@@ -200,27 +317,41 @@ void Parser::into_clause() {
     opt("UNLOGGED");
     opt("TABLE");
     if (!at_end() && (name() || is(TokenKind::Parameter))) reference(K::TableReference);
-    while (is(TokenKind::Comma) && is(TokenKind::Parameter, 1)) {  // INTO @a, @b
+    while (is(TokenKind::Comma) && (is(TokenKind::Parameter, 1) || name(1))) {  // INTO @a, @b or INTO a, b
         take(K::Comma);
-        take(K::Parameter);
+        if (is(TokenKind::Parameter)) {
+            take(K::Parameter);
+        } else {
+            reference(K::ObjectReference);
+        }
     }
     close(K::IntoClause, into);
+}
+
+// Oracle's BULK COLLECT INTO, which fills collections.
+bool Parser::bulk_collect_next() const {
+    return dialect_ == SqlDialectKind::Oracle && word("BULK") && word("COLLECT", 1) && word("INTO", 2);
 }
 
 void Parser::select_statement() {
     const std::size_t mark = open();
     select_clause();
-    if (word("INTO")) into_clause();
+    if (word("INTO") || bulk_collect_next()) into_clause();
     if (word("FROM")) from_clause();
+    // ClickHouse's PREWHERE filters before the other columns are read.
+    if (dialect_ == SqlDialectKind::Clickhouse && word("PREWHERE")) expression_clause(K::Expression, 1);
     if (word("WHERE")) expression_clause(K::WhereClause, 1);
-    if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
-    if (word("CONNECT") && word("BY", 1)) {
-        const std::size_t c = open();
-        keyword();
-        keyword();
-        opt("NOCYCLE");
-        expression();
-        close(K::Expression, c);
+    // A hierarchy: START WITH and CONNECT BY, in either order.
+    for (int i = 0; i < 2; ++i) {
+        if (word("START") && word("WITH", 1)) expression_clause(K::Expression, 2);
+        if (word("CONNECT") && word("BY", 1)) {
+            const std::size_t c = open();
+            keyword();
+            keyword();
+            opt("NOCYCLE");
+            expression();
+            close(K::Expression, c);
+        }
     }
     if (word("GROUP") && word("BY", 1)) group_by_clause();
     if (word("HAVING")) expression_clause(K::HavingClause, 1);
@@ -228,6 +359,7 @@ void Parser::select_statement() {
     if (word("QUALIFY")) expression_clause(K::QualifyClause, 1);
     order_by_and_limit();
     if (word("INTO") && (any_word(1, "OUTFILE", "DUMPFILE") || is(TokenKind::Parameter, 1))) into_clause();  // MySQL: at the end
+    pipe_operators();
     close(K::SelectStatement, mark);
 }
 
@@ -240,11 +372,13 @@ void Parser::order_by_and_limit() {
         order_items();
         close(K::Expression, m);
     }
-    if (word("ORDER") && word("BY", 1)) order_by_clause();
+    if (word("ORDER") && (word("BY", 1) || order_siblings())) order_by_clause();
     if (word("LIMIT") || word("OFFSET") || word("FETCH")) limit_clause();
+    clickhouse_query_tail();
     if (word("FOR") && any_word(1, "UPDATE", "SHARE", "NO", "KEY", "READ", "XML", "JSON", "BROWSE")) {
         const std::size_t m = open();
-        while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next()) {
+        while (!at_end() && !is(TokenKind::Semicolon) && !is(TokenKind::RParen) && !set_operator_next() &&
+               !statement_ends_here()) {
             if (is(TokenKind::LParen)) {  // FOR XML PATH ('row'), ROOT ('rows'), TYPE
                 bracketed([this] { loose(); });
             } else {
@@ -326,6 +460,11 @@ bool Parser::alias(bool column_list) {
     if (!as && next_statement_on_line()) return false;
     if (!as && ((word("START") && word("WITH", 1)) || word("NULL") || word("TRUE") || word("FALSE"))) return false;
     if (!as && any_word(0, "CLUSTER", "DISTRIBUTE", "SORT") && word("BY", 1)) return false;
+    // Clauses that start with a word that is no reserved one.
+    if (!as && (clickhouse_tail_next() || (dialect_ == SqlDialectKind::Clickhouse && word("PREWHERE")) ||
+                bulk_collect_next() || sample_next())) {
+        return false;
+    }
     const std::size_t mark = open();
     if (as) keyword();
     take(is(TokenKind::String) ? K::QuotedLiteral : leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier
@@ -348,9 +487,33 @@ void Parser::expression_clause(SegmentKind k, int keywords) {
 // ---- FROM and joins ----------------------------------------------------
 void Parser::from_clause() {
     const std::size_t mark = open();
+    const std::size_t aliases = from_aliases_.size();
     keyword();
+    ++from_clauses_;
     from_expressions();
+    --from_clauses_;
+    from_aliases_.resize(aliases);
     close(K::FromClause, mark);
+}
+
+// Databricks' STREAM before a table or a table function: the rows as a
+// stream (Spark SQL's grammar here).
+bool Parser::stream_prefix(std::uint32_t k) const {
+    return dialect_ == SqlDialectKind::Sparksql && word("STREAM", k) && name(k + 1) &&
+           (is(TokenKind::LParen, k + 2) || is(TokenKind::Dot, k + 2));
+}
+
+// Redshift and BigQuery: whether the dotted name here starts with an alias
+// (or unaliased table name) of an enclosing FROM clause, so that it
+// navigates into that table's nested column rather than naming a table.
+bool Parser::navigates_alias() const {
+    if ((dialect_ != SqlDialectKind::Redshift && dialect_ != SqlDialectKind::Bigquery) || !is(TokenKind::Dot, 1)) {
+        return false;
+    }
+    const std::string_view first = text();
+    return std::any_of(from_aliases_.begin(), from_aliases_.end(), [&](std::string_view a) {
+        return zarnu_core::equals_ignoring_ascii_case(a, first);
+    });
 }
 
 void Parser::from_expressions() {
@@ -405,14 +568,17 @@ bool Parser::from_expression() {
 
 bool Parser::from_element() {
     std::uint32_t k = 0;
-    while (word("LATERAL", k) || word("ONLY", k)) ++k;
+    while (word("LATERAL", k) || word("ONLY", k) || stream_prefix(k)) ++k;
     if (!(is(TokenKind::LParen, k) || name(k) || is(TokenKind::Parameter, k) || (k == 0 && word("VALUES")))) {
         return false;
     }
     const std::size_t mark = open();
     opt("LATERAL");
     opt("ONLY");
+    if (stream_prefix(0)) keyword();
     const std::size_t table = open();
+    // The name an unaliased table goes by (its last part), for navigation.
+    std::string_view implicit_alias;
     if (word("VALUES")) {  // Spark: FROM VALUES (1, 'a'), (2, 'b') AS t(id, name)
         values_clause();
     } else if (dialect_ == SqlDialectKind::Db2 && any_word(0, "FINAL", "NEW", "OLD") && word("TABLE", 1) &&
@@ -433,13 +599,19 @@ bool Parser::from_element() {
         function();
     } else if (name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
         function();
+    } else if (dialect_ == SqlDialectKind::Tsql && is(TokenKind::Parameter) && is(TokenKind::Dot, 1) &&
+               dotted_function(2)) {
+        function();  // an XML method on a variable: @x.nodes('/r')
+    } else if (navigates_alias()) {
+        reference(K::ColumnReference);
     } else if (name() || is(TokenKind::Parameter)) {
         reference(K::TableReference);
+        implicit_alias = text_.substr(tokens_[code_[pos_ - 1]].start, tokens_[code_[pos_ - 1]].end - tokens_[code_[pos_ - 1]].start);
         // PostgreSQL's t* (the table and its children, the old spelling).
         if (dialect_ == SqlDialectKind::Postgres && op("*") && tok().start == tokens_[code_[pos_ - 1]].end) {
             take(K::Symbol);
         }
-        if (dialect_ == SqlDialectKind::Mysql) partition_list();
+        if (dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Oracle) partition_list();
     } else {
         unparsable_rest();
     }
@@ -458,14 +630,40 @@ bool Parser::from_element() {
             expression();
         }
     }
-    if (word("TABLESAMPLE")) {
-        keyword();
-        if (name() && !word("AS")) take_leaf();
-        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
-    }
+    if (sample_next()) sample_clause();
     element_suffixes();
-    if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1))) alias(true);
+    const std::uint32_t alias_at = pos_ + (word("AS") ? 1 : 0);
+    if (!join_start() && !index_hint() && !(word("MATCH_CONDITION") && is(TokenKind::LParen, 1)) && alias(true)) {
+        implicit_alias = text_.substr(tokens_[code_[alias_at]].start, tokens_[code_[alias_at]].end - tokens_[code_[alias_at]].start);
+    }
+    if ((dialect_ == SqlDialectKind::Redshift || dialect_ == SqlDialectKind::Bigquery) && from_clauses_ > 0 &&
+        !implicit_alias.empty()) {
+        from_aliases_.push_back(implicit_alias);
+    }
     pivot();
+    if (sample_next()) sample_clause();  // after the alias (PostgreSQL)
+    // DuckDB's USING SAMPLE 10% | 10 PERCENT (bernoulli) | reservoir(50 ROWS)
+    // [REPEATABLE (n)], read as PostgreSQL or ANSI SQL.
+    if ((dialect_ == SqlDialectKind::Postgres || dialect_ == SqlDialectKind::Ansi) && word("USING") &&
+        word("SAMPLE", 1) && (is(TokenKind::Number, 2) || (name(2) && is(TokenKind::LParen, 3)))) {
+        keyword();
+        keyword();
+        while (!at_end()) {
+            if (op("%")) {
+                take(K::Symbol);
+            } else if (any_word(0, "PERCENT", "ROWS") || (word("REPEATABLE") && is(TokenKind::LParen, 1))) {
+                keyword();
+            } else if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else if (is(TokenKind::Number)) {
+                take(K::NumericLiteral);
+            } else if (name() && is(TokenKind::LParen, 1)) {
+                function();
+            } else {
+                break;
+            }
+        }
+    }
     // PostgreSQL: f() AS (a int, b text), the columns of a record-returning call.
     if (word("AS") && is(TokenKind::LParen, 1)) {
         keyword();
@@ -478,6 +676,33 @@ bool Parser::from_element() {
     }
     close(K::FromExpressionElement, mark);
     return true;
+}
+
+// TABLESAMPLE, or Oracle's and Snowflake's SAMPLE, before a bracketed size.
+bool Parser::sample_next() const {
+    if (word("TABLESAMPLE")) return true;
+    if (!word("SAMPLE") || (dialect_ != SqlDialectKind::Oracle && dialect_ != SqlDialectKind::Snowflake)) return false;
+    return is(TokenKind::LParen, any_word(1, "BLOCK", "SYSTEM", "BERNOULLI", "ROW") ? 2 : 1);
+}
+
+// TABLESAMPLE | SAMPLE [method] (10 | 10 PERCENT | 100 ROWS | BUCKET 1 OUT
+// OF 4 [ON x]) [REPEATABLE | SEED (n)].
+void Parser::sample_clause() {
+    keyword();
+    if (name() && !word("AS")) take_leaf();
+    if (is(TokenKind::LParen)) bracketed([this] {
+            while (!at_end()) {
+                if (any_word(0, "PERCENT", "ROWS", "BUCKET", "OUT", "OF", "ON")) {
+                    keyword();
+                } else if (!expression()) {
+                    break;
+                }
+            }
+        });
+    if (any_word(0, "REPEATABLE", "SEED") && is(TokenKind::LParen, 1)) {
+        keyword();
+        bracketed([this] { expression_list(); });
+    }
 }
 
 // ((SELECT …) s JOIN b ON …): a bracketed subquery that an alias or a
@@ -687,10 +912,59 @@ bool Parser::grouping_item() {
 
 void Parser::order_by_clause() {
     const std::size_t mark = open();
+    if (order_siblings()) keyword();
     keyword();
     keyword();
     order_items();
+    // ClickHouse: INTERPOLATE (a AS a + 1, …) fills the columns of the rows
+    // WITH FILL adds.
+    if (dialect_ == SqlDialectKind::Clickhouse && word("INTERPOLATE")) {
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] {
+                while (!at_end() && expression()) {
+                    if (word("AS")) {
+                        keyword();
+                        expression();
+                    }
+                    if (!is(TokenKind::Comma)) break;
+                    take(K::Comma);
+                }
+            });
+    }
     close(K::OrderByClause, mark);
+}
+
+// At ORDER: Oracle's ORDER SIBLINGS BY, which orders the rows of a
+// hierarchy within each level.
+bool Parser::order_siblings() const {
+    return dialect_ == SqlDialectKind::Oracle && word("ORDER") && word("SIBLINGS", 1) && word("BY", 2);
+}
+
+// ClickHouse's SETTINGS name = value, … and FORMAT name at the end of a
+// query.
+bool Parser::clickhouse_tail_next() const {
+    return dialect_ == SqlDialectKind::Clickhouse &&
+           ((word("SETTINGS") && name(1) && op("=", 2)) || (word("FORMAT") && is(TokenKind::Word, 1)));
+}
+
+void Parser::clickhouse_query_tail() {
+    while (!at_end() && clickhouse_tail_next()) {
+        const std::size_t m = open();
+        if (word("FORMAT")) {
+            keyword();
+            take(K::Keyword);
+        } else {
+            keyword();
+            while (!at_end() && name() && op("=", 1)) {
+                take(K::NakedIdentifier);
+                take(K::ComparisonOperator);
+                expression();
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        }
+        close(K::Expression, m);
+    }
 }
 
 void Parser::order_items() {
@@ -700,6 +974,16 @@ void Parser::order_items() {
                word("COLLATE") || (word("USING") && is(TokenKind::Operator, 1))) {
             if (word("USING")) keyword();
             take_leaf_as_keyword();
+        }
+        // ClickHouse: WITH FILL [FROM a] [TO b] [STEP c] [STALENESS d] adds
+        // the missing rows.
+        if (dialect_ == SqlDialectKind::Clickhouse && word("WITH") && word("FILL", 1)) {
+            keyword();
+            keyword();
+            while (any_word(0, "FROM", "TO", "STEP", "STALENESS")) {
+                keyword();
+                expression();
+            }
         }
         if (!is(TokenKind::Comma)) break;
         take(K::Comma);
@@ -714,6 +998,13 @@ void Parser::index_items() {
         while (!at_end()) {
             if (any_word(0, "ASC", "DESC", "NULLS", "FIRST", "LAST")) {
                 keyword();
+            } else if (dialect_ == SqlDialectKind::Tsql && word("LANGUAGE")) {
+                keyword();  // a full-text column's language: LANGUAGE 1033 | 'English'
+                if (!at_end()) take_leaf();
+            } else if (dialect_ == SqlDialectKind::Tsql && word("TYPE") && word("COLUMN", 1)) {
+                keyword();  // the column that names a document's type
+                keyword();
+                if (!at_end() && name()) reference(K::ColumnReference);
             } else if (name() && !is(TokenKind::Comma)) {
                 reference(K::ObjectReference);  // the operator class
                 if (is(TokenKind::LParen)) bracketed([this] { loose(); });

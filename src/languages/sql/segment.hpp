@@ -84,6 +84,7 @@ namespace zarnu_sql {
     X(SetStatement, "set_statement")                                                             \
     X(UseStatement, "use_statement")                                                             \
     X(OtherStatement, "other_statement")                                                         \
+    X(WriteStatement, "write_statement")                                                         \
     X(ProceduralBody, "procedural_body")                                                         \
     X(SelectClause, "select_clause")                                                             \
     X(SelectClauseModifier, "select_clause_modifier")                                            \
@@ -113,6 +114,7 @@ namespace zarnu_sql {
     X(ColumnDefinition, "column_definition")                                                     \
     X(TableConstraint, "table_constraint")                                                       \
     X(ReferencesClause, "references_clause")                                                     \
+    X(LikeClause, "like_clause")                                                                 \
     X(DataType, "data_type")                                                                     \
     X(ReturningClause, "returning_clause")                                                       \
     X(Expression, "expression")                                                                  \

@@ -31,7 +31,8 @@ zarnu_sql::SegmentTree parse(std::string_view text, D dialect) {
 std::string tokens(const std::string& text, D dialect) {
     static const char* names[] = {"ws", "nl", "inline_comment", "block_comment", "word", "quoted_identifier",
                                   "string", "number", "parameter", "operator", "comma", "dot", "(", ")", "[", "]",
-                                  ";", "::", "unlexable", "copy_data"};
+                                  ";", "::", "unlexable", "copy_data", "unclosed",
+                                  "client_command"};
     std::string out;
     for (const auto& t : zarnu_sql::lex(text, zarnu_sql::dialect_config(dialect))) {
         if (t.kind == zarnu_sql::TokenKind::Whitespace || t.kind == zarnu_sql::TokenKind::Newline) continue;
@@ -70,18 +71,32 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         // Without dollar quoting, a closed $tag$ body after AS, DO or DO LANGUAGE x is one string still.
         {D::Tsql, "AS $$ a; b $$ $$", "word<AS> string<$$ a; b $$> unlexable<$> unlexable<$>"},
         {D::Bigquery, "DO LANGUAGE plpgsql $f$ x $f$", "word<DO> word<LANGUAGE> word<plpgsql> string<$f$ x $f$>"},
-        {D::Mysql, "DELIMITER $$\nEND$$", "word<DELIMITER> unlexable<$> unlexable<$> word<END$$>"},
+        {D::Mysql, "SELECT $$\nEND$$", "word<SELECT> unlexable<$> unlexable<$> word<END$$>"},
+        // The client's DELIMITER line, between statements and first on its
+        // line, names what ends the statements after it, up to DELIMITER ;.
+        {D::Mysql, "DELIMITER $$\nEND$$\nDELIMITER ;\nEND$$",
+         "client_command<DELIMITER $$> word<END> ;<$$> client_command<DELIMITER ;> word<END$$>"},
+        {D::Mysql, "SELECT 1;\n  delimiter //\nEND//", "word<SELECT> number<1> ;<;> client_command<delimiter //> word<END> ;<//>"},
+        {D::Mysql, "SELECT a,\ndelimiter //", "word<SELECT> word<a> comma<,> word<delimiter> operator</> operator</>"},
+        {D::Postgres, "DELIMITER //\nEND//", "word<DELIMITER> operator</> operator</> word<END> operator</> operator</>"},
         {D::Ansi, "AS $$ open", "word<AS> unlexable<$> unlexable<$> word<open>"},
         // Numbers, casts, operators and parameters.
         {D::Postgres, "1.5e-3::numeric <> $1", "number<1.5e-3> ::<::> word<numeric> operator<<>> parameter<$1>"},
         {D::Tsql, "@a = @@rowcount", "parameter<@a> operator<=> parameter<@@rowcount>"},
         {D::Oracle, ":name || 'x'", "parameter<:name> operator<||> string<'x'>"},
         {D::Ansi, "a >= .5 AND b != ?", "word<a> operator<>=> number<.5> word<AND> word<b> operator<!=> parameter<?>"},
-        // Unterminated constructs run to the end of the text.
-        {D::Ansi, "'abc", "string<'abc>"},
+        // Unterminated constructs run to the end of the text; a string or quoted name as one unclosed token.
+        {D::Ansi, "'abc", "unclosed<'abc>"},
         {D::Ansi, "/* abc", "block_comment</* abc>"},
-        {D::Postgres, "$x$ abc", "string<$x$ abc>"},
-        {D::Tsql, "[abc", "quoted_identifier<[abc>"},
+        {D::Postgres, "$x$ abc", "unclosed<$x$ abc>"},
+        {D::Tsql, "[abc", "unclosed<[abc>"},
+        {D::Mysql, "x 'a\\'", "word<x> unclosed<'a\\'>"},
+        {D::Bigquery, "\"\"\"a\"\" b", "unclosed<\"\"\"a\"\" b>"},
+        {D::Postgres, "E'a\\' \"b", "unclosed<E'a\\' \"b>"},
+        {D::Postgres, "N'a'\"b", "string<N'a'> unclosed<\"b>"},
+        // A bracketed name ends with its line; a client command's quotes end with theirs.
+        {D::Tsql, "[a;\nb]", "unclosed<[a;> word<b> ]<]>"},
+        {D::Postgres, "\\set x 'a\nSELECT 'b'", "unlexable<\\> word<set> word<x> string<'a> word<SELECT> string<'b'>"},
         // The data rows after COPY … FROM stdin, up to the line "\.", are one token.
         {D::Postgres, "COPY t FROM stdin;\nit's\t1\n\\.\nx", "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<it's\t1\n\\.> word<x>"},
         {D::Postgres, "COPY t FROM 'f'; x", "word<COPY> word<t> word<FROM> string<'f'> ;<;> word<x>"},

@@ -104,7 +104,7 @@ TEST(SqlStatementCoverage, NothingDisappears) {
          {"drop"}, {0, 0, 0, 0}},
         {D::Postgres, "CREATE TEMP TABLE t (a int) ON COMMIT\nDROP;", {"create_table 1-2"}, {"t"}, {}, {},
          {0, 0, 0, 0}},
-        {D::Snowflake, "PUT file:///tmp/x.csv @%t;\nCOPY INTO t FROM @%t;", {"unknown 1-1", "unknown 2-2"}, {}, {},
+        {D::Snowflake, "PUT file:///tmp/x.csv @%t;\nCOPY INTO t FROM @%t;", {"unknown 1-1", "unknown 2-2"}, {"t"}, {},
          {}, {0, 0, 0, 0}},
         {D::Snowflake, "begin name t4;\ndelete from t;\ndrop table u;\ncommit;",
          {"transaction_control 1-1", "delete 2-2", "drop 3-3", "transaction_control 4-4"}, {"t", "u"}, {},

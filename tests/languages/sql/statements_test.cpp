@@ -86,8 +86,8 @@ TEST(SqlStatements, TsqlStatementsEndWithoutTerminator) {
          {"unknown 1-1", "unknown 2-2", "unknown 3-3", "select 4-5"}},
         // A procedure still runs to the end of its batch.
         {D::Tsql, "CREATE PROCEDURE p AS\nSET NOCOUNT ON\nSELECT 1\nGO\nSELECT 2", {"procedural 1-3", "select 5-5"}},
-        // Elsewhere the terminator ends a statement.
-        {D::Ansi, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-2"}},
+        // Elsewhere it starts one too, and the left-out ";" is flagged (below).
+        {D::Ansi, "INSERT INTO t VALUES (1)\nDELETE FROM t", {"insert 1-1", "delete 2-2"}},
     });
 }
 

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Slips in real SQL files: `zarnu metrics` over seeded one-edit mutants of
+# the SQL corpora. Each mutant deletes or inserts one ";", one quote (' or
+# ") or one bracket (( ) [ ]), or swaps two neighbouring letters of a
+# keyword. Printed: the mutants by kind of edit, those that lose a changing
+# statement (a delete, update, insert, merge, drop, truncate or alter_table
+# count falls) and how many of those say so (a new unparsable segment or a
+# new diagnostic), then every mutant that loses one silently (goal: none),
+# with its file, line and edit. The status is 1 when there is such a mutant.
+# Not run by CI.
+#
+#   bench/sql_mutants.sh
+#   ZARNU=path     the binary (default build/release/src/cli/zarnu)
+#   MUTANTS=2000   mutants
+#   SEED=1         the seed of the choice of files, edits and places
+#   JOBS=3         mutants measured at once
+#   KEEP=DIR       copies each silent mutant there, as N.sql
+#
+# Corpora: bench/sql_dialects/*.sql (their first line names the dialect),
+# PostgreSQL's regression SQL ($PG_REGRESS, see bench/sql_corpus_lib.sh) and
+# the SQL scripts under /usr/share/postgresql/15, both measured as
+# PostgreSQL. An edit never touches the dialect line.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
+[ -x "$zarnu" ] || { echo "no executable at $zarnu" >&2; exit 2; }
+. "$here/bench/sql_corpus_lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus"
+cp "$here"/bench/sql_dialects/*.sql "$work/corpus/"
+sql_pg_regress_copies "$work/corpus/regress"
+if [ -d /usr/share/postgresql/15 ]; then
+  mkdir -p "$work/corpus/share"
+  while IFS= read -r -d '' f; do
+    name=${f#/usr/share/postgresql/15/}
+    { echo '-- sqlfluff:dialect:postgres'; cat "$f"; } >"$work/corpus/share/${name//\//_}"
+  done < <(find /usr/share/postgresql/15 -name '*.sql' -print0)
+fi
+
+python3 - "$zarnu" "$work" "${MUTANTS:-2000}" "${SEED:-1}" "${JOBS:-3}" "${KEEP:-}" <<'PY'
+import collections, concurrent.futures, json, os, random, subprocess, sys
+
+zarnu, work, count, seed, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+keep = sys.argv[6]
+corpus = os.path.join(work, "corpus")
+files = sorted(os.path.join(d, f) for d, _, fs in os.walk(corpus) for f in fs if f.endswith(".sql"))
+rng = random.Random(seed)
+
+CHANGING = ["delete", "update", "insert", "merge", "drop", "truncate", "alter_table"]
+KEYWORDS = {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE", "DROP", "TRUNCATE", "ALTER", "CREATE", "TABLE",
+            "FROM", "WHERE", "INTO", "VALUES", "SET", "JOIN", "GROUP", "ORDER", "BEGIN", "END", "COMMIT",
+            "GRANT", "REVOKE", "VIEW", "INDEX", "FUNCTION", "RETURNS", "WITH", "UNION", "USING", "AS", "ON"}
+
+def texts():
+    cache = {}
+    def get(path):
+        if path not in cache:
+            with open(path, "rb") as fh:
+                cache[path] = fh.read().decode("utf-8", "surrogateescape")
+        return cache[path]
+    return get
+text_of = texts()
+
+def body_start(text):
+    return text.index("\n") + 1 if "\n" in text else len(text)
+
+def mutate(text):
+    """One edit past the dialect line: (kind, offset, new text), or None."""
+    start = body_start(text)
+    kind = rng.choice(["delete ;", "insert ;", "delete quote", "insert quote", "delete bracket",
+                       "insert bracket", "swap letters"])
+    body = text[start:]
+    if kind.startswith("delete"):
+        chars = {"delete ;": ";", "delete quote": "'\"", "delete bracket": "()[]"}[kind]
+        places = [i for i, c in enumerate(body) if c in chars]
+        if not places:
+            return None
+        at = start + rng.choice(places)
+        return kind, at, text[:at] + text[at + 1:]
+    if kind.startswith("insert"):
+        c = {"insert ;": ";", "insert quote": rng.choice("'\""), "insert bracket": rng.choice("()[]")}[kind]
+        at = start + rng.randrange(len(body) + 1)
+        return kind, at, text[:at] + c + text[at:]
+    words = []
+    i = 0
+    while i < len(body):
+        if body[i].isalpha() or body[i] == "_":
+            j = i
+            while j < len(body) and (body[j].isalnum() or body[j] == "_"):
+                j += 1
+            if body[i:j].upper() in KEYWORDS and len(set(body[i:j].upper())) > 1:
+                words.append((i, j))
+            i = j
+        else:
+            i += 1
+    if not words:
+        return None
+    i, j = rng.choice(words)
+    while True:
+        k = rng.randrange(i, j - 1)
+        if body[k].upper() != body[k + 1].upper():
+            break
+    at = start + k
+    return kind, at, text[:at] + text[at + 1] + text[at] + text[at + 2:]
+
+def measure(path):
+    out = subprocess.run([zarnu, "metrics", path], capture_output=True).stdout
+    report = json.loads(out)
+    m = report["root"]["metrics"]
+    counts = {k: m.get("sql.statement.kind_count." + k, 0) for k in CHANGING}
+    codes = collections.Counter(d["code"] for d in report["diagnostics"])
+    return counts, m.get("sql.parser.unparsable_segment_count", 0), codes
+
+mutants = []
+while len(mutants) < count:
+    path = rng.choice(files)
+    edit = mutate(text_of(path))
+    if edit is None or edit[2] == text_of(path):
+        continue
+    n = len(mutants)
+    out = os.path.join(work, "m", str(n))
+    os.makedirs(out)
+    target = os.path.join(out, os.path.basename(path))
+    with open(target, "wb") as fh:
+        fh.write(edit[2].encode("utf-8", "surrogateescape"))
+    mutants.append((path, edit[0], edit[1], target))
+
+with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+    valid = dict(zip(files, pool.map(measure, files)))
+    measured = list(pool.map(lambda m: measure(m[3]), mutants))
+
+by_kind = collections.Counter(m[1] for m in mutants)
+losing = said = 0
+silent = []
+for (path, kind, at, target), (counts, unparsable, codes) in zip(mutants, measured):
+    v_counts, v_unparsable, v_codes = valid[path]
+    fallen = [k for k in CHANGING if counts[k] < v_counts[k]]
+    if not fallen:
+        continue
+    losing += 1
+    if unparsable > v_unparsable or any(codes[c] > v_codes[c] for c in codes):
+        said += 1
+        continue
+    text = text_of(path)
+    line = text.count("\n", 0, at) + 1
+    silent.append(f"{os.path.relpath(path, corpus)}:{line}: {kind}: "
+                  + ", ".join(f"{k} {v_counts[k]} -> {counts[k]}" for k in fallen))
+    if keep:
+        os.makedirs(keep, exist_ok=True)
+        with open(target, "rb") as src, open(os.path.join(keep, f"{len(silent)}.sql"), "wb") as dst:
+            dst.write(src.read())
+
+print(f"{len(mutants)} mutants of {len(files)} files (seed {seed}): "
+      + ", ".join(f"{by_kind[k]} {k}" for k in sorted(by_kind)))
+print(f"losing a changing statement: {losing}, of which flagged by a new unparsable segment or diagnostic: {said}")
+print(f"losing one silently: {len(silent)}")
+for s in silent:
+    print("  " + s)
+sys.exit(1 if silent else 0)
+PY

@@ -1,0 +1,178 @@
+// One-character slips in SQL text (a ";" left out, a quote or bracket too
+// many or too few, a keyword misspelt): a changing statement is never lost
+// without an unparsable segment and its warning, and valid text that a
+// statement word on a new line continues is not split.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "facts_table.hpp"
+#include "languages/sql/analyzer.hpp"
+#include "support/analysis.hpp"
+
+namespace {
+
+using D = zarnu_sql::SqlDialectKind;
+
+const zarnu_test::FrontEnd<zarnu_sql::SqlAnalyzer> kSql{"", "slip.sql"};
+
+struct Row {
+    D dialect;
+    std::string text;                     // after the dialect line, so it starts on line 2
+    std::vector<std::string> statements;  // "kind first-last"
+    std::vector<std::string> diagnostics; // "code" or, for an unclosed quote, "code: message"
+    std::vector<std::string> writes, reads;
+    std::vector<std::string> risks;       // the other change risks, in the order recorded
+};
+
+void expect_rows(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        const std::string text = "-- sqlfluff:dialect:" + std::string(zarnu_sql::dialect_label(r.dialect)) + "\n" + r.text;
+        SCOPED_TRACE(text);
+        const auto a = kSql.analyze(text);
+        std::vector<std::string> statements;
+        for (const auto& s : a.root.spaces) {
+            statements.push_back(*s.name + " " + std::to_string(s.span.start_line) + "-" + std::to_string(s.span.end_line));
+        }
+        EXPECT_EQ(statements, r.statements);
+        std::vector<std::string> diagnostics;
+        for (const auto& d : a.diagnostics) {
+            diagnostics.push_back(d.code == "sql.unclosed_quote" ? d.code + ": " + d.message : d.code);
+        }
+        EXPECT_EQ(diagnostics, r.diagnostics);
+        const auto out = zarnu_sql_test::table_outcome(text, r.dialect);
+        if (!out) continue;
+        EXPECT_EQ(out->writes, r.writes);
+        EXPECT_EQ(out->reads, r.reads);
+        EXPECT_EQ(out->risks, r.risks);
+        EXPECT_EQ(out->uncovered, 0u);
+    }
+}
+
+// Where ";" ends statements, a statement word first on its line starts the
+// next statement after any kind of statement that cannot go on with it;
+// the left-out ";" is an unparsable segment.
+TEST(SqlSlips, ALeftOutTerminatorNeverSwallowsTheNextStatement) {
+    expect_rows({
+        {D::Postgres, "ALTER TABLE a ADD COLUMN c int\nDROP TABLE b;", {"alter_table 2-2", "drop 3-3"},
+         {"sql.unparsable"}, {"a", "b"}, {}, {"alter", "drop"}},
+        {D::Postgres, "DROP TABLE a\nDROP TABLE b;", {"drop 2-2", "drop 3-3"}, {"sql.unparsable"}, {"a", "b"}, {},
+         {"drop", "drop"}},
+        {D::Mysql, "TRUNCATE a\nDELETE FROM b;", {"truncate 2-2", "delete 3-3"}, {"sql.unparsable"}, {"a", "b"}, {},
+         {"truncate", "delete_without_where"}},
+        {D::Snowflake, "GRANT SELECT ON a TO bob\nUPDATE b SET y = 2;", {"grant 2-2", "update 3-3"},
+         {"sql.unparsable"}, {"b"}, {}, {"grant_revoke", "update_without_where"}},
+        {D::Ansi, "SET x = 1\nINSERT INTO b VALUES (2);", {"unknown 2-2", "insert 3-3"}, {"sql.unparsable"}, {"b"},
+         {}, {}},
+        {D::Postgres, "CREATE INDEX i ON t (a)\nMERGE INTO b USING c ON b.x = c.x WHEN MATCHED THEN DELETE;",
+         {"create_other 2-2", "merge 3-3"}, {"sql.unparsable"}, {"b", "t"}, {"c"}, {"merge"}},
+        {D::Postgres, "INSERT INTO a VALUES (1)\nWITH x AS (SELECT 1) DELETE FROM b;", {"insert 2-2", "delete 3-3"},
+         {"sql.unparsable"}, {"a", "b"}, {}, {"delete_without_where"}},
+        {D::Postgres, "SELECT * FROM a FOR UPDATE\nUPDATE a SET y = 1 WHERE x = 1;", {"select 2-2", "update 3-3"},
+         {"sql.unparsable"}, {"a"}, {"a"}, {}},
+        // DELETE FROM⏎DELETE FROM b: the second DELETE is no table of the first.
+        {D::Postgres, "DELETE FROM\n\nDELETE FROM b;", {"delete 2-2", "delete 4-4"}, {"sql.unparsable"}, {"b"}, {},
+         {"delete_without_where", "delete_without_where"}},
+        // An Oracle MERGE's DELETE WHERE is no DELETE statement (the grammar
+        // does not read it yet).
+        {D::Oracle, "MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET t.b = s.b\n  DELETE WHERE t.b = 0;",
+         {"merge 2-3"}, {"sql.unparsable"}, {"t"}, {"s"}, {"merge"}},
+        {D::Bigquery,
+         "LOAD DATA INTO d.t1 FROM FILES(format = 'CSV', uris = ['gs://b/a.csv'])\n"
+         "LOAD DATA INTO d.t2 FROM FILES(format = 'CSV', uris = ['gs://b/b.csv']);",
+         {"unknown 2-2", "unknown 3-3"}, {"sql.unparsable"}, {"d.t1", "d.t2"}, {}, {}},
+        // Loading and unloading statements that lose their table or query
+        // before the next line's statement.
+        {D::Mysql, "LOAD DATA INFILE 'x'\nDELETE FROM t;", {"unknown 2-2", "delete 3-3"}, {"sql.unparsable"}, {"t"},
+         {}, {"delete_without_where"}},
+        {D::Snowflake, "COPY INTO @s\nDELETE FROM u;", {"unknown 2-2", "delete 3-3"}, {"sql.unparsable"}, {"u"}, {},
+         {"delete_without_where"}},
+        {D::Bigquery, "FROM t\n|> AS x\nDELETE FROM u;", {"select 2-3", "delete 4-4"}, {"sql.unparsable"}, {"u"},
+         {"t"}, {"delete_without_where"}},
+    });
+}
+
+// Valid text whose statement goes on with a statement word on a new line
+// stays one statement, with nothing unparsable.
+TEST(SqlSlips, StatementWordsThatGoOnWithTheirStatement) {
+    expect_rows({
+        {D::Postgres, "CREATE SCHEMA s\n  CREATE TABLE t (a int)\n  GRANT SELECT ON t TO bob;", {"create_other 2-4"},
+         {}, {}, {}, {}},
+        {D::Postgres, "ALTER TABLE t\n  DROP COLUMN c;", {"alter_table 2-3"}, {}, {"t"}, {}, {"alter"}},
+        {D::Postgres, "ALTER TABLE t ALTER COLUMN c\n  DROP DEFAULT;", {"alter_table 2-3"}, {}, {"t"}, {}, {"alter"}},
+        {D::Mysql, "ALTER TABLE t\n  DROP INDEX i;", {"alter_table 2-3"}, {}, {"t"}, {}, {"alter"}},
+        {D::Postgres, "ALTER DEFAULT PRIVILEGES IN SCHEMA s\n  GRANT SELECT ON TABLES TO bob;", {"unknown 2-3"}, {},
+         {}, {}, {}},
+        {D::Postgres, "CREATE RULE r AS ON DELETE TO t DO INSTEAD\n  DELETE FROM u;", {"create_other 2-3"}, {}, {},
+         {}, {}},
+        {D::Postgres, "CREATE RULE r AS ON INSERT TO t DO ALSO INSERT INTO u\n  SELECT * FROM v;",
+         {"create_other 2-3"}, {}, {}, {}, {}},
+        {D::Postgres, "CREATE RULE r AS ON INSERT TO t DO INSTEAD\n  WITH x AS (SELECT 1)\n  INSERT INTO u SELECT 1;",
+         {"create_other 2-4"}, {}, {}, {}, {}},
+        {D::Postgres, "GRANT SELECT, INSERT,\n  UPDATE ON t TO bob;", {"grant 2-3"}, {}, {}, {}, {"grant_revoke"}},
+        {D::Postgres, "CREATE TRIGGER tr BEFORE INSERT OR\n  UPDATE ON t FOR EACH ROW EXECUTE FUNCTION f();",
+         {"procedural 2-3"}, {}, {}, {}, {}},
+        // A body that may be one bare statement keeps it.
+        {D::Mysql, "CREATE PROCEDURE p()\nDELETE FROM t;", {"procedural 2-3"}, {}, {}, {}, {}},
+    });
+}
+
+// A quote that never closes is an unparsable segment to the end of the text
+// (a bracketed name to the end of its line), with a warning that says where
+// it opened; a quote that closes or opens right against a name, a closing
+// bracket that closes nothing, a bracket never closed and a misspelt TABLE
+// are unparsable too.
+TEST(SqlSlips, QuotesBracketsAndMisspeltWordsAreFlagged) {
+    expect_rows({
+        {D::Postgres, "TRUNCATE a;\nSELECT 'x;\nTRUNCATE b;\nDROP TABLE c;", {"truncate 2-2", "select 3-5"},
+         {"sql.unparsable",
+          "sql.unclosed_quote: string literal opened on line 3 is never closed; the rest of the file is unparsable"},
+         {"a"}, {}, {"truncate"}},
+        {D::Postgres, "DELETE FROM t \"x\nWHERE a = 1;", {"delete 2-3"},
+         {"sql.unparsable",
+          "sql.unclosed_quote: quoted name opened on line 2 is never closed; the rest of the file is unparsable"},
+         {"t"}, {}, {}},
+        {D::Tsql, "DROP TABLE a[b;\nDROP TABLE c;", {"drop 2-2", "drop 3-3"},
+         {"sql.unparsable",
+          "sql.unclosed_quote: quoted name opened on line 2 is not closed on its line; the rest of the line is "
+          "unparsable"},
+         {"a", "c"}, {}, {"drop", "drop"}},
+        // A quote left out pairs every later quote wrongly: the first pair
+        // that closes against a name shows it, the last quote is left open.
+        {D::Postgres, "SELECT f('v3, true);\nDROP TABLE t;\nSELECT f('v1', true);", {"select 2-4"},
+         {"sql.unparsable",
+          "sql.unclosed_quote: string literal opened on line 4 is never closed; the rest of the file is unparsable"},
+         {}, {}, {}},
+        {D::Postgres, "SELECT 'abc'def;\nDROP TABLE t;", {"select 2-2", "drop 3-3"}, {"sql.unparsable"}, {"t"}, {},
+         {"drop"}},
+        {D::Postgres, "COPY t TO stdou't CSV';\nDROP TABLE t;", {"unknown 2-2", "drop 3-3"}, {"sql.unparsable"}, {"t"},
+         {}, {"drop"}},
+        {D::Oracle, "SELECT DATE'2024-01-01' FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
+        {D::Postgres, "ALTER] TABLE t ADD c int;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "ALTER TALBE t ADD c int;\nDROP TABLE u;", {"drop 3-3"}, {"sql.unparsable"}, {"u"}, {}, {"drop"}},
+        {D::Postgres, "SELECT count(* FROM t;", {"select 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+    });
+}
+
+// Bodies of type methods, packages and tasks are one statement, whose
+// statements do not count on their own; where the statement holds
+// unparsable text without the word WHERE, its missing WHERE still counts.
+TEST(SqlSlips, BodiesAreOneStatementAndIncompleteStatementsKeepTheirRisk) {
+    expect_rows({
+        {D::Oracle,
+         "CREATE TYPE BODY t IS MEMBER FUNCTION f RETURN NUMBER IS BEGIN DELETE FROM audit_log; RETURN 1; END; END;\n/",
+         {"procedural 2-2"}, {}, {}, {}, {}},
+        {D::Oracle, "CREATE OR REPLACE PACKAGE BODY p AS\n  PROCEDURE a IS BEGIN DELETE FROM t; END a;\nEND p;\n/\nDROP TABLE x;",
+         {"procedural 2-4", "drop 6-6"}, {}, {"x"}, {}, {"drop", "create_or_replace"}},
+        {D::Snowflake, "ALTER TASK t1 MODIFY AS BEGIN DELETE FROM t; INSERT INTO t VALUES (1); END;\nSELECT 1;",
+         {"insert 2-2", "select 3-3"}, {}, {"t"}, {}, {"delete_without_where"}},
+        {D::Postgres, "DELETE FROM films *;", {"delete 2-2"}, {"sql.unparsable"}, {"films"}, {},
+         {"delete_without_where"}},
+        {D::Postgres, "DELETE FROM films * WHERE a = 1;", {"delete 2-2"}, {"sql.unparsable"}, {"films"}, {}, {}},
+        {D::Postgres, "UPDATE t SET a = 1 ) x;", {"update 2-2"}, {"sql.unparsable"}, {"t"}, {},
+         {"update_without_where"}},
+    });
+}
+
+}  // namespace
