@@ -227,19 +227,19 @@ TEST(TreeSitterParser, StepLimitGrowsWithTheBytesPassed) {
         bool measured;
     };
     const Case cases[] = {
-        {"JavaScript array", tree_sitter_javascript(), repeat("a = [", "1,", 40'000, "1];\n"), true},
-        {"Go array", tree_sitter_go(), repeat("package p\nvar a = []int{", "1,", 40'000, "1}\n"), true},
-        {"Python operator chain", tree_sitter_python(), repeat("a = a", "+a", 40'000, "\n"), true},
-        {"Python decorators", tree_sitter_python(), repeat("", "@d\n", 40'000, "def f(): pass\n"), true},
-        {"Rust error recovery", tree_sitter_rust(), repeat("", "\\\"a\\\n", 40'000, ""), false},
-        {"JavaScript comments that never close", tree_sitter_javascript(), repeat("", "/*a", 40'000, ""), false},
+        {"JavaScript array", tree_sitter_javascript(), repeat("a = [", "1,", 20'000, "1];\n"), true},
+        {"Go array", tree_sitter_go(), repeat("package p\nvar a = []int{", "1,", 20'000, "1}\n"), true},
+        {"Python operator chain", tree_sitter_python(), repeat("a = a", "+a", 20'000, "\n"), true},
+        {"Python decorators", tree_sitter_python(), repeat("", "@d\n", 20'000, "def f(): pass\n"), true},
+        {"Rust error recovery", tree_sitter_rust(), repeat("", "\\\"a\\\n", 20'000, ""), false},
+        {"JavaScript comments that never close", tree_sitter_javascript(), repeat("", "/*a", 20'000, ""), false},
     };
-    constexpr std::uint64_t kFloor = 2'000;
+    constexpr std::uint64_t kFloor = 1'000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto fixed = TreeSitterParser::create(c.language, c.text, {.steps = kFloor});
         ASSERT_FALSE(fixed.ok());
-        EXPECT_EQ(fixed.error().to_string(), "the parse was stopped after 2000 steps");
+        EXPECT_EQ(fixed.error().to_string(), "the parse was stopped after 1000 steps");
         auto growing = TreeSitterParser::create(c.language, c.text, {.steps = kFloor, .steps_grow = true});
         EXPECT_EQ(growing.ok(), c.measured);
         if (growing.ok()) {
@@ -251,9 +251,48 @@ TEST(TreeSitterParser, StepLimitGrowsWithTheBytesPassed) {
             EXPECT_EQ(growing.error().kind(), TreeSitterError::Kind::StepLimit);
         }
     }
-    // With the default limits, a megabyte of array takes more than the floor
-    // of 200,000 steps and is measured.
-    const std::string megabyte = repeat("a = [", "1,", 1'000'000, "1];\n");
+}
+
+// Strings nested in the interpolations of each other: the parse's steps
+// grow linearly with the depth.
+TEST(TreeSitterParser, NestedStringsTakeStepsLinearInTheirDepth) {
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        std::string_view head, open, inner, close;
+    };
+    const Case cases[] = {
+        {"PowerShell sub-expressions", tree_sitter_powershell(), "$x = ", "\"$(", "1", ")\""},
+        {"JavaScript templates", tree_sitter_javascript(), "s = ", "`${", "1", "}`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> steps;
+        for (const int depth : {400, 800}) {
+            std::string text(c.head);
+            for (int i = 0; i < depth; ++i) text += c.open;
+            text += c.inner;
+            for (int i = 0; i < depth; ++i) text += c.close;
+            text += "\n";
+            auto parsed = TreeSitterParser::create(c.language, text);
+            ASSERT_TRUE(parsed.ok());
+            EXPECT_FALSE(ts_node_has_error(parsed.value().root()));
+            steps.push_back(parsed.value().steps());
+        }
+        EXPECT_GT(steps[1], 3 * steps[0] / 2);
+        EXPECT_LT(steps[1], 5 * steps[0] / 2);
+    }
+}
+
+// With the default limits, a megabyte of array takes more than the floor of
+// 200,000 steps and is measured.
+TEST(TreeSitterParser, AMegabyteOfArrayIsMeasured) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a megabyte parse takes half a minute under the sanitizer; the limit's growth is tested above";
+#endif
+    std::string megabyte = "a = [";
+    while (megabyte.size() < 1'000'000) megabyte += "1,";
+    megabyte += "1];\n";
     auto parsed = TreeSitterParser::create(tree_sitter_javascript(), megabyte);
     ASSERT_TRUE(parsed.ok());
     EXPECT_GT(parsed.value().steps(), 200'000u);
