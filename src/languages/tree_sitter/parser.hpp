@@ -43,9 +43,11 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // When more, a parse may also take one step for every 2 bytes it has passed
 // (the furthest offset of its progress reports; the whole text once its
 // tree is finished). Valid flat data (array literals, long operator chains)
-// takes a step for every 3 to 5 bytes, so it is measured at any size, while
-// the dear work above takes more steps per byte passed and is stopped at the
-// limit as before.
+// takes a step for every 2.5 to 5 bytes, so it is measured at any size, while
+// the dearest work above takes more steps per byte passed and is stopped at
+// the limit as before; broken code that takes fewer (a Python string
+// continued after a backslash, line after line: some 0.3 steps a byte at
+// 20 µs a step) is measured, within 10 s for a megabyte.
 inline constexpr std::uint64_t kBytesPerStep = 1024;
 inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;

@@ -210,7 +210,7 @@ TEST(TreeSitterParser, LexerReadingCountsAsSteps) {
 }
 
 // Beyond its floor, the step limit grows by one step for every two bytes the
-// parse has passed: flat valid data, a step for every three to five bytes,
+// parse has passed: flat valid data, a step for every 2.5 to 5 bytes,
 // is measured whatever its size, while work that takes more steps per byte
 // passed (error recovery, a lexer rereading the rest of the text) is still
 // stopped near the floor.
