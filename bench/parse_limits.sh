@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Inputs that make a tree-sitter lexer read the rest of the text again at
 # every start of a token that never ends, or keep the error recovery busy,
-# for every tree-sitter language, at 100 KB, 300 KB and 1 MB: the CPU time
-# and peak memory of `zarnu metrics` on each, the steps its parse took
-# against the limit (or "stopped" when the limit ended it) and the fatal
-# message when there is one. Every run should stay within 10 s of CPU time
-# and none should end by the wall-clock guard; steps follow the work, so
-# they grow linearly with the size where the work does, and a parse whose
-# work grows faster (a rereading lexer) is stopped at about the same cost
-# whatever the size. The Kotlin families (a raw string left open before a
-# run of templates, and one flat list literal) should stay within 10 s and
-# 0.5 GB at 1 MB and grow linearly; their parser counts no steps ("-").
+# for every tree-sitter language, at 100 KB, 300 KB and 1 MB; strings nested
+# in the interpolations of each other and closures nested in each other in
+# every language that has them, at the same sizes; and flat valid data
+# (array literals, long operator chains, many decorators) at 1 MB and
+# 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
+# growth over the size before, the steps its parse took against the limit
+# (or "stopped" when the limit ended it) and the fatal message when there is
+# one. Every run up to 1 MB should stay within 10 s of CPU time and 1 GB,
+# none should end by the wall-clock guard, nested inputs should grow no
+# faster than their size (300 KB to 1 MB at most 4 times), and the flat data
+# should be measured at every size; steps follow the work, so they grow
+# linearly with the size where the work does, and a parse whose work grows
+# faster (a rereading lexer) is stopped at about the same cost whatever the
+# size. The Kotlin families (a raw string left open before a run of
+# templates, and one flat list literal) should stay within 10 s and 0.5 GB
+# at 1 MB and grow linearly; their parser counts no steps ("-").
 #
 #   bench/parse_limits.sh [FAMILY...]
 #   BUILD=dir   a build with -DZARNU_BUILD_BENCH=ON (default: build/bench)
 #   SIZES="100 300 1000"   sizes in KB
+#   DATA_SIZES="1000 10000"   sizes in KB of the flat data families
 set -euo pipefail
 set -f  # the units hold glob characters
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,14 +29,16 @@ build="${BUILD:-$here/build/bench}"
 zarnu="$build/src/cli/zarnu"
 frontends="$build/bench/frontends"
 sizes=${SIZES:-"100 300 1000"}
+data_sizes=${DATA_SIZES:-"1000 10000"}
 selected="$*"
 [[ -x $zarnu && -x $frontends ]] || { echo "build $build with -DZARNU_BUILD_BENCH=ON first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# family|language (as `frontends` names it)|extension|head|repeated unit|tail,
-# head, unit and the optional tail as Python string escapes (\n is a line
-# feed).
+# family|language (as `frontends` names it)|extension|head|repeated unit
+# [|inner|closing unit|tail]: the head, n units, the inner text, n closing
+# units and the tail, n as large as the size allows; all as Python string
+# escapes (\n is a line feed).
 families='js-comment|javascript|js||/*a
 ts-comment|typescript|ts||/*a
 tsx-comment|tsx|tsx||/*a
@@ -50,33 +59,81 @@ php-interpolation|php|php|<?php\n|echo "a{$x\n
 php-arrow|php|php|<?php\n|"$a->\n
 powershell-comment|powershell|ps1||<#a
 powershell-subexpression|powershell|ps1||"$(a\n
+powershell-nested-string|powershell|ps1|$x = |"$(|1|)"|\n
+python-nested-fstring|python|py|s = |f\x27{|1|}\x27|\n
+js-nested-template|javascript|js|s = |`${|1|}`|;\n
+ts-nested-template|typescript|ts|s = |`${|1|}`|;\n
+php-nested-interpolation|php|php|<?php\n$s = |"{$a[|1|]}"|;\n
+ruby-nested-interpolation|ruby|rb|s = |"#{|1|}"|\n
+js-nested-arrow|javascript|js|f = |() => |1||;\n
+ts-nested-arrow|typescript|ts|f = |() => |1||;\n
+python-nested-lambda|python|py|f = |lambda: |1||\n
+php-nested-arrow|php|php|<?php\n$f = |fn() => |1||;\n
+rust-nested-closure|rust|rs|fn main() { let f = |\x7c\x7c |1||; }\n
+go-nested-func|go|go|package p\nvar f = |func() any { return |1| }|\n
+powershell-nested-scriptblock|powershell|ps1|$f = |{ |1| }|\n
+ruby-nested-lambda|ruby|rb|f = |-> { |1| }|\n
 kotlin-raw-string|kotlin|kt|val s = """\n|a ${b} $c\n
-kotlin-flat-list|kotlin|kt|val a = listOf(|1,|1)\n'
+kotlin-flat-list|kotlin|kt|val a = listOf(|1,|1||)\n'
+# Valid flat data, at DATA_SIZES: array literals, operator chains and a
+# function under many decorators.
+data_families='go-array|go|go|package p\nvar a = []int{|1,|1||}\n
+js-array|javascript|js|a = [|1,|1||];\n
+ts-array|typescript|ts|a = [|1,|1||];\n
+php-array|php|php|<?php\n$a = [|1,|1||];\n
+python-array|python|py|a = [|1,|1||]\n
+rust-array|rust|rs|const A: &[i32] = &[|1,|1||];\n
+c-array|c|c|int a[] = {|1,|1||};\n
+powershell-array|powershell|ps1|$a = @(|1,|1||)\n
+js-chain|javascript|js|a = a|+a|||;\n
+python-chain|python|py|a = a|+a|||\n
+go-chain|go|go|package p\nvar a = a|+a|||\n
+php-chain|php|php|<?php\n$a = $a|+$a|||;\n
+rust-chain|rust|rs|fn f() { a|+a|||; }\n
+c-chain|c|c|int f() { return a|+a|||; }\n
+powershell-chain|powershell|ps1|$a = $a|+$a|||\n
+python-decorators|python|py||@d\n|def f(): pass\n||'
 
 # CPU seconds grow with the machine's load (shared cores), so the load
 # average is printed before and after.
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-26s %6s %8s %9s %8s %7s  %s\n' family KB cpu_s peak_kb steps limit% outcome
-while IFS='|' read -r family language ext head unit tail; do
-  if [[ -n $selected && " $selected " != *" $family "* ]]; then continue; fi
-  for kb in $sizes; do
-    file="$work/$family.$ext"
-    python3 -c '
+printf '%-30s %6s %8s %7s %7s %8s %7s  %s\n' family KB cpu_s growth rss_mb steps limit% outcome
+run_families() {
+  local list=$1 family_sizes=$2 family language ext head unit inner close tail kb previous cpu rss outcome steps share
+  while IFS='|' read -r family language ext head unit inner close tail; do
+    if [[ -n $selected && " $selected " != *" $family "* ]]; then continue; fi
+    previous=
+    for kb in $family_sizes; do
+      file="$work/$family.$ext"
+      python3 -c '
 import sys
-head, unit, tail = (a.encode().decode("unicode_escape") for a in sys.argv[1:4])
-size = int(sys.argv[4]) * 1000
-n = max(0, (size - len(head) - len(tail)) // len(unit))
-open(sys.argv[5], "w").write(head + unit * n + tail)' "$head" "$unit" "$tail" "$kb" "$file"
-    /usr/bin/time -o "$work/time" -f '%U %S %M' "$zarnu" metrics "$file" >"$work/out.json" 2>/dev/null || true
-    read -r cpu peak < <(tail -n 1 "$work/time" | awk '{ printf "%.2f %d\n", $1 + $2, $3 }')
-    outcome=$(jq -r '[.diagnostics[] | select(.severity == "fatal") | .message][0] // "measured"' "$work/out.json" 2>/dev/null ||
-      echo "no report")
-    steps=- share=-
-    if [[ $language != kotlin ]]; then
-      echo "$file" >"$work/list"
-      read -r _ steps limit share _ < <("$frontends" steps "$language" "$work/list")
-    fi
-    printf '%-26s %6s %8s %9s %8s %7s  %s\n' "$family" "$kb" "$cpu" "$peak" "$steps" "$share" "$outcome"
-  done
-done <<<"$families"
+head, unit, inner, close, tail = (a.encode().decode("unicode_escape") for a in sys.argv[1:6])
+size = int(sys.argv[6]) * 1000
+fixed = len((head + inner + tail).encode())
+n = max(0, (size - fixed) // len((unit + close).encode()))
+open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head" "$unit" "$inner" "$close" "$tail" "$kb" "$file"
+      /usr/bin/time -o "$work/time" -f '%U %S %M' "$zarnu" metrics "$file" >"$work/out.json" 2>/dev/null || true
+      read -r cpu rss < <(tail -n 1 "$work/time" | awk '{ printf "%.2f %.0f\n", $1 + $2, $3 / 1024 }')
+      growth=-
+      [[ -n $previous ]] && growth=$(awk -v a="$cpu" -v b="$previous" 'BEGIN { printf "x%.1f", a / (b > 0.01 ? b : 0.01) }')
+      previous=$cpu
+      # The report of deep nesting nests deeper than jq reads: the fatal
+      # diagnostic is found by its text, which comes first.
+      outcome="no report"
+      if [[ -s $work/out.json ]]; then
+        outcome=$(head -c 4096 "$work/out.json" | grep -o '"severity":"fatal","code":"[^"]*","message":"[^"]*"' |
+          head -n 1 | sed 's/.*"message":"//; s/"$//') || true
+        outcome=${outcome:-measured}
+      fi
+      steps=- share=-
+      if [[ $language != ruby && $language != kotlin ]]; then
+        echo "$file" >"$work/list"
+        read -r _ steps _ share _ < <("$frontends" steps "$language" "$work/list")
+      fi
+      printf '%-30s %6s %8s %7s %7s %8s %7s  %s\n' "$family" "$kb" "$cpu" "$growth" "$rss" "$steps" "$share" "$outcome"
+    done
+  done <<<"$list"
+}
+run_families "$families" "$sizes"
+run_families "$data_families" "$data_sizes"
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

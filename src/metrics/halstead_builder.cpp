@@ -41,13 +41,52 @@ std::uint64_t text_hash(std::string_view text, std::uint64_t seed) noexcept {
     return mix(h ^ tail, 0x589965cc75374cc3ull);
 }
 
-std::uint64_t key_hash(std::string_view text, std::optional<std::string_view> detail) noexcept {
-    const std::uint64_t h = text_hash(text, 0);
-    return detail ? text_hash(*detail, h) : h;
+// Arithmetic modulo the prime 2^61 - 1, for the polynomial hash of long
+// texts: a text's value is sum((byte + 1) * base^(n - 1 - i)), so that the
+// value of a slice of the source follows from two prefix values.
+constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+constexpr std::uint64_t kBase = 0x1f35a7c2e4b9d681ull % kPrime;
+
+std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b) noexcept {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    std::uint64_t sum = (static_cast<std::uint64_t>(product) & kPrime) + static_cast<std::uint64_t>(product >> 61);
+    sum = (sum & kPrime) + (sum >> 61);
+    // Every value is kept below the prime, so that equal polynomials compare
+    // equal however they were reached.
+    return sum >= kPrime ? sum - kPrime : sum;
+}
+
+std::uint64_t sub_mod(std::uint64_t a, std::uint64_t b) noexcept { return a >= b ? a - b : a + kPrime - b; }
+
+// Extends the polynomial `h` by the bytes of `text`.
+std::uint64_t extend(std::uint64_t h, std::string_view text) noexcept {
+    for (const char c : text) {
+        h = mul_mod(h, kBase) + static_cast<unsigned char>(c) + 1;
+        if (h >= kPrime) h -= kPrime;
+    }
+    return h;
+}
+
+// The hash of one text of a key from its polynomial (long texts) or its
+// bytes (short ones), after `seed`.
+std::uint64_t long_text_hash(std::uint64_t polynomial, std::size_t size, std::uint64_t seed) noexcept {
+    return mix(seed ^ polynomial ^ 0x2d358dccaa6c78a5ull, size ^ 0x8bb84b93962eacc9ull);
+}
+
+template <typename Polynomial>
+std::uint64_t key_hash(std::string_view text, std::optional<std::string_view> detail, Polynomial&& polynomial) {
+    const auto part = [&](std::string_view t, std::uint64_t seed) {
+        return t.size() < HalsteadKeys::kLongText ? text_hash(t, seed) : long_text_hash(polynomial(t), t.size(), seed);
+    };
+    const std::uint64_t h = part(text, 0);
+    return detail ? part(*detail, h) : h;
 }
 
 // A record's detail size when the key has no detail; texts are shorter.
 constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+// Set in a text's size when the record holds the text's offset in the
+// source instead of its bytes; copied texts and the source are shorter.
+constexpr std::uint32_t kInSource = 0x80000000u;
 
 // What a record begins with.
 struct RecordHead {
@@ -56,51 +95,125 @@ struct RecordHead {
     std::uint32_t detail;  // size; kAbsent: none
 };
 
-// A record read back: the key's number and texts.
-struct Record {
-    std::uint32_t id;
-    std::string_view text;
-    std::optional<std::string_view> detail;
-};
-
-Record read_record(const std::string& bytes, std::uint64_t at) noexcept {
-    RecordHead head{};
-    std::memcpy(&head, bytes.data() + at, sizeof head);
-    const std::string_view text(bytes.data() + at + sizeof head, head.text);
-    if (head.detail == kAbsent) return Record{head.id, text, std::nullopt};
-    return Record{head.id, text, std::string_view(text.data() + head.text, head.detail)};
-}
-
 // Records start at multiples of this, so that a slot's 32 bits reach 16 GiB.
 constexpr std::uint64_t kRecordAlign = 4;
 
 }  // namespace
 
+void HalsteadKeys::refer_to(std::string_view source) noexcept {
+    // Offsets and sizes in the source are kept in 31 bits.
+    if (source.size() < kInSource - 1) source_ = source;
+}
+
+std::optional<std::uint32_t> HalsteadKeys::source_offset(std::string_view text) const noexcept {
+    if (text.size() < kLongText || source_.empty()) return std::nullopt;
+    const auto at = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(source_.data());
+    if (at < begin || at - begin > source_.size() || text.size() > source_.size() - (at - begin)) return std::nullopt;
+    return static_cast<std::uint32_t>(at - begin);
+}
+
+std::uint64_t HalsteadKeys::prefix_polynomial(std::size_t end) const noexcept {
+    const std::size_t block = end / kStride;
+    return extend(source_hashes_->prefix[block], source_.substr(block * kStride, end - block * kStride));
+}
+
+std::uint64_t HalsteadKeys::polynomial(std::string_view text) {
+    const auto offset = source_offset(text);
+    if (!offset) return extend(0, text);
+    if (!source_hashes_) {
+        auto hashes = std::make_unique<SourceHashes>();
+        const std::size_t blocks = source_.size() / kStride + 1;
+        hashes->prefix.reserve(blocks);
+        hashes->power.reserve(blocks);
+        hashes->small[0] = 1;
+        for (std::size_t i = 1; i < kStride; ++i) hashes->small[i] = mul_mod(hashes->small[i - 1], kBase);
+        const std::uint64_t stride_power = mul_mod(hashes->small[kStride - 1], kBase);
+        std::uint64_t h = 0, power = 1;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            hashes->prefix.push_back(h);
+            hashes->power.push_back(power);
+            h = extend(h, source_.substr(std::min(source_.size(), b * kStride), kStride));
+            power = mul_mod(power, stride_power);
+        }
+        source_hashes_ = std::move(hashes);
+    }
+    const std::size_t size = text.size();
+    const std::uint64_t shift = mul_mod(source_hashes_->power[size / kStride], source_hashes_->small[size % kStride]);
+    return sub_mod(prefix_polynomial(*offset + size), mul_mod(prefix_polynomial(*offset), shift));
+}
+
+HalsteadKeys::Record HalsteadKeys::read_record(std::uint64_t at) const noexcept {
+    RecordHead head{};
+    std::memcpy(&head, bytes_.data() + at, sizeof head);
+    const char* p = bytes_.data() + at + sizeof head;
+    const auto part = [&](std::uint32_t size) {
+        if ((size & kInSource) == 0) {
+            const std::string_view copied(p, size);
+            p += size;
+            return copied;
+        }
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, p, sizeof offset);
+        p += sizeof offset;
+        return source_.substr(offset, size & ~kInSource);
+    };
+    const std::string_view text = part(head.text);
+    if (head.detail == kAbsent) return Record{head.id, text, std::nullopt};
+    return Record{head.id, text, part(head.detail)};
+}
+
 HalsteadOperand HalsteadKeys::key(std::uint32_t id) const {
-    const Record record = read_record(bytes_, records_[id]);
+    const Record record = read_record(records_[id]);
     if (!record.detail) return HalsteadOperand{zarnu_core::CompactString(record.text), std::nullopt};
     return HalsteadOperand{zarnu_core::CompactString(record.text), zarnu_core::CompactString(*record.detail)};
 }
 
-std::uint64_t HalsteadKeys::hash(HalsteadKeyView key) noexcept { return key_hash(key.text, key.detail); }
+std::uint64_t HalsteadKeys::hash(HalsteadKeyView key) noexcept {
+    return key_hash(key.text, key.detail, [](std::string_view t) { return extend(0, t); });
+}
+
+std::uint64_t HalsteadKeys::hash_of(HalsteadKeyView key) {
+    return key_hash(key.text, key.detail, [this](std::string_view t) { return polynomial(t); });
+}
+
+namespace {
+
+// Equal texts; a text in the source compared with itself is not read.
+bool same_text(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
+bool same_detail(std::optional<std::string_view> a, std::optional<std::string_view> b) noexcept {
+    return a.has_value() == b.has_value() && (!a || same_text(*a, *b));
+}
+
+}  // namespace
 
 std::uint32_t HalsteadKeys::find_or_add(std::uint64_t hash, std::string_view text,
                                         std::optional<std::string_view> detail) {
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    // Texts past 4 GiB do not occur: they come from one source file.
-    if (text.size() >= kAbsent || (detail && detail->size() >= kAbsent)) throw std::length_error("Halstead key too long");
-    const auto text_size = static_cast<std::uint32_t>(text.size());
-    const std::uint32_t detail_size = detail ? static_cast<std::uint32_t>(detail->size()) : kAbsent;
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot slot = slots_[i];
             if (slot.record == 0) break;
             if (slot.tag != tag) continue;
-            const Record found = read_record(bytes_, (slot.record - 1) * kRecordAlign);
-            if (found.text == text && found.detail == detail) return found.id;
+            const Record found = read_record((slot.record - 1) * kRecordAlign);
+            if (same_text(found.text, text) && same_detail(found.detail, detail)) return found.id;
         }
     }
+    // A text is copied, or its offset in the source kept; copied texts past
+    // 2 GiB do not occur: they come from one source file.
+    const auto size_of = [&](std::string_view t, std::optional<std::uint32_t> offset) {
+        if (offset) return static_cast<std::uint32_t>(t.size()) | kInSource;
+        if (t.size() >= kInSource) throw std::length_error("Halstead key too long");
+        return static_cast<std::uint32_t>(t.size());
+    };
+    const auto text_offset = source_offset(text);
+    const auto detail_offset = detail ? source_offset(*detail) : std::nullopt;
+    const std::uint32_t text_size = size_of(text, text_offset);
+    const std::uint32_t detail_size = detail ? size_of(*detail, detail_offset) : kAbsent;
     if ((records_.size() + 1) * 4 > slots_.size() * 3) grow();
     bytes_.resize((bytes_.size() + kRecordAlign - 1) / kRecordAlign * kRecordAlign);
     const std::uint64_t record = bytes_.size() / kRecordAlign + 1;
@@ -109,8 +222,15 @@ std::uint32_t HalsteadKeys::find_or_add(std::uint64_t hash, std::string_view tex
     records_.push_back(bytes_.size());
     const RecordHead head{id, text_size, detail_size};
     bytes_.append(reinterpret_cast<const char*>(&head), sizeof head);
-    bytes_.append(text);
-    if (detail) bytes_.append(*detail);
+    const auto append = [&](std::string_view t, std::optional<std::uint32_t> offset) {
+        if (offset) {
+            bytes_.append(reinterpret_cast<const char*>(&*offset), sizeof *offset);
+        } else {
+            bytes_.append(t);
+        }
+    };
+    append(text, text_offset);
+    if (detail) append(*detail, detail_offset);
     place(Slot{tag, static_cast<std::uint32_t>(record)}, hash, slots_);
     return id;
 }
@@ -127,8 +247,8 @@ void HalsteadKeys::grow() {
     // The hashes are worked out again from the records: over all doublings,
     // about twice the bytes the table ends with.
     for (const std::uint64_t at : records_) {
-        const Record record = read_record(bytes_, at);
-        const std::uint64_t hash = key_hash(record.text, record.detail);
+        const Record record = read_record(at);
+        const std::uint64_t hash = hash_of(HalsteadKeyView(record.text, record.detail));
         place(Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(at / kRecordAlign + 1)}, hash,
               slots);
     }

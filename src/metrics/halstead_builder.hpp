@@ -39,13 +39,30 @@ struct HalsteadKeyView {
 // kept once however many spaces count it. One analysis, one thread.
 class HalsteadKeys {
 public:
+    // Texts of at least this many bytes are hashed as a polynomial of their
+    // bytes, which for a text in the source (see refer_to) takes a bounded
+    // number of steps whatever its size; shorter ones by a word-wise hash.
+    static constexpr std::size_t kLongText = 64;
+
+    // From now on a long text that lies in `source` is kept as where it lies
+    // instead of copied, and hashed from the prefix hashes of `source`: keys
+    // nested in each other (a string in an interpolation of a string in an
+    // interpolation…) would otherwise cost time and memory growing with the
+    // square of the source. `source` must outlive the keys; once per keys,
+    // before the first.
+    void refer_to(std::string_view source) noexcept;
+
     // The key's number; a new key gets the next one.
-    std::uint32_t id(HalsteadKeyView key) { return find_or_add(hash(key), key.text, key.detail); }
+    std::uint32_t id(HalsteadKeyView key) { return find_or_add(hash_of(key), key.text, key.detail); }
     // The same for a key whose hash() is known.
     std::uint32_t id(HalsteadKeyView key, std::uint64_t known_hash) {
         return find_or_add(known_hash, key.text, key.detail);
     }
+    // A key's hash, read from every byte of its texts.
     static std::uint64_t hash(HalsteadKeyView key) noexcept;
+    // The same value, taken from the prefix hashes for long texts in the
+    // source.
+    std::uint64_t hash_of(HalsteadKeyView key);
     // Asks for the slot that a look-up of a key of this hash reads first, so
     // that it arrives while other work goes on. Always inlined: GCC takes a
     // function whose only effect is a prefetch for one without effects and
@@ -56,20 +73,48 @@ public:
     // The key numbered `id`.
     HalsteadOperand key(std::uint32_t id) const;
     std::size_t size() const noexcept { return records_.size(); }
+    // The bytes the records of the keys take: what they cost beyond their
+    // count.
+    std::size_t record_bytes() const noexcept { return bytes_.size(); }
 
 private:
     // A key is a record in bytes_: its number and its two sizes, then text
-    // and detail. A slot holds where the record starts beside part of the
-    // key's hash, so that a look-up that finds its key reads one slot and one
+    // and detail, each copied or, for a long text in the source, its offset
+    // there. A slot holds where the record starts beside part of the key's
+    // hash, so that a look-up that finds its key reads one slot and one
     // record, and passes over the slots of other keys mostly unread; eight
     // slots share a cache line, and the table fills to three quarters.
     struct Slot {
         std::uint32_t tag = 0;     // the hash's upper half
         std::uint32_t record = 0;  // 1 + the record's offset in bytes_ / 4; 0: free
     };
+    // A key read back from its record: its number and texts.
+    struct Record {
+        std::uint32_t id;
+        std::string_view text;
+        std::optional<std::string_view> detail;
+    };
+    // The polynomial hashes of the source's prefixes at every kStride-th
+    // byte, and the powers of the base that join them; built at the first
+    // long text found in the source.
+    struct SourceHashes {
+        std::vector<std::uint64_t> prefix;       // of source[0, kStride * i)
+        std::vector<std::uint64_t> power;        // base^(kStride * i)
+        std::array<std::uint64_t, 64> small{};   // base^i, i < kStride
+    };
+    static constexpr std::size_t kStride = 64;
     std::uint32_t find_or_add(std::uint64_t hash, std::string_view text, std::optional<std::string_view> detail);
     static void place(Slot slot, std::uint64_t hash, std::vector<Slot>& slots) noexcept;
     void grow();
+    Record read_record(std::uint64_t at) const noexcept;
+    // Where `text` starts in the source when it is long and lies there.
+    std::optional<std::uint32_t> source_offset(std::string_view text) const noexcept;
+    // The polynomial of a long text, from the prefix hashes when it lies in
+    // the source.
+    std::uint64_t polynomial(std::string_view text);
+    std::uint64_t prefix_polynomial(std::size_t end) const noexcept;
+    std::string_view source_;
+    std::unique_ptr<SourceHashes> source_hashes_;
     std::string bytes_;
     std::vector<std::uint64_t> records_;  // per id, its record's offset
     std::vector<Slot> slots_;             // power-of-two size

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/space.hpp"
@@ -58,6 +59,9 @@ public:
     // its State merges into its parent's, a Function adds its cyclomatic
     // value to the WMC of the parents `wmc` names.
     void close(WmcRule wmc = WmcRule::ClassesAndInterfaces);
+    // Long Halstead key texts that lie in `source` are kept by where they lie
+    // (HalsteadKeys::refer_to); `source` must outlive the walk.
+    void refer_keys_to(std::string_view source) noexcept { keys_->refer_to(source); }
     // The root Unit's span, where it is known only after the walk.
     void set_root_span(zarnu_core::SourceSpan span) { builder_.set_root_span(span); }
     // Finalizes and writes the root and returns the finished tree. With range

@@ -30,8 +30,9 @@ public:
     void observe_operator(std::string_view key) { push(key, std::nullopt, false, 0); }
     // An operand whose texts stay where they are until the queue is flushed.
     void observe_operand(const HalsteadKeyView& key) {
-        const std::uint64_t hash = HalsteadKeys::hash(key);
-        if (const auto& keys = spaces_.root().halstead.keys) keys->prefetch(hash);
+        const auto& keys = spaces_.root().halstead.keys;
+        const std::uint64_t hash = keys ? keys->hash_of(key) : HalsteadKeys::hash(key);
+        if (keys) keys->prefetch(hash);
         push(key.text, key.detail, true, hash);
     }
     // Counts the queued tokens, in the order they came.
@@ -43,7 +44,7 @@ private:
         std::string_view text;
         std::optional<std::string_view> detail;
         bool operand = false;
-        std::uint64_t hash = 0;  // an operand's HalsteadKeys::hash
+        std::uint64_t hash = 0;  // an operand's HalsteadKeys::hash_of
     };
     // Long enough for a slot to arrive before it is read.
     static constexpr std::size_t kBatch = 32;

@@ -242,6 +242,80 @@ TEST(HalsteadBuilder, TotalsSaturate) {
     EXPECT_EQ(a.total_operators, kU32Max);
 }
 
+// Strings nested `depth` deep, `"$(` … `1` … `)"`.
+std::string nested_strings(std::size_t depth) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += "\"$(";
+    out += "1";
+    for (std::size_t i = 0; i < depth; ++i) out += ")\"";
+    return out;
+}
+
+// The `depth` nested strings at the start of `source`, outermost first.
+std::vector<std::string_view> nested_texts(std::string_view source, std::size_t depth) {
+    const std::size_t size = 5 * depth + 1;
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < depth; ++i) out.push_back(source.substr(3 * i, size - 5 * i));
+    return out;
+}
+
+TEST(HalsteadKeys, TextsInTheSourceNumberAsCopiesOfThemWould) {
+    // Nested texts long and short, with and without a detail; the same
+    // texts copied out of the source; a long text repeated at another place
+    // of the source; a text that differs from one of them in a middle byte.
+    const std::string nest = nested_strings(60);
+    std::string changed = nest.substr(15, nest.size() - 25);
+    changed[changed.size() / 2] = 'x';
+    const std::string repeated = nest.substr(30, nest.size() - 50);
+    const std::string source = nest + repeated + changed;
+    const std::string_view view(source);
+    const std::vector<std::string_view> nested = nested_texts(view, 60);
+    std::vector<HalsteadKeyView> keys;
+    for (std::string_view t : nested) {
+        keys.emplace_back("String", t);
+        keys.emplace_back(t);
+    }
+    const std::vector<std::string> copies(nested.begin(), nested.end());
+    for (const std::string& t : copies) keys.emplace_back("String", t);
+    keys.emplace_back("String", view.substr(nest.size(), repeated.size()));
+    keys.emplace_back("String", view.substr(nest.size() + repeated.size()));
+    keys.emplace_back("String", changed);
+    keys.emplace_back(view.substr(nest.size()), "detail");
+    HalsteadKeys referring;
+    referring.refer_to(view);
+    HalsteadKeys copying;
+    for (const HalsteadKeyView& key : keys) {
+        ASSERT_EQ(referring.hash_of(key), HalsteadKeys::hash(key));
+        ASSERT_EQ(referring.id(key), copying.id(key));
+    }
+    // 60 nested texts with and without a detail, the changed one, the last
+    // with a detail.
+    EXPECT_EQ(referring.size(), 122u);
+    EXPECT_EQ(copying.size(), 122u);
+    for (std::uint32_t id = 0; id < referring.size(); ++id) ASSERT_EQ(referring.key(id), copying.key(id));
+    EXPECT_LT(referring.record_bytes(), copying.record_bytes() / 5);
+}
+
+TEST(HalsteadKeys, NestedTextsInTheSourceTakeRecordBytesLinearInTheirNumber) {
+    // Copied, the texts of n nested strings would take about 2.5 * n * n
+    // bytes.
+    std::size_t bytes = 0;
+    for (const std::size_t depth : {2000u, 4000u}) {
+        SCOPED_TRACE(depth);
+        const std::string source = nested_strings(depth);
+        HalsteadKeys keys;
+        keys.refer_to(source);
+        for (std::string_view t : nested_texts(source, depth)) keys.id({"String", t});
+        EXPECT_EQ(keys.size(), depth);
+        // A head, the label and an offset, or a short text.
+        EXPECT_LE(keys.record_bytes(), depth * 32);
+        if (bytes != 0) {
+            EXPECT_LE(keys.record_bytes(), 2 * bytes + 64);
+        }
+        bytes = keys.record_bytes();
+    }
+}
+
 TEST(ItemLog, GivesBackWhatWasPushedInOrderAcrossBlocks) {
     // Empty, within the first block, at its end, and over several blocks.
     for (const std::uint64_t count : {0u, 1u, 8191u, 8192u, 8193u, 20000u}) {

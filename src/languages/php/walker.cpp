@@ -87,7 +87,9 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
       lines_(lines),
       table_(symbols()),
       spaces_(zarnu_tree_sitter::file_span(lines, text), 0, zarnu_tree_sitter::file_span(lines, text).end_line - 1,
-              zarnu_metrics::SpaceStack::Routing::ByRange) {}
+              zarnu_metrics::SpaceStack::Routing::ByRange) {
+    spaces_.refer_keys_to(text_);
+}
 
 std::uint32_t Visitor::row(std::uint32_t offset) const noexcept {
     const std::uint32_t line = lines_.line_for_offset(offset);

@@ -75,6 +75,7 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
       table_(symbols()),
       spaces_(zarnu_tree_sitter::file_span(lines_, text), 0,
               line0(zarnu_core::sat_u32(text.size())), zarnu_metrics::SpaceStack::Routing::ByRange) {
+    spaces_.refer_keys_to(text_);
     frames_.emplace_back();
 }
 

@@ -78,7 +78,9 @@ zarnu_core::MetricSpace unwalked_root(std::string_view text, const zarnu_core::L
 }
 
 Visitor::Visitor(const prism::Tree& tree, std::string_view text, const zarnu_core::LineIndex& lines)
-    : tree_(tree), text_(text), lines_(lines), spaces_(root_spaces(text, lines)) {}
+    : tree_(tree), text_(text), lines_(lines), spaces_(root_spaces(text, lines)) {
+    spaces_.refer_keys_to(text_);
+}
 
 std::uint32_t Visitor::row(std::uint32_t offset) const noexcept {
     const std::uint32_t line = lines_.line_for_offset(offset);

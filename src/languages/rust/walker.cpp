@@ -48,7 +48,9 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines)
       lines_(lines),
       table_(symbols()),
       spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
-              zarnu_metrics::SpaceStack::Routing::ByRange) {}
+              zarnu_metrics::SpaceStack::Routing::ByRange) {
+    spaces_.refer_keys_to(text_);
+}
 
 State& Visitor::top() { return spaces_.top(); }
 

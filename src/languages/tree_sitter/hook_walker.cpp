@@ -69,6 +69,7 @@ zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks, bool
     std::uint32_t first_row = ts_node_start_point(root).row;
     if (!blanked_rows_->empty()) first_row = std::min(first_row, blanked_rows_->front());
     spaces_.emplace(node_span(line_index_, root), first_row, ts_node_end_point(root).row);
+    spaces_->refer_keys_to(source_.text());
 
     // `frames_` holds one entry per node on the path from the root, so
     // `leave` undoes `enter`.

@@ -91,6 +91,11 @@ struct Watch {
     std::uint64_t reports = 0;
     std::uint64_t read = 0;  // bytes handed to the lexer
     std::uint64_t steps = 0;
+    // The limit grows with the bytes passed (see parse_step_limit), unless
+    // the caller fixed it.
+    bool grows = false;
+    std::uint64_t passed = 0;
+    std::uint64_t limit_hit = 0;  // the limit in force when the steps ran out
     bool out_of_steps = false;
 };
 
@@ -105,7 +110,12 @@ std::uint64_t steps_of(const Watch& watch) noexcept {
 // Counts the steps taken so far against the limit.
 bool within_steps(Watch& watch) noexcept {
     watch.steps = steps_of(watch);
-    if (watch.steps > watch.step_limit) watch.out_of_steps = true;
+    const std::uint64_t limit =
+        watch.grows ? std::max(watch.step_limit, watch.passed / kPassedBytesPerStep) : watch.step_limit;
+    if (watch.steps > limit && !watch.out_of_steps) {
+        watch.out_of_steps = true;
+        watch.limit_hit = limit;
+    }
     return !watch.out_of_steps;
 }
 
@@ -134,6 +144,7 @@ bool should_stop(TSParseState* state) {
     auto* watch = static_cast<Watch*>(state->payload);
     if (watch->budget.exceeded()) return true;
     ++watch->reports;
+    watch->passed = std::max<std::uint64_t>(watch->passed, state->current_byte_offset);
     if (!within_steps(*watch)) return true;
     if (watch->reports % 16 == 0 && std::chrono::steady_clock::now() > watch->deadline.at) watch->deadline.passed = true;
     return watch->deadline.passed;
@@ -162,6 +173,7 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
     const std::chrono::microseconds wall = limits.wall.value_or(parse_wall_guard(text.size()));
     Watch watch{text.substr(0, limits.read_end), memory::ParseBudget(limits.memory), step_limit,
                 Deadline{std::chrono::steady_clock::now() + wall}};
+    watch.grows = !limits.steps.has_value() || limits.steps_grow;
     TSInput input{};
     input.payload = &watch;
     input.read = read_text;
@@ -181,14 +193,16 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
     }
     // The work after the last count decides too, so that a limit of the
     // steps a parse took lets it finish and one step fewer stops it. A tree
-    // finished from a text cut short when the steps ran out is no tree.
+    // finished from a text cut short when the steps ran out is no tree. A
+    // finished tree has passed the whole text.
+    if (tree != nullptr) watch.passed = std::max<std::uint64_t>(watch.passed, watch.text.size());
     if (tree != nullptr && !within_steps(watch)) {
         ts_tree_delete(tree);
         tree = nullptr;
     }
     if (tree == nullptr) {
         if (watch.budget.exceeded()) return zarnu_core::make_err(TreeSitterError::out_of_memory());
-        if (watch.out_of_steps) return zarnu_core::make_err(TreeSitterError::step_limit(step_limit));
+        if (watch.out_of_steps) return zarnu_core::make_err(TreeSitterError::step_limit(watch.limit_hit));
         if (watch.deadline.passed) return zarnu_core::make_err(TreeSitterError::time_limit(wall));
         return zarnu_core::make_err(TreeSitterError::no_tree());
     }

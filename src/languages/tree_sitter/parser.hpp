@@ -39,10 +39,20 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // the densest valid code takes some 110 steps a kilobyte, and no real file
 // seen uses more than 35 % of its limit. Counting work rather than time
 // gives a file the same result on any machine, however busy.
+//
+// When more, a parse may also take one step for every 2 bytes it has passed
+// (the furthest offset of its progress reports; the whole text once its
+// tree is finished). Valid flat data (array literals, long operator chains)
+// takes a step for every 2.5 to 5 bytes, so it is measured at any size, while
+// the dearest work above takes more steps per byte passed and is stopped at
+// the limit as before; broken code that takes fewer (a Python string
+// continued after a backslash, line after line: some 0.3 steps a byte at
+// 20 µs a step) is measured, within 10 s for a megabyte.
 inline constexpr std::uint64_t kBytesPerStep = 1024;
 inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;
 inline constexpr std::uint64_t kBytesPerExtraStep = 5;
+inline constexpr std::uint64_t kPassedBytesPerStep = 2;
 // The lexer is handed the text this many bytes at a time, so that whatever
 // it reads, again and again included, passes through the count.
 inline constexpr std::uint32_t kReadChunk = 1024;
@@ -53,11 +63,14 @@ std::uint64_t parse_step_limit(std::size_t bytes) noexcept;
 // what the step limit takes on a busy machine.
 std::chrono::microseconds parse_wall_guard(std::size_t bytes) noexcept;
 
-// What one parse may spend: steps (by default the text's parse_step_limit),
-// wall-clock time (by default its parse_wall_guard) and bytes the runtime
-// allocates.
+// What one parse may spend: steps (by default the text's parse_step_limit,
+// or one for every kPassedBytesPerStep bytes passed when that is more; a
+// number given here is the limit whatever the bytes passed), wall-clock time
+// (by default its parse_wall_guard) and bytes the runtime allocates.
 struct ParseLimits {
     std::optional<std::uint64_t> steps = std::nullopt;
+    // A number of steps given above grows too with the bytes passed.
+    bool steps_grow = false;
     std::optional<std::chrono::microseconds> wall = std::nullopt;
     std::size_t memory = memory::default_parse_budget();
     // The parser reads the text up to this many bytes: a language whose

@@ -21,7 +21,9 @@ Walker::Walker(const LanguageRules& rules, std::string_view source, const zarnu_
     : rules_(rules),
       source_(source),
       line_index_(line_index),
-      spaces_(node_span(line_index, root), ts_node_start_point(root).row, ts_node_end_point(root).row) {}
+      spaces_(node_span(line_index, root), ts_node_start_point(root).row, ts_node_end_point(root).row) {
+    spaces_.refer_keys_to(source_.text());
+}
 
 zarnu_core::MetricSpace Walker::run(const LanguageRules& rules, std::string_view source,
                                     const zarnu_core::LineIndex& line_index, TSNode root) {

@@ -126,7 +126,9 @@ Visitor::Visitor(std::string_view text, const zarnu_core::LineIndex& lines, cons
       table_(table),
       spaces_(file_span(lines, text), 0, file_span(lines, text).end_line - 1,
               zarnu_metrics::SpaceStack::Routing::TokensByRange),
-      tokens_(spaces_, operators_) {}
+      tokens_(spaces_, operators_) {
+    spaces_.refer_keys_to(text_);
+}
 
 State& Visitor::top() { return spaces_.top(); }
 

@@ -264,6 +264,32 @@ TEST(PowerShellAnalyzer, SyntaxErrorsAreCappedAtSixteen) {
     EXPECT_EQ(analysis.diagnostics.size(), 16u);
 }
 
+// Strings nested in the sub-expressions of each other: each is an operand
+// by its whole text, so distinct ones are told apart and equal ones on other
+// lines are one operand, however long.
+TEST(PowerShellAnalyzer, NestedStringsAreOperandsByTheirWholeText) {
+    const auto nest = [](int depth, const char* inner) {
+        std::string out = "$x = ";
+        for (int i = 0; i < depth; ++i) out += "\"$(";
+        out += inner;
+        for (int i = 0; i < depth; ++i) out += ")\"";
+        return out + "\n";
+    };
+    for (const int depth : {300, 1200}) {
+        SCOPED_TRACE(depth);
+        // The strings, the number and $x.
+        auto one = front_end.analyze(nest(depth, "1"));
+        ASSERT_TRUE(one.diagnostics.empty());
+        expect_metrics(one.root, {{{}, {{"halstead.n2", depth + 2}, {"halstead.N2", depth + 2}}}}, "one nest");
+        // The same nest again, then one whose every string differs by the
+        // number inside.
+        auto three = front_end.analyze(nest(depth, "1") + nest(depth, "1") + nest(depth, "2"));
+        ASSERT_TRUE(three.diagnostics.empty());
+        expect_metrics(three.root, {{{}, {{"halstead.n2", 2 * depth + 3}, {"halstead.N2", 3 * (depth + 2)}}}},
+                       "three nests");
+    }
+}
+
 TEST(PowerShellAnalyzer, InvalidUtf8TextDoesNotBreakTheWalk) {
     auto analysis = front_end.analyze(std::string("function f { '\xff\xfe' }\n"));
     ASSERT_EQ(analysis.root.spaces.size(), 1u);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -206,6 +207,96 @@ TEST(TreeSitterParser, LexerReadingCountsAsSteps) {
         EXPECT_GT(steps[1], 5 * steps[0] / 2);
         EXPECT_LT(steps[1], 5 * steps[0]);
     }
+}
+
+// Beyond its floor, the step limit grows by one step for every two bytes the
+// parse has passed: flat valid data, a step for every 2.5 to 5 bytes,
+// is measured whatever its size, while work that takes more steps per byte
+// passed (error recovery, a lexer rereading the rest of the text) is still
+// stopped near the floor.
+TEST(TreeSitterParser, StepLimitGrowsWithTheBytesPassed) {
+    const auto repeat = [](std::string_view head, std::string_view unit, std::size_t size, std::string_view tail) {
+        std::string text(head);
+        while (text.size() + unit.size() + tail.size() <= size) text += unit;
+        return text + std::string(tail);
+    };
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        std::string text;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"JavaScript array", tree_sitter_javascript(), repeat("a = [", "1,", 20'000, "1];\n"), true},
+        {"Go array", tree_sitter_go(), repeat("package p\nvar a = []int{", "1,", 20'000, "1}\n"), true},
+        {"Python operator chain", tree_sitter_python(), repeat("a = a", "+a", 20'000, "\n"), true},
+        {"Python decorators", tree_sitter_python(), repeat("", "@d\n", 20'000, "def f(): pass\n"), true},
+        {"Rust error recovery", tree_sitter_rust(), repeat("", "\\\"a\\\n", 20'000, ""), false},
+        {"JavaScript comments that never close", tree_sitter_javascript(), repeat("", "/*a", 20'000, ""), false},
+    };
+    constexpr std::uint64_t kFloor = 1'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fixed = TreeSitterParser::create(c.language, c.text, {.steps = kFloor});
+        ASSERT_FALSE(fixed.ok());
+        EXPECT_EQ(fixed.error().to_string(), "the parse was stopped after 1000 steps");
+        auto growing = TreeSitterParser::create(c.language, c.text, {.steps = kFloor, .steps_grow = true});
+        EXPECT_EQ(growing.ok(), c.measured);
+        if (growing.ok()) {
+            EXPECT_GT(growing.value().steps(), kFloor);
+            EXPECT_LE(growing.value().steps(), c.text.size() / 2);
+        } else {
+            // The limit in force when the steps ran out: the floor, or half
+            // the bytes passed by then.
+            EXPECT_EQ(growing.error().kind(), TreeSitterError::Kind::StepLimit);
+        }
+    }
+}
+
+// Strings nested in the interpolations of each other: the parse's steps
+// grow linearly with the depth.
+TEST(TreeSitterParser, NestedStringsTakeStepsLinearInTheirDepth) {
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        std::string_view head, open, inner, close;
+    };
+    const Case cases[] = {
+        {"PowerShell sub-expressions", tree_sitter_powershell(), "$x = ", "\"$(", "1", ")\""},
+        {"JavaScript templates", tree_sitter_javascript(), "s = ", "`${", "1", "}`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> steps;
+        for (const int depth : {400, 800}) {
+            std::string text(c.head);
+            for (int i = 0; i < depth; ++i) text += c.open;
+            text += c.inner;
+            for (int i = 0; i < depth; ++i) text += c.close;
+            text += "\n";
+            auto parsed = TreeSitterParser::create(c.language, text);
+            ASSERT_TRUE(parsed.ok());
+            EXPECT_FALSE(ts_node_has_error(parsed.value().root()));
+            steps.push_back(parsed.value().steps());
+        }
+        EXPECT_GT(steps[1], 3 * steps[0] / 2);
+        EXPECT_LT(steps[1], 5 * steps[0] / 2);
+    }
+}
+
+// With the default limits, a megabyte of array takes more than the floor of
+// 200,000 steps and is measured.
+TEST(TreeSitterParser, AMegabyteOfArrayIsMeasured) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a megabyte parse takes half a minute under the sanitizer; the limit's growth is tested above";
+#endif
+    std::string megabyte = "a = [";
+    while (megabyte.size() < 1'000'000) megabyte += "1,";
+    megabyte += "1];\n";
+    auto parsed = TreeSitterParser::create(tree_sitter_javascript(), megabyte);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_GT(parsed.value().steps(), 200'000u);
+    EXPECT_FALSE(ts_node_has_error(parsed.value().root()));
 }
 
 // The text is handed to the lexer in pieces; a character split between two
