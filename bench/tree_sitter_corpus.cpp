@@ -381,13 +381,13 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
             }
             continue;
         }
-        auto second = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), *copy);
+        auto second = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), copy->text);
         if (!second.ok() || zarnu_tree_sitter::parser::count_error_nodes(second.value().root()) >=
                                 zarnu_tree_sitter::parser::count_error_nodes(first.value().root())) {
             continue;
         }
         ++kept;
-        const std::size_t n = blanked_code_lines(file.text, *copy, cplusplus_lines);
+        const std::size_t n = blanked_code_lines(file.text, copy->text, cplusplus_lines);
         lines += n;
         if (n > 0) worst.emplace_back(n, p.string());
     }

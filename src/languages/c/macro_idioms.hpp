@@ -2,9 +2,11 @@
 // The macro idioms of real C that the grammar cannot read without a
 // preprocessor, and a copy of a text with them blanked out, for a second parse
 // of a file whose first parse had syntax errors.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zarnu_c::macro_idioms {
 
@@ -36,5 +38,21 @@ namespace zarnu_c::macro_idioms {
 //   is written CR, backslash, LF, the form the grammar reads.
 // Nothing when none of them occurs.
 std::optional<std::string> blanked_copy(std::string_view text);
+
+// A copy for the second parse, with the offsets of the one-byte tokens it
+// blanks that the walk counts all the same (the stars of an old-style
+// definition that returns a pointer, `char *f(a) int a; {`, which the
+// grammar reads as a definition only without them).
+struct MendedCopy {
+    std::string text;
+    std::vector<std::uint32_t> restored;
+};
+
+// blanked_copy() with those stars blanked too.
+std::optional<MendedCopy> mended_copy(std::string_view text);
+
+// Only the stars of old-style pointer definitions blanked: for a text the
+// grammar reads without errors; nothing when it has none.
+std::optional<MendedCopy> old_style_pointer_copy(std::string_view text);
 
 }  // namespace zarnu_c::macro_idioms

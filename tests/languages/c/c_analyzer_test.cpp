@@ -701,22 +701,84 @@ TEST(CAnalyzer, BlankedLinesStillCount) {
     }
 }
 
-// The head of an old-style definition returning a pointer, once its macro
-// is blanked, reads as a declaration and a block: the function would be
-// lost without a word, so the first parse's error stays.
-TEST(CAnalyzer, OldStyleDefinitionIsNotSplitSilently) {
+// An old-style definition returning a pointer is a function with its
+// decisions, measured as the same definition without its stars (which the
+// grammar reads as one) plus one operator a star.
+TEST(CAnalyzer, OldStyleDefinitionReturningAPointerIsAFunction) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;  // nullptr: a function without a name
+        std::uint32_t first_line, last_line;
+        std::int64_t cyclomatic, stars;
+    } cases[] = {
+        {"char pointer", "char *f(a)\n    int a;\n{\n    if (a)\n        return \"x\";\n    return 0;\n}\n", "f", 1, 7,
+         2, 1},
+        {"struct pointer, two parameters",
+         "struct s *f(a, b)\n    unsigned long a;\n    char *b;\n{\n    while (a && b) a--;\n    return 0;\n}\n", "f",
+         1, 7, 3, 1},
+        {"type on its own line, static, two stars",
+         "static char **\nf(a)\n    register int a;\n{\n    return a ? 0 : 0;\n}\n", "f", 1, 6, 2, 2},
+        {"parenthesised name", "char *(g)(a)\n    int a;\n{\n    for (;;) return 0;\n}\n", nullptr, 1, 5, 2, 1},
+        {"inside a conditional group, beside other code",
+         "int n;\n#ifdef X\nchar *f(a)\n    int a;\n{\n    if (a) return 0;\n    return 0;\n}\n#endif\nint m = 2 * 3;\n", "f",
+         3, 8, 2, 1},
+        {"macro before the name (a second parse for the macro too)",
+         "const char * ZEXPORT zError(err)\n    int err;\n{\n    if (err) return 0;\n    return 0;\n}\n", "zError", 1, 6,
+         2, 1},
+    };
+    auto without_halstead = [](const zarnu_core::MetricSet& m) {
+        std::vector<std::pair<std::string, zarnu_core::MetricValue>> out;
+        for (const auto& [key, value] : m) {
+            if (!key.view().starts_with("halstead") && !key.view().starts_with("mi")) {
+                out.emplace_back(std::string(key.view()), value);
+            }
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        ASSERT_EQ(a.root.spaces.size(), 1u);
+        const zarnu_core::MetricSpace& f = a.root.spaces[0];
+        EXPECT_EQ(f.kind, SpaceKind::Tag::Function);
+        EXPECT_EQ(f.name, c.name ? std::optional<std::string>(c.name) : std::nullopt);
+        EXPECT_EQ(f.span.start_line, c.first_line);
+        EXPECT_EQ(f.span.end_line, c.last_line);
+        EXPECT_EQ(int_metric(f, "cyclomatic"), c.cyclomatic);
+        EXPECT_EQ(int_metric(f, "nargs"), 0);
+        // The same without the head's stars, the first ones (and the macro).
+        std::string twin = c.text;
+        for (std::int64_t i = 0; i < c.stars; ++i) twin[twin.find('*')] = ' ';
+        if (auto at = twin.find("ZEXPORT"); at != std::string::npos) twin.replace(at, 7, 7, ' ');
+        LanguageAnalysis plain = front_end.analyze(twin);
+        ASSERT_TRUE(plain.diagnostics.empty());
+        ASSERT_EQ(plain.root.spaces.size(), 1u);
+        const zarnu_core::MetricSpace& g = plain.root.spaces[0];
+        EXPECT_TRUE(without_halstead(f.metrics) == without_halstead(g.metrics));
+        EXPECT_TRUE(without_halstead(a.root.metrics) == without_halstead(plain.root.metrics));
+        EXPECT_EQ(int_metric(f, "halstead.N1"), int_metric(g, "halstead.N1").value_or(0) + c.stars);
+        EXPECT_EQ(int_metric(f, "halstead.N2"), int_metric(g, "halstead.N2"));
+    }
+}
+
+// Beside such a definition, an error stays an error, and a head that is no
+// old-style definition stays what the grammar reads.
+TEST(CAnalyzer, OldStyleDefinitionKeepsNearbyErrors) {
     for (const char* text : {
-             "const char * ZEXPORT zError(err)\n    int err;\n{\n    return 0;\n}\n",
-             "char * ZEXPORT gzgets(file, buf, len)\n    gzFile file;\n    char *buf;\n    int len;\n{\n    return buf;\n}\n",
+             "char *f(a)\n    int a;\n{\n    return a +;\n}\n",
+             "char *f(a,)\n    int a;\n{\n    return 0;\n}\n",
+             "char *f(a)\n    int a;\n{\n    return 0;\n",
+             "int x;\nchar *f(a)\n    int a;\n{\n    return 0;\n}\nint y = ;\n",
          }) {
         SCOPED_TRACE(text);
         LanguageAnalysis a = front_end.analyze(text);
-        if (a.diagnostics.empty()) {
-            ASSERT_EQ(a.root.spaces.size(), 1u);
-        } else {
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
+        zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
     }
+    // A prototype before a block: no parameter declarations, no function.
+    LanguageAnalysis a = front_end.analyze("char *f(a);\n{\n    return 0;\n}\n");
+    EXPECT_TRUE(a.root.spaces.empty());
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
