@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "languages/c/hidden_typos.hpp"
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -150,6 +151,7 @@ zarnu_tree_sitter::TreeSitterLanguage c_language() {
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
     c.retry_text = &retry_copy;
     c.misread = &block_at_file_level;
+    c.hidden_errors = &hidden_typo_lines;
     return c;
 }
 

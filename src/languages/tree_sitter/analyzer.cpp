@@ -185,6 +185,11 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
             }
         }
     }
+    // Before the walk, which may free the tree as it goes.
+    std::vector<std::uint32_t> hidden;
+    if (lang_.hidden_errors != nullptr && !ts_node_has_error(parsed.value().root())) {
+        hidden = lang_.hidden_errors(source.text, parsed.value().root());
+    }
     zarnu_core::LanguageAnalysis out;
     out.language = lang_.language;
     out.backend = lang_.backend;
@@ -194,6 +199,12 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         out.diagnostics = std::move(*walked.diagnostics);
     } else if (ts_node_has_error(parsed.value().root())) {
         out.diagnostics = parser::syntax_diagnostics(parsed.value(), fmt::format("{}.syntax_error", lang_.code_prefix));
+    } else {
+        for (std::size_t i = 0; i < hidden.size() && i < parser::kMaxSyntaxDiagnostics; ++i) {
+            out.diagnostics.push_back(zarnu_core::ParseDiagnostic{
+                zarnu_core::DiagnosticSeverity::Error, fmt::format("{}.syntax_error", lang_.code_prefix),
+                fmt::format("tree-sitter error node at line {}", hidden[i]), std::nullopt});
+        }
     }
     return out;
 }
