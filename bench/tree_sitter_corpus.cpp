@@ -23,7 +23,8 @@
 // that are only a macro name or call: code the metrics no longer see.
 // With --files it also names each file with syntax errors, with the count
 // of error nodes of its first parse ("first_parse_errors N PATH"), and each
-// file still reported after the retry ("still_errors PATH MESSAGE").
+// file still reported after the retry ("still_errors PATH MESSAGE"), also
+// of those the plain parse accepts.
 // `digest` prints, for each C file, a hash of its diagnostics and of every
 // space with its name, span and metrics, the diagnostic count and the path:
 // two builds that print the same lines measure the files alike.
@@ -351,7 +352,19 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
         zarnu_core::SourceFile file(p.string(), read(p));
         ++files;
         auto first = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), file.text);
-        if (!first.ok() || !ts_node_has_error(first.value().root())) continue;
+        if (!first.ok()) continue;
+        if (!ts_node_has_error(first.value().root())) {
+            // Errors the grammar reads as valid code are found on the
+            // clean tree: named with --files.
+            if (list_files) {
+                auto result = zarnu_c::CAnalyzer().analyze(file, {});
+                if (!result.value().diagnostics.empty()) {
+                    std::printf("still_errors %s %s\n", escaped(p.string()).c_str(),
+                                escaped(result.value().diagnostics.front().message).c_str());
+                }
+            }
+            continue;
+        }
         ++errors_first;
         if (list_files) {
             std::printf("first_parse_errors %zu %s\n", zarnu_tree_sitter::parser::count_error_nodes(first.value().root()),

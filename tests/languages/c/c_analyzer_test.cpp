@@ -781,6 +781,69 @@ TEST(CAnalyzer, OldStyleDefinitionKeepsNearbyErrors) {
     EXPECT_TRUE(a.root.spaces.empty());
 }
 
+// Typos the grammar reads as a macro beside valid code: a comma deleted
+// between a string literal and a name the file declares, a misspelt
+// qualifier before a sign or size keyword in a parameter list. Their valid
+// neighbours stay clean.
+TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<std::uint32_t> error_line;
+    } cases[] = {
+        {"parameter before a literal", "void f(int data) {\n  infof(data \"too many IP, cannot show\");\n}\n", 2},
+        {"literal before a parameter", "int g(const char *ptr, int len) {\n  return strncmp(\"FALSE\" ptr, len);\n}\n", 2},
+        {"parameter named like a keyword of another language",
+         "char *cpymem(char *a, const char *b, int n);\nvoid k(char *new) {\n  cpymem(new \"; path=\", \"x\", 1);\n}\n", 3},
+        {"literal before a parameter and ')'", "void g(const char *s, int n) {\n  printf(\"%zu\" n);\n}\n", 2},
+        {"global variable declared after", "void g(char *s) {\n  s = \"server: \" argv_last;\n}\nchar *argv_last;\n", 2},
+        {"function name", "int name(void);\nvoid g(void) {\n  puts(\"x\" name);\n}\n", 3},
+        {"misspelt const before long", "int f(const char *host, ocnst long port, int x);\n", 1},
+        {"misspelt long before unsigned", "int f(int x,\n      lnog unsigned port);\n", 2},
+        {"string macros", "void f(int n) {\n  printf(\"%\" PRIu64 \"\\n\", n);\n  puts(VERSION \"x\");\n}\n", std::nullopt},
+        {"a declared name the file #defines",
+         "#define data \"x\"\nvoid f(int data) {\n  infof(data \"too many IP\");\n}\n", std::nullopt},
+        {"a struct member is no variable", "struct s { char *name; };\nvoid f(void) {\n  puts(\"x\" name);\n}\n",
+         std::nullopt},
+        {"prefixes and concatenations",
+         "static const wchar_t *w = L\"x\";\nconst char *s = \"a\" \"b\", *t = u8\"c\";\n", std::nullopt},
+        {"qualifiers and macros before sign and size keywords",
+         "int f(const char *h, const long p, unsigned long long x, FAR long n, z_long unsigned m);\n", std::nullopt},
+        {"a lower-case name before a size keyword outside a parameter list", "local unsigned long crc(void);\n",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        if (!c.error_line) {
+            EXPECT_TRUE(a.diagnostics.empty());
+            continue;
+        }
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
+        // The file is measured all the same.
+        EXPECT_FALSE(a.root.metrics.empty());
+    }
+}
+
+// The grammar may read a statement as a definition (`else if (…) {` alone in
+// a conditional group: `else` a type, `if` the name): no space is named by a
+// keyword, and what it holds stays in the function around it.
+TEST(CAnalyzer, NoSpaceIsNamedByAKeyword) {
+    const std::string text =
+        "int f(int a) {\n  if( g(a) ){\n    return 1;\n  }\n#if defined(X)\n  else if( h(a) ){\n    return 2;\n  }\n"
+        "#endif\n  return 0;\n}\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    const zarnu_core::MetricSpace& f = a.root.spaces[0];
+    EXPECT_EQ(f.name, std::optional<std::string>("f"));
+    EXPECT_TRUE(f.spaces.empty());
+    EXPECT_EQ(int_metric(f, "nexit"), 3);
+    EXPECT_EQ(int_metric(f, "loc.sloc"), 11);
+}
+
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
     constexpr int kDepth = 5000;
     std::string text = "int f(int a) {\n";
