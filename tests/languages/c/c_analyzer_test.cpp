@@ -397,6 +397,8 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "extern INT readdir_r(LPDIR dirp LPDIRENT entry, LPDIRENT *result);\n",
         // A missing comma after an array element among a call's arguments.
         "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
+        // A body left open after a lone macro, the text's last token.
+        "int f(void) {\n  g();\n  UNITTEST_STOP\n",
         // A missing ')' in a branch that would be dropped for the other one.
         "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 {\n    return 1;\n  }\n  return 0;\n}\n"
         "#else\n# define f(x) 0\n#endif\n",

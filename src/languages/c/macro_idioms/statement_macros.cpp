@@ -70,8 +70,8 @@ void Blanker::statement_macros() {
                          (punct(next + 1, "}") || (next + 1 < live_.size() && !same_line(live_[next], live_[next + 1])))) ||
                         // A lone macro on a line of its own before a call
                         // statement (`UNITTEST_BEGIN_SIMPLE⏎  f(1);`).
-                        (macro_looking_at(p) && first_on_line(live_[p]) && !same_line(live_[p], live_[next]) &&
-                         name(next) && punct(next + 1, "(") && partner_[next + 1] != kNone &&
+                        (macro_looking_at(p) && first_on_line(live_[p]) && name(next) &&
+                         !same_line(live_[p], live_[next]) && punct(next + 1, "(") && partner_[next + 1] != kNone &&
                          punct(partner_[next + 1] + 1, ";"));
             }
         } else if (context_[p] == Context::File && start) {
