@@ -16,6 +16,21 @@ namespace {
 
 namespace mi = macro_idioms;
 
+// A keyword of a parameter's type with two neighbouring letters swapped
+// (`itn`, `hcar`, `ocnst`), three-letter ones included.
+bool misspelt_type_word(std::string_view w) {
+    if (w.size() < 3 || w.size() > 8) return false;
+    if (mi::word_class(w) & mi::kMisspeltWord) return true;
+    for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned", "const",
+                               "volatile", "struct", "union", "enum", "register"}) {
+        if (k.size() != w.size() || k == w) continue;
+        std::size_t i = 0;
+        while (k[i] == w[i]) ++i;
+        if (i + 1 < k.size() && k[i] == w[i + 1] && k[i + 1] == w[i] && k.substr(i + 2) == w.substr(i + 2)) return true;
+    }
+    return false;
+}
+
 bool sign_or_size(std::string_view w) { return mi::one_of(w, {"long", "short", "signed", "unsigned"}); }
 
 // A word of C's own (a type, a specifier, a statement word): never a name
@@ -74,7 +89,12 @@ bool may_hold_typos(std::string_view t) {
             std::size_t e = i;
             while (e < n && mi::ident_char(static_cast<unsigned char>(t[e]))) ++e;
             const std::string_view word = t.substr(i, e - i);
+            if (misspelt_type_word(word)) return true;
             if (sign_or_size(word) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
+                (before_last == "(" || before_last == ",")) {
+                return true;
+            }
+            if (last_word && sign_or_size(last) && mi::plain_lower_case(word) && !c_word(word) &&
                 (before_last == "(" || before_last == ",")) {
                 return true;
             }
@@ -92,8 +112,8 @@ bool may_hold_typos(std::string_view t) {
 }
 
 struct Symbols {
-    zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines;
-    TSFieldId declarator, name;
+    zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field;
+    TSFieldId declarator, name, function, argument;
 };
 
 const Symbols& symbols() {
@@ -105,8 +125,12 @@ const Symbols& symbols() {
                        {c, {"sized_type_specifier"}},
                        {c, {"parameter_declaration"}},
                        {c, {"preproc_def", "preproc_function_def"}},
+                       {c, {"call_expression"}},
+                       {c, {"field_expression"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
-                       ts_language_field_id_for_name(c, "name", 4)};
+                       ts_language_field_id_for_name(c, "name", 4),
+                       ts_language_field_id_for_name(c, "function", 8),
+                       ts_language_field_id_for_name(c, "argument", 8)};
     }();
     return s;
 }
@@ -122,12 +146,14 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         const std::uint32_t to = std::min<std::uint32_t>(ts_node_end_byte(node), text.size());
         return text.substr(from, to > from ? to - from : 0);
     };
-    std::unordered_set<std::string_view> declared, defined;
+    std::unordered_set<std::string_view> declared, defined, typedefs;
     struct Found {
         std::string_view name;
         std::uint32_t line;
     };
-    std::vector<Found> beside_literals;
+    std::vector<Found> beside_literals, misspelt;
+    // The standard streams and errno: variables whatever their macros.
+    for (std::string_view v : {"stdin", "stdout", "stderr", "errno"}) declared.insert(v);
     // One walk with a cursor, for the field of each node.
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     std::vector<TSSymbol> parents;
@@ -140,13 +166,27 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
             if (!parents.empty() && s.concatenated.contains(parents.back())) {
                 beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
             }
-        } else if (s.type_identifier.contains(node) && parents.size() >= 2 && s.sized.contains(parents.back()) &&
-                   s.parameter.contains(parents[parents.size() - 2])) {
-            // Before the sign or size keyword: the first child of the specifier.
+        } else if (s.type_identifier.contains(node) && !parents.empty()) {
+            // A parameter's type: a keyword misspelt, or a plain name beside
+            // a sign or size keyword.
+            const bool sized = s.sized.contains(parents.back());
+            const bool in_parameter =
+                s.parameter.contains(parents.back()) ||
+                (sized && parents.size() >= 2 && s.parameter.contains(parents[parents.size() - 2]));
             const std::string_view name = node_text(node);
-            const TSNode first = ts_node_child(ts_node_parent(node), 0);
-            if (ts_node_eq(first, node) && mi::plain_lower_case(name)) {
-                lines.push_back(ts_node_start_point(node).row + 1);
+            if (field == s.declarator) typedefs.insert(name);
+            if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
+                misspelt.push_back({name, ts_node_start_point(node).row + 1});
+            }
+        } else if (s.concatenated.contains(node) &&
+                   ((field == s.function && !parents.empty() && s.call.contains(parents.back())) ||
+                    (field == s.argument && !parents.empty() && s.field.contains(parents.back())))) {
+            // A concatenation called, or one whose member is read: a comma
+            // missing before a function's name (a macro's spelt in capitals
+            // may expand to a string), or before a variable's.
+            const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
+            if (s.identifier.contains(last) && (s.field.contains(parents.back()) || !mi::macro_looking(node_text(last)))) {
+                lines.push_back(ts_node_start_point(last).row + 1);
             }
         }
         if (ts_tree_cursor_goto_first_child(&cursor)) {
@@ -164,6 +204,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     ts_tree_cursor_delete(&cursor);
     for (const Found& f : beside_literals) {
         if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
+    }
+    for (const Found& f : misspelt) {
+        if (!defined.contains(f.name) && !typedefs.contains(f.name)) lines.push_back(f.line);
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());

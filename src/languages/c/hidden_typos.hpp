@@ -1,9 +1,9 @@
 #pragma once
 // Typos the grammar reads as valid C, because it lets a name stand for a
-// macro where C needs none: a comma deleted between a name and a string
-// literal (`infof(data "x")`, read as a string macro beside the literal),
-// and a misspelt qualifier before a type keyword in a parameter list
-// (`ocnst long port`, read as a type name that `long` qualifies).
+// macro or a type where C needs none: a comma deleted between a name and a
+// string literal (`infof(data "x")`, read as a string macro beside the
+// literal), and a misspelt keyword or a repeated name in a parameter list
+// (`ocnst long port`, `itn n`, read as type names).
 #include <tree_sitter/api.h>
 
 #include <cstdint>
@@ -17,11 +17,18 @@ namespace zarnu_c {
 // every token):
 // - a name beside a string literal in a concatenation that the file
 //   declares as a variable, a parameter or a function, and does not
-//   #define: such a name is never a macro;
-// - in a parameter's type, a name of lower-case letters and digits before
-//   `long`, `short`, `signed` or `unsigned`: no type name can stand there,
-//   and a qualifier or storage class macro has a capital or an underscore.
-// Files without either shape in their text cost one pass over the bytes.
+//   #define (the standard streams and `errno` count as declared): such a
+//   name is never a macro;
+// - a concatenation called (`"x" strerror(e)`, unless the name is spelt
+//   as a macro) or whose member is read (`"x" server.host`);
+// - in a parameter's type, a keyword with two neighbouring letters swapped
+//   (`itn argc`, `const hcar *s`), or a name of lower-case letters and
+//   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
+//   `long ms ms`), unless the file #defines it or declares it with
+//   typedef: no type name can stand beside those keywords, and a
+//   qualifier macro has a capital or an underscore.
+// Files without any of these shapes in their text cost one pass over the
+// bytes.
 std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root);
 
 }  // namespace zarnu_c
