@@ -174,22 +174,8 @@ def mutate(rng, data):
             return None
         start, end = rng.choice(lists)
         words = [m for m in IDENT.finditer(data, start, end) if code[m.start()]]
-        if kind == "repeat parameter name":
-            words = [m for m in words if m.group().decode() not in KEYWORD_SET]
-            if not words:
-                return None
-            m = rng.choice(words)
-            return kind, m.start(), data[:m.end()] + b" " + m.group() + data[m.end():], m.group().decode()
-        words = [m for m in words if m.group().decode() in KEYWORD_SET]
-        if not words:
-            return None
-        m = rng.choice(words)
-        w = m.group()
-        k = rng.randrange(len(w) - 1)
-        spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
-        if spelt == w:
-            return None
-        return kind, m.start(), data[:m.start()] + spelt + data[m.end():], spelt.decode()
+        edit = repeat(rng, data, words) if kind == "repeat parameter name" else misspell(rng, data, words)
+        return None if edit is None else (kind,) + edit
     if kind.startswith("delete"):
         ch = ord(kind[-1])
         places = [i for i, b in enumerate(data) if b == ch and code[i]]
@@ -198,22 +184,32 @@ def mutate(rng, data):
         at = rng.choice(places)
         return kind, at, data[:at] + data[at + 1:], None
     words = [m for m in IDENT.finditer(data) if code[m.start()]]
-    if kind == "misspell keyword":
-        words = [m for m in words if m.group().decode() in KEYWORD_SET]
-        if not words:
-            return None
-        m = rng.choice(words)
-        w = m.group()
-        k = rng.randrange(len(w) - 1)
-        spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
-        if spelt == w:
-            return None
-        return kind, m.start(), data[:m.start()] + spelt + data[m.end():], None
+    edit = misspell(rng, data, words) if kind == "misspell keyword" else repeat(rng, data, words)
+    return None if edit is None else (kind,) + edit[:2] + (None,)
+
+
+def misspell(rng, data, words):
+    """A keyword among `words` with two neighbouring letters swapped: the
+    place, the text and the misspelt word."""
+    words = [m for m in words if m.group().decode() in KEYWORD_SET]
+    if not words:
+        return None
+    m = rng.choice(words)
+    w = m.group()
+    k = rng.randrange(len(w) - 1)
+    spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
+    if spelt == w:
+        return None
+    return m.start(), data[:m.start()] + spelt + data[m.end():], spelt.decode()
+
+
+def repeat(rng, data, words):
+    """A name among `words` written twice: the place, the text and the name."""
     words = [m for m in words if m.group().decode() not in KEYWORD_SET]
     if not words:
         return None
     m = rng.choice(words)
-    return kind, m.start(), data[:m.end()] + b" " + m.group() + data[m.end():], None
+    return m.start(), data[:m.end()] + b" " + m.group() + data[m.end():], m.group().decode()
 
 
 def retry_report(tool, paths, work):
