@@ -182,11 +182,17 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                    ((field == s.function && !parents.empty() && s.call.contains(parents.back())) ||
                     (field == s.argument && !parents.empty() && s.field.contains(parents.back())))) {
             // A concatenation called, or one whose member is read: a comma
-            // missing before a function's name (a macro's spelt in capitals
-            // may expand to a string), or before a variable's.
+            // missing before a variable's name, or before a function's that
+            // the file declares (a function-like macro may expand to a
+            // string: `"SIG" ngx_value(n)`).
             const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
-            if (s.identifier.contains(last) && (s.field.contains(parents.back()) || !mi::macro_looking(node_text(last)))) {
-                lines.push_back(ts_node_start_point(last).row + 1);
+            if (s.identifier.contains(last)) {
+                const Found found{node_text(last), ts_node_start_point(last).row + 1};
+                if (s.field.contains(parents.back())) {
+                    lines.push_back(found.line);
+                } else {
+                    beside_literals.push_back(found);
+                }
             }
         }
         if (ts_tree_cursor_goto_first_child(&cursor)) {

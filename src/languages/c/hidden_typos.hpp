@@ -19,8 +19,8 @@ namespace zarnu_c {
 //   declares as a variable, a parameter or a function, and does not
 //   #define (the standard streams and `errno` count as declared): such a
 //   name is never a macro;
-// - a concatenation called (`"x" strerror(e)`, unless the name is spelt
-//   as a macro) or whose member is read (`"x" server.host`);
+// - a concatenation whose member is read (`"x" server.host`), or called
+//   by a name the file declares so (`"x" describe(e)`);
 // - in a parameter's type, a keyword with two neighbouring letters swapped
 //   (`itn argc`, `const hcar *s`), or a name of lower-case letters and
 //   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
