@@ -162,6 +162,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     zarnu_tree_sitter::TreeSitterLanguage first_parse_only = zarnu_c::c_language();
     first_parse_only.retry_text = nullptr;
     const zarnu_tree_sitter::TreeSitterAnalyzer without_retry(first_parse_only);
+    const zarnu_tree_sitter::TreeSitterLanguage language = zarnu_c::c_language();
     std::size_t errors_before = 0, errors_after = 0;
     for (const auto& f : files) {
         errors_before += without_retry.analyze(f, {}).value().diagnostics.empty() ? 0 : 1;
@@ -169,7 +170,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     }
 
     double best_parse = 1e300, best_full = 1e300, best_first_only = 1e300;
-    double best_split = 1e300, split_parse = 0, split_walk = 0;
+    double best_split = 1e300, split_parse = 0, split_walk = 0, split_check = 0;
     std::size_t sink = 0;
     for (int round = 0; round < repeat; ++round) {
         auto t = Clock::now();
@@ -193,23 +194,31 @@ int bench(const std::vector<std::string>& roots, int repeat) {
         }
         best_first_only = std::min(best_first_only, ms_since(t));
 
-        double parse_ms = 0, walk_ms = 0;
+        double parse_ms = 0, walk_ms = 0, check_ms = 0;
         for (const auto& f : files) {
             auto t0 = Clock::now();
             auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), f.text);
+            auto tc = Clock::now();
+            // What every file pays before its walk: the look for a shape the
+            // grammar misreads and for typos it reads as macros.
+            const TSNode first_root = parsed.value().root();
+            if (!ts_node_has_error(first_root)) sink += language.misread(first_root) ? 1 : 0;
+            sink += language.hidden_errors(f.text, first_root).size();
             auto t1 = Clock::now();
+            check_ms += std::chrono::duration<double, std::milli>(t1 - tc).count();
             auto root = zarnu_tree_sitter::hook_walker::Walker::run(parsed.value(), f.line_index,
                                                                  zarnu_c::walker::hooks());
             auto diags = zarnu_tree_sitter::parser::syntax_diagnostics(parsed.value(), "c.syntax_error");
             auto t2 = Clock::now();
             sink += root.spaces.size() + diags.size();
-            parse_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            parse_ms += std::chrono::duration<double, std::milli>(tc - t0).count();
             walk_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
         }
         if (walk_ms / parse_ms < best_split) {
             best_split = walk_ms / parse_ms;
             split_parse = parse_ms;
             split_walk = walk_ms;
+            split_check = check_ms;
         }
     }
     const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -224,6 +233,8 @@ int bench(const std::vector<std::string>& roots, int repeat) {
                 errors_after, files.size());
     std::printf("same loop: parse %.1f ms, walk and error scan %.1f ms: walk adds %.1f%% to the parse\n",
                 split_parse, split_walk, best_split * 100.0);
+    std::printf("same loop: the checks before the walk (misread shapes, typos read as macros) %.1f ms: %.2f%% of the parse\n",
+                split_check, 100.0 * split_check / split_parse);
     return sink == 0 ? 1 : 0;
 }
 
