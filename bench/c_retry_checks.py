@@ -11,11 +11,19 @@ files a plain parse rejects and those still reported after the retry).
 
 mutants: COUNT single-edit mutants, drawn with SEED from the .c and .h files
 below the DIRs that are reported clean: delete a `;`, `)`, `}` or `,`,
-misspell a keyword (two letters swapped) or repeat an identifier. Edits fall
-in code only (not in comments, literals or directive lines). Printed: of the
-mutants a plain parse rejects for the edit (more error nodes than in their
-file), how many come out with no diagnostic ("silent"), per kind and in
-all, and each silent mutant (kept in WORKDIR).
+misspell a keyword (two letters swapped) or repeat an identifier; delete a
+`,` between a string literal and a name; in the parameter list of a
+definition or prototype at file level, repeat a name or misspell a keyword.
+Edits fall in code only (not in comments, literals or directive lines).
+Counted as invalid: a mutant of the first kinds that a plain parse rejects
+for the edit (more error nodes than in its file); of the last three kinds,
+one that no macro can make valid C by this rule: the name beside the
+literal, the repeated name or the misspelt word is #defined in no file
+below the DIRs, and the name beside the literal is not spelt as the
+system headers' string macros are (capitals, digits and underscores, or
+`PRI`/`SCN` then lower-case letters and digits).
+Printed: of the invalid mutants, how many come out with no diagnostic
+("silent"), per kind and in all, and each silent mutant (kept in WORKDIR).
 
 lines: for each file, its code lines (non-blank lines once comments are
 stripped, counted by this script) against the tool's `loc.ploc`. Printed:
@@ -97,33 +105,111 @@ def code_map(data):
     return code
 
 
+DEFINE = re.compile(rb"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)", re.M)
+STRING_MACRO = re.compile(r"^([A-Z0-9_]*[A-Z][A-Z0-9_]*|(PRI|SCN)[a-z0-9]+)$")
+# A head at file level: words and stars, the name, then its parameter list.
+HEAD = re.compile(rb"^[A-Za-z_][A-Za-z0-9_ \t\*]*\b[A-Za-z_][A-Za-z0-9_]*[ \t]*\(", re.M)
+BLANK = b" \t\r\n"
+
+
+def defined_names(files):
+    names = set()
+    for path in files:
+        with open(path, "rb") as f:
+            names.update(m.group(1).decode() for m in DEFINE.finditer(f.read()))
+    return names
+
+
+def parameter_lists(data, code):
+    """[start, end) of each parameter list of a head at file level that
+    declares types (holds a type keyword or a star)."""
+    out = []
+    for m in HEAD.finditer(data):
+        start = m.end()
+        if not code[start - 1]:
+            continue
+        depth, i = 1, start
+        while i < len(data) and depth > 0:
+            if code[i]:
+                depth += data[i] == 0x28
+                depth -= data[i] == 0x29
+            i += 1
+        inside = data[start:i - 1]
+        if depth == 0 and (b"*" in inside or any(re.search(rb"\b%s\b" % k.encode(), inside) for k in
+                                                  ("int", "char", "const", "long", "unsigned", "void"))):
+            out.append((start, i - 1))
+    return out
+
+
 def mutate(rng, data):
     code = code_map(data)
-    kind = rng.choice(["delete ;", "delete )", "delete }", "delete ,", "misspell keyword", "repeat identifier"])
+    kind = rng.choice(["delete ;", "delete )", "delete }", "delete ,", "misspell keyword", "repeat identifier",
+                       "delete , by literal", "repeat parameter name", "misspell parameter keyword"])
+    if kind == "delete , by literal":
+        places = []
+        for i, b in enumerate(data):
+            if b != 0x2C or not code[i]:
+                continue
+            j = i - 1
+            while j >= 0 and data[j] in BLANK:
+                j -= 1
+            k = i + 1
+            while k < len(data) and data[k] in BLANK:
+                k += 1
+            if j < 0 or k >= len(data):
+                continue
+            if data[j] == 0x22 and IDENT.match(data, k):
+                places.append((i, IDENT.match(data, k).group()))
+            elif data[k] == 0x22 and re.match(rb"[A-Za-z0-9_]", data[j:j + 1]):
+                w = re.search(rb"[A-Za-z_][A-Za-z0-9_]*$", data[max(0, j - 80):j + 1])
+                if w and not re.match(rb"[0-9]", w.group()):
+                    places.append((i, w.group()))
+        if not places:
+            return None
+        at, name = rng.choice(places)
+        return kind, at, data[:at] + data[at + 1:], name.decode()
+    if kind in ("repeat parameter name", "misspell parameter keyword"):
+        lists = parameter_lists(data, code)
+        if not lists:
+            return None
+        start, end = rng.choice(lists)
+        words = [m for m in IDENT.finditer(data, start, end) if code[m.start()]]
+        edit = repeat(rng, data, words) if kind == "repeat parameter name" else misspell(rng, data, words)
+        return None if edit is None else (kind,) + edit
     if kind.startswith("delete"):
         ch = ord(kind[-1])
         places = [i for i, b in enumerate(data) if b == ch and code[i]]
         if not places:
             return None
         at = rng.choice(places)
-        return kind, at, data[:at] + data[at + 1:]
+        return kind, at, data[:at] + data[at + 1:], None
     words = [m for m in IDENT.finditer(data) if code[m.start()]]
-    if kind == "misspell keyword":
-        words = [m for m in words if m.group().decode() in KEYWORD_SET]
-        if not words:
-            return None
-        m = rng.choice(words)
-        w = m.group()
-        k = rng.randrange(len(w) - 1)
-        spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
-        if spelt == w:
-            return None
-        return kind, m.start(), data[:m.start()] + spelt + data[m.end():]
+    edit = misspell(rng, data, words) if kind == "misspell keyword" else repeat(rng, data, words)
+    return None if edit is None else (kind,) + edit[:2] + (None,)
+
+
+def misspell(rng, data, words):
+    """A keyword among `words` with two neighbouring letters swapped: the
+    place, the text and the misspelt word."""
+    words = [m for m in words if m.group().decode() in KEYWORD_SET]
+    if not words:
+        return None
+    m = rng.choice(words)
+    w = m.group()
+    k = rng.randrange(len(w) - 1)
+    spelt = w[:k] + w[k + 1:k + 2] + w[k:k + 1] + w[k + 2:]
+    if spelt == w:
+        return None
+    return m.start(), data[:m.start()] + spelt + data[m.end():], spelt.decode()
+
+
+def repeat(rng, data, words):
+    """A name among `words` written twice: the place, the text and the name."""
     words = [m for m in words if m.group().decode() not in KEYWORD_SET]
     if not words:
         return None
     m = rng.choice(words)
-    return kind, m.start(), data[:m.end()] + b" " + m.group() + data[m.end():]
+    return m.start(), data[:m.end()] + b" " + m.group() + data[m.end():], m.group().decode()
 
 
 def retry_report(tool, paths, work):
@@ -149,6 +235,7 @@ def mutants(tool, work, count, seed, dirs):
     rejected, reported = retry_report(tool, files, work)
     clean = [f for f in files if f not in reported]
     rng = random.Random(seed)
+    defined = defined_names(files)
     cases = []
     while len(cases) < count and clean:
         path = rng.choice(clean)
@@ -156,21 +243,26 @@ def mutants(tool, work, count, seed, dirs):
             made = mutate(rng, f.read())
         if made is None:
             continue
-        kind, at, text = made
+        kind, at, text, name = made
         copy = os.path.join(work, "%05d_%s" % (len(cases), os.path.basename(path)))
         with open(copy, "wb") as f:
             f.write(text)
-        cases.append((copy, kind, path, at))
+        cases.append((copy, kind, path, at, name))
     before = rejected
     rejected, reported = retry_report(tool, [c[0] for c in cases], work)
     by_kind = {}
     silent = []
-    for copy, kind, path, at in cases:
-        # Rejected for the edit: a plain parse finds more errors than in the
-        # file it was made from (whose idioms may give some already). An
-        # edit that stays valid C (`itn x;`, `f(a b)` where `a` may be a
-        # macro) is no typo a parser can see.
-        if rejected.get(copy, 0) <= before.get(path, 0):
+    for copy, kind, path, at, name in cases:
+        if name is not None:
+            # Invalid unless a macro may stand there (see the usage text).
+            invalid = name not in defined and not (kind == "delete , by literal" and STRING_MACRO.match(name))
+        else:
+            # Rejected for the edit: a plain parse finds more errors than in
+            # the file it was made from (whose idioms may give some already).
+            # An edit that stays valid C (`itn x;`, `f(a b)` where `a` may be
+            # a macro) is no typo a parser can see.
+            invalid = rejected.get(copy, 0) > before.get(path, 0)
+        if not invalid:
             os.remove(copy)
             continue
         row = by_kind.setdefault(kind, [0, 0])
@@ -186,8 +278,8 @@ def mutants(tool, work, count, seed, dirs):
     quiet = sum(r[1] for r in by_kind.values())
     for kind in sorted(by_kind):
         r = by_kind[kind]
-        print("%-18s rejected=%5d silent=%4d (%.2f%%)" % (kind, r[0], r[1], 100.0 * r[1] / max(r[0], 1)))
-    print("mutants=%d rejected_by_plain_parse=%d silent=%d (%.2f%%) seed=%d clean_files=%d" %
+        print("%-27s invalid=%5d silent=%4d (%.2f%%)" % (kind, r[0], r[1], 100.0 * r[1] / max(r[0], 1)))
+    print("mutants=%d invalid=%d silent=%d (%.2f%%) seed=%d clean_files=%d" %
           (len(cases), total, quiet, 100.0 * quiet / max(total, 1), seed, len(clean)))
 
 

@@ -23,7 +23,8 @@
 // that are only a macro name or call: code the metrics no longer see.
 // With --files it also names each file with syntax errors, with the count
 // of error nodes of its first parse ("first_parse_errors N PATH"), and each
-// file still reported after the retry ("still_errors PATH MESSAGE").
+// file still reported after the retry ("still_errors PATH MESSAGE"), also
+// of those the plain parse accepts.
 // `digest` prints, for each C file, a hash of its diagnostics and of every
 // space with its name, span and metrics, the diagnostic count and the path:
 // two builds that print the same lines measure the files alike.
@@ -161,6 +162,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     zarnu_tree_sitter::TreeSitterLanguage first_parse_only = zarnu_c::c_language();
     first_parse_only.retry_text = nullptr;
     const zarnu_tree_sitter::TreeSitterAnalyzer without_retry(first_parse_only);
+    const zarnu_tree_sitter::TreeSitterLanguage language = zarnu_c::c_language();
     std::size_t errors_before = 0, errors_after = 0;
     for (const auto& f : files) {
         errors_before += without_retry.analyze(f, {}).value().diagnostics.empty() ? 0 : 1;
@@ -168,7 +170,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
     }
 
     double best_parse = 1e300, best_full = 1e300, best_first_only = 1e300;
-    double best_split = 1e300, split_parse = 0, split_walk = 0;
+    double best_split = 1e300, split_parse = 0, split_walk = 0, split_check = 0;
     std::size_t sink = 0;
     for (int round = 0; round < repeat; ++round) {
         auto t = Clock::now();
@@ -192,23 +194,31 @@ int bench(const std::vector<std::string>& roots, int repeat) {
         }
         best_first_only = std::min(best_first_only, ms_since(t));
 
-        double parse_ms = 0, walk_ms = 0;
+        double parse_ms = 0, walk_ms = 0, check_ms = 0;
         for (const auto& f : files) {
             auto t0 = Clock::now();
             auto parsed = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), f.text);
+            auto tc = Clock::now();
+            // What every file pays before its walk: the look for a shape the
+            // grammar misreads and for typos it reads as macros.
+            const TSNode first_root = parsed.value().root();
+            if (!ts_node_has_error(first_root)) sink += language.misread(first_root) ? 1 : 0;
+            sink += language.hidden_errors(f.text, first_root).size();
             auto t1 = Clock::now();
+            check_ms += std::chrono::duration<double, std::milli>(t1 - tc).count();
             auto root = zarnu_tree_sitter::hook_walker::Walker::run(parsed.value(), f.line_index,
                                                                  zarnu_c::walker::hooks());
             auto diags = zarnu_tree_sitter::parser::syntax_diagnostics(parsed.value(), "c.syntax_error");
             auto t2 = Clock::now();
             sink += root.spaces.size() + diags.size();
-            parse_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            parse_ms += std::chrono::duration<double, std::milli>(tc - t0).count();
             walk_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
         }
         if (walk_ms / parse_ms < best_split) {
             best_split = walk_ms / parse_ms;
             split_parse = parse_ms;
             split_walk = walk_ms;
+            split_check = check_ms;
         }
     }
     const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
@@ -223,6 +233,8 @@ int bench(const std::vector<std::string>& roots, int repeat) {
                 errors_after, files.size());
     std::printf("same loop: parse %.1f ms, walk and error scan %.1f ms: walk adds %.1f%% to the parse\n",
                 split_parse, split_walk, best_split * 100.0);
+    std::printf("same loop: the checks before the walk (misread shapes, typos read as macros) %.1f ms: %.2f%% of the parse\n",
+                split_check, 100.0 * split_check / split_parse);
     return sink == 0 ? 1 : 0;
 }
 
@@ -351,7 +363,19 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
         zarnu_core::SourceFile file(p.string(), read(p));
         ++files;
         auto first = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), file.text);
-        if (!first.ok() || !ts_node_has_error(first.value().root())) continue;
+        if (!first.ok()) continue;
+        if (!ts_node_has_error(first.value().root())) {
+            // Errors the grammar reads as valid code are found on the
+            // clean tree: named with --files.
+            if (list_files) {
+                auto result = zarnu_c::CAnalyzer().analyze(file, {});
+                if (!result.value().diagnostics.empty()) {
+                    std::printf("still_errors %s %s\n", escaped(p.string()).c_str(),
+                                escaped(result.value().diagnostics.front().message).c_str());
+                }
+            }
+            continue;
+        }
         ++errors_first;
         if (list_files) {
             std::printf("first_parse_errors %zu %s\n", zarnu_tree_sitter::parser::count_error_nodes(first.value().root()),
@@ -381,13 +405,13 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
             }
             continue;
         }
-        auto second = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), *copy);
+        auto second = zarnu_tree_sitter::parser::TreeSitterParser::create(tree_sitter_c(), copy->text);
         if (!second.ok() || zarnu_tree_sitter::parser::count_error_nodes(second.value().root()) >=
                                 zarnu_tree_sitter::parser::count_error_nodes(first.value().root())) {
             continue;
         }
         ++kept;
-        const std::size_t n = blanked_code_lines(file.text, *copy, cplusplus_lines);
+        const std::size_t n = blanked_code_lines(file.text, copy->text, cplusplus_lines);
         lines += n;
         if (n > 0) worst.emplace_back(n, p.string());
     }

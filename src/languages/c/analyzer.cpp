@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "languages/c/hidden_typos.hpp"
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/symbol_table.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
 namespace zarnu_c {
@@ -128,16 +130,40 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
     return true;
 }
 
-std::optional<std::string> retry_copy(std::string_view text, TSNode first_root) {
-    auto copy = macro_idioms::blanked_copy(text);
-    if (copy && !copy_explains_errors(first_root, text, *copy)) return std::nullopt;
-    return copy;
+std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root) {
+    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::old_style_pointer_copy(text);
+    if (!copy) return std::nullopt;
+    if (ts_node_has_error(first_root) && !copy_explains_errors(first_root, text, copy->text)) return std::nullopt;
+    return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
+}
+
+bool block_at_file_level(TSNode root) {
+    static const zarnu_tree_sitter::SymbolSet blocks{tree_sitter_c(), {"compound_statement"}};
+    static const zarnu_tree_sitter::SymbolSet groups{
+        tree_sitter_c(), {"preproc_if", "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef"}};
+    std::vector<TSNode> stack{root};
+    bool found = false;
+    while (!stack.empty() && !found) {
+        const TSNode node = stack.back();
+        stack.pop_back();
+        zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
+            if (blocks.contains(child)) {
+                found = true;
+                return false;
+            }
+            if (groups.contains(child)) stack.push_back(child);
+            return true;
+        });
+    }
+    return found;
 }
 
 zarnu_tree_sitter::TreeSitterLanguage c_language() {
     zarnu_tree_sitter::TreeSitterLanguage c{zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter,
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
     c.retry_text = &retry_copy;
+    c.misread = &block_at_file_level;
+    c.hidden_errors = &hidden_typo_lines;
     return c;
 }
 

@@ -13,8 +13,16 @@ zarnu_tree_sitter::TreeSitterLanguage c_language();
 bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy);
 
 // The copy for the second parse: the macro idioms blanked, or nothing when
-// there are none or when the first parse has an error they do not explain.
-std::optional<std::string> retry_copy(std::string_view text, TSNode first_root);
+// there are none or when the first parse has an error they do not explain;
+// for a first parse without errors, only the stars of old-style definitions
+// that return a pointer (see block_at_file_level).
+std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root);
+
+// Whether a tree holds a block among the declarations of the file level (or
+// of a conditional group there): where the grammar puts the body of an
+// old-style definition that returns a pointer, having read its head as a
+// declaration.
+bool block_at_file_level(TSNode root);
 
 // Metrics of C source files: tree-sitter parse, hook-driven walk with the C
 // hooks, syntax diagnostics. Holds no state.

@@ -2,9 +2,11 @@
 
 #include "languages/c/macro_idioms/blanker.hpp"
 
+#include <algorithm>
+
 namespace zarnu_c::macro_idioms {
 
-std::optional<std::string> Blanker::run() {
+std::optional<MendedCopy> Blanker::run() {
     // A keyword with two letters swapped is a typo wherever it stands, in a
     // branch the copy would drop too: the first parse's errors stay.
     for (const Token& t : lexed_.tokens) {
@@ -39,8 +41,28 @@ std::optional<std::string> Blanker::run() {
         (this->*rule)();
         refresh();
     }
-    if (broken_ || touches_pointer_old_style_head() || two_storage_classes()) return std::nullopt;
+    if (broken_ || two_storage_classes()) return std::nullopt;
+    blank_old_style_pointer_stars();
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
+    return build_copy(true);
+}
+
+std::optional<MendedCopy> Blanker::old_style_pointer_copy() {
+    refresh();
+    blank_old_style_pointer_stars();
+    if (ranges_.empty()) return std::nullopt;
+    return build_copy(false);
+}
+
+void Blanker::blank_old_style_pointer_stars() {
+    for (std::size_t p : old_style_pointer_stars()) {
+        restored_.push_back(lexed_.tokens[live_[p]].begin);
+        blank_live(p);
+    }
+    std::sort(restored_.begin(), restored_.end());
+}
+
+MendedCopy Blanker::build_copy(bool swap_splices) const {
     std::string copy(text_);
     // Comments stay, to be counted as in a clean file, but for those
     // blanked inside a directive line on purpose.
@@ -57,12 +79,12 @@ std::optional<std::string> Blanker::run() {
     }
     for (std::uint32_t at : semicolons_) copy[at] = ';';
     for (std::uint32_t at : lexed_.crlf_splices) {
-        if (copy[at] == '\\') {
+        if (swap_splices && copy[at] == '\\') {
             copy[at] = '\r';
             copy[at + 1] = '\\';
         }
     }
-    return copy;
+    return MendedCopy{std::move(copy), restored_};
 }
 
 void Blanker::blank_token(std::uint32_t token) {
@@ -78,7 +100,15 @@ void Blanker::evidence_rule(std::size_t rule) {
     if (rule == 2) declaration_heads();
 }
 
-std::optional<std::string> blanked_copy(std::string_view text) { return Blanker(text).run(); }
+std::optional<MendedCopy> mended_copy(std::string_view text) { return Blanker(text).run(); }
+
+std::optional<std::string> blanked_copy(std::string_view text) {
+    auto copy = mended_copy(text);
+    if (!copy) return std::nullopt;
+    return std::move(copy->text);
+}
+
+std::optional<MendedCopy> old_style_pointer_copy(std::string_view text) { return Blanker(text).old_style_pointer_copy(); }
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;

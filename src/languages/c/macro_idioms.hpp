@@ -40,6 +40,22 @@ namespace zarnu_c::macro_idioms {
 // Nothing when none of them occurs.
 std::optional<std::string> blanked_copy(std::string_view text);
 
+// A copy for the second parse, with the offsets of the one-byte tokens it
+// blanks that the walk counts all the same (the stars of an old-style
+// definition that returns a pointer, `char *f(a) int a; {`, which the
+// grammar reads as a definition only without them).
+struct MendedCopy {
+    std::string text;
+    std::vector<std::uint32_t> restored;
+};
+
+// blanked_copy() with those stars blanked too.
+std::optional<MendedCopy> mended_copy(std::string_view text);
+
+// Only the stars of old-style pointer definitions blanked: for a text the
+// grammar reads without errors; nothing when it has none.
+std::optional<MendedCopy> old_style_pointer_copy(std::string_view text);
+
 // The braces of `text` that pair up, as (offset of the '}', offset of its
 // '{'), ordered by the '}'; braces in comments, literals and directive
 // lines left out.

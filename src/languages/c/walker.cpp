@@ -1,5 +1,7 @@
 #include "languages/c/walker.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -142,6 +144,15 @@ std::optional<hw::OpenedSpace> CHooks::open_space(const hw::HookContext& ctx, TS
             }
             break;
         }
+    }
+
+    // A statement read as a definition in a tree with errors (`if (a) {`
+    // after a broken line): no function is named by a keyword, and what it
+    // holds is the enclosing space's.
+    static constexpr std::string_view kStatementWords[] = {"if",    "else",   "while", "for",   "do",
+                                                           "switch", "case",  "return", "sizeof", "goto"};
+    if (name && std::find(std::begin(kStatementWords), std::end(kStatementWords), *name) != std::end(kStatementWords)) {
+        return std::nullopt;
     }
 
     // Arguments: the parameter_declarations of the first function_declarator

@@ -120,6 +120,18 @@ std::vector<std::uint32_t> blanked_code_rows(std::string_view text, std::string_
     return rows;
 }
 
+// The restored tokens with the grammar's symbol of each one's byte.
+std::vector<std::pair<std::uint32_t, TSSymbol>> restored_symbols(const TSLanguage* grammar, std::string_view text,
+                                                                 const std::vector<std::uint32_t>& offsets) {
+    std::vector<std::pair<std::uint32_t, TSSymbol>> out;
+    for (std::uint32_t at : offsets) {
+        if (at >= text.size()) continue;
+        const TSSymbol symbol = ts_language_symbol_for_name(grammar, text.data() + at, 1, false);
+        if (symbol != 0) out.emplace_back(at, symbol);
+    }
+    return out;
+}
+
 }  // namespace
 
 zarnu_core::LanguageAnalysis unparsed_analysis(const TreeSitterLanguage& language, const zarnu_core::SourceFile& source,
@@ -150,24 +162,33 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     if (!parsed.ok()) {
         return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
     }
-    // Second chance for a text with syntax errors; the copy lives as long as
-    // the tree parsed from it.
-    std::optional<std::string> retry;
-    if (lang_.retry_text != nullptr && ts_node_has_error(parsed.value().root())) {
+    // Second chance for a text with syntax errors, or for one whose tree the
+    // grammar misread; the copy lives as long as the tree parsed from it.
+    std::optional<RetryCopy> retry;
+    const bool first_errors = ts_node_has_error(parsed.value().root());
+    if (lang_.retry_text != nullptr &&
+        (first_errors || (lang_.misread != nullptr && lang_.misread(parsed.value().root())))) {
         retry = lang_.retry_text(source.text, parsed.value().root());
-        if (retry && retry->size() == source.text.size()) {
-            std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, *retry));
-            auto second = parser::TreeSitterParser::borrow(lang_.grammar(), *retry, limits, edited.get());
-            // Fewer errors than the first tree: the first is counted only as
-            // far as it takes to tell.
+        if (retry && retry->text.size() == source.text.size()) {
+            std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, retry->text));
+            auto second = parser::TreeSitterParser::borrow(lang_.grammar(), retry->text, limits, edited.get());
+            // Fewer errors than the first tree (the first is counted only as
+            // far as it takes to tell), or none when it had none.
             const std::size_t second_errors = second.ok() ? parser::count_error_nodes(second.value().root()) : 0;
             if (second.ok() &&
-                parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors) {
+                (first_errors ? parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors
+                              : second_errors == 0)) {
                 second.value().read_from(source.text);
-                second.value().set_blanked_code_rows(blanked_code_rows(source.text, *retry));
+                second.value().set_blanked_code_rows(blanked_code_rows(source.text, retry->text));
+                second.value().set_restored_tokens(restored_symbols(lang_.grammar(), source.text, retry->restored_tokens));
                 parsed = std::move(second);
             }
         }
+    }
+    // Before the walk, which may free the tree as it goes.
+    std::vector<std::uint32_t> hidden;
+    if (lang_.hidden_errors != nullptr && !ts_node_has_error(parsed.value().root())) {
+        hidden = lang_.hidden_errors(source.text, parsed.value().root());
     }
     zarnu_core::LanguageAnalysis out;
     out.language = lang_.language;
@@ -178,6 +199,12 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         out.diagnostics = std::move(*walked.diagnostics);
     } else if (ts_node_has_error(parsed.value().root())) {
         out.diagnostics = parser::syntax_diagnostics(parsed.value(), fmt::format("{}.syntax_error", lang_.code_prefix));
+    } else {
+        for (std::size_t i = 0; i < hidden.size() && i < parser::kMaxSyntaxDiagnostics; ++i) {
+            out.diagnostics.push_back(zarnu_core::ParseDiagnostic{
+                zarnu_core::DiagnosticSeverity::Error, fmt::format("{}.syntax_error", lang_.code_prefix),
+                fmt::format("tree-sitter error node at line {}", hidden[i]), std::nullopt});
+        }
     }
     return out;
 }

@@ -39,6 +39,14 @@ using DiagnosingWalkFn = WalkResult (*)(const parser::TreeSitterParser& parsed,
 using LanguageWalk =
     std::variant<const hook_walker::WalkerHooks*, const rule_walker::LanguageRules*, WalkFn, DiagnosingWalkFn>;
 
+// A copy of a text for a second parse, and the offsets of one-byte tokens
+// it blanks that the walk counts all the same, as the tokens they are in
+// the text (their rows count as code lines with the copy's other blanks).
+struct RetryCopy {
+    std::string text;
+    std::vector<std::uint32_t> restored_tokens;
+};
+
 // What a tree-sitter front-end supplies.
 struct TreeSitterLanguage {
     zarnu_core::Language language;
@@ -57,7 +65,15 @@ struct TreeSitterLanguage {
     // parse's root, that is parsed once more, reusing the first tree where
     // the two agree; its tree is measured instead when it holds fewer ERROR
     // and MISSING nodes, with node texts read from the file itself.
-    std::optional<std::string> (*retry_text)(std::string_view text, TSNode first_root) = nullptr;
+    std::optional<RetryCopy> (*retry_text)(std::string_view text, TSNode first_root) = nullptr;
+    // For a text parsed without errors: whether the tree holds a shape the
+    // grammar misreads, for which `retry_text` is asked all the same; its
+    // copy's tree is measured instead when it has no error either.
+    bool (*misread)(TSNode first_root) = nullptr;
+    // For the measured tree when it has no error: the lines (ascending) of
+    // errors the grammar reads as valid code, each reported as an error
+    // node of the tree would be.
+    std::vector<std::uint32_t> (*hidden_errors)(std::string_view text, TSNode root) = nullptr;
 };
 
 class TreeSitterAnalyzer : public zarnu_core::LanguageAnalyzer {

@@ -58,6 +58,7 @@ zarnu_core::MetricSpace Walker::run(const parser::TreeSitterParser& parsed, cons
                                     const WalkerHooks& hooks) {
     Walker walker(line_index, parsed.text());
     walker.blanked_rows_ = &parsed.blanked_code_rows();
+    walker.restored_ = &parsed.restored_tokens();
     return walker.walk(parsed.root(), hooks, parser::walk_may_free(parsed));
 }
 
@@ -75,6 +76,7 @@ zarnu_core::MetricSpace Walker::walk(TSNode root, const WalkerHooks& hooks, bool
     // `leave` undoes `enter`.
     walk_subtree(root, [&](TSNode node) { enter(node, hooks); }, [&] { leave(); }, release_passed);
     count_blanked_rows(static_cast<std::uint32_t>(-1));
+    count_restored_tokens(static_cast<std::uint32_t>(-1), hooks.rules());
 
     zarnu_core::MetricSpace out = std::move(*spaces_).finish();
     spaces_.reset();
@@ -88,6 +90,7 @@ void Walker::enter(TSNode node, const WalkerHooks& hooks) {
     frames_.push_back(Frame{spaces_->nesting(), symbol, false});
 
     if (next_blanked_ < blanked_rows_->size()) count_blanked_rows(ts_node_start_point(node).row);
+    if (next_restored_ < restored_->size()) count_restored_tokens(ts_node_start_byte(node), table);
     NodeRule rule = table.rule(symbol);
     if (rule.flags & flag::kOpensSpace) {
         std::optional<OpenedSpace> space = hooks.open_space(context(), node);
@@ -148,6 +151,17 @@ void Walker::count_blanked_rows(std::uint32_t up_to) {
     const std::vector<std::uint32_t>& rows = *blanked_rows_;
     for (; next_blanked_ < rows.size() && rows[next_blanked_] <= up_to; ++next_blanked_) {
         spaces_->top().loc.observe_code_line(rows[next_blanked_]);
+    }
+}
+
+void Walker::count_restored_tokens(std::uint32_t before, const RuleTable& table) {
+    const auto& tokens = *restored_;
+    for (; next_restored_ < tokens.size() && tokens[next_restored_].first < before; ++next_restored_) {
+        // One-byte punctuators: operators or nothing.
+        const TSSymbol symbol = tokens[next_restored_].second;
+        if (table.rule(symbol).halstead == HalsteadRule::Operator) {
+            operator_numbers_.observe(spaces_->top().halstead, symbol, table.name(symbol));
+        }
     }
 }
 

@@ -179,6 +179,9 @@ private:
     // space: a row goes to the space of the next node that starts on or
     // after it, before that node opens its own.
     void count_blanked_rows(std::uint32_t up_to);
+    // Counts the restored tokens before byte `before` in the innermost open
+    // space as the operators they are (their rows are blanked ones).
+    void count_restored_tokens(std::uint32_t before, const RuleTable& table);
 
     std::optional<zarnu_metrics::SpaceStack> spaces_;
     const zarnu_core::LineIndex& line_index_;
@@ -189,6 +192,11 @@ private:
     const std::vector<std::uint32_t>* blanked_rows_ = &kNoRows;
     std::size_t next_blanked_ = 0;
     static inline const std::vector<std::uint32_t> kNoRows{};
+    // Tokens the copy blanked that count all the same, and the first of
+    // them not counted yet.
+    const std::vector<std::pair<std::uint32_t, TSSymbol>>* restored_ = &kNoTokens;
+    std::size_t next_restored_ = 0;
+    static inline const std::vector<std::pair<std::uint32_t, TSSymbol>> kNoTokens{};
     zarnu_metrics::OperatorNumbers operator_numbers_;  // by symbol
 };
 

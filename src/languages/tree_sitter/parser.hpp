@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostic.hpp"
@@ -145,6 +146,12 @@ public:
     // hold code, though no node of the tree starts there.
     void set_blanked_code_rows(std::vector<std::uint32_t> rows) { blanked_code_rows_ = std::move(rows); }
     const std::vector<std::uint32_t>& blanked_code_rows() const noexcept { return blanked_code_rows_; }
+    // Tokens of the text (offset, symbol; ascending) that the copy blanked
+    // and the walk counts all the same.
+    void set_restored_tokens(std::vector<std::pair<std::uint32_t, TSSymbol>> tokens) {
+        restored_tokens_ = std::move(tokens);
+    }
+    const std::vector<std::pair<std::uint32_t, TSSymbol>>& restored_tokens() const noexcept { return restored_tokens_; }
 
     const TSTree* tree() const noexcept { return tree_.get(); }
     TSNode root() const noexcept { return ts_tree_root_node(tree_.get()); }
@@ -166,6 +173,7 @@ private:
     std::unique_ptr<TSTree, TreeDeleter> tree_;
     std::uint64_t steps_ = 0;
     std::vector<std::uint32_t> blanked_code_rows_;
+    std::vector<std::pair<std::uint32_t, TSSymbol>> restored_tokens_;
 };
 
 // Pre-order scan from the cursor's node for ERROR and MISSING nodes; each

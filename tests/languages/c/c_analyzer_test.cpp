@@ -398,6 +398,8 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "extern INT readdir_r(LPDIR dirp LPDIRENT entry, LPDIRENT *result);\n",
         // A missing comma after an array element among a call's arguments.
         "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
+        // A body left open after a lone macro, the text's last token.
+        "int f(void) {\n  g();\n  UNITTEST_STOP\n",
         // A missing ')' in a branch that would be dropped for the other one.
         "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 {\n    return 1;\n  }\n  return 0;\n}\n"
         "#else\n# define f(x) 0\n#endif\n",
@@ -713,22 +715,158 @@ TEST(CAnalyzer, BlankedLinesStillCount) {
     }
 }
 
-// The head of an old-style definition returning a pointer, once its macro
-// is blanked, reads as a declaration and a block: the function would be
-// lost without a word, so the first parse's error stays.
-TEST(CAnalyzer, OldStyleDefinitionIsNotSplitSilently) {
+// An old-style definition returning a pointer is a function with its
+// decisions, measured as the same definition without its stars (which the
+// grammar reads as one) plus one operator a star.
+TEST(CAnalyzer, OldStyleDefinitionReturningAPointerIsAFunction) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* name;  // nullptr: a function without a name
+        std::uint32_t first_line, last_line;
+        std::int64_t cyclomatic, stars;
+    } cases[] = {
+        {"char pointer", "char *f(a)\n    int a;\n{\n    if (a)\n        return \"x\";\n    return 0;\n}\n", "f", 1, 7,
+         2, 1},
+        {"struct pointer, two parameters",
+         "struct s *f(a, b)\n    unsigned long a;\n    char *b;\n{\n    while (a && b) a--;\n    return 0;\n}\n", "f",
+         1, 7, 3, 1},
+        {"type on its own line, static, two stars",
+         "static char **\nf(a)\n    register int a;\n{\n    return a ? 0 : 0;\n}\n", "f", 1, 6, 2, 2},
+        {"parenthesised name", "char *(g)(a)\n    int a;\n{\n    for (;;) return 0;\n}\n", nullptr, 1, 5, 2, 1},
+        {"inside a conditional group, beside other code",
+         "int n;\n#ifdef X\nchar *f(a)\n    int a;\n{\n    if (a) return 0;\n    return 0;\n}\n#endif\nint m = 2 * 3;\n", "f",
+         3, 8, 2, 1},
+        {"macro before the name (a second parse for the macro too)",
+         "const char * ZEXPORT zError(err)\n    int err;\n{\n    if (err) return 0;\n    return 0;\n}\n", "zError", 1, 6,
+         2, 1},
+    };
+    auto without_halstead = [](const zarnu_core::MetricSet& m) {
+        std::vector<std::pair<std::string, zarnu_core::MetricValue>> out;
+        for (const auto& [key, value] : m) {
+            if (!key.view().starts_with("halstead") && !key.view().starts_with("mi")) {
+                out.emplace_back(std::string(key.view()), value);
+            }
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        EXPECT_TRUE(a.diagnostics.empty());
+        ASSERT_EQ(a.root.spaces.size(), 1u);
+        const zarnu_core::MetricSpace& f = a.root.spaces[0];
+        EXPECT_EQ(f.kind, SpaceKind::Tag::Function);
+        EXPECT_EQ(f.name, c.name ? std::optional<std::string>(c.name) : std::nullopt);
+        EXPECT_EQ(f.span.start_line, c.first_line);
+        EXPECT_EQ(f.span.end_line, c.last_line);
+        EXPECT_EQ(int_metric(f, "cyclomatic"), c.cyclomatic);
+        EXPECT_EQ(int_metric(f, "nargs"), 0);
+        // The same without the head's stars, the first ones (and the macro).
+        std::string twin = c.text;
+        for (std::int64_t i = 0; i < c.stars; ++i) twin[twin.find('*')] = ' ';
+        if (auto at = twin.find("ZEXPORT"); at != std::string::npos) twin.replace(at, 7, 7, ' ');
+        LanguageAnalysis plain = front_end.analyze(twin);
+        ASSERT_TRUE(plain.diagnostics.empty());
+        ASSERT_EQ(plain.root.spaces.size(), 1u);
+        const zarnu_core::MetricSpace& g = plain.root.spaces[0];
+        EXPECT_TRUE(without_halstead(f.metrics) == without_halstead(g.metrics));
+        EXPECT_TRUE(without_halstead(a.root.metrics) == without_halstead(plain.root.metrics));
+        EXPECT_EQ(int_metric(f, "halstead.N1"), int_metric(g, "halstead.N1").value_or(0) + c.stars);
+        EXPECT_EQ(int_metric(f, "halstead.N2"), int_metric(g, "halstead.N2"));
+    }
+}
+
+// Beside such a definition, an error stays an error, and a head that is no
+// old-style definition stays what the grammar reads.
+TEST(CAnalyzer, OldStyleDefinitionKeepsNearbyErrors) {
     for (const char* text : {
-             "const char * ZEXPORT zError(err)\n    int err;\n{\n    return 0;\n}\n",
-             "char * ZEXPORT gzgets(file, buf, len)\n    gzFile file;\n    char *buf;\n    int len;\n{\n    return buf;\n}\n",
+             "char *f(a)\n    int a;\n{\n    return a +;\n}\n",
+             "char *f(a,)\n    int a;\n{\n    return 0;\n}\n",
+             "char *f(a)\n    int a;\n{\n    return 0;\n",
+             "int x;\nchar *f(a)\n    int a;\n{\n    return 0;\n}\nint y = ;\n",
          }) {
         SCOPED_TRACE(text);
         LanguageAnalysis a = front_end.analyze(text);
-        if (a.diagnostics.empty()) {
-            ASSERT_EQ(a.root.spaces.size(), 1u);
-        } else {
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
+        zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
     }
+    // A prototype before a block: no parameter declarations, no function.
+    LanguageAnalysis a = front_end.analyze("char *f(a);\n{\n    return 0;\n}\n");
+    EXPECT_TRUE(a.root.spaces.empty());
+}
+
+// Typos the grammar reads as a macro beside valid code: a comma deleted
+// between a string literal and a name the file declares, a misspelt
+// qualifier before a sign or size keyword in a parameter list. Their valid
+// neighbours stay clean.
+TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<std::uint32_t> error_line;
+    } cases[] = {
+        {"parameter before a literal", "void f(int data) {\n  infof(data \"too many IP, cannot show\");\n}\n", 2},
+        {"literal before a parameter", "int g(const char *ptr, int len) {\n  return strncmp(\"FALSE\" ptr, len);\n}\n", 2},
+        {"parameter named like a keyword of another language",
+         "char *cpymem(char *a, const char *b, int n);\nvoid k(char *new) {\n  cpymem(new \"; path=\", \"x\", 1);\n}\n", 3},
+        {"literal before a parameter and ')'", "void g(const char *s, int n) {\n  printf(\"%zu\" n);\n}\n", 2},
+        {"global variable declared after", "void g(char *s) {\n  s = \"server: \" argv_last;\n}\nchar *argv_last;\n", 2},
+        {"function name", "int name(void);\nvoid g(void) {\n  puts(\"x\" name);\n}\n", 3},
+        {"misspelt const before long", "int f(const char *host, ocnst long port, int x);\n", 1},
+        {"misspelt long before unsigned", "int f(int x,\n      lnog unsigned port);\n", 2},
+        {"a standard stream before a literal", "void f(void) {\n  fprintf(stderr \"x\");\n}\n", 2},
+        {"a concatenation called", "const char *describe(int e);\nvoid f(int e) {\n  g(\"failed: %s\"\n    describe(e));\n}\n",
+         4},
+        {"a function-like macro ends a concatenation", "void f(void) {\n  g(\"SIG\" ngx_value(NGX_SIGNAL));\n}\n",
+         std::nullopt},
+        {"a concatenation's member read", "void f(void) {\n  g(\"%s:%d\" server.host);\n}\n", 2},
+        {"misspelt int in a parameter", "int main(int argc,\n  itn n);\n", 2},
+        {"misspelt char after unsigned", "void d(unsigned hcar *p);\n", 1},
+        {"a parameter's name repeated after long", "void s(long ms ms);\n", 1},
+        {"a typedef named like a misspelt keyword", "typedef int itn;\nint f(itn n);\n", std::nullopt},
+        {"a macro call ends a concatenation", "void f(void) {\n  puts(\"a\" STR(x));\n}\n", std::nullopt},
+        {"string macros", "void f(int n) {\n  printf(\"%\" PRIu64 \"\\n\", n);\n  puts(VERSION \"x\");\n}\n", std::nullopt},
+        {"a declared name the file #defines",
+         "#define data \"x\"\nvoid f(int data) {\n  infof(data \"too many IP\");\n}\n", std::nullopt},
+        {"a struct member is no variable", "struct s { char *name; };\nvoid f(void) {\n  puts(\"x\" name);\n}\n",
+         std::nullopt},
+        {"prefixes and concatenations",
+         "static const wchar_t *w = L\"x\";\nconst char *s = \"a\" \"b\", *t = u8\"c\";\n", std::nullopt},
+        {"qualifiers and macros before sign and size keywords",
+         "int f(const char *h, const long p, unsigned long long x, FAR long n, z_long unsigned m);\n", std::nullopt},
+        {"a lower-case name before a size keyword outside a parameter list", "local unsigned long crc(void);\n",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        if (!c.error_line) {
+            EXPECT_TRUE(a.diagnostics.empty());
+            continue;
+        }
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+        EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
+        // The file is measured all the same.
+        EXPECT_FALSE(a.root.metrics.empty());
+    }
+}
+
+// The grammar may read a statement as a definition (`else if (…) {` alone in
+// a conditional group: `else` a type, `if` the name): no space is named by a
+// keyword, and what it holds stays in the function around it.
+TEST(CAnalyzer, NoSpaceIsNamedByAKeyword) {
+    const std::string text =
+        "int f(int a) {\n  if( g(a) ){\n    return 1;\n  }\n#if defined(X)\n  else if( h(a) ){\n    return 2;\n  }\n"
+        "#endif\n  return 0;\n}\n";
+    LanguageAnalysis a = front_end.analyze(text);
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    const zarnu_core::MetricSpace& f = a.root.spaces[0];
+    EXPECT_EQ(f.name, std::optional<std::string>("f"));
+    EXPECT_TRUE(f.spaces.empty());
+    EXPECT_EQ(int_metric(f, "nexit"), 3);
+    EXPECT_EQ(int_metric(f, "loc.sloc"), 11);
 }
 
 TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {

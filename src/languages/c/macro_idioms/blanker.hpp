@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "languages/c/macro_idioms.hpp"
 #include "languages/c/macro_idioms/lexer.hpp"
 #include "languages/c/macro_idioms/words.hpp"
 
@@ -51,7 +52,10 @@ class Blanker {
 public:
     explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
 
-    std::optional<std::string> run();
+    std::optional<MendedCopy> run();
+    // Only the stars of old-style pointer definitions blanked (see
+    // old_style_pointer_stars()); nothing when there are none.
+    std::optional<MendedCopy> old_style_pointer_copy();
 
 private:
     std::string_view str(std::uint32_t token) const {
@@ -220,11 +224,17 @@ private:
     void declaration_heads();
     // Type names as arguments of calls inside function bodies.
     void type_arguments();
-    // Whether the copy blanks a token in the head of an old-style
-    // definition that returns a pointer (`char * ZEXPORT f(a) int a; {`):
-    // the grammar reads such a head, once clean, as a declaration and a
-    // block, and the function would be lost without an error.
-    bool touches_pointer_old_style_head() const;
+    // The live positions of the stars before the name of old-style
+    // definitions that return a pointer (`char * f(a) int a; {`): the
+    // grammar reads such a head as a declaration and a block, and the
+    // function would be lost without an error; with its stars blanked it
+    // reads as the definition it is, and the walk counts the stars again.
+    std::vector<std::size_t> old_style_pointer_stars() const;
+    // Blanks those stars, each kept in `restored_`.
+    void blank_old_style_pointer_stars();
+    // The copy of the text with the ranges blanked and the ';' put in (and
+    // the splices swapped).
+    MendedCopy build_copy(bool swap_splices) const;
     // Whether a declaration of the copy has two storage classes with a
     // blanked token between them (`typedef long a_t⏎typedef __int64 b_t;`):
     // no C declaration has two, a ';' is missing there.
@@ -275,6 +285,8 @@ private:
     std::unordered_map<std::string_view, std::size_t> file_call_arguments_;
     // White space where a ';' ends a statement macro that has none.
     std::vector<std::uint32_t> semicolons_;
+    // Where the stars of old-style pointer definitions were blanked.
+    std::vector<std::uint32_t> restored_;
 
     std::string_view text_;
     Lexed lexed_;

@@ -1,5 +1,6 @@
 // What makes a copy unsafe to keep: a decision or a brace blanked, a name
-// repeated, an old-style definition whose head would be misread.
+// repeated; and the stars of old-style definitions that return a pointer,
+// which the copy blanks so that the grammar reads them as definitions.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -69,13 +70,22 @@ bool Blanker::two_storage_classes() const {
     return false;
 }
 
-bool Blanker::touches_pointer_old_style_head() const {
+std::vector<std::size_t> Blanker::old_style_pointer_stars() const {
+    std::vector<std::size_t> stars;
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
-        if (context_[p] != Context::File || !punct(p - 1, "*") || !name(p) || attrs_[p + 1].byte != '(') continue;
-        const std::size_t close = partner_[p + 1];
-        if (close == kNone || close == p + 2) continue;
+        if (context_[p] != Context::File || !punct(p - 1, "*")) continue;
+        // The declarator's name, or a name in parentheses: `*f(a)`, `*(f)(a)`.
+        std::size_t open = kNone;
+        if (name(p) && attrs_[p + 1].byte == '(') {
+            open = p + 1;
+        } else if (attrs_[p].byte == '(' && name(p + 1) && punct(p + 2, ")") && punct(p + 3, "(")) {
+            open = p + 3;
+        }
+        if (open == kNone) continue;
+        const std::size_t close = partner_[open];
+        if (close == kNone || close == open + 1) continue;
         bool names = true;
-        for (std::size_t q = p + 2; q < close && names; ++q) names = (q - p) % 2 == 0 ? name(q) : punct(q, ",");
+        for (std::size_t q = open + 1; q < close && names; ++q) names = (q - open) % 2 == 1 ? name(q) : punct(q, ",");
         if (!names || !ident(close + 1)) continue;
         // Declarations of the parameters, then the body.
         std::size_t q = close + 1;
@@ -86,15 +96,10 @@ bool Blanker::touches_pointer_old_style_head() const {
             ++q;
         }
         if (!declarations || !punct(q, "{")) continue;
-        std::size_t start = p;
-        while (start > 0 && !punct(start - 1, ";") && !punct(start - 1, "}") && !punct(start - 1, "{")) --start;
-        const std::uint32_t from = start == 0 ? 0 : live_[start - 1] + 1;
-        for (std::uint32_t t = from; t < live_[q]; ++t) {
-            if (gone_[t] && lexed_.tokens[t].directive == kCode) return true;
-        }
+        for (std::size_t s = p; s > 0 && punct(s - 1, "*"); --s) stars.push_back(s - 1);
         p = q;
     }
-    return false;
+    return stars;
 }
 
 }  // namespace zarnu_c::macro_idioms

@@ -1,0 +1,34 @@
+#pragma once
+// Typos the grammar reads as valid C, because it lets a name stand for a
+// macro or a type where C needs none: a comma deleted between a name and a
+// string literal (`infof(data "x")`, read as a string macro beside the
+// literal), and a misspelt keyword or a repeated name in a parameter list
+// (`ocnst long port`, `itn n`, read as type names).
+#include <tree_sitter/api.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace zarnu_c {
+
+// The lines (from 1, ascending, each once) of such typos in a tree without
+// errors parsed from `text` (or from a copy of it with the same bytes in
+// every token):
+// - a name beside a string literal in a concatenation that the file
+//   declares as a variable, a parameter or a function, and does not
+//   #define (the standard streams and `errno` count as declared): such a
+//   name is never a macro;
+// - a concatenation whose member is read (`"x" server.host`), or called
+//   by a name the file declares so (`"x" describe(e)`);
+// - in a parameter's type, a keyword with two neighbouring letters swapped
+//   (`itn argc`, `const hcar *s`), or a name of lower-case letters and
+//   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
+//   `long ms ms`), unless the file #defines it or declares it with
+//   typedef: no type name can stand beside those keywords, and a
+//   qualifier macro has a capital or an underscore.
+// Files without any of these shapes in their text cost one pass over the
+// bytes.
+std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root);
+
+}  // namespace zarnu_c
