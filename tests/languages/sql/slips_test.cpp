@@ -15,7 +15,7 @@ namespace {
 
 using D = zarnu_sql::SqlDialectKind;
 
-const zarnu_test::FrontEnd<zarnu_sql::SqlAnalyzer> kSql{"", "slip.sql"};
+const zarnu_test::FrontEnd<zarnu_sql::SqlAnalyzer> kSlipSql{"", "slip.sql"};
 
 struct Row {
     D dialect;
@@ -30,7 +30,7 @@ void expect_rows(const std::vector<Row>& rows) {
     for (const Row& r : rows) {
         const std::string text = "-- sqlfluff:dialect:" + std::string(zarnu_sql::dialect_label(r.dialect)) + "\n" + r.text;
         SCOPED_TRACE(text);
-        const auto a = kSql.analyze(text);
+        const auto a = kSlipSql.analyze(text);
         std::vector<std::string> statements;
         for (const auto& s : a.root.spaces) {
             statements.push_back(*s.name + " " + std::to_string(s.span.start_line) + "-" + std::to_string(s.span.end_line));
