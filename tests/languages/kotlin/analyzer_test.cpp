@@ -628,22 +628,6 @@ TEST(KotlinAnalyzer, OneTypoCostsOnlyItsPlace) {
 // one class, costs nothing but the report: the declaration and its body are
 // measured as in the valid file.
 TEST(KotlinAnalyzer, MisspeltDeclarationKeywordKeepsItsBody) {
-    // Every space below the root in pre-order: kind, name, lines, cyclomatic.
-    const auto spaces = [](const LanguageAnalysis& a) {
-        std::vector<std::string> out;
-        std::vector<const MetricSpace*> stack{&a.root};
-        while (!stack.empty()) {
-            const MetricSpace* s = stack.back();
-            stack.pop_back();
-            if (s != &a.root) {
-                out.push_back(std::string(s->kind.text()) + " " + s->name.value_or("?") + " " +
-                              std::to_string(s->span.start_line) + "-" + std::to_string(s->span.end_line) + " " +
-                              std::to_string(int_metric(*s, "cyclomatic").value_or(-1)));
-            }
-            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
-        }
-        return out;
-    };
     const std::string function =
         "package a\n\nfun main(args: Array<String>) {\n    val x = 1\n    if (x > 0) { println(x) }\n}\n";
     const std::string type = "class Box(val n: Int) {\n    fun twice(): Int {\n        return if (n > 0) n * 2 else 0\n    }\n}\n";
@@ -663,14 +647,14 @@ TEST(KotlinAnalyzer, MisspeltDeclarationKeywordKeepsItsBody) {
         SCOPED_TRACE(c.to);
         const LanguageAnalysis reference = front_end.analyze(*c.valid);
         ASSERT_TRUE(reference.diagnostics.empty());
-        ASSERT_FALSE(spaces(reference).empty());
+        ASSERT_FALSE(zarnu_test::space_outline(reference.root).empty());
         std::string text = *c.valid;
         text.replace(text.find(c.from), std::string(c.from).size(), c.to);
         const LanguageAnalysis a = front_end.analyze(text);
         ASSERT_EQ(a.diagnostics.size(), 1u);
         EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
         EXPECT_EQ(a.diagnostics[0].message, "ANTLR syntax error at line " + std::to_string(c.line));
-        EXPECT_EQ(spaces(a), spaces(reference));
+        EXPECT_EQ(zarnu_test::space_outline(a.root), zarnu_test::space_outline(reference.root));
         EXPECT_EQ(int_metric(a.root, "loc.lloc"), int_metric(reference.root, "loc.lloc"));
     }
 }
