@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "languages/tree_sitter/tree_helpers.hpp"
 
@@ -81,6 +82,8 @@ struct LanguageRelease {
     ~LanguageRelease() { ts_language_delete(language); }
 };
 
+constexpr std::uint64_t kStepLogBytes = 1024;
+
 // What a parse is held to, and the steps it has taken.
 struct Watch {
     std::string_view text;
@@ -91,10 +94,16 @@ struct Watch {
     std::uint64_t reports = 0;
     std::uint64_t read = 0;  // bytes handed to the lexer
     std::uint64_t steps = 0;
-    // The limit grows with the bytes passed (see parse_step_limit), unless
-    // the caller fixed it.
+    // The limit grows with the bytes the parse has passed cleanly (see
+    // parse_step_limit), unless the caller fixed it.
     bool grows = false;
-    std::uint64_t passed = 0;
+    std::uint64_t passed = 0;  // the furthest offset reported before an error
+    // Once an error shows, the steps taken by then: from there on the parse
+    // may take the floor's steps more, and no more than the limit reached.
+    std::optional<std::uint64_t> steps_at_error = std::nullopt;
+    // At most the steps taken before `passed` reached each multiple of
+    // kStepLogBytes: a thousand numbers a megabyte.
+    std::vector<std::uint64_t> steps_log = {};
     std::uint64_t limit_hit = 0;  // the limit in force when the steps ran out
     bool out_of_steps = false;
 };
@@ -107,11 +116,21 @@ std::uint64_t steps_of(const Watch& watch) noexcept {
            watch.read / kReadBytesPerStep;
 }
 
+// The steps a parse may take by now: see parse_step_limit.
+std::uint64_t limit_of(const Watch& watch) noexcept {
+    if (!watch.grows) return watch.step_limit;
+    const std::uint64_t limit = std::max(watch.step_limit, watch.passed / kPassedBytesPerStep);
+    if (!watch.steps_at_error) return limit;
+    const std::uint64_t after_error = *watch.steps_at_error > std::numeric_limits<std::uint64_t>::max() - watch.step_limit
+                                          ? std::numeric_limits<std::uint64_t>::max()
+                                          : *watch.steps_at_error + watch.step_limit;
+    return std::min(limit, after_error);
+}
+
 // Counts the steps taken so far against the limit.
 bool within_steps(Watch& watch) noexcept {
     watch.steps = steps_of(watch);
-    const std::uint64_t limit =
-        watch.grows ? std::max(watch.step_limit, watch.passed / kPassedBytesPerStep) : watch.step_limit;
+    const std::uint64_t limit = limit_of(watch);
     if (watch.steps > limit && !watch.out_of_steps) {
         watch.out_of_steps = true;
         watch.limit_hit = limit;
@@ -144,10 +163,35 @@ bool should_stop(TSParseState* state) {
     auto* watch = static_cast<Watch*>(state->payload);
     if (watch->budget.exceeded()) return true;
     ++watch->reports;
-    watch->passed = std::max<std::uint64_t>(watch->passed, state->current_byte_offset);
+    if (state->has_error) {
+        if (!watch->steps_at_error) watch->steps_at_error = steps_of(*watch);
+    } else if (!watch->steps_at_error && state->current_byte_offset > watch->passed) {
+        watch->passed = state->current_byte_offset;
+        // Each multiple of kStepLogBytes passed now gets the count before
+        // this report.
+        if (watch->grows && watch->passed / kStepLogBytes >= watch->steps_log.size()) {
+            watch->steps_log.resize(watch->passed / kStepLogBytes + 1, watch->steps);
+        }
+    }
     if (!within_steps(*watch)) return true;
     if (watch->reports % 16 == 0 && std::chrono::steady_clock::now() > watch->deadline.at) watch->deadline.passed = true;
     return watch->deadline.passed;
+}
+
+// Where the first ERROR or MISSING node of a tree with errors starts.
+std::uint32_t first_error_offset(TSNode root) {
+    std::uint32_t offset = ts_node_start_byte(root);
+    walk_subtree(
+        root,
+        [&](TSNode node) {
+            if (ts_node_is_error(node) || ts_node_is_missing(node)) {
+                offset = ts_node_start_byte(node);
+                return Descend::Stop;
+            }
+            return ts_node_has_error(node) ? Descend::Children : Descend::SkipChildren;
+        },
+        [] {});
+    return offset;
 }
 
 // A finished parse's tree and the steps it took.
@@ -194,8 +238,25 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
     // The work after the last count decides too, so that a limit of the
     // steps a parse took lets it finish and one step fewer stops it. A tree
     // finished from a text cut short when the steps ran out is no tree. A
-    // finished tree has passed the whole text.
-    if (tree != nullptr) watch.passed = std::max<std::uint64_t>(watch.passed, watch.text.size());
+    // finished tree without errors has passed the whole text cleanly; one
+    // with errors, only the text before its first, whatever the runtime
+    // reported during the parse (it shows an error only once every version
+    // of the parse is in one). Only a parse past its floor needs to know.
+    if (tree != nullptr) {
+        const TSNode root = ts_tree_root_node(tree);
+        if (!ts_node_has_error(root)) {
+            watch.passed = std::max<std::uint64_t>(watch.passed, watch.text.size());
+        } else if (watch.grows && steps_of(watch) > watch.step_limit) {
+            // The search's own allocations are no work of the parse.
+            const std::uint64_t requested = memory::requested_bytes();
+            const std::uint32_t first_error = first_error_offset(root);
+            watch.requested_at_start += memory::requested_bytes() - requested;
+            watch.passed = std::min<std::uint64_t>(watch.passed, first_error);
+            const std::size_t logged = watch.passed / kStepLogBytes;
+            const std::uint64_t before = logged < watch.steps_log.size() ? watch.steps_log[logged] : 0;
+            watch.steps_at_error = std::min(watch.steps_at_error.value_or(before), before);
+        }
+    }
     if (tree != nullptr && !within_steps(watch)) {
         ts_tree_delete(tree);
         tree = nullptr;

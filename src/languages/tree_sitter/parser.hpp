@@ -42,13 +42,16 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // gives a file the same result on any machine, however busy.
 //
 // When more, a parse may also take one step for every 2 bytes it has passed
-// (the furthest offset of its progress reports; the whole text once its
-// tree is finished). Valid flat data (array literals, long operator chains)
-// takes a step for every 2.5 to 5 bytes, so it is measured at any size, while
-// the dearest work above takes more steps per byte passed and is stopped at
-// the limit as before; broken code that takes fewer (a Python string
-// continued after a backslash, line after line: some 0.3 steps a byte at
-// 20 µs a step) is measured, within 10 s for a megabyte.
+// cleanly: the furthest offset of its progress reports before the runtime
+// reports an error, and once its tree is finished, the whole text if the tree
+// has no error, else no more than the start of its first. Valid flat data
+// (array literals, long operator chains) takes a step for every 2.5 to 5
+// bytes, so it is measured at any size, and stays measured with an error
+// late in it. From the first error on, a parse may take no more than the
+// limit above past the steps it had taken before it: broken code is held to
+// that limit as if it did not grow, however cheap its steps (a Python string
+// continued after a backslash, line after line, takes some 0.3 steps a byte,
+// at 20 µs a step, and its error shows only in the finished tree).
 inline constexpr std::uint64_t kBytesPerStep = 1024;
 inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;
@@ -65,12 +68,13 @@ std::uint64_t parse_step_limit(std::size_t bytes) noexcept;
 std::chrono::microseconds parse_wall_guard(std::size_t bytes) noexcept;
 
 // What one parse may spend: steps (by default the text's parse_step_limit,
-// or one for every kPassedBytesPerStep bytes passed when that is more; a
-// number given here is the limit whatever the bytes passed), wall-clock time
-// (by default its parse_wall_guard) and bytes the runtime allocates.
+// or one for every kPassedBytesPerStep bytes passed cleanly when that is
+// more; a number given here is the limit whatever the bytes passed),
+// wall-clock time (by default its parse_wall_guard) and bytes the runtime
+// allocates.
 struct ParseLimits {
     std::optional<std::uint64_t> steps = std::nullopt;
-    // A number of steps given above grows too with the bytes passed.
+    // A number of steps given above grows too with the bytes passed cleanly.
     bool steps_grow = false;
     std::optional<std::chrono::microseconds> wall = std::nullopt;
     std::size_t memory = memory::default_parse_budget();

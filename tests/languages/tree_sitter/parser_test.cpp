@@ -210,45 +210,63 @@ TEST(TreeSitterParser, LexerReadingCountsAsSteps) {
 }
 
 // Beyond its floor, the step limit grows by one step for every two bytes the
-// parse has passed: flat valid data, a step for every 2.5 to 5 bytes,
-// is measured whatever its size, while work that takes more steps per byte
-// passed (error recovery, a lexer rereading the rest of the text) is still
-// stopped near the floor.
-TEST(TreeSitterParser, StepLimitGrowsWithTheBytesPassed) {
+// parse has passed before its first error: flat valid data, a step for every
+// 2.5 to 5 bytes, is measured whatever its size. From the first error on, the
+// parse may take the floor's steps more, and no more than the limit reached
+// by then: broken code is stopped at the floor as if the limit did not grow,
+// however cheap its steps, and so is dear work (error recovery, a lexer
+// rereading the rest of the text), while valid data with one late error is
+// measured as it would be without it.
+TEST(TreeSitterParser, StepLimitGrowsWithTheBytesPassedCleanly) {
     const auto repeat = [](std::string_view head, std::string_view unit, std::size_t size, std::string_view tail) {
         std::string text(head);
         while (text.size() + unit.size() + tail.size() <= size) text += unit;
         return text + std::string(tail);
     };
+    const std::string array = repeat("a = [", "1,", 20'000, "1];\n");
+    constexpr std::uint64_t kFloor = 1'000;
+    const std::string stopped = "the parse was stopped after 1000 steps";
     struct Case {
         const char* what;
         const TSLanguage* language;
         std::string text;
-        bool measured;
+        std::string outcome;  // "measured", or the error
+        bool with_error = false;  // a measured tree holds an error
     };
     const Case cases[] = {
-        {"JavaScript array", tree_sitter_javascript(), repeat("a = [", "1,", 20'000, "1];\n"), true},
-        {"Go array", tree_sitter_go(), repeat("package p\nvar a = []int{", "1,", 20'000, "1}\n"), true},
-        {"Python operator chain", tree_sitter_python(), repeat("a = a", "+a", 20'000, "\n"), true},
-        {"Python decorators", tree_sitter_python(), repeat("", "@d\n", 20'000, "def f(): pass\n"), true},
-        {"Rust error recovery", tree_sitter_rust(), repeat("", "\\\"a\\\n", 20'000, ""), false},
-        {"JavaScript comments that never close", tree_sitter_javascript(), repeat("", "/*a", 20'000, ""), false},
+        {"JavaScript array", tree_sitter_javascript(), array, "measured"},
+        {"Go array", tree_sitter_go(), repeat("package p\nvar a = []int{", "1,", 20'000, "1}\n"), "measured"},
+        {"Python operator chain", tree_sitter_python(), repeat("a = a", "+a", 20'000, "\n"), "measured"},
+        {"Python decorators", tree_sitter_python(), repeat("", "@d\n", 20'000, "def f(): pass\n"), "measured"},
+        {"JavaScript array, a stray bracket after it", tree_sitter_javascript(), array + ")\n", "measured", true},
+        {"JavaScript array, a stray bracket before it", tree_sitter_javascript(), ")\n" + array, stopped},
+        {"Rust error recovery", tree_sitter_rust(), repeat("", "\\\"a\\\n", 20'000, ""), stopped},
+        {"JavaScript comments that never close", tree_sitter_javascript(), repeat("", "/*a", 20'000, ""), stopped},
+        // Under half a step a byte, where a limit growing with every byte
+        // passed measured them.
+        {"Python strings continued after a backslash", tree_sitter_python(), repeat("", "\"a\\\n", 20'000, ""),
+         stopped},
+        {"PowerShell sub-expressions that never close", tree_sitter_powershell(), repeat("", "\"$(a\n", 20'000, ""),
+         stopped},
+        {"JavaScript template that never closes", tree_sitter_javascript(), repeat("", "`${a", 20'000, ""), stopped},
+        // Cheap clean bytes before the error raise the limit, not the steps
+        // the error may take: the 16 steps of reading the comment, and the
+        // floor.
+        {"Python strings continued after a backslash, after a long comment", tree_sitter_python(),
+         "#" + std::string(16'000, 'c') + "\n" + repeat("", "\"a\\\n", 6'000, ""),
+         "the parse was stopped after 1016 steps"},
     };
-    constexpr std::uint64_t kFloor = 1'000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto fixed = TreeSitterParser::create(c.language, c.text, {.steps = kFloor});
         ASSERT_FALSE(fixed.ok());
-        EXPECT_EQ(fixed.error().to_string(), "the parse was stopped after 1000 steps");
+        EXPECT_EQ(fixed.error().to_string(), stopped);
         auto growing = TreeSitterParser::create(c.language, c.text, {.steps = kFloor, .steps_grow = true});
-        EXPECT_EQ(growing.ok(), c.measured);
+        EXPECT_EQ(growing.ok() ? "measured" : growing.error().to_string(), c.outcome);
         if (growing.ok()) {
             EXPECT_GT(growing.value().steps(), kFloor);
             EXPECT_LE(growing.value().steps(), c.text.size() / 2);
-        } else {
-            // The limit in force when the steps ran out: the floor, or half
-            // the bytes passed by then.
-            EXPECT_EQ(growing.error().kind(), TreeSitterError::Kind::StepLimit);
+            EXPECT_EQ(ts_node_has_error(growing.value().root()), c.with_error);
         }
     }
 }
