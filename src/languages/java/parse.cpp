@@ -40,7 +40,12 @@ namespace {
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it (java.base): an annotation's field
-// value (93) and the expression loop (177).
+// value (93), the expression loop (177) and the type or pattern after
+// `instanceof` (182), where a context-free look-ahead takes the type of
+// `x instanceof Entry<K, V> e` for the whole operand. Valid code that needs
+// the full-context parse is read again from its start, and a large file
+// read so goes over the bound of that reading (recovery_work below), which
+// then reports the pattern's name as a syntax error.
 //
 // A name after a class type ends the type (a dot stands between the type's
 // names), so the token after the type settles whether the type goes on.
@@ -51,7 +56,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {93, 177};
+    limits.full_context_decisions = {93, 177, 182};
     // What a file with a syntax error may spend on full-context look-aheads
     // of its recovering parse before it reads on predicting as the first
     // attempt does (see run_parse): they read on to the error from every
