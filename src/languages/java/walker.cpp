@@ -151,13 +151,15 @@ bool is_member_wrapper(std::size_t rule) {
 }
 
 // Whether a constructor has no body of its own: error recovery read a call
-// such as `x(1);` as one, which declares nothing.
+// such as `x(1);` as one, which declares nothing, also where it put in the
+// body's `{` (a token with no place in the input).
 bool is_bodiless_constructor(const ParserRuleContext* ctx) {
     if (rule_of(ctx) != P::RuleConstructorDeclaration) return false;
     const ParserRuleContext* body = first_rule_child(ctx, P::RuleBlock);
     if (body == nullptr || body->children.empty()) return true;
     const Classified open = classify(body->children.front());
-    return open.kind != NodeKind::Terminal || open.token == nullptr || open.token->getType() != P::LBRACE;
+    return open.kind != NodeKind::Terminal || open.token == nullptr || open.token->getType() != P::LBRACE ||
+           open.token->getTokenIndex() == INVALID_INDEX;
 }
 
 // The method a member wrapper holds, or null.

@@ -559,6 +559,11 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
         {"a header without its braces",
          "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n void b() { }\n}\n",
          {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
+        // The `}` of the if's block ends the method; the call after it,
+        // given the lost `{`, is no constructor.
+        {"an if block without its `{`",
+         "class T {\n  void a() {\n    if (x)\n      f();\n    }\n    g();\n  }\n  void b() { h(); }\n}\n",
+         {"class T 1-9", "  function a 2-5", "  function b 8-8"}},
         {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
          {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
         {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
