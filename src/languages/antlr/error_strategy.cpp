@@ -294,6 +294,8 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         // stray.
         const IntervalSet open = open_brackets(parser);
         const std::size_t start = tokens->index();
+        // A look-ahead: a token put in ahead stays (see ParseTokens).
+        const ssize_t marker = tokens->mark();
         std::size_t skipped = 0;
         std::size_t depth = 0;
         bool found = false;
@@ -315,6 +317,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
             if (!loop_back || t == Token::EOF) break;
         }
         tokens->seek(start);
+        tokens->release(marker);
         if (found) {
             delete_tokens(parser, skipped, expected);
             return;
