@@ -564,6 +564,8 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
         {"an if block without its `{`",
          "class T {\n  void a() {\n    if (x)\n      f();\n    }\n    g();\n  }\n  void b() { h(); }\n}\n",
          {"class T 1-9", "  function a 2-5", "  function b 8-8"}},
+        {"a constructor header without its `{`", "class T {\n  int n;\n  T(int n)\n    this.n = n;\n  }\n  void b() { }\n}\n",
+         {"class T 1-7", "  function T 3-5", "  function b 6-6"}},
         {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
          {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
         {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
