@@ -564,6 +564,12 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
         {"an if block without its `{`",
          "class T {\n  void a() {\n    if (x)\n      f();\n    }\n    g();\n  }\n  void b() { h(); }\n}\n",
          {"class T 1-9", "  function a 2-5", "  function b 8-8"}},
+        // The list's one name reads as a type without a name, so the
+        // prediction fails at the `)` put in after it: the method keeps its
+        // header only, and the parse goes on.
+        {"a parameter list of one name without its `)`",
+         "class T {\n void a(n {\n  x(1);\n }\n void b() { Owner o = find(1); }\n}\n",
+         {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
         {"a constructor header without its `{`", "class T {\n  int n;\n  T(int n)\n    this.n = n;\n  }\n  void b() { }\n}\n",
          {"class T 1-7", "  function T 3-5", "  function b 6-6"}},
         {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
