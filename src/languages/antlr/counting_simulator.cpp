@@ -92,7 +92,12 @@ std::size_t CountingSimulator::adaptivePredict(antlr4::TokenStream* input, std::
 std::size_t CountingSimulator::stray_token_alt(const antlr4::NoViableAltException& e, antlr4::TokenStream* input,
                                                std::size_t decision, antlr4::ParserRuleContext* outer_context) {
     const antlr4::Token* start = e.getStartToken();
-    if (start == nullptr) return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    // A token that recovery put in (it has no place in the stream) is not
+    // one the input may hold by mistake.
+    if (start == nullptr || start->getTokenIndex() == INVALID_INDEX ||
+        e.getOffendingToken()->getTokenIndex() == INVALID_INDEX) {
+        return antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    }
     std::size_t alt = predict_without(e.getOffendingToken()->getTokenIndex(), input, decision, outer_context,
                                       start->getTokenIndex());
     if (alt != antlr4::atn::ATN::INVALID_ALT_NUMBER || !budget_.stop_reason.empty() ||

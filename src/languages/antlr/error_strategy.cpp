@@ -153,12 +153,21 @@ void ErrorStrategy::reset(antlr4::Parser* parser) {
     for (auto it = respelt_.rbegin(); it != respelt_.rend(); ++it) it->first->setType(it->second);
     respelt_.clear();
     opens_put_ = 0;
+    list_checked_at_ = INVALID_INDEX;
+    list_closer_ = nullptr;
     if (auto* stream = dynamic_cast<ParseTokens*>(parser->getTokenStream())) stream->clear_inserted();
     DefaultErrorStrategy::reset(parser);
 }
 
 void ErrorStrategy::reportMatch(antlr4::Parser* parser) {
     expectation_.reset();
+    // The closing bracket put in for a list is matched as what recovery
+    // conjured, an error node, like one conjured at its match.
+    if (list_closer_ != nullptr && parser->getCurrentToken() == list_closer_) {
+        list_closer_ = nullptr;
+        beginErrorCondition(parser);
+        return;
+    }
     endErrorCondition(parser);
 }
 
@@ -228,6 +237,11 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     }
 
     antlr4::TokenStream* tokens = parser->getTokenStream();
+    if (list_end_ && parser->getContext() != nullptr && parser->getContext()->getRuleIndex() == list_rule_ &&
+        parser->getContext()->children.size() == 1 && tokens->index() != list_checked_at_) {
+        list_checked_at_ = tokens->index();
+        close_list(parser);
+    }
     if (block_foreign_ && parser->getContext() != nullptr && parser->getContext()->getRuleIndex() == block_rule_ &&
         tokens->LA(1) != Token::EOF && block_foreign_(*tokens)) {
         throw MissingClose(parser, block_close_);
@@ -280,6 +294,8 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         // stray.
         const IntervalSet open = open_brackets(parser);
         const std::size_t start = tokens->index();
+        // A look-ahead: a token put in ahead stays (see ParseTokens).
+        const ssize_t marker = tokens->mark();
         std::size_t skipped = 0;
         std::size_t depth = 0;
         bool found = false;
@@ -301,6 +317,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
             if (!loop_back || t == Token::EOF) break;
         }
         tokens->seek(start);
+        tokens->release(marker);
         if (found) {
             delete_tokens(parser, skipped, expected);
             return;
@@ -321,7 +338,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
             "<missing " + expected_set_text(one, parser->getVocabulary()) + ">", Token::DEFAULT_CHANNEL, start,
             start - 1, at->getLine(), before != nullptr ? before->getCharPositionInLine() : current->getCharPositionInLine());
         conjured_.push_back(std::move(token));
-        stream->insert_before_current(conjured_.back().get());
+        stream->insert_before(tokens->index(), conjured_.back().get());
         ++opens_put_;
         return;
     }
@@ -345,7 +362,8 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
 bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const IntervalSet& expected) {
     if (missing_open_ == 0 || !expected.contains(missing_open_)) return false;
     antlr4::TokenStream* tokens = parser->getTokenStream();
-    if (dynamic_cast<ParseTokens*>(tokens) == nullptr) return false;
+    const auto* stream = dynamic_cast<ParseTokens*>(tokens);
+    if (stream == nullptr || stream->holds_inserted()) return false;
     if (!open_lacking_) {
         std::ptrdiff_t lacking = 0;
         for (std::size_t i = 0; i < tokens->size(); ++i) {
@@ -362,6 +380,22 @@ bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const 
     return any_match_ahead(state, true, [&](const antlr4::atn::Transition& t) {
         return t.label().contains(missing_open_) && atn.nextTokens(t.target).contains(la);
     });
+}
+
+void ErrorStrategy::close_list(antlr4::Parser* parser) {
+    auto* stream = dynamic_cast<ParseTokens*>(parser->getTokenStream());
+    if (stream == nullptr || stream->holds_inserted()) return;
+    const std::size_t from = stream->index();
+    const TokenView view = TokenView::of(*stream);
+    const std::size_t at = list_end_(view, from);
+    // At the current token the match of the closing bracket conjures it.
+    if (at <= from || at >= view.size()) return;
+    Token* current = stream->get(at);
+    IntervalSet one;
+    one.add(static_cast<ssize_t>(list_close_));
+    report(parser, current, "missing " + expected_set_text(one, parser->getVocabulary()) + " at " + quoted_token(current));
+    list_closer_ = conjure(parser, list_close_, current);
+    stream->insert_before(at, list_closer_);
 }
 
 std::size_t ErrorStrategy::misspelt_keyword(antlr4::Parser* parser, const IntervalSet& expected) const {
@@ -479,7 +513,7 @@ Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {
             report(parser, current,
                    "missing " + expected_set_text(wanted, vocabulary) + " at " + quoted_token(current));
             expectation_.reset();
-            Token* conjured = conjure(parser, type);
+            Token* conjured = conjure(parser, type, current);
             // A single-token match adds the conjured token itself; the
             // generated code of a set match drops it.
             const auto kind = transition->getSerializationType();
@@ -496,8 +530,7 @@ Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {
     throw ExpectedMismatch(parser, std::move(expected));
 }
 
-Token* ErrorStrategy::conjure(antlr4::Parser* parser, std::size_t type) {
-    Token* current = parser->getCurrentToken();
+Token* ErrorStrategy::conjure(antlr4::Parser* parser, std::size_t type, Token* current) {
     IntervalSet one;
     one.add(static_cast<ssize_t>(type));
     const std::string text = "<missing " + expected_set_text(one, parser->getVocabulary()) + ">";

@@ -12,6 +12,7 @@
 #include "DefaultErrorStrategy.h"
 #include "InputMismatchException.h"
 #include "WritableToken.h"
+#include "languages/antlr/token_view.hpp"
 #include "misc/IntervalSet.h"
 
 namespace zarnu_antlr {
@@ -124,6 +125,19 @@ public:
         block_foreign_ = std::move(foreign);
     }
 
+    // At the first decision of `rule`, a list in brackets whose opening one
+    // it has just matched, `end` finds where the list stops without its
+    // closing bracket `close`, as at the `{` of `void a(int n {`: the index
+    // of the token the bracket goes before, from the current token's index
+    // on, or 0 for none. The bracket is put there, reported as missing, so
+    // that the list and what follows it read as they stand. At the current
+    // token itself the match of the closing bracket conjures it.
+    void set_list_end(std::size_t rule, std::size_t close, std::function<std::size_t(const TokenView&, std::size_t)> end) {
+        list_rule_ = rule;
+        list_close_ = close;
+        list_end_ = std::move(end);
+    }
+
     void set_entry_line(antlr4::misc::IntervalSet words, std::size_t end) {
         line_words_ = std::move(words);
         line_end_ = end;
@@ -146,7 +160,10 @@ private:
     // end of input; else 0.
     std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
                                   bool end_ok) const;
-    antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type);
+    // A token of `type` for one the input lacks before `current`.
+    antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type, antlr4::Token* current);
+    // See set_list_end.
+    void close_list(antlr4::Parser* parser);
     // The closing brackets of those opened before the current token and
     // still open.
     antlr4::misc::IntervalSet open_brackets(antlr4::Parser* parser) const;
@@ -173,6 +190,13 @@ private:
     // counted, less those put in since the parse began.
     std::optional<std::ptrdiff_t> open_lacking_;
     std::size_t opens_put_ = 0;
+    std::size_t list_rule_ = 0;
+    std::size_t list_close_ = 0;
+    std::function<std::size_t(const TokenView&, std::size_t)> list_end_;
+    // The token at which the list's end was last looked for.
+    std::size_t list_checked_at_ = INVALID_INDEX;
+    // The bracket put in for a list, until it is matched.
+    antlr4::Token* list_closer_ = nullptr;
     std::size_t block_rule_ = 0;
     std::size_t block_close_ = 0;
     std::function<bool(antlr4::TokenStream&)> block_foreign_;

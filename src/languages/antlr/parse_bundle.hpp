@@ -58,21 +58,29 @@ public:
     }
     using antlr4::CommonTokenStream::getText;
 
-    // Puts `token` (which the caller keeps) before the current token: the
-    // parser reads it next as if the input held it, a look-ahead passes over
-    // it, and once the parser has consumed it the stream is as before. A
-    // reset of the parse takes it away (clear_inserted). One at a time.
-    void insert_before_current(antlr4::Token* token) {
+    // Puts `token` (which the caller keeps) before the token at `index`, the
+    // current one or, where the stream drops the hidden tokens, one ahead:
+    // the parser reads it there as if the input held it, a look-ahead passes
+    // over it, and once the parser has consumed it the stream is as before.
+    // A reset of the parse takes it away (clear_inserted). One at a time:
+    // false, and nothing put in, while one waits.
+    bool insert_before(std::size_t index, antlr4::Token* token) {
+        if (inserted_ != nullptr || index < _p || (index != _p && !dropping_)) return false;
         inserted_ = token;
-        inserted_at_ = _p;
+        inserted_at_ = index;
         inserted_passed_ = false;
+        return true;
     }
+    bool holds_inserted() const noexcept { return inserted_ != nullptr; }
     void clear_inserted() { inserted_ = nullptr; }
 
     antlr4::Token* LT(ssize_t k) override {
-        if (showing_inserted()) {
-            if (k == 1) return inserted_;
-            if (k > 1) return antlr4::CommonTokenStream::LT(k - 1);
+        if (k >= 1 && inserted_ != nullptr && !inserted_passed_ && _p <= inserted_at_) {
+            // Every token kept is on the channel (or the token waits at the
+            // current one): the inserted one is that many tokens ahead.
+            const auto ahead = static_cast<ssize_t>(inserted_at_ - _p) + 1;
+            if (k == ahead) return inserted_;
+            if (k > ahead) return antlr4::CommonTokenStream::LT(k - 1);
         }
         return antlr4::CommonTokenStream::LT(k);
     }
@@ -91,7 +99,7 @@ public:
     }
     void seek(std::size_t index) override {
         antlr4::CommonTokenStream::seek(index);
-        if (inserted_ != nullptr && _p == inserted_at_) inserted_passed_ = false;
+        if (inserted_ != nullptr && _p <= inserted_at_) inserted_passed_ = false;
     }
     ssize_t mark() override {
         ++marks_;

@@ -40,7 +40,12 @@ namespace {
 //
 // The first, context-free attempt keeps full-context prediction at the
 // decisions where valid code needs it (java.base): an annotation's field
-// value (93) and the expression loop (177).
+// value (93), the expression loop (177) and the type or pattern after
+// `instanceof` (182), where a context-free look-ahead takes the type of
+// `x instanceof Entry<K, V> e` for the whole operand. Valid code that needs
+// the full-context parse is read again from its start, and a large file
+// read so goes over the bound of that reading (recovery_work below), which
+// then reports the pattern's name as a syntax error.
 //
 // A name after a class type ends the type (a dot stands between the type's
 // names), so the token after the type settles whether the type goes on.
@@ -51,7 +56,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.work_per_token = 2'500;
     limits.max_cached_states = 200'000;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {93, 177};
+    limits.full_context_decisions = {93, 177, 182};
     // What a file with a syntax error may spend on full-context look-aheads
     // of its recovering parse before it reads on predicting as the first
     // attempt does (see run_parse): they read on to the error from every
@@ -176,6 +181,41 @@ bool member_ahead(antlr4::TokenStream& tokens) {
     return is_name(la(i)) && la(i + 1) == JavaParser::LPAREN;
 }
 
+// Where a parameter list lacks its `)`, as in `void a(int n {` or
+// `void a(int n throws E {`: the index of the `{` or `throws` it stops at,
+// the first one among its tokens from `from` on that no bracket opened in
+// the list holds, when a parameter's name comes before it (or a comma after
+// one, the place then); 0 where a `)` closes the list first, or nothing
+// stops it. No valid list holds either word outside brackets, so a valid
+// file never reaches that point.
+std::size_t parameters_end(const zarnu_antlr::TokenView& tokens, std::size_t from) {
+    std::size_t depth = 0;
+    for (std::size_t i = from; i < tokens.size(); ++i) {
+        const std::size_t type = tokens[i]->getType();
+        switch (type) {
+            case JavaParser::LPAREN:
+            case JavaParser::LBRACK: ++depth; break;
+            case JavaParser::RPAREN:
+            case JavaParser::RBRACK:
+                if (depth == 0) return 0;
+                --depth;
+                break;
+            case JavaParser::LBRACE:
+            case JavaParser::THROWS: {
+                if (depth != 0) break;
+                // After a parameter's name, or a comma after one, which
+                // then stands outside the list.
+                std::size_t end = i;
+                if (end - 1 > from && tokens[end - 1]->getType() == JavaParser::COMMA) --end;
+                return end > from && is_name(tokens[end - 1]->getType()) ? end : 0;
+            }
+            case antlr4::Token::EOF: return 0;
+            default: break;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 const zarnu_antlr::ParseLimits& java_parse_limits() { return kLimits; }
@@ -212,6 +252,9 @@ ParseResult parse_java(std::string_view text, std::ostream& errors, const zarnu_
         strategy->set_entry_line(std::move(words), JavaParser::SEMI);
         // A method header or condition missing its `)` is closed at its `{`.
         strategy->set_close_before_open(true);
+        // A parameter list missing its `)` before the header's `{` or
+        // `throws` is closed there.
+        strategy->set_list_end(JavaParser::RuleFormalParameters, JavaParser::RPAREN, parameters_end);
         // A method or type header missing its `{` opens its body there.
         strategy->set_missing_open(JavaParser::LBRACE, JavaParser::RBRACE);
         // A method whose closing brace is missing ends at the next member.

@@ -151,13 +151,18 @@ bool is_member_wrapper(std::size_t rule) {
 }
 
 // Whether a constructor has no body of its own: error recovery read a call
-// such as `x(1);` as one, which declares nothing.
+// such as `x(1);` as one, which declares nothing, also where it put in the
+// body's `{` (a token with no place in the input) before the call's `;`.
 bool is_bodiless_constructor(const ParserRuleContext* ctx) {
     if (rule_of(ctx) != P::RuleConstructorDeclaration) return false;
     const ParserRuleContext* body = first_rule_child(ctx, P::RuleBlock);
     if (body == nullptr || body->children.empty()) return true;
     const Classified open = classify(body->children.front());
-    return open.kind != NodeKind::Terminal || open.token == nullptr || open.token->getType() != P::LBRACE;
+    if (open.kind != NodeKind::Terminal || open.token == nullptr || open.token->getType() != P::LBRACE) return true;
+    if (open.token->getTokenIndex() != INVALID_INDEX || body->children.size() < 2) return false;
+    const Classified next = classify(body->children[1]);
+    const antlr4::Token* after = next.kind == NodeKind::Rule ? next.rule->getStart() : next.token;
+    return after != nullptr && after->getType() == P::SEMI;
 }
 
 // The method a member wrapper holds, or null.

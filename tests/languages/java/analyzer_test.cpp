@@ -559,6 +559,19 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
         {"a header without its braces",
          "class T {\n void a()\n  x(1);\n  assertThat(owners, 1).hasSize(2);\n void b() { }\n}\n",
          {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
+        // The `}` of the if's block ends the method; the call after it,
+        // given the lost `{`, is no constructor.
+        {"an if block without its `{`",
+         "class T {\n  void a() {\n    if (x)\n      f();\n    }\n    g();\n  }\n  void b() { h(); }\n}\n",
+         {"class T 1-9", "  function a 2-5", "  function b 8-8"}},
+        // The list's one name reads as a type without a name, so the
+        // prediction fails at the `)` put in after it: the method keeps its
+        // header only, and the parse goes on.
+        {"a parameter list of one name without its `)`",
+         "class T {\n void a(n {\n  x(1);\n }\n void b() { Owner o = find(1); }\n}\n",
+         {"class T 1-6", "  function a 2-2", "  function b 5-5"}},
+        {"a constructor header without its `{`", "class T {\n  int n;\n  T(int n)\n    this.n = n;\n  }\n  void b() { }\n}\n",
+         {"class T 1-7", "  function T 3-5", "  function b 6-6"}},
         {"a type name of skipped tokens", "class A {\n  class ,1) { void f() {} }\n  void g() {}\n}\n",
          {"class A 1-4", "  class ? 2-2", "    function f 2-2", "  function g 3-3"}},
         {"a method name of skipped tokens", "class A {\n  void ,1) { }\n  void g() {}\n}\n",
@@ -571,6 +584,56 @@ TEST(JavaAnalyzer, BrokenMethodKeepsTheOtherMembers) {
         for (const auto& d : a.diagnostics) EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
         EXPECT_EQ(structure(a.root), c.spaces);
     }
+}
+
+// A parameter list that lacks its `)` is closed where the header goes on
+// (its `{` or `throws`), after the last parameter: the members measure as in
+// the file with the bracket, the call sites in the body open no spaces, and
+// the one error is reported at the line of the `{` or `throws`.
+TEST(JavaAnalyzer, ParameterListWithoutItsParenthesisKeepsTheMembers) {
+    const auto file = [](const std::string& header) {
+        return "class T {\n" + header +
+               "\n  x(1);\n  assertThat(owners).hasSize(2);\n }\n"
+               " void b() { Owner o = find(1); }\n void c() { if (y(2)) { z(); } }\n}\n";
+    };
+    struct Case {
+        const char* name;
+        const char* broken;
+        const char* valid;
+        std::uint32_t line;
+    };
+    const Case cases[] = {
+        {"one parameter", " void a(int n {", " void a(int n) {", 2},
+        {"two parameters", " void a(int n, String s {", " void a(int n, String s) {", 2},
+        {"a throws clause", " void a(int n throws E {", " void a(int n) throws E {", 2},
+        {"a comma left after the last one", " void a(int n, {", " void a(int n) {", 2},
+        {"generic types", " <K> List<K> a(Map<K, List<V>> n {", " <K> List<K> a(Map<K, List<V>> n) {", 2},
+        {"annotations and varargs", " @Test\n void a(@Nullable final String... n {",
+         " @Test\n void a(@Nullable final String... n) {", 3},
+        {"braces in an annotation", " void a(@Named({\"x\", \"y\"}) int[] n {",
+         " void a(@Named({\"x\", \"y\"}) int[] n) {", 2},
+        {"a header on two lines", " void a(int n,\n        String s {", " void a(int n,\n        String s) {", 3},
+        {"a constructor", " T(int n {", " T(int n) {", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis valid = front_end.analyze(file(c.valid));
+        ASSERT_TRUE(valid.diagnostics.empty());
+        const LanguageAnalysis a = front_end.analyze(file(c.broken));
+        ASSERT_FALSE(a.diagnostics.empty());
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+        }
+        EXPECT_EQ(structure(a.root), structure(valid.root));
+        EXPECT_EQ(zarnu_test::space_outline(a.root), zarnu_test::space_outline(valid.root));
+        const MetricSpace& first = a.root.spaces.at(0).spaces.at(0);
+        EXPECT_EQ(int_metric(first, "nargs"), int_metric(valid.root.spaces.at(0).spaces.at(0), "nargs"));
+    }
+    // The first row's members by name: nothing else is a space.
+    const LanguageAnalysis one = front_end.analyze(file(cases[0].broken));
+    EXPECT_EQ(structure(one.root),
+              (std::vector<std::string>{"class T 1-8", "  function a 2-5", "  function b 6-6", "  function c 7-7"}));
 }
 
 // A keyword misspelt by a slip in a file of one declaration

@@ -373,10 +373,15 @@ TEST(JavaParseDriver, ContextFreeFirstAttemptChangesNothing) {
         bool full_context_stage;  // the first attempt met a syntax error
     };
     const std::string generic_call = in_method("List<String> l = Collections.<String>emptyList();");
+    const std::string generic_pattern = in_method("if (e instanceof Entry<K, V> entry) { entry.f(); }");
     const Case cases[] = {
         {"context-free prediction suffices", in_method("x = a + b * c; if (a) b(); else c();"), true, false},
         {"a generic call", generic_call, true, false},
         {"a generic call, context-free throughout", generic_call, false, false},
+        // Context-free prediction reads the pattern's type as the whole
+        // operand and its name as a stray token.
+        {"a generic type pattern", generic_pattern, true, false},
+        {"a generic type pattern, context-free throughout", generic_pattern, false, true},
         {"missing ';'", in_method("int x = 1"), true, true},
         {"missing ')'", in_method("x = (a + b;"), true, true},
         {"a stray token before a class", "int class A {}", true, true},
