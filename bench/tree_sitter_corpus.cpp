@@ -202,7 +202,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
             // What every file pays before its walk: the look for a shape the
             // grammar misreads and for typos it reads as macros.
             const TSNode first_root = parsed.value().root();
-            if (!ts_node_has_error(first_root)) sink += language.misread(first_root) ? 1 : 0;
+            if (!ts_node_has_error(first_root)) sink += language.misread(f.text, first_root) ? 1 : 0;
             sink += language.hidden_errors(f.text, first_root).size();
             auto t1 = Clock::now();
             check_ms += std::chrono::duration<double, std::milli>(t1 - tc).count();

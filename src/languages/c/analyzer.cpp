@@ -9,6 +9,7 @@
 
 #include "languages/c/hidden_typos.hpp"
 #include "languages/c/macro_idioms.hpp"
+#include "languages/c/misread_heads.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/symbol_table.hpp"
@@ -131,7 +132,7 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
 }
 
 std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root) {
-    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::old_style_pointer_copy(text);
+    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::misread_copy(text);
     if (!copy) return std::nullopt;
     if (ts_node_has_error(first_root) && !copy_explains_errors(first_root, text, copy->text)) return std::nullopt;
     return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
@@ -158,12 +159,34 @@ bool block_at_file_level(TSNode root) {
     return found;
 }
 
+namespace {
+
+// Errors the grammar reads as valid code: typos read as macros, heads of
+// old-style definitions without their ';', and `else` read as a type.
+std::vector<std::uint32_t> hidden_error_lines(std::string_view text, TSNode root) {
+    std::vector<std::uint32_t> lines = hidden_typo_lines(text, root);
+    const std::vector<std::uint32_t> heads = old_style_head_lines(text, root);
+    const std::vector<std::uint32_t> elses = else_as_type_lines(text, root);
+    if (heads.empty() && elses.empty()) return lines;
+    lines.insert(lines.end(), heads.begin(), heads.end());
+    lines.insert(lines.end(), elses.begin(), elses.end());
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+bool misread(std::string_view text, TSNode first_root) {
+    return block_at_file_level(first_root) || macro_idioms::may_hold_else_led_branch(text);
+}
+
 zarnu_tree_sitter::TreeSitterLanguage c_language() {
     zarnu_tree_sitter::TreeSitterLanguage c{zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter,
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
     c.retry_text = &retry_copy;
-    c.misread = &block_at_file_level;
-    c.hidden_errors = &hidden_typo_lines;
+    c.misread = &misread;
+    c.hidden_errors = &hidden_error_lines;
     return c;
 }
 
