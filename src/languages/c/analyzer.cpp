@@ -31,6 +31,24 @@ bool holds_constructs(const char* type) {
     return false;
 }
 
+// The '(' of the parenthesised list that ends right before the '{' at
+// `brace` (white space between), or `brace` when none does; the list is
+// looked for within a few kilobytes, comments and literals not told apart.
+std::size_t parameter_list_before(std::string_view text, std::size_t brace) {
+    constexpr std::size_t kFarthest = 4096;
+    std::size_t i = brace;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\r' || text[i - 1] == '\n')) --i;
+    if (i == 0 || text[i - 1] != ')') return brace;
+    int depth = 0;
+    for (std::size_t at = i; at > 0 && brace - at < kFarthest; --at) {
+        const char c = text[at - 1];
+        depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+        if (depth == 0) return at - 1;
+        if (c == ';' || c == '{' || c == '}') break;
+    }
+    return brace;
+}
+
 }  // namespace
 
 bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
@@ -83,13 +101,16 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         std::size_t from = construct.from;
         // A lone '}' left over once an error earlier in its block broke the
         // parse there: its block, as the copy pairs the braces, went wrong
-        // from its '{' on.
+        // from its '{' on, or from the parameter list before it when it is a
+        // function's body (a group inside the list broke the head).
         if (ts_node_is_error(node) && ts_node_child_count(node) == 1 &&
             std::strcmp(ts_node_type(ts_node_child(node, 0)), "}") == 0) {
             if (!braces) braces = macro_idioms::brace_pairs(copy);
             const std::uint32_t closing = ts_node_start_byte(node);
             auto it = std::lower_bound(braces->begin(), braces->end(), std::pair<std::uint32_t, std::uint32_t>{closing, 0});
-            if (it != braces->end() && it->first == closing) from = std::min<std::size_t>(from, it->second);
+            if (it != braces->end() && it->first == closing) {
+                from = std::min<std::size_t>(from, parameter_list_before(copy, it->second));
+            }
         }
         // From the start of the line before: a directive line ends where the
         // next construct may begin.

@@ -1098,6 +1098,21 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
              "int f(int a) {\n  if (g(a)) {\n    return 1;\n  }\n#if defined(X)\n  else if (h(a) {\n    return 2;\n  }\n"
              "#endif\n  return 0;\n}\n",
          }},
+        {"a qualifier in a group inside the parameter list of a definition",
+         "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+         "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    if (t == NULL) {\n"
+         "        return 0;\n    }\n    return 1;\n}\n\nstatic void *\ncreate(ngx_cycle_t *cycle)\n{\n    return cycle;\n}\n",
+         "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n\n    const\n\n"
+         "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    if (t == NULL) {\n"
+         "        return 0;\n    }\n    return 1;\n}\n\nstatic void *\ncreate(ngx_cycle_t *cycle)\n{\n    return cycle;\n}\n",
+         {
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    return 1;\n}\n",
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t, ngx_log_t *log\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    return 1;\n}\n",
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem();\n    return 1;\n}\n",
+         }},
         {"a calling convention and a pointer modifier in a pointer declarator",
          "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX)(IN SOCKET s, IN int namelen);\n"
          "int f(int a) { return a ? 1 : 0; }\n",
