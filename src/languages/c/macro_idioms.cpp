@@ -121,10 +121,9 @@ bool may_hold_else_led_branch(std::string_view text) {
         const std::string_view name = word_after_hash(text, hash);
         if (!one_of(name, {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef", "else"})) continue;
         std::size_t i = spliced_line_end(text, static_cast<std::size_t>(name.data() - text.data()) + name.size());
-        while (i < text.size() && ((kByteClasses[static_cast<unsigned char>(text[i])] & kBlank) || text[i] == '\n')) ++i;
-        if (text.substr(i, 4) == "else" && (i + 4 == text.size() || !ident_char(static_cast<unsigned char>(text[i + 4])))) {
-            return true;
-        }
+        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        while (i < text.size() && ((kByteClasses[byte(i)] & kBlank) || text[i] == '\n')) ++i;
+        if (text.substr(i, 4) == "else" && (i + 4 == text.size() || !ident_char(byte(i + 4)))) return true;
         hash = i - 1;
     }
     return false;

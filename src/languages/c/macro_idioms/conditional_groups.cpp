@@ -169,7 +169,8 @@ void Blanker::conditional_groups() {
             // (`int wmain(…)⏎#else⏎int main(…)⏎#endif⏎{`) miss no ';'.
             const bool head_before_body = last_token >= 0 && lexed_.tokens[last_token].byte == ')' && after >= 0 &&
                                           lexed_.tokens[after].byte == '{';
-            splits = splits || else_led || !balanced || (!boundary(last_token) && (!missing_semicolon || head_before_body));
+            splits = splits || else_led || !balanced ||
+                     (!boundary(last_token) && (!missing_semicolon || head_before_body));
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).
