@@ -53,27 +53,33 @@ std::optional<std::uint32_t> missing_semicolon(std::string_view text, TSNode def
     TSNode d = ts_node_child_by_field_id(definition, s.declarator);
     while (!ts_node_is_null(d) && s.wrapped_declarator.contains(d)) d = ts_node_child_by_field_id(d, s.declarator);
     if (!s.function_declarator.contains(d)) return std::nullopt;
-    std::vector<std::string_view> names;
-    bool only_names = true, after_parameters = false;
-    std::optional<std::uint32_t> line;
+    // The names after the parameter list, most often none.
+    TSNode parameters{};
+    std::vector<TSNode> after;
     zarnu_tree_sitter::for_each_child(d, [&](TSNode child) {
         if (s.parameters.contains(child)) {
-            after_parameters = true;
-            zarnu_tree_sitter::for_each_child(child, [&](TSNode parameter) {
-                if (!ts_node_is_named(parameter)) return;
-                const std::string_view name = lone_name(text, parameter);
-                only_names = only_names && !name.empty();
-                names.push_back(name);
-            });
-            return;
+            parameters = child;
+        } else if (!ts_node_is_null(parameters) && s.identifier.contains(child)) {
+            after.push_back(child);
         }
-        if (!after_parameters || !s.identifier.contains(child)) return;
+    });
+    if (after.empty()) return std::nullopt;
+    std::vector<std::string_view> names;
+    bool only_names = true;
+    zarnu_tree_sitter::for_each_child(parameters, [&](TSNode parameter) {
+        if (!ts_node_is_named(parameter)) return;
+        const std::string_view name = lone_name(text, parameter);
+        only_names = only_names && !name.empty();
+        names.push_back(name);
+    });
+    std::optional<std::uint32_t> line;
+    for (const TSNode child : after) {
         const std::string_view word = zarnu_tree_sitter::node_bytes(text, child);
         const bool type_word = (macro_idioms::word_class(word) & macro_idioms::kTypeWord) != 0 || word == "register";
         const bool parameter_name =
             only_names && !names.empty() && std::find(names.begin(), names.end(), word) != names.end();
         if (type_word || parameter_name) line = ts_node_start_point(child).row + 1;
-    });
+    }
     return line;
 }
 
