@@ -4,6 +4,7 @@
 //   tree_sitter_corpus bench [--repeat N] PATH...    C files: parse-only vs analysis
 //   tree_sitter_corpus retry [--files] PATH...       C files: what the macro retry costs in code
 //   tree_sitter_corpus cost on|off PATH...           C files: one analysis pass, retry on or off
+//   tree_sitter_corpus cost ab [--repeat N] PATH...  C files: CPU time, retry on and off in turn
 //   tree_sitter_corpus digest PATH...                C files: a digest of each analysis
 //
 // A PATH of the form @FILE names a file that lists files, one a line.
@@ -32,9 +33,11 @@
 // retry, inside analyze_all(): instruction counts of that function alone,
 // which a busy machine does not disturb, come from
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*analyze_all*'
+// (bench/c_retry_cost.sh runs both on a sample drawn by a seed).
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -202,7 +205,7 @@ int bench(const std::vector<std::string>& roots, int repeat) {
             // What every file pays before its walk: the look for a shape the
             // grammar misreads and for typos it reads as macros.
             const TSNode first_root = parsed.value().root();
-            if (!ts_node_has_error(first_root)) sink += language.misread(first_root) ? 1 : 0;
+            if (!ts_node_has_error(first_root)) sink += language.misread(f.text, first_root) ? 1 : 0;
             sink += language.hidden_errors(f.text, first_root).size();
             auto t1 = Clock::now();
             check_ms += std::chrono::duration<double, std::milli>(t1 - tc).count();
@@ -438,14 +441,47 @@ int retry(const std::vector<std::string>& roots, bool list_files) {
     return sink;
 }
 
-int cost(const std::vector<std::string>& roots, bool with_retry) {
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// mode "on" or "off": one pass with or without the retry. Mode "ab": N
+// rounds of a pass with the retry then one without, in this thread's CPU
+// time, so that load spread over the minutes falls on both alike; prints
+// each round and the median ratio.
+int cost(const std::vector<std::string>& roots, const std::string& mode, int repeat) {
     std::vector<zarnu_core::SourceFile> files;
     for (const fs::path& p : collect(roots, false)) files.emplace_back(p.string(), read(p));
-    zarnu_tree_sitter::TreeSitterLanguage language = zarnu_c::c_language();
-    if (!with_retry) language.retry_text = nullptr;
-    const zarnu_tree_sitter::TreeSitterAnalyzer analyzer(language);
-    const std::size_t spaces = analyze_all(analyzer, files);
-    std::printf("files=%zu spaces=%zu retry=%s\n", files.size(), spaces, with_retry ? "on" : "off");
+    zarnu_tree_sitter::TreeSitterLanguage without = zarnu_c::c_language();
+    without.retry_text = nullptr;
+    const zarnu_tree_sitter::TreeSitterAnalyzer with_retry(zarnu_c::c_language());
+    const zarnu_tree_sitter::TreeSitterAnalyzer without_retry(without);
+    if (mode != "ab") {
+        const std::size_t spaces = analyze_all(mode == "on" ? with_retry : without_retry, files);
+        std::printf("files=%zu spaces=%zu retry=%s\n", files.size(), spaces, mode.c_str());
+        return 0;
+    }
+    std::vector<double> on, off, ratios;
+    std::size_t sink = 0;
+    for (int round = 0; round < repeat; ++round) {
+        double t = thread_cpu_ms();
+        sink += analyze_all(with_retry, files);
+        on.push_back(thread_cpu_ms() - t);
+        t = thread_cpu_ms();
+        sink += analyze_all(without_retry, files);
+        off.push_back(thread_cpu_ms() - t);
+        ratios.push_back(on.back() / off.back());
+        std::printf("round %d: retry on %.1f ms, off %.1f ms CPU: %.3f\n", round + 1, on.back(), off.back(), ratios.back());
+    }
+    std::printf("files=%zu rounds=%d median CPU on %.1f ms, off %.1f ms: median ratio %.3f (sink %zu)\n", files.size(),
+                repeat, median(on), median(off), median(ratios), sink % 10);
     return 0;
 }
 
@@ -485,7 +521,7 @@ int digest(const std::vector<std::string>& roots) {
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s scan [--slow-ms N] PATH... | bench [--repeat N] PATH... | retry [--files] PATH... | "
-                     "cost on|off PATH... | digest PATH...\n", argv[0]);
+                     "cost on|off|ab [--repeat N] PATH... | digest PATH...\n", argv[0]);
         return 2;
     }
     std::string mode = argv[1];
@@ -510,8 +546,8 @@ int main(int argc, char** argv) {
         if (mode == "bench") return bench(roots, repeat);
         if (mode == "retry") return retry(roots, list_files);
         if (mode == "digest") return digest(roots);
-        if (mode == "cost" && !roots.empty() && (roots[0] == "on" || roots[0] == "off")) {
-            return cost(std::vector<std::string>(roots.begin() + 1, roots.end()), roots[0] == "on");
+        if (mode == "cost" && !roots.empty() && (roots[0] == "on" || roots[0] == "off" || roots[0] == "ab")) {
+            return cost(std::vector<std::string>(roots.begin() + 1, roots.end()), roots[0], repeat);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

@@ -9,6 +9,7 @@
 
 #include "languages/c/hidden_typos.hpp"
 #include "languages/c/macro_idioms.hpp"
+#include "languages/c/misread_heads.hpp"
 #include "languages/c/walker.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/symbol_table.hpp"
@@ -28,6 +29,24 @@ bool holds_constructs(const char* type) {
         if (std::strcmp(type, k) == 0) return true;
     }
     return false;
+}
+
+// The '(' of the parenthesised list that ends right before the '{' at
+// `brace` (white space between), or `brace` when none does; the list is
+// looked for within a few kilobytes, comments and literals not told apart.
+std::size_t parameter_list_before(std::string_view text, std::size_t brace) {
+    constexpr std::size_t kFarthest = 4096;
+    std::size_t i = brace;
+    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\r' || text[i - 1] == '\n')) --i;
+    if (i == 0 || text[i - 1] != ')') return brace;
+    int depth = 0;
+    for (std::size_t at = i; at > 0 && brace - at < kFarthest; --at) {
+        const char c = text[at - 1];
+        depth += c == ')' ? 1 : c == '(' ? -1 : 0;
+        if (depth == 0) return at - 1;
+        if (c == ';' || c == '{' || c == '}') break;
+    }
+    return brace;
 }
 
 }  // namespace
@@ -82,13 +101,16 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         std::size_t from = construct.from;
         // A lone '}' left over once an error earlier in its block broke the
         // parse there: its block, as the copy pairs the braces, went wrong
-        // from its '{' on.
+        // from its '{' on, or from the parameter list before it when it is a
+        // function's body (a group inside the list broke the head).
         if (ts_node_is_error(node) && ts_node_child_count(node) == 1 &&
             std::strcmp(ts_node_type(ts_node_child(node, 0)), "}") == 0) {
             if (!braces) braces = macro_idioms::brace_pairs(copy);
             const std::uint32_t closing = ts_node_start_byte(node);
             auto it = std::lower_bound(braces->begin(), braces->end(), std::pair<std::uint32_t, std::uint32_t>{closing, 0});
-            if (it != braces->end() && it->first == closing) from = std::min<std::size_t>(from, it->second);
+            if (it != braces->end() && it->first == closing) {
+                from = std::min<std::size_t>(from, parameter_list_before(copy, it->second));
+            }
         }
         // From the start of the line before: a directive line ends where the
         // next construct may begin.
@@ -131,7 +153,7 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
 }
 
 std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root) {
-    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::old_style_pointer_copy(text);
+    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::misread_copy(text);
     if (!copy) return std::nullopt;
     if (ts_node_has_error(first_root) && !copy_explains_errors(first_root, text, copy->text)) return std::nullopt;
     return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
@@ -158,12 +180,34 @@ bool block_at_file_level(TSNode root) {
     return found;
 }
 
+namespace {
+
+// Errors the grammar reads as valid code: typos read as macros, heads of
+// old-style definitions without their ';', and `else` read as a type.
+std::vector<std::uint32_t> hidden_error_lines(std::string_view text, TSNode root) {
+    std::vector<std::uint32_t> lines = hidden_typo_lines(text, root);
+    const std::vector<std::uint32_t> heads = old_style_head_lines(text, root);
+    const std::vector<std::uint32_t> elses = else_as_type_lines(text, root);
+    if (heads.empty() && elses.empty()) return lines;
+    lines.insert(lines.end(), heads.begin(), heads.end());
+    lines.insert(lines.end(), elses.begin(), elses.end());
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+bool misread(std::string_view text, TSNode first_root) {
+    return block_at_file_level(first_root) || macro_idioms::may_hold_else_led_branch(text);
+}
+
 zarnu_tree_sitter::TreeSitterLanguage c_language() {
     zarnu_tree_sitter::TreeSitterLanguage c{zarnu_core::Language::C, zarnu_core::AnalysisBackend::Kind::TreeSitter,
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
     c.retry_text = &retry_copy;
-    c.misread = &block_at_file_level;
-    c.hidden_errors = &hidden_typo_lines;
+    c.misread = &misread;
+    c.hidden_errors = &hidden_error_lines;
     return c;
 }
 

@@ -14,8 +14,8 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
 
 // The copy for the second parse: the macro idioms blanked, or nothing when
 // there are none or when the first parse has an error they do not explain;
-// for a first parse without errors, only the stars of old-style definitions
-// that return a pointer (see block_at_file_level).
+// for a first parse without errors, only what the grammar misreads (see
+// misread()).
 std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root);
 
 // Whether a tree holds a block among the declarations of the file level (or
@@ -23,6 +23,11 @@ std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TS
 // old-style definition that returns a pointer, having read its head as a
 // declaration.
 bool block_at_file_level(TSNode root);
+
+// Whether a tree without errors may be misread: a block at file level, or
+// a conditional branch that begins with `else` (`else if (a) {…}` alone in
+// a group reads as a definition of `if`).
+bool misread(std::string_view text, TSNode first_root);
 
 // Metrics of C source files: tree-sitter parse, hook-driven walk with the C
 // hooks, syntax diagnostics. Holds no state.

@@ -1,6 +1,7 @@
 #include "languages/c/hidden_typos.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_set>
 
@@ -16,22 +17,47 @@ namespace {
 
 namespace mi = macro_idioms;
 
-// A keyword of a parameter's type with two neighbouring letters swapped
-// (`itn`, `hcar`, `ocnst`), three-letter ones included.
-bool misspelt_type_word(std::string_view w) {
-    if (w.size() < 3 || w.size() > 8) return false;
-    if (mi::word_class(w) & mi::kMisspeltWord) return true;
-    for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned", "const",
-                               "volatile", "struct", "union", "enum", "register"}) {
-        if (k.size() != w.size() || k == w) continue;
-        std::size_t i = 0;
-        while (k[i] == w[i]) ++i;
-        if (i + 1 < k.size() && k[i] == w[i + 1] && k[i + 1] == w[i] && k.substr(i + 2) == w.substr(i + 2)) return true;
-    }
-    return false;
+// The keywords of a parameter's type with two neighbouring letters swapped
+// (`itn`, `hcar`, `ocnst`), three-letter ones included, with a bit for each
+// first byte and length that one of them has: most names are passed by it.
+struct SwappedTypeWords {
+    std::vector<std::string> words;
+    std::array<std::uint16_t, 128> lengths{};
+};
+
+const SwappedTypeWords& swapped_type_words() {
+    static const SwappedTypeWords table = [] {
+        SwappedTypeWords out;
+        for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned",
+                                   "const", "volatile", "struct", "union", "enum", "register"}) {
+            for (std::size_t i = 0; i + 1 < k.size(); ++i) {
+                std::string w(k);
+                std::swap(w[i], w[i + 1]);
+                if (w == k) continue;
+                out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
+                out.words.push_back(std::move(w));
+            }
+        }
+        return out;
+    }();
+    return table;
 }
 
-bool sign_or_size(std::string_view w) { return mi::one_of(w, {"long", "short", "signed", "unsigned"}); }
+// `word_class` is mi::word_class(w), when known.
+bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
+    if (w.size() < 3 || w.size() > 8) return false;
+    if (word_class & mi::kMisspeltWord) return true;
+    const SwappedTypeWords& swapped = swapped_type_words();
+    const auto first = static_cast<unsigned char>(w[0]);
+    if (first >= swapped.lengths.size() || !((swapped.lengths[first] >> w.size()) & 1u)) return false;
+    return std::find(swapped.words.begin(), swapped.words.end(), w) != swapped.words.end();
+}
+
+bool misspelt_type_word(std::string_view w) { return misspelt_type_word(w, mi::word_class(w)); }
+
+bool sign_or_size(std::string_view w, std::uint8_t word_class) {
+    return (word_class & mi::kTypeWord) && mi::one_of(w, {"long", "short", "signed", "unsigned"});
+}
 
 // A word of C's own (a type, a specifier, a statement word): never a name
 // the shapes below are about.
@@ -41,24 +67,80 @@ bool c_word(std::string_view w) {
            mi::one_of(w, {"return", "case", "sizeof", "extern", "asm", "__asm__", "__asm"});
 }
 
+// The end of the directive line whose '#' is at `hash` (the line feed
+// that ends it, its spliced lines passed over), or 0 for a '#' with no
+// directive name after it.
+std::size_t directive_end(std::string_view t, std::size_t hash) {
+    const std::string_view name = mi::word_after_hash(t, hash);
+    if (name.empty()) return 0;
+    return mi::spliced_line_end(t, static_cast<std::size_t>(name.data() - t.data()) + name.size());
+}
+
+// The first byte at or after `i` that is neither white space nor in a
+// comment or a directive line.
+std::size_t next_code(std::string_view t, std::size_t i) {
+    const std::size_t n = t.size();
+    bool line_start = false;
+    while (i < n) {
+        const char c = t[i];
+        if (c == '\n') {
+            line_start = true;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+        } else if (c == '/' && i + 1 < n && t[i + 1] == '*') {
+            const std::size_t end = t.find("*/", i + 2);
+            i = end == std::string_view::npos ? n : end + 2;
+            line_start = false;
+        } else if (c == '/' && i + 1 < n && t[i + 1] == '/') {
+            while (i < n && t[i] != '\n') ++i;
+        } else if (const std::size_t end = c == '#' && line_start ? directive_end(t, i) : 0) {
+            i = end;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
 // Whether the text may hold one of the shapes: a name beside a string
-// literal (white space between), or a name after '(' or ',' before a sign or
-// size keyword. One pass over the bytes, comments and literals skipped;
-// directive lines are read as code (a shape there costs only the tree pass).
+// literal (white space between), a name after '(' or ',' before a sign or
+// size keyword, or one after such a keyword followed by more than the end
+// of a declarator. One pass over the bytes, comments, literals and
+// directive lines skipped.
 bool may_hold_typos(std::string_view t) {
     const std::size_t n = t.size();
     // The last two words or punctuators before the current position: a word
-    // as its text, a punctuator as one byte.
+    // as its text (and word class), a punctuator as one byte.
     std::string_view last, before_last;
     bool last_word = false;
-    auto push = [&](std::string_view token, bool word) {
+    std::uint8_t last_class = 0;
+    auto push = [&](std::string_view token, bool word, std::uint8_t word_class = 0) {
         before_last = last;
         last = token;
         last_word = word;
+        last_class = word_class;
     };
     std::size_t i = 0;
+    // Whether only white space stands between the last line feed and i.
+    bool line_start = true;
     while (i < n) {
         const char c = t[i];
+        if (c == '#' && line_start) {
+            // The tree reads no concatenation or parameter in a directive
+            // line (a condition's expression has none): the line is passed
+            // over, the words around it kept as they were, as a copy for the
+            // second parse that blanks the line joins them.
+            if (const std::size_t end = directive_end(t, i)) {
+                i = end;
+                continue;
+            }
+        }
+        if (c == '\n') {
+            line_start = true;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v') {
+            line_start = false;
+        }
         if (c == '/' && i + 1 < n && t[i + 1] == '*') {
             const std::size_t end = t.find("*/", i + 2);
             i = end == std::string_view::npos ? n : end + 2;
@@ -77,8 +159,7 @@ bool may_hold_typos(std::string_view t) {
             push(t.substr(j < n ? j : n - 1, 1), false);
             if (c == '"') {
                 // A word after the literal.
-                std::size_t k = i;
-                while (k < n && (t[k] == ' ' || t[k] == '\t' || t[k] == '\r' || t[k] == '\n')) ++k;
+                const std::size_t k = next_code(t, i);
                 if (k < n && mi::ident_start(static_cast<unsigned char>(t[k]))) {
                     std::size_t e = k;
                     while (e < n && mi::ident_char(static_cast<unsigned char>(t[e]))) ++e;
@@ -89,16 +170,19 @@ bool may_hold_typos(std::string_view t) {
             std::size_t e = i;
             while (e < n && mi::ident_char(static_cast<unsigned char>(t[e]))) ++e;
             const std::string_view word = t.substr(i, e - i);
-            if (misspelt_type_word(word)) return true;
-            if (sign_or_size(word) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
+            const std::uint8_t word_class = mi::word_class(word);
+            if (misspelt_type_word(word, word_class)) return true;
+            if (sign_or_size(word, word_class) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
                 (before_last == "(" || before_last == ",")) {
                 return true;
             }
-            if (last_word && sign_or_size(last) && mi::plain_lower_case(word) && !c_word(word) &&
-                (before_last == "(" || before_last == ",")) {
-                return true;
+            // After a sign or size keyword, a name that more follows than the
+            // end of a declarator (a qualifier may stand before the keyword).
+            if (last_word && sign_or_size(last, last_class) && mi::plain_lower_case(word) && !c_word(word)) {
+                const std::size_t after = next_code(t, e);
+                if (after >= n || std::string_view(",);=[").find(t[after]) == std::string_view::npos) return true;
             }
-            push(word, true);
+            push(word, true, word_class);
             i = e;
         } else if (mi::digit(static_cast<unsigned char>(c))) {
             while (i < n && mi::ident_char(static_cast<unsigned char>(t[i]))) ++i;
@@ -112,9 +196,12 @@ bool may_hold_typos(std::string_view t) {
 }
 
 struct Symbols {
-    zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field;
-    TSFieldId declarator, name, function, argument;
+    zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
+        with_declarator;
+    TSFieldId declarator;
 };
+
+constexpr std::uint32_t kNoFields = static_cast<std::uint32_t>(-1);
 
 const Symbols& symbols() {
     static const Symbols s = [] {
@@ -127,10 +214,13 @@ const Symbols& symbols() {
                        {c, {"preproc_def", "preproc_function_def"}},
                        {c, {"call_expression"}},
                        {c, {"field_expression"}},
-                       ts_language_field_id_for_name(c, "declarator", 10),
-                       ts_language_field_id_for_name(c, "name", 4),
-                       ts_language_field_id_for_name(c, "function", 8),
-                       ts_language_field_id_for_name(c, "argument", 8)};
+                       // The kinds with a `declarator` field.
+                       {c,
+                        {"abstract_array_declarator", "abstract_function_declarator", "abstract_pointer_declarator",
+                         "array_declarator", "declaration", "field_declaration", "function_declarator",
+                         "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
+                         "type_definition", "type_descriptor"}},
+                       ts_language_field_id_for_name(c, "declarator", 10)};
     }();
     return s;
 }
@@ -154,59 +244,81 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     std::vector<Found> beside_literals, misspelt;
     // The standard streams and errno: variables whatever their macros.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno"}) declared.insert(v);
-    // One walk with a cursor, for the field of each node.
+    // One node walk. The field of a node is read only where a field matters:
+    // `declarator` off the children of the kinds that have it, read with a
+    // cursor when such a node is entered; `name` of a #define is its one
+    // identifier child; `function` of a call and `argument` of a member
+    // access are their first child.
+    struct Frame {
+        TSSymbol symbol;
+        std::uint32_t next_child = 0;
+        // Where this node's children's fields start in `fields`, if read.
+        std::uint32_t fields_from = kNoFields;
+    };
+    std::vector<Frame> frames;
+    std::vector<TSFieldId> fields;
     TSTreeCursor cursor = ts_tree_cursor_new(root);
-    std::vector<TSSymbol> parents;
-    for (bool more = true; more;) {
-        const TSNode node = ts_tree_cursor_current_node(&cursor);
-        const TSFieldId field = ts_tree_cursor_current_field_id(&cursor);
-        if (s.identifier.contains(node)) {
-            if (field == s.declarator) declared.insert(node_text(node));
-            if (field == s.name && !parents.empty() && s.defines.contains(parents.back())) defined.insert(node_text(node));
-            if (!parents.empty() && s.concatenated.contains(parents.back())) {
-                beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
+    zarnu_tree_sitter::walk_subtree(
+        root,
+        [&](TSNode node) {
+            const TSSymbol symbol = ts_node_symbol(node);
+            TSFieldId field = 0;
+            bool first_child = false;
+            const Frame* parent = frames.empty() ? nullptr : &frames.back();
+            if (parent != nullptr) {
+                const std::uint32_t index = frames.back().next_child++;
+                first_child = index == 0;
+                if (parent->fields_from != kNoFields) field = fields[parent->fields_from + index];
             }
-        } else if (s.type_identifier.contains(node) && !parents.empty()) {
-            // A parameter's type: a keyword misspelt, or a plain name beside
-            // a sign or size keyword.
-            const bool sized = s.sized.contains(parents.back());
-            const bool in_parameter =
-                s.parameter.contains(parents.back()) ||
-                (sized && parents.size() >= 2 && s.parameter.contains(parents[parents.size() - 2]));
-            const std::string_view name = node_text(node);
-            if (field == s.declarator) typedefs.insert(name);
-            if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
-                misspelt.push_back({name, ts_node_start_point(node).row + 1});
-            }
-        } else if (s.concatenated.contains(node) &&
-                   ((field == s.function && !parents.empty() && s.call.contains(parents.back())) ||
-                    (field == s.argument && !parents.empty() && s.field.contains(parents.back())))) {
-            // A concatenation called, or one whose member is read: a comma
-            // missing before a variable's name, or before a function's that
-            // the file declares (a function-like macro may expand to a
-            // string: `"SIG" ngx_value(n)`).
-            const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
-            if (s.identifier.contains(last)) {
-                const Found found{node_text(last), ts_node_start_point(last).row + 1};
-                if (s.field.contains(parents.back())) {
-                    lines.push_back(found.line);
-                } else {
-                    beside_literals.push_back(found);
+            if (s.identifier.contains(symbol)) {
+                if (field == s.declarator) declared.insert(node_text(node));
+                if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
+                if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
+                    beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
+                }
+            } else if (s.type_identifier.contains(symbol) && parent != nullptr) {
+                // A parameter's type: a keyword misspelt, or a plain name
+                // beside a sign or size keyword.
+                const bool sized = s.sized.contains(parent->symbol);
+                const bool in_parameter =
+                    s.parameter.contains(parent->symbol) ||
+                    (sized && frames.size() >= 2 && s.parameter.contains(frames[frames.size() - 2].symbol));
+                const std::string_view name = node_text(node);
+                if (field == s.declarator) typedefs.insert(name);
+                if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
+                    misspelt.push_back({name, ts_node_start_point(node).row + 1});
+                }
+            } else if (s.concatenated.contains(symbol) && first_child &&
+                       (s.call.contains(parent->symbol) || s.field.contains(parent->symbol))) {
+                // A concatenation called, or one whose member is read: a comma
+                // missing before a variable's name, or before a function's that
+                // the file declares (a function-like macro may expand to a
+                // string: `"SIG" ngx_value(n)`).
+                const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
+                if (s.identifier.contains(last)) {
+                    const Found found{node_text(last), ts_node_start_point(last).row + 1};
+                    if (s.field.contains(parent->symbol)) {
+                        lines.push_back(found.line);
+                    } else {
+                        beside_literals.push_back(found);
+                    }
                 }
             }
-        }
-        if (ts_tree_cursor_goto_first_child(&cursor)) {
-            parents.push_back(ts_node_symbol(node));
-            continue;
-        }
-        while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
-            if (!ts_tree_cursor_goto_parent(&cursor)) {
-                more = false;
-                break;
+            Frame frame{symbol};
+            if (s.with_declarator.contains(symbol)) {
+                frame.fields_from = static_cast<std::uint32_t>(fields.size());
+                ts_tree_cursor_reset(&cursor, node);
+                for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
+                     more = ts_tree_cursor_goto_next_sibling(&cursor)) {
+                    fields.push_back(ts_tree_cursor_current_field_id(&cursor));
+                }
             }
-            parents.pop_back();
-        }
-    }
+            frames.push_back(frame);
+        },
+        [&] {
+            if (frames.back().fields_from != kNoFields) fields.resize(frames.back().fields_from);
+            frames.pop_back();
+        });
     ts_tree_cursor_delete(&cursor);
     for (const Found& f : beside_literals) {
         if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);

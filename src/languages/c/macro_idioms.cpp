@@ -47,7 +47,10 @@ std::optional<MendedCopy> Blanker::run() {
     return build_copy(true);
 }
 
-std::optional<MendedCopy> Blanker::old_style_pointer_copy() {
+std::optional<MendedCopy> Blanker::misread_copy() {
+    only_else_led_ = true;
+    conditional_groups();
+    only_else_led_ = false;
     refresh();
     blank_old_style_pointer_stars();
     if (ranges_.empty()) return std::nullopt;
@@ -108,7 +111,23 @@ std::optional<std::string> blanked_copy(std::string_view text) {
     return std::move(copy->text);
 }
 
-std::optional<MendedCopy> old_style_pointer_copy(std::string_view text) { return Blanker(text).old_style_pointer_copy(); }
+std::optional<MendedCopy> misread_copy(std::string_view text) { return Blanker(text).misread_copy(); }
+
+bool may_hold_else_led_branch(std::string_view text) {
+    for (std::size_t hash = text.find('#'); hash != std::string_view::npos; hash = text.find('#', hash + 1)) {
+        std::size_t b = hash;
+        while (b > 0 && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
+        if (b > 0 && text[b - 1] != '\n') continue;
+        const std::string_view name = word_after_hash(text, hash);
+        if (!one_of(name, {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef", "else"})) continue;
+        std::size_t i = spliced_line_end(text, static_cast<std::size_t>(name.data() - text.data()) + name.size());
+        auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+        while (i < text.size() && ((kByteClasses[byte(i)] & kBlank) || text[i] == '\n')) ++i;
+        if (text.substr(i, 4) == "else" && (i + 4 == text.size() || !ident_char(byte(i + 4)))) return true;
+        hash = i - 1;
+    }
+    return false;
+}
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> brace_pairs(std::string_view text) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;

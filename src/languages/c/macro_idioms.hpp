@@ -52,9 +52,17 @@ struct MendedCopy {
 // blanked_copy() with those stars blanked too.
 std::optional<MendedCopy> mended_copy(std::string_view text);
 
-// Only the stars of old-style pointer definitions blanked: for a text the
-// grammar reads without errors; nothing when it has none.
-std::optional<MendedCopy> old_style_pointer_copy(std::string_view text);
+// For a text the grammar reads without errors but misreads: only the stars
+// of old-style pointer definitions blanked, and the directive lines of
+// conditional groups with a branch that begins with `else` (with their
+// later branches, as blanked_copy() drops them); nothing when it has none
+// of these.
+std::optional<MendedCopy> misread_copy(std::string_view text);
+
+// Whether the text may hold a branch of a conditional group whose first
+// code begins with `else`: a quick look at the line after each #if, #ifdef,
+// #ifndef, #elif or #else line, for a text read without errors.
+bool may_hold_else_led_branch(std::string_view text);
 
 // The braces of `text` that pair up, as (offset of the '}', offset of its
 // '{'), ordered by the '}'; braces in comments, literals and directive

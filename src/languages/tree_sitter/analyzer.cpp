@@ -167,7 +167,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     std::optional<RetryCopy> retry;
     const bool first_errors = ts_node_has_error(parsed.value().root());
     if (lang_.retry_text != nullptr &&
-        (first_errors || (lang_.misread != nullptr && lang_.misread(parsed.value().root())))) {
+        (first_errors || (lang_.misread != nullptr && lang_.misread(source.text, parsed.value().root())))) {
         retry = lang_.retry_text(source.text, parsed.value().root());
         if (retry && retry->text.size() == source.text.size()) {
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, retry->text));

@@ -69,7 +69,7 @@ struct TreeSitterLanguage {
     // For a text parsed without errors: whether the tree holds a shape the
     // grammar misreads, for which `retry_text` is asked all the same; its
     // copy's tree is measured instead when it has no error either.
-    bool (*misread)(TSNode first_root) = nullptr;
+    bool (*misread)(std::string_view text, TSNode first_root) = nullptr;
     // For the measured tree when it has no error: the lines (ascending) of
     // errors the grammar reads as valid code, each reported as an error
     // node of the tree would be.

@@ -795,6 +795,41 @@ TEST(CAnalyzer, OldStyleDefinitionKeepsNearbyErrors) {
     EXPECT_TRUE(a.root.spaces.empty());
 }
 
+// An old-style head whose parameter declaration lacks its ';' reads to the
+// grammar as macros after the parameter list: an error at the line of the
+// missing ';'. Macros after a parameter list stay valid, as does the head
+// with its ';'.
+TEST(CAnalyzer, OldStyleHeadWithoutItsSemicolonIsAnError) {
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<std::uint32_t> error_line;
+        std::size_t functions = 1;
+    } cases[] = {
+        {"pointer head", "char *f(a) int a\n{\n    if (a)\n        return \"x\";\n    return 0;\n}\n", 1},
+        {"pointer head, declaration on its own line", "static char **\nf(a)\n    register int a\n{\n    return 0;\n}\n", 3},
+        {"plain head, two parameters", "int f(a, b)\n    long a\n{\n    return b;\n}\n", 2},
+        {"a typedef name declares a parameter", "long f(n)\n    uLong n\n{\n    return n;\n}\n", 2},
+        {"with its ';'", "char *f(a)\n    int a;\n{\n    return 0;\n}\n", std::nullopt},
+        {"a typedef name with its ';'", "long f(n)\n    uLong n;\n{\n    return n;\n}\n", std::nullopt},
+        {"macros after a parameter list", "void f(void) NORETURN ATTR\n{\n}\nint g(size_t) UNUSED\n{\n    return 0;\n}\n",
+         std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_EQ(a.root.spaces.size(), c.functions);
+        EXPECT_EQ(a.root.spaces[0].kind, SpaceKind::Tag::Function);
+        if (!c.error_line) {
+            EXPECT_TRUE(a.diagnostics.empty());
+            continue;
+        }
+        ASSERT_EQ(a.diagnostics.size(), 1u);
+        EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
+        EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
+    }
+}
+
 // Typos the grammar reads as a macro beside valid code: a comma deleted
 // between a string literal and a name the file declares, a misspelt
 // qualifier before a sign or size keyword in a parameter list. Their valid
@@ -1050,6 +1085,33 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
              "int f(int a) { return a ? 1 : 0; }\n",
              "static ngx_int_t run(pTHX_ ngx_array_t *requires ngx_log_t *log);\n"
              "int f(int a) { return a ? 1 : 0; }\n",
+         }},
+        {"an else-if clause alone in each branch of a group",
+         "int f(int a) {\n  if (g(a)) {\n    return 1;\n  }\n#if defined(X)\n  else if (h(a)) {\n    return 2;\n  }\n"
+         "#elif defined(Y)\n  else if (k(a)) {\n    return 3;\n  }\n#endif\n  return 0;\n}\n",
+         "int f(int a) {\n  if (g(a)) {\n    return 1;\n  }\n\n  else if (h(a)) {\n    return 2;\n  }\n"
+         "\n\n\n\n\n  return 0;\n}\n",
+         {
+             "int f(int a) {\n  if (g(a)) {\n    return 1;\n  }\n#if defined(X)\n  else iff (h(a)) {\n    return 2;\n  }\n"
+             "#endif\n  return 0;\n}\n",
+             "int f(int a) {\n  g(a);\n#if defined(X)\n  else if (h(a)) {\n    return 2;\n  }\n#endif\n  return 0;\n}\n",
+             "int f(int a) {\n  if (g(a)) {\n    return 1;\n  }\n#if defined(X)\n  else if (h(a) {\n    return 2;\n  }\n"
+             "#endif\n  return 0;\n}\n",
+         }},
+        {"a qualifier in a group inside the parameter list of a definition",
+         "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+         "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    if (t == NULL) {\n"
+         "        return 0;\n    }\n    return 1;\n}\n\nstatic void *\ncreate(ngx_cycle_t *cycle)\n{\n    return cycle;\n}\n",
+         "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n\n    const\n\n"
+         "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    if (t == NULL) {\n"
+         "        return 0;\n    }\n    return 1;\n}\n\nstatic void *\ncreate(ngx_cycle_t *cycle)\n{\n    return cycle;\n}\n",
+         {
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    return 1;\n}\n",
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t, ngx_log_t *log\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem());\n    return 1;\n}\n",
+             "static void *create(ngx_cycle_t *cycle);\nstatic int\nparse_time(\n#if V > 1\n    const\n#endif\n"
+             "    ASN1_TIME *t, ngx_log_t *log)\n{\n    BIO *bio;\n\n    bio = BIO_new(BIO_s_mem();\n    return 1;\n}\n",
          }},
         {"a calling convention and a pointer modifier in a pointer declarator",
          "typedef BOOL (PASCAL FAR * LPFN_CONNECTEX)(IN SOCKET s, IN int namelen);\n"

@@ -53,9 +53,13 @@ public:
     explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
 
     std::optional<MendedCopy> run();
-    // Only the stars of old-style pointer definitions blanked (see
-    // old_style_pointer_stars()); nothing when there are none.
-    std::optional<MendedCopy> old_style_pointer_copy();
+    // For a text the grammar reads without errors but misreads: only the
+    // stars of old-style pointer definitions blanked (see
+    // old_style_pointer_stars()), and the directive lines of conditional
+    // groups with a branch that begins with `else` (`}⏎#ifdef A⏎else if
+    // (b) {…}⏎#endif`, read as a definition of `if`), their later branches
+    // with them; nothing when there are none.
+    std::optional<MendedCopy> misread_copy();
 
 private:
     std::string_view str(std::uint32_t token) const {
@@ -173,7 +177,8 @@ private:
     }
 
     // Conditional groups (#if … #elif … #else … #endif) that split a
-    // construct lose their directive lines and every branch but the first.
+    // construct lose their directive lines and every branch but the first;
+    // with only_else_led_, only those with a branch that begins with `else`.
     void conditional_groups();
     // Identifiers that the text #defines as nothing but specifiers and
     // attributes.
@@ -269,6 +274,7 @@ private:
     // Whether a code token went since the last refresh().
     bool stale_ = true;
     bool collecting_ = false;
+    bool only_else_led_ = false;
     // Whether a decision or a brace was blanked outside a dropped branch.
     bool broken_ = false;
     // Per rule (the index rule_): how often it would blank each name.

@@ -104,6 +104,8 @@ void Blanker::conditional_groups() {
         const std::int32_t after = code_after(g.directives.back());
         const bool inside = !boundary(g.before) || (after >= 0 && str(after) == "else");
         bool splits = inside;
+        // Whether a branch continues an if statement of the code before.
+        bool else_led = false;
         // Branches that leave different brackets open do not stand for one
         // another: one of them holds a real error, which must stay seen.
         bool nets_differ = false;
@@ -130,7 +132,7 @@ void Blanker::conditional_groups() {
                     k == 0 ? owner < 0 || groups[owner].depth < g.depth : owner == static_cast<std::int32_t>(gi);
                 if (!seen) continue;
                 // A branch that continues an if statement of the code before.
-                if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") splits = true;
+                if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") else_led = true;
                 last_token = static_cast<std::int32_t>(t);
                 ++tokens;
                 const char c = lexed_.tokens[t].byte;
@@ -167,7 +169,8 @@ void Blanker::conditional_groups() {
             // (`int wmain(…)⏎#else⏎int main(…)⏎#endif⏎{`) miss no ';'.
             const bool head_before_body = last_token >= 0 && lexed_.tokens[last_token].byte == ')' && after >= 0 &&
                                           lexed_.tokens[after].byte == '{';
-            splits = splits || !balanced || (!boundary(last_token) && (!missing_semicolon || head_before_body));
+            splits = splits || else_led || !balanced ||
+                     (!boundary(last_token) && (!missing_semicolon || head_before_body));
             // The branch kept: the first, unless a later one pairs its
             // brackets where the kept one does not, or pairs them too and
             // holds more code (a stub branch before the implementation).
@@ -179,7 +182,7 @@ void Blanker::conditional_groups() {
         }
         // Branches that leave different brackets open do not stand for one
         // another, inside a construct too: dropping one would hide its error.
-        if (!splits || nets_differ) continue;
+        if (!splits || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.
         if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;

@@ -1,5 +1,7 @@
 #include "languages/c/macro_idioms/lexer.hpp"
 
+#include <algorithm>
+
 #include "languages/c/macro_idioms/words.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -9,6 +11,22 @@ std::size_t splice_at(std::string_view t, std::size_t i) {
     if (i + 1 < t.size() && t[i + 1] == '\n') return 2;
     if (i + 2 < t.size() && t[i + 1] == '\r' && t[i + 2] == '\n') return 3;
     return 0;
+}
+
+std::string_view word_after_hash(std::string_view t, std::size_t hash) {
+    std::size_t k = std::min(hash + 1, t.size());
+    while (k < t.size() && (t[k] == ' ' || t[k] == '\t')) ++k;
+    std::size_t e = k;
+    while (e < t.size() && ident_char(static_cast<unsigned char>(t[e]))) ++e;
+    return t.substr(k, e - k);
+}
+
+std::size_t spliced_line_end(std::string_view t, std::size_t from) {
+    for (std::size_t i = t.find('\n', from); i != std::string_view::npos; i = t.find('\n', i + 1)) {
+        const std::size_t before = i > from && t[i - 1] == '\r' ? i - 1 : i;
+        if (before == from || t[before - 1] != '\\') return i;
+    }
+    return t.size();
 }
 
 namespace {

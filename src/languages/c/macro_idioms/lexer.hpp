@@ -88,6 +88,13 @@ inline bool ident_char(unsigned char c) { return kByteClasses[c] & (kIdentStart 
 // The length of a line splice (backslash, optional CR, LF) at `i`, or 0.
 std::size_t splice_at(std::string_view t, std::size_t i);
 
+// The word after the '#' at `hash` (blanks between), empty when none.
+std::string_view word_after_hash(std::string_view t, std::size_t hash);
+
+// The line feed that ends the line going on at `from`, its spliced lines
+// passed over (a directive line's end), or the text's end.
+std::size_t spliced_line_end(std::string_view t, std::size_t from);
+
 // The tokens and directive lines of `t`.
 Lexed lex(std::string_view t);
 

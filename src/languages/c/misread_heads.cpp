@@ -1,0 +1,124 @@
+#include "languages/c/misread_heads.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "languages/c/macro_idioms.hpp"
+#include "languages/c/macro_idioms/words.hpp"
+#include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/symbol_table.hpp"
+#include "languages/tree_sitter/tree_helpers.hpp"
+
+namespace zarnu_c {
+
+namespace {
+
+struct HeadSymbols {
+    zarnu_tree_sitter::SymbolSet holders, definition, function_declarator, wrapped_declarator, parameters, parameter,
+        identifier, type_identifier;
+    TSFieldId declarator;
+};
+
+const HeadSymbols& head_symbols() {
+    static const HeadSymbols s = [] {
+        const TSLanguage* c = tree_sitter_c();
+        return HeadSymbols{{c,
+                            {"translation_unit", "preproc_if", "preproc_ifdef", "preproc_else", "preproc_elif",
+                             "preproc_elifdef", "linkage_specification", "declaration_list"}},
+                           {c, {"function_definition"}},
+                           {c, {"function_declarator"}},
+                           {c, {"pointer_declarator", "parenthesized_declarator", "attributed_declarator"}},
+                           {c, {"parameter_list"}},
+                           {c, {"parameter_declaration"}},
+                           {c, {"identifier"}},
+                           {c, {"type_identifier"}},
+                           ts_language_field_id_for_name(c, "declarator", 10)};
+    }();
+    return s;
+}
+
+// The name of a parameter read as a lone type name (`(a)` of `f(a)`), or of
+// a lone identifier in the list; empty for any other parameter.
+std::string_view lone_name(std::string_view text, TSNode parameter) {
+    const HeadSymbols& s = head_symbols();
+    if (s.identifier.contains(parameter)) return zarnu_tree_sitter::node_bytes(text, parameter);
+    if (!s.parameter.contains(parameter) || ts_node_child_count(parameter) != 1) return {};
+    const TSNode only = ts_node_child(parameter, 0);
+    return s.type_identifier.contains(only) ? zarnu_tree_sitter::node_bytes(text, only) : std::string_view();
+}
+
+// The line of the head's missing ';', if `definition` has one.
+std::optional<std::uint32_t> missing_semicolon(std::string_view text, TSNode definition) {
+    const HeadSymbols& s = head_symbols();
+    TSNode d = ts_node_child_by_field_id(definition, s.declarator);
+    while (!ts_node_is_null(d) && s.wrapped_declarator.contains(d)) d = ts_node_child_by_field_id(d, s.declarator);
+    if (!s.function_declarator.contains(d)) return std::nullopt;
+    // The names after the parameter list, most often none.
+    TSNode parameters{};
+    std::vector<TSNode> after;
+    zarnu_tree_sitter::for_each_child(d, [&](TSNode child) {
+        if (s.parameters.contains(child)) {
+            parameters = child;
+        } else if (!ts_node_is_null(parameters) && s.identifier.contains(child)) {
+            after.push_back(child);
+        }
+    });
+    if (after.empty()) return std::nullopt;
+    std::vector<std::string_view> names;
+    bool only_names = true;
+    zarnu_tree_sitter::for_each_child(parameters, [&](TSNode parameter) {
+        if (!ts_node_is_named(parameter)) return;
+        const std::string_view name = lone_name(text, parameter);
+        only_names = only_names && !name.empty();
+        names.push_back(name);
+    });
+    std::optional<std::uint32_t> line;
+    for (const TSNode child : after) {
+        const std::string_view word = zarnu_tree_sitter::node_bytes(text, child);
+        const bool type_word = (macro_idioms::word_class(word) & macro_idioms::kTypeWord) != 0 || word == "register";
+        const bool parameter_name =
+            only_names && !names.empty() && std::find(names.begin(), names.end(), word) != names.end();
+        if (type_word || parameter_name) line = ts_node_start_point(child).row + 1;
+    }
+    return line;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> old_style_head_lines(std::string_view text, TSNode root) {
+    const HeadSymbols& s = head_symbols();
+    std::vector<std::uint32_t> lines;
+    std::vector<TSNode> stack{root};
+    while (!stack.empty()) {
+        const TSNode node = stack.back();
+        stack.pop_back();
+        zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
+            if (s.definition.contains(child)) {
+                if (auto line = missing_semicolon(text, child)) lines.push_back(*line);
+            } else if (s.holders.contains(child)) {
+                stack.push_back(child);
+            }
+        });
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root) {
+    std::vector<std::uint32_t> lines;
+    if (!macro_idioms::may_hold_else_led_branch(text)) return lines;
+    const HeadSymbols& s = head_symbols();
+    zarnu_tree_sitter::walk_subtree(
+        root,
+        [&](TSNode node) {
+            if (s.type_identifier.contains(node) && zarnu_tree_sitter::node_bytes(text, node) == "else") {
+                lines.push_back(ts_node_start_point(node).row + 1);
+            }
+        },
+        [] {});
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+}  // namespace zarnu_c
