@@ -575,7 +575,7 @@ void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
     std::vector<std::uint32_t>& stack = kept_key_.stack;
     stack.clear();
     for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
-         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+         c = static_cast<const antlr4::RuleContext*>(c->parent)) {
         if (c->parent == nullptr) break;
         stack.push_back(static_cast<std::uint32_t>(c->invokingState));
     }
