@@ -955,9 +955,15 @@ antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, ant
     if (dfa.states.bucket_count() != 0) {
         const std::size_t bucket = dfa.states.bucket(d);
         for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) read_configs(*it);
+        // The set's look-up, comparing the hashes and then the states as
+        // the runtime does, only faster (see ConfigSetEquality).
+        const std::size_t hash = d->hashCode();
+        for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) {
+            antlr4::dfa::DFAState* const known = *it;
+            if (known == d) return known;
+            if (known->hashCode() == hash && state_equality_.equal(*known->configs, *d->configs)) return known;
+        }
     }
-    const auto existing = dfa.states.find(d);
-    if (existing != dfa.states.end()) return *existing;
     d->stateNumber = static_cast<int>(dfa.states.size());
     if (!d->configs->isReadonly()) d->configs->setReadonly(true);
     dfa.states.insert(d);

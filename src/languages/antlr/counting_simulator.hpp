@@ -17,6 +17,7 @@
 #include "atn/SemanticContext.h"
 #include "languages/antlr/address_table.hpp"
 #include "languages/antlr/bracket_depth.hpp"
+#include "languages/antlr/config_equality.hpp"
 #include "languages/antlr/full_context_memo.hpp"
 #include "languages/antlr/look_ahead_memo.hpp"
 #include "languages/antlr/parse_budget.hpp"
@@ -179,6 +180,8 @@ private:
     // another thread added meanwhile; `closures` is what computing it cost.
     antlr4::dfa::DFAState* add_start_state(antlr4::dfa::DFA& dfa, std::unique_ptr<antlr4::atn::ATNConfigSet> configs,
                                            std::uint64_t closures);
+    // Tells whether a computed state is one the cache holds (addDFAState).
+    ConfigSetEquality state_equality_;
     // States computed after the budget was spent, kept out of the cache.
     std::vector<std::unique_ptr<antlr4::dfa::DFAState>> uncached_;
     antlr4::dfa::DFAState* keep_uncached(antlr4::dfa::DFAState* state);

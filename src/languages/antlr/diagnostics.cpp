@@ -21,8 +21,8 @@ void for_each_error_node(antlr4::tree::ParseTree* tree, GoOn go_on, Visit visit)
     while (!stack.empty() && go_on()) {
         antlr4::tree::ParseTree* node = stack.back();
         stack.pop_back();
-        // By exact type (see classify): two dynamic casts a node cost a
-        // twentieth of a Kotlin analysis.
+        // By exact type (see classify): two dynamic casts a node took
+        // about 2% of a run over Kotlin sources.
         const ClassifiedNode c = classify(node);
         if (c.kind == NodeKind::Error) {
             visit(c.token);
