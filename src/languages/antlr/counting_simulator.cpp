@@ -753,23 +753,18 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
     return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
 }
 
-bool CountingSimulator::spend(std::uint64_t work) {
-    if (!budget_.stop_reason.empty()) return false;
-    work_ += work;
-    budget_.prediction_work += work;
-    if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
-    // work_ / steps_ > largest, without a division on every closure step.
-    if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) budget_.largest_per_token = work_ / steps_;
-    if (in_full_context_ && budget_.full_context_stage) {
-        budget_.recovery_work += work;
-        if (budget_.recovery_work > budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
-            budget_.stop_reason = "full-context prediction work of the recovering parse above " +
-                                  std::to_string(budget_.recovery_work_absolute) + " + " +
-                                  std::to_string(budget_.recovery_work_per_token) + " per token of the file";
-            return false;
-        }
+bool CountingSimulator::spend_recovery(std::uint64_t work) {
+    budget_.recovery_work += work;
+    if (budget_.recovery_work <= budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
+        return true;
     }
-    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+    budget_.stop_reason = "full-context prediction work of the recovering parse above " +
+                          std::to_string(budget_.recovery_work_absolute) + " + " +
+                          std::to_string(budget_.recovery_work_per_token) + " per token of the file";
+    return false;
+}
+
+bool CountingSimulator::over_limit() {
     budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
                           std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
     return false;
