@@ -1,7 +1,7 @@
 #include "languages/antlr/tree_nodes.hpp"
 
 #include <array>
-#include <functional>
+#include <cstdint>
 
 #include "RuleContext.h"
 #include "misc/Interval.h"
@@ -10,14 +10,18 @@
 namespace zarnu_antlr {
 
 NodeKind node_kind(const std::type_info& type) {
-    // A small table by address; a type whose slot another holds is looked
-    // up by name again, which gives the same answer.
+    // A table by address, with room for every rule of a grammar; a type
+    // whose slot another took is looked up by name again, with the same
+    // answer. type_info objects lie close together: the address is mixed
+    // before its top bits pick the slot.
     struct Slot {
         const std::type_info* type = nullptr;
         NodeKind kind = NodeKind::Rule;
     };
-    thread_local std::array<Slot, 64> known;
-    Slot& slot = known[std::hash<const void*>{}(&type) % known.size()];
+    constexpr unsigned kSlotBits = 10;
+    thread_local std::array<Slot, std::size_t{1} << kSlotBits> known;
+    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&type)) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = known[static_cast<std::size_t>(mixed >> (64 - kSlotBits))];
     if (slot.type == &type) return slot.kind;
     NodeKind kind = NodeKind::Rule;
     if (type == typeid(Leaf) || type == typeid(antlr4::tree::TerminalNodeImpl)) {
