@@ -18,72 +18,58 @@
 #include "atn/SemanticContext.h"
 #include "atn/SingletonPredictionContext.h"
 #include "languages/antlr/config_equality.hpp"
+#include "stacks.hpp"
 
 namespace {
 
 using antlr4::atn::PredictionContext;
-using EqStack = Ref<PredictionContext>;
+using namespace zarnu_antlr_test_stacks;
 
-constexpr std::size_t kEqEnd = PredictionContext::EMPTY_RETURN_STATE;
-
-EqStack eq_empty() { return PredictionContext::EMPTY; }
-EqStack eq_push(const EqStack& parent, std::size_t return_state) {
-    return antlr4::atn::SingletonPredictionContext::create(parent, return_state);
-}
-EqStack eq_array(std::vector<EqStack> parents, std::vector<std::size_t> return_states) {
-    return std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, return_states);
-}
-// A stack of return states, outermost first.
-EqStack eq_chain(std::initializer_list<std::size_t> return_states) {
-    EqStack s = eq_empty();
-    for (const std::size_t r : return_states) s = eq_push(s, r);
-    return s;
-}
 // A deep stack whose two branches meet again below: the runtime walks it
 // as the tree it unfolds to.
-EqStack eq_diamond(std::size_t bottom) {
-    EqStack s = eq_chain({1, 2, 3});
+Stack eq_diamond(std::size_t bottom) {
+    Stack s = chain({1, 2, 3});
     for (std::size_t level = 0; level < 12; ++level) {
-        s = eq_array({s, s}, {10 + level, 40 + level});
+        s = many({s, s}, {10 + level, 40 + level});
     }
-    return eq_push(s, bottom);
+    return one(s, bottom);
 }
 
 struct StackRow {
     const char* name;
-    EqStack a, b;
+    Stack a, b;
     bool equal;
 };
 
 TEST(ConfigSetEquality, StacksCompareAsTheRuntimeCompares) {
     const std::vector<StackRow> rows = {
-        {"equal chains", eq_chain({1, 5, 9}), eq_chain({1, 5, 9}), true},
+        {"equal chains", chain({1, 5, 9}), chain({1, 5, 9}), true},
         {"one object", nullptr, nullptr, true},
-        {"return states differ at the top", eq_chain({1, 5, 9}), eq_chain({1, 5, 8}), false},
-        {"return states differ at the bottom", eq_chain({1, 5, 9}), eq_chain({2, 5, 9}), false},
-        {"different depths", eq_chain({5, 9}), eq_chain({1, 5, 9}), false},
-        {"the empty stack and a chain", eq_empty(), eq_chain({1}), false},
-        {"a chain and the empty stack", eq_chain({1}), eq_empty(), false},
-        {"equal arrays", eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}), eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}), true},
-        {"arrays whose parents differ", eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}),
-         eq_array({eq_chain({1}), eq_chain({4})}, {3, 8}), false},
-        {"arrays whose return states differ", eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}),
-         eq_array({eq_chain({1}), eq_chain({2})}, {3, 9}), false},
-        {"arrays ending in the empty stack", eq_array({eq_chain({1}), nullptr}, {3, kEqEnd}),
-         eq_array({eq_chain({1}), nullptr}, {3, kEqEnd}), true},
-        {"the empty end against a parent", eq_array({eq_chain({1}), nullptr}, {3, kEqEnd}),
-         eq_array({eq_chain({1}), eq_chain({1})}, {3, kEqEnd}), false},
-        {"an array of one and a singleton", eq_array({eq_chain({1})}, {3}), eq_chain({1, 3}), false},
-        {"a singleton and an array of one", eq_chain({1, 3}), eq_array({eq_chain({1})}, {3}), false},
-        {"chains over arrays", eq_push(eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}), 7),
-         eq_push(eq_array({eq_chain({1}), eq_chain({2})}, {3, 8}), 7), true},
+        {"return states differ at the top", chain({1, 5, 9}), chain({1, 5, 8}), false},
+        {"return states differ at the bottom", chain({1, 5, 9}), chain({2, 5, 9}), false},
+        {"different depths", chain({5, 9}), chain({1, 5, 9}), false},
+        {"the empty stack and a chain", empty(), chain({1}), false},
+        {"a chain and the empty stack", chain({1}), empty(), false},
+        {"equal arrays", many({chain({1}), chain({2})}, {3, 8}), many({chain({1}), chain({2})}, {3, 8}), true},
+        {"arrays whose parents differ", many({chain({1}), chain({2})}, {3, 8}),
+         many({chain({1}), chain({4})}, {3, 8}), false},
+        {"arrays whose return states differ", many({chain({1}), chain({2})}, {3, 8}),
+         many({chain({1}), chain({2})}, {3, 9}), false},
+        {"arrays ending in the empty stack", many({chain({1}), nullptr}, {3, kEnd}),
+         many({chain({1}), nullptr}, {3, kEnd}), true},
+        {"the empty end against a parent", many({chain({1}), nullptr}, {3, kEnd}),
+         many({chain({1}), chain({1})}, {3, kEnd}), false},
+        {"an array of one and a singleton", many({chain({1})}, {3}), chain({1, 3}), false},
+        {"a singleton and an array of one", chain({1, 3}), many({chain({1})}, {3}), false},
+        {"chains over arrays", one(many({chain({1}), chain({2})}, {3, 8}), 7),
+         one(many({chain({1}), chain({2})}, {3, 8}), 7), true},
         {"shared branches, equal", eq_diamond(99), eq_diamond(99), true},
         {"shared branches, different tops", eq_diamond(99), eq_diamond(98), false},
     };
     zarnu_antlr::ConfigSetEquality equality;
     for (const StackRow& row : rows) {
-        const EqStack a = row.a != nullptr ? row.a : eq_chain({4, 4});
-        const EqStack b = row.a != nullptr ? row.b : a;
+        const Stack a = row.a != nullptr ? row.a : chain({4, 4});
+        const Stack b = row.a != nullptr ? row.b : a;
         EXPECT_EQ(*a == *b, row.equal) << row.name << ": the runtime";
         EXPECT_EQ(equality.equal(*a, *b), row.equal) << row.name;
         // Again, with the pairs of the first comparison remembered.
@@ -111,10 +97,10 @@ private:
 
 std::unique_ptr<antlr4::atn::ATNConfigSet> eq_set(EqStates& states, bool full_context = false) {
     auto set = std::make_unique<antlr4::atn::ATNConfigSet>(full_context);
-    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(1), 1, eq_chain({7, 3, 5})));
+    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(1), 1, chain({7, 3, 5})));
     set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(2), 1, eq_diamond(3)));
-    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(1), 2, eq_chain({7, 3, 5})));
-    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(3), 2, eq_array({eq_chain({1}), nullptr}, {6, kEqEnd})));
+    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(1), 2, chain({7, 3, 5})));
+    set->add(std::make_shared<antlr4::atn::ATNConfig>(states.at(3), 2, many({chain({1}), nullptr}, {6, kEnd})));
     return set;
 }
 
@@ -127,18 +113,18 @@ TEST(ConfigSetEquality, SetsCompareAsTheRuntimeCompares) {
     const std::vector<SetRow> rows = {
         {"equal sets", [](auto&) {}, true},
         {"an alternative differs",
-         [&](auto& s) { replace(s, 0, std::make_shared<ATNConfig>(states.at(1), 3, eq_chain({7, 3, 5}))); }, false},
+         [&](auto& s) { replace(s, 0, std::make_shared<ATNConfig>(states.at(1), 3, chain({7, 3, 5}))); }, false},
         {"a state differs",
-         [&](auto& s) { replace(s, 0, std::make_shared<ATNConfig>(states.at(4), 1, eq_chain({7, 3, 5}))); }, false},
+         [&](auto& s) { replace(s, 0, std::make_shared<ATNConfig>(states.at(4), 1, chain({7, 3, 5}))); }, false},
         {"a stack differs deep down",
          [&](auto& s) { replace(s, 1, std::make_shared<ATNConfig>(states.at(2), 1, eq_diamond(4))); }, false},
         {"two configurations swapped", [](auto& s) { std::swap(s.configs[0], s.configs[2]); }, false},
         {"one configuration more",
-         [&](auto& s) { s.configs.push_back(std::make_shared<ATNConfig>(states.at(4), 1, eq_chain({2}))); }, false},
+         [&](auto& s) { s.configs.push_back(std::make_shared<ATNConfig>(states.at(4), 1, chain({2}))); }, false},
         {"a predicate",
          [&](auto& s) {
              replace(s, 0,
-                     std::make_shared<ATNConfig>(states.at(1), 1, eq_chain({7, 3, 5}),
+                     std::make_shared<ATNConfig>(states.at(1), 1, chain({7, 3, 5}),
                                                  std::make_shared<antlr4::atn::SemanticContext::Predicate>(2, 0, false)));
          },
          false},
