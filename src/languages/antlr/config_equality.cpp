@@ -58,7 +58,8 @@ bool ConfigSetEquality::equal(antlr4::atn::ATNConfigSet& a, antlr4::atn::ATNConf
 
 bool ConfigSetEquality::equal(const antlr4::atn::ATNConfig& a, const antlr4::atn::ATNConfig& b) {
     return a.state->stateNumber == b.state->stateNumber && a.alt == b.alt &&
-           (a.context == b.context || stacks_equal(*a.context, *b.context)) && *a.semanticContext == *b.semanticContext &&
+           (a.context == b.context || stacks_equal(*a.context, *b.context)) &&
+           *a.semanticContext == *b.semanticContext &&
            a.isPrecedenceFilterSuppressed() == b.isPrecedenceFilterSuppressed();
 }
 

@@ -20,7 +20,8 @@ NodeKind node_kind(const std::type_info& type) {
     };
     constexpr unsigned kSlotBits = 10;
     thread_local std::array<Slot, std::size_t{1} << kSlotBits> known;
-    const std::uint64_t mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&type)) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&type)) * 0x9E3779B97F4A7C15ull;
     Slot& slot = known[static_cast<std::size_t>(mixed >> (64 - kSlotBits))];
     if (slot.type == &type) return slot.kind;
     NodeKind kind = NodeKind::Rule;

@@ -123,9 +123,8 @@ TEST(ConfigSetEquality, SetsCompareAsTheRuntimeCompares) {
          [&](auto& s) { s.configs.push_back(std::make_shared<ATNConfig>(states.at(4), 1, chain({2}))); }, false},
         {"a predicate",
          [&](auto& s) {
-             replace(s, 0,
-                     std::make_shared<ATNConfig>(states.at(1), 1, chain({7, 3, 5}),
-                                                 std::make_shared<antlr4::atn::SemanticContext::Predicate>(2, 0, false)));
+             const auto predicate = std::make_shared<antlr4::atn::SemanticContext::Predicate>(2, 0, false);
+             replace(s, 0, std::make_shared<ATNConfig>(states.at(1), 1, chain({7, 3, 5}), predicate));
          },
          false},
         {"the precedence filter suppressed", [](auto& s) { s.configs[3]->setPrecedenceFilterSuppressed(true); }, false},
