@@ -580,7 +580,7 @@ void CountingSimulator::memo_key(antlr4::RuleContext* ctx) {
     std::vector<std::uint32_t>& stack = kept_key_.stack;
     stack.clear();
     for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
-         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+         c = static_cast<const antlr4::RuleContext*>(c->parent)) {
         if (c->parent == nullptr) break;
         stack.push_back(static_cast<std::uint32_t>(c->invokingState));
     }
@@ -758,23 +758,18 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
     return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
 }
 
-bool CountingSimulator::spend(std::uint64_t work) {
-    if (!budget_.stop_reason.empty()) return false;
-    work_ += work;
-    budget_.prediction_work += work;
-    if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
-    // work_ / steps_ > largest, without a division on every closure step.
-    if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) budget_.largest_per_token = work_ / steps_;
-    if (in_full_context_ && budget_.full_context_stage) {
-        budget_.recovery_work += work;
-        if (budget_.recovery_work > budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
-            budget_.stop_reason = "full-context prediction work of the recovering parse above " +
-                                  std::to_string(budget_.recovery_work_absolute) + " + " +
-                                  std::to_string(budget_.recovery_work_per_token) + " per token of the file";
-            return false;
-        }
+bool CountingSimulator::spend_recovery(std::uint64_t work) {
+    budget_.recovery_work += work;
+    if (budget_.recovery_work <= budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
+        return true;
     }
-    if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+    budget_.stop_reason = "full-context prediction work of the recovering parse above " +
+                          std::to_string(budget_.recovery_work_absolute) + " + " +
+                          std::to_string(budget_.recovery_work_per_token) + " per token of the file";
+    return false;
+}
+
+bool CountingSimulator::over_limit() {
     budget_.stop_reason = "prediction work above " + std::to_string(budget_.prediction_work_absolute) + " + " +
                           std::to_string(budget_.prediction_work_per_token) + " per token looked ahead";
     return false;
@@ -960,9 +955,15 @@ antlr4::dfa::DFAState* CountingSimulator::addDFAState(antlr4::dfa::DFA& dfa, ant
     if (dfa.states.bucket_count() != 0) {
         const std::size_t bucket = dfa.states.bucket(d);
         for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) read_configs(*it);
+        // The set's look-up, comparing the hashes and then the states as
+        // the runtime does, only faster (see ConfigSetEquality).
+        const std::size_t hash = d->hashCode();
+        for (auto it = dfa.states.begin(bucket); it != dfa.states.end(bucket); ++it) {
+            antlr4::dfa::DFAState* const known = *it;
+            if (known == d) return known;
+            if (known->hashCode() == hash && state_equality_.equal(*known->configs, *d->configs)) return known;
+        }
     }
-    const auto existing = dfa.states.find(d);
-    if (existing != dfa.states.end()) return *existing;
     d->stateNumber = static_cast<int>(dfa.states.size());
     if (!d->configs->isReadonly()) d->configs->setReadonly(true);
     dfa.states.insert(d);

@@ -17,6 +17,7 @@
 #include "atn/SemanticContext.h"
 #include "languages/antlr/address_table.hpp"
 #include "languages/antlr/bracket_depth.hpp"
+#include "languages/antlr/config_equality.hpp"
 #include "languages/antlr/full_context_memo.hpp"
 #include "languages/antlr/look_ahead_memo.hpp"
 #include "languages/antlr/parse_budget.hpp"
@@ -179,6 +180,8 @@ private:
     // another thread added meanwhile; `closures` is what computing it cost.
     antlr4::dfa::DFAState* add_start_state(antlr4::dfa::DFA& dfa, std::unique_ptr<antlr4::atn::ATNConfigSet> configs,
                                            std::uint64_t closures);
+    // Tells whether a computed state is one the cache holds (addDFAState).
+    ConfigSetEquality state_equality_;
     // States computed after the budget was spent, kept out of the cache.
     std::vector<std::unique_ptr<antlr4::dfa::DFAState>> uncached_;
     antlr4::dfa::DFAState* keep_uncached(antlr4::dfa::DFAState* state);
@@ -332,8 +335,26 @@ private:
     std::uint64_t start_closures_ = 0;  // of the current full-context start set
     // The index of the first default-channel token (or the end) after `index`.
     std::size_t next_visible(std::size_t index) const;
-    // Adds to the work; false once the budget is spent.
-    bool spend(std::uint64_t work);
+    // Adds to the work; false once the budget is spent. Inline, as every
+    // closure step spends one; what stops the prediction is out of line.
+    bool spend(std::uint64_t work) {
+        if (!budget_.stop_reason.empty()) return false;
+        work_ += work;
+        budget_.prediction_work += work;
+        if (work_ > budget_.largest_prediction) budget_.largest_prediction = work_;
+        // work_ / steps_ > largest, without a division on every closure step.
+        if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) {
+            budget_.largest_per_token = work_ / steps_;
+        }
+        if (in_full_context_ && budget_.full_context_stage && !spend_recovery(work)) return false;
+        if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
+        return over_limit();
+    }
+    // The recovering parse's share of spend: false, with the reason noted,
+    // once its full-context work is over its bound.
+    bool spend_recovery(std::uint64_t work);
+    // Notes the work limit as the reason to stop; false.
+    bool over_limit();
     // Charges a cached step as its computation spent: `configs` at once,
     // then one per closure step, stopping (as the computation would) at the
     // first step past the limit.

@@ -5,7 +5,7 @@
 
 #include "ParserRuleContext.h"
 #include "Token.h"
-#include "tree/ErrorNode.h"
+#include "languages/antlr/tree_nodes.hpp"
 
 namespace zarnu_antlr::diagnostics {
 
@@ -21,11 +21,14 @@ void for_each_error_node(antlr4::tree::ParseTree* tree, GoOn go_on, Visit visit)
     while (!stack.empty() && go_on()) {
         antlr4::tree::ParseTree* node = stack.back();
         stack.pop_back();
-        if (auto* error = dynamic_cast<antlr4::tree::ErrorNode*>(node)) {
-            visit(error->getSymbol());
+        // By exact type (see classify): two dynamic casts a node took
+        // about 2% of a run over Kotlin sources.
+        const ClassifiedNode c = classify(node);
+        if (c.kind == NodeKind::Error) {
+            visit(c.token);
             continue;
         }
-        if (dynamic_cast<antlr4::ParserRuleContext*>(node) == nullptr) continue;
+        if (c.kind != NodeKind::Rule) continue;
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
     }
 }

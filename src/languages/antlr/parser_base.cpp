@@ -104,10 +104,20 @@ void ParserBase::unrollRecursionContexts(antlr4::ParserRuleContext* parentctx) {
 void ParserBase::exitRule() {
     --depth_;
     antlr4::ParserRuleContext* done = _ctx;
-    antlr4::Parser::exitRule();
+    // The runtime's exit, but for the parent: the parent of a rule context
+    // the parser made is a rule context or none, and casting it dynamically
+    // on every rule entry and exit took 2% of a Kotlin run.
+    _ctx->stop = _matchedEOF ? _input->LT(1) : _input->LT(-1);
+    if (!_parseListeners.empty()) triggerExitRuleEvent();
+    setState(_ctx->invokingState);
+    _ctx = static_cast<antlr4::ParserRuleContext*>(_ctx->parent);
     if (done != nullptr && done->getRuleIndex() < pass_through_.size() && pass_through_[done->getRuleIndex()]) {
         pass_through(done);
     }
+}
+
+void ParserBase::addContextToParseTree() {
+    if (_ctx->parent != nullptr) static_cast<antlr4::ParserRuleContext*>(_ctx->parent)->addChild(_ctx);
 }
 
 void ParserBase::pass_through(antlr4::ParserRuleContext* done) {

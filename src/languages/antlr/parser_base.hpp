@@ -68,6 +68,8 @@ public:
     // Parser::exitRule is not virtual; the generated rule functions call it
     // unqualified from the derived class, so they reach this one.
     void exitRule();
+    // The runtime's, without its dynamic cast of the parent (see exitRule).
+    void addContextToParseTree() override;
 
     std::size_t rule_depth() const noexcept { return depth_; }
 

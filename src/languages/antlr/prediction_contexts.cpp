@@ -16,7 +16,7 @@ namespace zarnu_antlr {
 Ref<antlr4::atn::PredictionContext> CountingSimulator::initial_context(antlr4::RuleContext* ctx) {
     std::vector<const antlr4::RuleContext*> stack;
     for (const antlr4::RuleContext* c = ctx; c != nullptr && c != &antlr4::ParserRuleContext::EMPTY;
-         c = dynamic_cast<const antlr4::RuleContext*>(c->parent)) {
+         c = static_cast<const antlr4::RuleContext*>(c->parent)) {
         if (c->parent == nullptr) break;
         stack.push_back(c);
     }

@@ -43,17 +43,26 @@ struct ClassifiedNode {
     antlr4::Token* token = nullptr;             // for a terminal or error node
 };
 
+// The kind of node of exact type `type`: a terminal, an error node, or
+// else a rule context. Comparing type_info objects compares their names by
+// strcmp where the objects differ, as they do for every rule context; the
+// objects are one per type, so the kinds of those met are remembered by
+// address, per thread, and only a type not met yet compares names.
+NodeKind node_kind(const std::type_info& type);
+
 // A parser builds its trees of rule contexts, terminal nodes and error
 // nodes only, so the exact type tells them apart; dynamic casts through the
 // runtime's virtual bases would cost more than the rest of a walk.
 inline ClassifiedNode classify(antlr4::tree::ParseTree* node) {
     const std::type_info& type = typeid(*node);
-    if (type == typeid(Leaf)) return {NodeKind::Terminal, nullptr, static_cast<Leaf*>(node)->getSymbol()};
-    if (type == typeid(antlr4::tree::TerminalNodeImpl)) {
-        return {NodeKind::Terminal, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
-    }
-    if (type == typeid(antlr4::tree::ErrorNodeImpl)) {
-        return {NodeKind::Error, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
+    if (&type == &typeid(Leaf)) return {NodeKind::Terminal, nullptr, static_cast<Leaf*>(node)->getSymbol()};
+    switch (node_kind(type)) {
+        case NodeKind::Terminal:
+            return {NodeKind::Terminal, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
+        case NodeKind::Error:
+            return {NodeKind::Error, nullptr, static_cast<antlr4::tree::TerminalNode*>(node)->getSymbol()};
+        case NodeKind::Rule:
+            break;
     }
     return {NodeKind::Rule, static_cast<antlr4::ParserRuleContext*>(node), nullptr};
 }

@@ -19,11 +19,12 @@
 #include "dfa/DFA.h"
 #include "languages/antlr/counting_simulator.hpp"
 #include "languages/antlr/parser_base.hpp"
+#include "stacks.hpp"
 
 namespace {
 
 using antlr4::atn::PredictionContext;
-using Stack = Ref<PredictionContext>;
+using namespace zarnu_antlr_test_stacks;
 
 // A parser with no grammar: the simulator needs one to exist.
 class NoGrammarParser final : public zarnu_antlr::ParserBase {
@@ -53,24 +54,6 @@ struct Simulator {
     antlr4::atn::PredictionContextCache contexts;
     zarnu_antlr::CountingSimulator simulator{&parser, cache, contexts, parser.budget(), false};
 };
-
-// The runtime's empty stack (read when used: the runtime sets it up at
-// start-up, in an order we cannot count on).
-Stack empty() { return PredictionContext::EMPTY; }
-constexpr std::size_t kEnd = PredictionContext::EMPTY_RETURN_STATE;
-
-Stack one(const Stack& parent, std::size_t return_state) {
-    return antlr4::atn::SingletonPredictionContext::create(parent, return_state);
-}
-Stack many(std::vector<Stack> parents, std::vector<std::size_t> return_states) {
-    return std::make_shared<antlr4::atn::ArrayPredictionContext>(parents, return_states);
-}
-// A stack of return states, outermost first.
-Stack chain(std::initializer_list<std::size_t> return_states) {
-    Stack s = empty();
-    for (const std::size_t r : return_states) s = one(s, r);
-    return s;
-}
 
 struct Case {
     const char* name;
