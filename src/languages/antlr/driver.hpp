@@ -64,8 +64,8 @@ struct ParseLimits {
     // they hold. Forgetting changes no choice and no work, only the time
     // spent computing again. A large Kotlin file's sets hold about 55
     // configurations each; 5,000 of them were a third of the peak memory of
-    // a 4 MB file. At this bound that file computes about 7 % more closure
-    // steps, and no file of the sample Kotlin corpus reaches it.
+    // a 4 MB file. At this bound that file takes about 3.5 % more
+    // instructions, and no file of the sample Kotlin corpus reaches it.
     std::size_t max_full_context_configs = 60'000;
     // Decisions (ascending) predicted with full context from their first
     // token in both attempts, where context-free prediction reads far ahead
