@@ -420,15 +420,19 @@ CountingSimulator::FullContextSet* CountingSimulator::full_context_set(
                 antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs.get()));
         }
     }
+    // Never added to again: its look-up table, which only adding reads, goes.
+    configs->setReadonly(true);
+    full_configs_ += configs->size() + 1;
     full_sets_.push_back(std::make_unique<FullContextSet>(FullContextSet{std::move(configs), alt, {}}));
     return full_sets_.back().get();
 }
 
 CountingSimulator::FullContextSet* CountingSimulator::full_context_start(antlr4::atn::ATNState* p,
                                                                          antlr4::RuleContext* ctx) {
-    if (full_sets_.size() > kMaxFullContextSets) {
+    if (full_configs_ > max_full_configs_) {
         full_starts_ = {};
         full_sets_.clear();
+        full_configs_ = 0;
     }
     // The start set's stack is shared, so the rule stack is known by its
     // address. Precedence predicates met in the decision's own rule are

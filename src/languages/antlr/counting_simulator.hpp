@@ -74,6 +74,11 @@ public:
         if (run_prediction_ && run_prediction_->context == ctx) run_prediction_.reset();
     }
 
+    // Past this many configurations in the remembered full-context sets
+    // (each set counting one more), they are forgotten before the next
+    // full-context start set (see full_context_start).
+    void set_full_context_bound(std::size_t configs) noexcept { max_full_configs_ = configs; }
+
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
@@ -290,12 +295,12 @@ private:
     // stack, cost the same each time. A remembered step is charged what
     // computing it cost, so the work is the same either way. A set's stacks
     // are shared, so a step that leads back to its own set is seen as in a
-    // computed step. Past this many sets the remembered ones are forgotten,
-    // which bounds their memory. (Kept for the thread instead, with the
-    // shared stacks, they saved a quarter of the instructions but cost more
-    // time than they saved: the tables of shared stacks grow large.)
+    // computed step. Past a bound on their configurations (see
+    // set_full_context_bound) the remembered sets are forgotten. (Kept for
+    // the thread instead, with the shared stacks, they saved a quarter of
+    // the instructions but cost more time than they saved: the tables of
+    // shared stacks grow large.)
     struct FullContextSet;
-    static constexpr std::size_t kMaxFullContextSets = 5'000;
     FullContextSet* full_context_set(std::unique_ptr<antlr4::atn::ATNConfigSet> configs);
     // The start set of the current decision from the rule stack of `ctx`,
     // remembered or computed.
@@ -497,6 +502,8 @@ private:
     std::uint32_t start_frames_ = 0;  // of the current full-context start set
     std::int32_t start_height_ = FullContextMemo::kNoPush;
     std::vector<std::unique_ptr<FullContextSet>> full_sets_;
+    std::size_t full_configs_ = 0;  // of full_sets_, each set counting one more
+    std::size_t max_full_configs_ = SIZE_MAX;  // no bound until set_full_context_bound
     // By rule stack (its address) and decision.
     AddressTable<AddressKey, FullContextStart, AddressKeyHash> full_starts_;
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,

@@ -57,6 +57,16 @@ struct ParseLimits {
     // Keep the context-free attempt's full-context predictions for later
     // parses (FullContextMemo).
     bool keep_full_context_predictions = false;
+    // A parse remembers its full-context predictions' sets and steps until
+    // they hold more configurations than this (each set counts one more),
+    // then forgets them before the next full-context start set: the bound
+    // of their memory, about 300 bytes a configuration with the stacks only
+    // they hold. Forgetting changes no choice and no work, only the time
+    // spent computing again. A large Kotlin file's sets hold about 55
+    // configurations each; 5,000 of them were a third of the peak memory of
+    // a 4 MB file. At this bound that file takes about 3.5 % more
+    // instructions, and no file of the sample Kotlin corpus reaches it.
+    std::size_t max_full_context_configs = 60'000;
     // Decisions (ascending) predicted with full context from their first
     // token in both attempts, where context-free prediction reads far ahead
     // before it conflicts.

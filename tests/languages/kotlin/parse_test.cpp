@@ -409,6 +409,59 @@ TEST(KotlinParse, KeptFullContextPredictionsChargeWhatComputingDoes) {
     }
 }
 
+// A parse that forgets its remembered full-context sets, here before every
+// start set, computes them again: the same trees, reports and work. The
+// sets are read-only once remembered; a file with an error reads them again
+// in its recovering parse.
+TEST(KotlinParse, ForgottenFullContextSetsChangeNothing) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        // The same accessor and property-end decisions at each property,
+        // with the same rule stack.
+        {"properties",
+         "class A {\n    val a: Int = 1\n        get() = field\n    var b = 2\n        private set\n"
+         "    val c = 3\n    val d = 4\n        get() = 5\n    fun f() {\n        val x = 1\n        val y: Int\n"
+         "        set(x)\n        if (c) a.b = v else m[k] = 1\n        if (c) path += name\n    }\n}\n"},
+        {"an error",
+         "class B {\n    val a = 1\n        get() = field\n    fun g() { if (c) a.b = ) }\n    val b = 2\n"
+         "    val c = listOf(1, 2)\n        get() = field\n}\nfun h() = 1\n"},
+    };
+    struct Seen {
+        std::string outcome;
+        std::uint64_t work = 0, largest = 0, per_token = 0;
+        std::size_t full_context = 0;
+    };
+    const auto parse = [](const std::string& text, const zarnu_antlr::ParseLimits& limits) {
+        std::ostringstream errors;
+        zarnu_antlr::ParseBudget spent;
+        const auto result = zarnu_kotlin::parse_kotlin(text, false, errors, limits, &spent);
+        return Seen{errors.str() + (result ? lisp(result->root) : "failed: " + result.error().reason),
+                    spent.prediction_work, spent.largest_prediction, spent.largest_per_token,
+                    spent.full_context_predictions};
+    };
+    // Without the thread's memo, which would answer the predictions before
+    // the parse's own sets are read.
+    zarnu_antlr::ParseLimits remembering = zarnu_kotlin::kotlin_parse_limits();
+    remembering.keep_full_context_predictions = false;
+    zarnu_antlr::ParseLimits forgetting = remembering;
+    forgetting.max_full_context_configs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen kept = parse(c.text, remembering);
+        EXPECT_EQ(kept.outcome.find("failed"), std::string::npos) << kept.outcome;
+        EXPECT_GT(kept.full_context, 1u);
+        const Seen forgot = parse(c.text, forgetting);
+        EXPECT_EQ(forgot.outcome, kept.outcome);
+        EXPECT_EQ(forgot.work, kept.work);
+        EXPECT_EQ(forgot.largest, kept.largest);
+        EXPECT_EQ(forgot.per_token, kept.per_token);
+        EXPECT_EQ(forgot.full_context, kept.full_context);
+    }
+}
+
 // Input that nests without bound ends with a failure that says why, never
 // with a crash; control characters end it at once.
 TEST(KotlinParse, UnboundedInputEndsWithAReason) {
