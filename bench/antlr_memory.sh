@@ -5,7 +5,7 @@
 # each file without its package, import and file-annotation lines, in a fixed
 # shuffled order, concatenated (the corpus repeated where it is smaller) to
 # MB megabytes. Prints per language the bytes, CPU seconds, peak RSS and peak
-# bytes per source byte (goal: at most 80). A file that does not parse
+# bytes per source byte (goal: at most 70). A file that does not parse
 # cleanly fails the run. With a second executable (say, a build before a
 # change) the two run alternately, and their reports must be byte-identical.
 # Not run by CI.
