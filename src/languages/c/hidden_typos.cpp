@@ -7,6 +7,7 @@
 #include "languages/c/macro_idioms/lexer.hpp"
 #include "languages/c/macro_idioms/words.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
 #include "languages/tree_sitter/symbol_table.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
@@ -90,6 +91,7 @@ bool may_hold_typos(std::string_view t) {
             while (e < n && mi::ident_char(static_cast<unsigned char>(t[e]))) ++e;
             const std::string_view word = t.substr(i, e - i);
             if (misspelt_type_word(word)) return true;
+            if (last_word && word == last && !c_word(word)) return true;  // `T T`
             if (sign_or_size(word) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
                 (before_last == "(" || before_last == ",")) {
                 return true;
@@ -113,7 +115,9 @@ bool may_hold_typos(std::string_view t) {
 
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field;
-    TSFieldId declarator, name, function, argument;
+    // Declarations at file level, and the nodes that hold them there.
+    zarnu_tree_sitter::SymbolSet declaration, file_level;
+    TSFieldId declarator, name, function, argument, type;
 };
 
 const Symbols& symbols() {
@@ -127,19 +131,34 @@ const Symbols& symbols() {
                        {c, {"preproc_def", "preproc_function_def"}},
                        {c, {"call_expression"}},
                        {c, {"field_expression"}},
+                       {c, {"declaration", "function_definition"}},
+                       {c, {"translation_unit", "linkage_specification", "declaration_list", "preproc_if",
+                            "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
                        ts_language_field_id_for_name(c, "name", 4),
                        ts_language_field_id_for_name(c, "function", 8),
-                       ts_language_field_id_for_name(c, "argument", 8)};
+                       ts_language_field_id_for_name(c, "argument", 8),
+                       ts_language_field_id_for_name(c, "type", 4)};
     }();
     return s;
+}
+
+// The name a declarator declares (`*f(int)`, `a[2] = {0}`), or a null
+// node.
+TSNode declared_name(TSNode node, const Symbols& s) {
+    for (int depth = 0; !ts_node_is_null(node) && depth < 64; ++depth) {
+        if (s.identifier.contains(node)) return node;
+        const TSNode inner = ts_node_child_by_field_id(node, s.declarator);
+        node = ts_node_is_null(inner) ? ts_node_named_child(node, 0) : inner;
+    }
+    return TSNode{};
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root) {
     std::vector<std::uint32_t> lines;
-    if (ts_node_has_error(root) || !may_hold_typos(text)) return lines;
+    if (zarnu_tree_sitter::parser::count_error_nodes(root, 1) != 0 || !may_hold_typos(text)) return lines;
     const Symbols& s = symbols();
     auto node_text = [&](TSNode node) {
         const std::uint32_t from = std::min<std::uint32_t>(ts_node_start_byte(node), text.size());
@@ -157,9 +176,30 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     // One walk with a cursor, for the field of each node.
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     std::vector<TSSymbol> parents;
+    // Of the parents, those that hold no file-level declarations.
+    std::size_t inner = 0;
     for (bool more = true; more;) {
         const TSNode node = ts_tree_cursor_current_node(&cursor);
         const TSFieldId field = ts_tree_cursor_current_field_id(&cursor);
+        if (inner == 0 && s.declaration.contains(node)) {
+            // `T T;` or `T T(void)` at file level: one name cannot be a type
+            // and what is declared in one scope (`ngx_int_t f f(r)`, a
+            // wrapper's type read as a macro, repeats the name).
+            const TSNode type = ts_node_child_by_field_id(node, s.type);
+            if (s.type_identifier.contains(type)) {
+                const std::string_view type_name = node_text(type);
+                for (std::uint32_t i = 0, n = ts_node_child_count(node); i < n; ++i) {
+                    if (ts_node_field_name_for_child(node, i) == nullptr ||
+                        std::string_view(ts_node_field_name_for_child(node, i)) != "declarator") {
+                        continue;
+                    }
+                    const TSNode named = declared_name(ts_node_child(node, i), s);
+                    if (!ts_node_is_null(named) && node_text(named) == type_name) {
+                        lines.push_back(ts_node_start_point(named).row + 1);
+                    }
+                }
+            }
+        }
         if (s.identifier.contains(node)) {
             if (field == s.declarator) declared.insert(node_text(node));
             if (field == s.name && !parents.empty() && s.defines.contains(parents.back())) defined.insert(node_text(node));
@@ -197,6 +237,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         }
         if (ts_tree_cursor_goto_first_child(&cursor)) {
             parents.push_back(ts_node_symbol(node));
+            inner += !s.file_level.contains(node);
             continue;
         }
         while (!ts_tree_cursor_goto_next_sibling(&cursor)) {
@@ -204,6 +245,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 more = false;
                 break;
             }
+            inner -= !s.file_level.contains(ts_tree_cursor_current_node(&cursor));
             parents.pop_back();
         }
     }

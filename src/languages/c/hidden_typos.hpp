@@ -26,7 +26,10 @@ namespace zarnu_c {
 //   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
 //   `long ms ms`), unless the file #defines it or declares it with
 //   typedef: no type name can stand beside those keywords, and a
-//   qualifier macro has a capital or an underscore.
+//   qualifier macro has a capital or an underscore;
+// - a declaration at file level whose type is the name it declares
+//   (`T T;`, `T T(void)`): no scope holds a type and another thing of one
+//   name.
 // Files without any of these shapes in their text cost one pass over the
 // bytes.
 std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root);
