@@ -171,8 +171,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::uint32_t line;
     };
     std::vector<Found> beside_literals, misspelt;
-    // The standard streams and errno: variables whatever their macros.
-    for (std::string_view v : {"stdin", "stdout", "stderr", "errno"}) declared.insert(v);
+    // The standard streams and errno: variables whatever their macros; NULL:
+    // a null pointer constant, never a string.
+    for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
     // One walk with a cursor, for the field of each node.
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     std::vector<TSSymbol> parents;

@@ -17,8 +17,8 @@ namespace zarnu_c {
 // every token):
 // - a name beside a string literal in a concatenation that the file
 //   declares as a variable, a parameter or a function, and does not
-//   #define (the standard streams and `errno` count as declared): such a
-//   name is never a macro;
+//   #define (the standard streams, `errno` and `NULL` count as declared):
+//   such a name is never a string macro;
 // - a concatenation whose member is read (`"x" server.host`), or called
 //   by a name the file declares so (`"x" describe(e)`);
 // - in a parameter's type, a keyword with two neighbouring letters swapped

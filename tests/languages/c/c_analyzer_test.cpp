@@ -217,7 +217,6 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
          "PyAPI_FUNC(int) f(int, int);\nPyAPI_FUNC(PyObject *) g(PyObject *a) Py_GCC_ATTRIBUTE((format(printf, 1, 2)));\n",
          {},
          2},
-        {"a type written alone and before an attribute", "struct s {\n  DWORD a;\n  DWORD __unused b;\n};\n", {}, 4},
         {"specifier macro", "/* c */\nSQLITE_API int f(int a) {\n  return a;\n}\n", {{"f", 2, 4}}, 3},
         {"calling convention", "\nint SQLITE_TCLAPI t(void *p) { return 0; }\n", {{"t", 2, 2}}, 1},
         {"K&R wrapper", "int g OF((int a));\nint g(int a)\n{ return a; }\n", {{"g", 2, 3}}, 3},
@@ -415,9 +414,6 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "PyAPI_FUNC(int) f(int);\nPyAPI_FUNC(int) g(int, int)\nPyAPI_FUNC(int) h(int, int, int);\n",
         "PyAPI_FUNC(PyObject *) f(PyObject *a);\nPyAPI_FUNC(PyObject *) g(PyObject *b)\n"
         "PyAPI_FUNC(PyObject *) h(PyObject *c);\n",
-        // A ';' missing before a type the file uses as one elsewhere.
-        "struct s {\n  DWORD a;\n  HANDLE h\n  DWORD e;\n};\n",
-        "int f(void) {\n  HANDLE h\n  DWORD n = 0;\n  DWORD m;\n  return 0;\n}\n",
         // A name repeated before a head whose type a macro gives.
         "GIT_EXTERN(int) git_a(int a);\nGIT_EXTERN(int) git_f git_f(int a);\n",
         "static ngx_int_t\nngx_mirror_init ngx_mirror_init(ngx_conf_t *cf)\n{\n  return 0;\n}\n",
@@ -836,6 +832,9 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
         {"misspelt const before long", "int f(const char *host, ocnst long port, int x);\n", 1},
         {"misspelt long before unsigned", "int f(int x,\n      lnog unsigned port);\n", 2},
         {"a standard stream before a literal", "void f(void) {\n  fprintf(stderr \"x\");\n}\n", 2},
+        {"NULL after a literal", "void f(void) {\n  g(\"thread.name\" NULL, 0);\n}\n", 2},
+        {"NULL as an argument after a literal", "void f(void) {\n  g(\"thread.name\", NULL, 0);\n}\n",
+         std::nullopt},
         {"a concatenation called", "const char *describe(int e);\nvoid f(int e) {\n  g(\"failed: %s\"\n    describe(e));\n}\n",
          4},
         {"a function-like macro ends a concatenation", "void f(void) {\n  g(\"SIG\" ngx_value(NGX_SIGNAL));\n}\n",

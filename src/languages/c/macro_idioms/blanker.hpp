@@ -281,10 +281,6 @@ private:
     std::unordered_set<std::string_view> typedef_names_;
     // Names the file calls as an item of an initializer followed by ','.
     std::unordered_set<std::string_view> called_before_comma_;
-    // Names a declaration's head of the file has as its only type, without
-    // a type keyword (`DWORD n;`, `(__u16 *)`): types, never macros that
-    // expand to nothing.
-    std::unordered_set<std::string_view> lone_types_;
     // The number of arguments of each generator blanked at file level.
     std::unordered_map<std::string_view, std::size_t> file_call_arguments_;
     // White space where a ';' ends a statement macro that has none.

@@ -114,12 +114,6 @@ void Blanker::declaration_heads() {
             }
             specifiers.pop_back();
         }
-        if (!has_type_word && specifiers.size() == 1 && collecting_) lone_types_.insert(at(specifiers.front()));
-        // A name the file writes elsewhere as a head's only type is no
-        // macro: `HANDLE h⏎ DWORD n = 0;` misses a ';'.
-        auto blank_unless_type = [&](std::size_t s) {
-            if (!lone_types_.contains(at(s))) blank_if_evident(s);
-        };
         if (has_type_word) {
             for (std::size_t s : specifiers) {
                 // `z_const unsigned char *p`: a name spelt as no keyword is,
@@ -127,7 +121,7 @@ void Blanker::declaration_heads() {
                 if (!collecting_ && compound_name(at(s)) && (is(s + 1, kTypeWord) || is(s + 1, kSpecifierWord))) {
                     blank_live(s);
                 } else {
-                    blank_unless_type(s);
+                    blank_if_evident(s);
                 }
             }
         } else if (specifiers.size() >= 2) {
@@ -146,7 +140,7 @@ void Blanker::declaration_heads() {
                     s + 1 == type && punct(type + 1, "*")) {
                     blank_live(s);
                 } else {
-                    blank_unless_type(s);
+                    blank_if_evident(s);
                 }
             }
         }
