@@ -411,9 +411,11 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "int f(void) {\n  g();\n  UNITTEST_STOP\n",
         // A ';' missing after a prototype whose return type a macro wraps,
         // before the next such one.
-        "PyAPI_FUNC(int) f(int);\nPyAPI_FUNC(int) g(int, int)\nPyAPI_FUNC(int) h(int, int, int);\n",
-        "PyAPI_FUNC(PyObject *) f(PyObject *a);\nPyAPI_FUNC(PyObject *) g(PyObject *b)\n"
-        "PyAPI_FUNC(PyObject *) h(PyObject *c);\n",
+        "PyAPI_FUNC(int) PyToken_OneChar(int);\nPyAPI_FUNC(int) PyToken_TwoChars(int, int)\n"
+        "PyAPI_FUNC(int) PyToken_ThreeChars(int, int, int);\n",
+        "PyAPI_FUNC(int) PyCapsule_SetPointer(PyObject *capsule, void *pointer);\n\n"
+        "PyAPI_FUNC(int) PyCapsule_SetDestructor(PyObject *capsule, PyCapsule_Destructor destructor)\n\n"
+        "PyAPI_FUNC(int) PyCapsule_SetName(PyObject *capsule, const char *name);\n",
         // A name repeated before a head whose type a macro gives.
         "GIT_EXTERN(int) git_a(int a);\nGIT_EXTERN(int) git_f git_f(int a);\n",
         "static ngx_int_t\nngx_mirror_init ngx_mirror_init(ngx_conf_t *cf)\n{\n  return 0;\n}\n",
