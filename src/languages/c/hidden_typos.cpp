@@ -125,6 +125,9 @@ bool may_hold_typos(std::string_view t) {
     std::size_t i = 0;
     // Whether only white space stands between the last line feed and i.
     bool line_start = true;
+    // Parentheses open at i (those of directive lines passed over): a
+    // parameter stands within some.
+    std::size_t depth = 0;
     while (i < n) {
         const char c = t[i];
         if (c == '#' && line_start) {
@@ -173,16 +176,25 @@ bool may_hold_typos(std::string_view t) {
             const std::string_view word = t.substr(i, e - i);
             const std::uint8_t word_class = mi::word_class(word);
             if (misspelt_type_word(word, word_class)) return true;
-            if (last_word && word == last && !c_word(word)) return true;  // `T T`
+            // `T T`, but for a tag and its typedef name (`typedef struct T T;`),
+            // whose type the tree reads as no type name.
+            if (last_word && word == last && !c_word(word) && !mi::one_of(before_last, {"struct", "union", "enum"})) {
+                return true;
+            }
             if (sign_or_size(word, word_class) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
                 (before_last == "(" || before_last == ",")) {
                 return true;
             }
             // After a sign or size keyword, a name that more follows than the
-            // end of a declarator (a qualifier may stand before the keyword).
+            // end of a declarator (a qualifier may stand before the keyword),
+            // but for a function's name outside parentheses (`unsigned long
+            // f(void)`), which is no parameter's.
             if (last_word && sign_or_size(last, last_class) && mi::plain_lower_case(word) && !c_word(word)) {
                 const std::size_t after = next_code(t, e);
-                if (after >= n || std::string_view(",);=[").find(t[after]) == std::string_view::npos) return true;
+                if (after >= n || (std::string_view(",);=[").find(t[after]) == std::string_view::npos &&
+                                   !(t[after] == '(' && depth == 0))) {
+                    return true;
+                }
             }
             push(word, true, word_class);
             i = e;
@@ -191,6 +203,8 @@ bool may_hold_typos(std::string_view t) {
             push(t.substr(i - 1, 1), false);
         } else {
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') push(t.substr(i, 1), false);
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
             ++i;
         }
     }

@@ -898,6 +898,9 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
         {"a function named as its return type", "typedef int T;\nT T(void);\n", 2},
         {"a type's name for a member, a parameter, a local and a typedef",
          "typedef int T;\nstruct s { T T; };\nvoid f(T T);\nvoid g(void) { T T; }\ntypedef T T;\n", std::nullopt},
+        {"a variable named as its type after a tag's typedef", "typedef struct T T;\nT T;\n", 2},
+        {"a typo in a parameter after functions that return a size", "unsigned long f(void);\nlong long g(long ms ms);\n",
+         2},
         // The grammar misses the end of `#include <…> ` with a space after it
         // and flags the tree, but reports no error node: the file is clean.
         {"a typo after an include ending in a space", "#include <stdio.h> \nint f(int argc, itn n);\n", 2},
