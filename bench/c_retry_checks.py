@@ -16,14 +16,42 @@ misspell a keyword (two letters swapped) or repeat an identifier; delete a
 definition or prototype at file level, repeat a name or misspell a keyword.
 Edits fall in code only (not in comments, literals or directive lines).
 Counted as invalid: a mutant of the first kinds that a plain parse rejects
-for the edit (more error nodes than in its file); of the last three kinds,
-one that no macro can make valid C by this rule: the name beside the
-literal, the repeated name or the misspelt word is #defined in no file
-below the DIRs, and the name beside the literal is not spelt as the
-system headers' string macros are (capitals, digits and underscores, or
-`PRI`/`SCN` then lower-case letters and digits).
-Printed: of the invalid mutants, how many come out with no diagnostic
-("silent"), per kind and in all, and each silent mutant (kept in WORKDIR).
+for the edit (more error nodes than in its file); a mutant of the last two
+kinds whose repeated name or misspelt word is #defined in no file below
+the DIRs; every comma deleted beside a literal; then each is counted out,
+with its reason, when a reading of macros that one file allows makes it
+valid (the tool reads one file, and cannot know more):
+- "branch": the edit lies in a branch of an #if chain that has an #else or
+  #elif: a configuration may skip that branch;
+- "empty macro" (not for a misspelt keyword): a name on the edited line,
+  outside the edit, read as a macro expanding to nothing, leaves a text
+  valid as the tool can tell. The name is one the file does not #define,
+  spelt as a macro (see MACRO_LIKE), that it uses on that line only and
+  not between parentheses inside braces (where it would be a value); or
+  one the file calls only at a statement's or declaration's start, spelt
+  as a statement macro (see MACRO_LOOKING) and not #defined, or #defined
+  with a body that ends in ';' or '}' (every call blanked with its
+  arguments). Valid as the tool can tell: a plain parse with no more
+  error nodes than the original file, and, where that parse is clean, none
+  of the typos the tool finds on a clean tree (`T T(void)`);
+- "string macro": the name beside the literal (or, called there, each
+  call of it), whatever its spelling but for the standard streams, errno
+  and NULL, written as `""` at every place the file uses it leaves such a
+  text (so the file declares it as no variable, parameter or function);
+- "attribute arguments": the edit lies in the arguments of a call at file
+  level (outside braces), of a name spelt as a macro that the file does
+  not #define, which stands after a ')', a name, or at a declaration's
+  start: an attribute or a declaration macro, whose arguments may be any
+  tokens;
+- "type named twice": a parameter's repeated name is its first word (`T T`
+  is a parameter of type T);
+- "empty macro" (a misspelt word after a type keyword): a name after it in
+  its parameter, spelt as a macro, appears nowhere else in the file
+  (`unsigned long itn __persona`: the word may be the parameter's name).
+Printed: each mutant counted out, with its reason, and each silent one
+(both kept in WORKDIR); of the invalid mutants, how many come out with no
+diagnostic ("silent"), per kind and in all; and how many were counted out,
+per reason, and how many of those come out silent.
 
 lines: for each file, its code lines (non-blank lines once comments are
 stripped, counted by this script) against the tool's `loc.ploc`. Printed:
@@ -40,6 +68,7 @@ just `{` at column 0, as these projects write definitions) against the
 tool's function spaces, by name. Printed: every name found by the pattern
 and missing from the tool's output, and the count.
 """
+import bisect
 import concurrent.futures
 import json
 import os
@@ -52,6 +81,7 @@ KEYWORDS = ["if", "else", "while", "for", "do", "switch", "case", "default", "re
             "goto", "sizeof", "struct", "union", "enum", "typedef", "static", "extern", "const", "volatile",
             "unsigned", "signed", "int", "char", "long", "short", "void", "double", "float", "inline"]
 KEYWORD_SET = set(KEYWORDS)
+TYPE_KEYWORDS = {"unsigned", "signed", "int", "char", "long", "short", "void", "double", "float"}
 IDENT = re.compile(rb"[A-Za-z_][A-Za-z0-9_]*")
 
 
@@ -106,7 +136,14 @@ def code_map(data):
 
 
 DEFINE = re.compile(rb"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)", re.M)
-STRING_MACRO = re.compile(r"^([A-Z0-9_]*[A-Z][A-Z0-9_]*|(PRI|SCN)[a-z0-9]+)$")
+STANDARD_VALUES = {"stdin", "stdout", "stderr", "errno", "NULL"}
+# Function-like macros: name and body (spliced lines joined).
+FUNCTION_DEFINE = re.compile(rb"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)\(([^)\n]*)\)((?:[^\n]*\\\n)*[^\n]*)", re.M)
+# Names spelt as the tool takes macros to be: capitals, digits and
+# underscores (a statement macro), or also lower-case letters with an
+# underscore and two capitals, or `__` first (an attribute or specifier).
+MACRO_LOOKING = re.compile(r"^(__[A-Za-z0-9_]+|(?=(?:[^A-Z]*[A-Z]){2})[A-Z0-9_]+)$")
+MACRO_LIKE = re.compile(r"^(__[A-Za-z0-9_]+|(?=(?:[^A-Z]*[A-Z]){2})[A-Z0-9_]+|(?=.*_)(?=(?:[^A-Z]*[A-Z]){2})\w+)$")
 # A head at file level: words and stars, the name, then its parameter list.
 HEAD = re.compile(rb"^[A-Za-z_][A-Za-z0-9_ \t\*]*\b[A-Za-z_][A-Za-z0-9_]*[ \t]*\(", re.M)
 BLANK = b" \t\r\n"
@@ -229,6 +266,219 @@ def retry_report(tool, paths, work):
     return rejected, reported
 
 
+def directive_lines(data):
+    """(offset, word) of each directive line outside comments."""
+    out = []
+    for m in re.finditer(rb"^[ \t]*#[ \t]*([a-z]+)", data, re.M):
+        out.append((m.start(), m.group(1).decode()))
+    # Not those inside a comment.
+    spans = [(m.start(), m.end()) for m in re.finditer(rb"/\*.*?\*/", data, re.S)]
+    starts = [a for a, _ in spans]
+
+    def commented(o):
+        k = bisect.bisect_right(starts, o) - 1
+        return k >= 0 and spans[k][1] > o
+
+    return [(o, w) for o, w in out if not commented(o)]
+
+
+def split_branches(data):
+    """[start, end) of each branch of an #if chain that has more than one."""
+    out, stack = [], []
+    for offset, word in directive_lines(data):
+        if word in ("if", "ifdef", "ifndef"):
+            stack.append([offset])
+        elif word in ("elif", "elifdef", "elifndef", "else") and stack:
+            stack[-1].append(offset)
+        elif word == "endif" and stack:
+            starts = stack.pop()
+            if len(starts) > 1:
+                bounds = starts + [offset]
+                out.extend((bounds[i], bounds[i + 1]) for i in range(len(bounds) - 1))
+    return out
+
+
+def word_places(data, code, name):
+    """Offsets of the name as a word in code."""
+    return [m.start() for m in re.finditer(rb"(?<![A-Za-z0-9_])%s(?![A-Za-z0-9_])" % re.escape(name), data)
+            if code[m.start()]]
+
+
+def next_code(data, code, i):
+    while i < len(data) and (data[i] in BLANK or not code[i]):
+        i += 1
+    return i
+
+
+def previous_code(data, code, i):
+    i -= 1
+    while i >= 0 and (data[i] in BLANK or not code[i]):
+        i -= 1
+    return i
+
+
+def call_end(data, code, open_at):
+    """The offset after the ')' that closes the '(' at open_at, or None."""
+    depth, i = 0, open_at
+    while i < len(data):
+        if code[i]:
+            depth += data[i] == 0x28
+            depth -= data[i] == 0x29
+            if depth == 0:
+                return i + 1
+        i += 1
+    return None
+
+
+def blanked(data, spans, fill=b""):
+    """The text with each span replaced by `fill` padded with spaces."""
+    out, last = [], 0
+    for a, b in sorted(spans):
+        out.append(data[last:a])
+        out.append((fill + b" " * (b - a))[:max(b - a, len(fill))])
+        last = b
+    out.append(data[last:])
+    return b"".join(out)
+
+
+def in_body_parentheses(data, code, at):
+    """Whether `at` lies between parentheses inside braces (an argument or
+    a condition in a function's body, or an initializer's value)."""
+    braces = parens = 0
+    for i in range(at):
+        if code[i]:
+            c = data[i]
+            braces += (c == 0x7B) - (c == 0x7D)
+            parens += (c == 0x28) - (c == 0x29)
+    return braces > 0 and parens > 0
+
+
+def in_attribute_arguments(data, at):
+    """Whether `at` lies in the arguments of a call at file level, of a name
+    spelt as a macro that the file does not #define, after a declarator's
+    ')' or at a declaration's start: an attribute or declaration macro,
+    whose arguments may be any tokens."""
+    code = code_map(data)
+    defines = {m.group(1) for m in DEFINE.finditer(data)}
+    braces, opens = 0, []
+    for i in range(at):
+        if code[i]:
+            c = data[i]
+            braces += (c == 0x7B) - (c == 0x7D)
+            if c == 0x28:
+                opens.append(i)
+            elif c == 0x29 and opens:
+                opens.pop()
+    if braces != 0 or not opens:
+        return False
+    name_end = previous_code(data, code, opens[0]) + 1
+    m = re.search(rb"[A-Za-z_][A-Za-z0-9_]*$", data[max(0, name_end - 80):name_end])
+    if not m or m.group() in defines or not MACRO_LIKE.match(m.group().decode()):
+        return False
+    before = previous_code(data, code, name_end - len(m.group()))
+    return before < 0 or data[before] in b");{}" or re.match(rb"[A-Za-z0-9_]", data[before:before + 1]) is not None
+
+
+def macro_readings(data, at, kind, name):
+    """Texts that read one name of the edited line as a macro at every
+    place the file uses it (see the usage text), for a plain parse."""
+    code = code_map(data)
+    start = data.rfind(b"\n", 0, at) + 1
+    end = data.find(b"\n", at)
+    end = len(data) if end < 0 else end
+    names = {m.group() for m in IDENT.finditer(data, start, end)
+             if code[m.start()] and m.group().decode() not in KEYWORD_SET}
+    if kind == "delete , by literal":
+        # The standard streams, errno and NULL are never strings.
+        names = {name.encode()} if name and name not in STANDARD_VALUES else set()
+    defines = {m.group(1) for m in DEFINE.finditer(data)}
+    # Function-like macros the file defines as whole statements (a body that
+    # ends in ';' or '}'): a call of one needs no ';'.
+    statements = set()
+    for m in FUNCTION_DEFINE.finditer(data):
+        body = re.sub(rb"/\*.*?\*/", b"", m.group(3).replace(b"\\\n", b" ")).rstrip()
+        if body.endswith((b";", b"}")):
+            statements.add(m.group(1))
+    out = []
+    if kind == "misspell keyword":
+        # The misspelt word is no macro (a plain name found once), and no
+        # other name read as one makes it a keyword.
+        return out
+    for word in sorted(names):
+        if kind != "delete , by literal" and not MACRO_LIKE.match(word.decode()) and word not in statements:
+            # A plain name is a macro only where the file #defines it: the
+            # tool reads `foo(1)` without its ';' and `statc int` as typos.
+            continue
+        places = word_places(data, code, word)
+        calls = []
+        for p in places:
+            q = next_code(data, code, p + len(word))
+            e = call_end(data, code, q) if q < len(data) and data[q] == 0x28 else None
+            calls.append(e)
+        if kind == "delete , by literal":
+            # As a string macro: the name, or each call of it when the edit
+            # has it called.
+            edited = [i for i, p in enumerate(places) if p >= start and p < end]
+            if edited and calls[edited[0]] is not None and all(calls):
+                spans = [(p, e) for p, e in zip(places, calls)]
+            else:
+                spans = [(p, p + len(word)) for p in places]
+            out.append(blanked(data, spans, b'""'))
+            continue
+        if word not in defines and all(start <= p < end for p in places) and all(e is None for e in calls) and not any(
+                in_body_parentheses(data, code, p) for p in places):
+            # A name the file uses only here, not as a value: where an
+            # attribute, a specifier or a list macro may stand.
+            spans = [(p, p + len(word)) for p in places]
+        elif all(calls) and ((word not in defines and MACRO_LOOKING.match(word.decode())) or word in statements) and all(
+                previous_code(data, code, p) < 0 or data[previous_code(data, code, p)] in b";{}" for p in places):
+            spans = [(p, e) for p, e in zip(places, calls)]
+        else:
+            continue
+        if any(a <= at < b for a, b in spans):
+            continue
+        out.append(blanked(data, spans))
+    return out
+
+
+def parameter_reading(data, at, kind, name):
+    """The reason a parameter mutant may be valid C, or None."""
+    code = code_map(data)
+    # The edited parameter: from the '(' or ',' before the edit to the ','
+    # or ')' after it, at its own depth.
+    i, depth = at - 1, 0
+    while i >= 0:
+        if code[i]:
+            if depth == 0 and data[i] in b"(,":
+                break
+            depth += data[i] == 0x29
+            depth -= data[i] == 0x28
+        i -= 1
+    j, depth = at, 0
+    while j < len(data):
+        if code[j]:
+            if depth == 0 and data[j] in b"),":
+                break
+            depth += data[j] == 0x28
+            depth -= data[j] == 0x29
+        j += 1
+    words = [m.group().decode() for m in IDENT.finditer(data, i + 1, j) if code[m.start()]]
+    if kind == "repeat parameter name":
+        # `T T`, qualifiers aside, and nothing else.
+        if re.fullmatch(rb"\s*((const|volatile)\s+)*%s\s+%s\s*" % ((re.escape(name.encode()),) * 2), data[i + 1:j]):
+            return "type named twice"
+        return None
+    # `unsigned long itn __persona`: a name after the misspelt word that the
+    # file uses nowhere else may be an empty macro, and the word the
+    # parameter's name after a type keyword.
+    k = words.index(name) if name in words else -1
+    if k >= 1 and words[k - 1] in TYPE_KEYWORDS:
+        for w in words[k + 1:]:
+            if w not in KEYWORD_SET and MACRO_LIKE.match(w) and len(word_places(data, code, w.encode())) == 1:
+                return "empty macro"
+    return None
+
+
 def mutants(tool, work, count, seed, dirs):
     files = sources(dirs)
     os.makedirs(work, exist_ok=True)
@@ -250,12 +500,20 @@ def mutants(tool, work, count, seed, dirs):
         cases.append((copy, kind, path, at, name))
     before = rejected
     rejected, reported = retry_report(tool, [c[0] for c in cases], work)
-    by_kind = {}
-    silent = []
+    # The readings of macros that may make a mutant valid, parsed in one run.
+    counted_out = {}
+    readings = {}
+    reading_dir = os.path.join(work, "readings")
+    os.makedirs(reading_dir, exist_ok=True)
+    candidates = []
     for copy, kind, path, at, name in cases:
-        if name is not None:
-            # Invalid unless a macro may stand there (see the usage text).
-            invalid = name not in defined and not (kind == "delete , by literal" and STRING_MACRO.match(name))
+        with open(copy, "rb") as f:
+            text = f.read()
+        if kind in ("repeat parameter name", "misspell parameter keyword"):
+            # Invalid unless the name may be a macro (see the usage text).
+            invalid = name not in defined
+        elif kind == "delete , by literal":
+            invalid = True
         else:
             # Rejected for the edit: a plain parse finds more errors than in
             # the file it was made from (whose idioms may give some already).
@@ -263,6 +521,47 @@ def mutants(tool, work, count, seed, dirs):
             # a macro) is no typo a parser can see.
             invalid = rejected.get(copy, 0) > before.get(path, 0)
         if not invalid:
+            continue
+        reason = None
+        if any(a <= at < b for a, b in split_branches(text)):
+            reason = "branch"
+        elif kind in ("delete ,", "delete ;", "repeat identifier") and in_attribute_arguments(text, at):
+            reason = "attribute arguments"
+        elif kind in ("repeat parameter name", "misspell parameter keyword"):
+            reason = parameter_reading(text, at, kind, name)
+        else:
+            for k, variant in enumerate(macro_readings(text, at, kind, name)):
+                target = os.path.join(reading_dir, "%s_%d.c" % (os.path.basename(copy), k))
+                with open(target, "wb") as f:
+                    f.write(variant)
+                readings.setdefault(copy, []).append(target)
+        if reason:
+            counted_out[copy] = reason
+        candidates.append(copy)
+    if readings:
+        # Valid as read: no more error nodes in a plain parse than the
+        # original file has, and none of the typos the tool finds on a clean
+        # tree (`T T(void)`), which no reading of macros makes valid.
+        read_errors, read_reported = retry_report(tool, [t for ts in readings.values() for t in ts], work)
+        for copy, kind, path, at, name in cases:
+            for target in readings.get(copy, []):
+                errors = read_errors.get(target, 0)
+                if copy not in counted_out and errors <= before.get(path, 0) and (
+                        errors > 0 or target not in read_reported):
+                    counted_out[copy] = "string macro" if kind == "delete , by literal" else "empty macro"
+                os.remove(target)
+    by_kind = {}
+    by_reason = {}
+    silent = []
+    candidates = set(candidates)
+    for copy, kind, path, at, name in cases:
+        if copy in counted_out:
+            row = by_reason.setdefault(counted_out[copy], [0, 0])
+            row[0] += 1
+            row[1] += copy not in reported
+            print("counted out (%s) %s (%s at byte %d of %s)" % (counted_out[copy], copy, kind, at, path))
+            continue
+        if copy not in candidates:
             os.remove(copy)
             continue
         row = by_kind.setdefault(kind, [0, 0])
@@ -279,6 +578,8 @@ def mutants(tool, work, count, seed, dirs):
     for kind in sorted(by_kind):
         r = by_kind[kind]
         print("%-27s invalid=%5d silent=%4d (%.2f%%)" % (kind, r[0], r[1], 100.0 * r[1] / max(r[0], 1)))
+    for reason in sorted(by_reason):
+        print("counted out (%s): %d, of them silent: %d" % (reason, by_reason[reason][0], by_reason[reason][1]))
     print("mutants=%d invalid=%d silent=%d (%.2f%%) seed=%d clean_files=%d" %
           (len(cases), total, quiet, 100.0 * quiet / max(total, 1), seed, len(clean)))
 

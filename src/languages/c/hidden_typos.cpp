@@ -8,6 +8,7 @@
 #include "languages/c/macro_idioms/lexer.hpp"
 #include "languages/c/macro_idioms/words.hpp"
 #include "languages/tree_sitter/languages.hpp"
+#include "languages/tree_sitter/parser.hpp"
 #include "languages/tree_sitter/symbol_table.hpp"
 #include "languages/tree_sitter/tree_helpers.hpp"
 
@@ -124,6 +125,9 @@ bool may_hold_typos(std::string_view t) {
     std::size_t i = 0;
     // Whether only white space stands between the last line feed and i.
     bool line_start = true;
+    // Parentheses open at i (those of directive lines passed over): a
+    // parameter stands within some.
+    std::size_t depth = 0;
     while (i < n) {
         const char c = t[i];
         if (c == '#' && line_start) {
@@ -172,15 +176,25 @@ bool may_hold_typos(std::string_view t) {
             const std::string_view word = t.substr(i, e - i);
             const std::uint8_t word_class = mi::word_class(word);
             if (misspelt_type_word(word, word_class)) return true;
+            // `T T`, but for a tag and its typedef name (`typedef struct T T;`),
+            // whose type the tree reads as no type name.
+            if (last_word && word == last && !c_word(word) && !mi::one_of(before_last, {"struct", "union", "enum"})) {
+                return true;
+            }
             if (sign_or_size(word, word_class) && last_word && mi::plain_lower_case(last) && !c_word(last) &&
                 (before_last == "(" || before_last == ",")) {
                 return true;
             }
             // After a sign or size keyword, a name that more follows than the
-            // end of a declarator (a qualifier may stand before the keyword).
+            // end of a declarator (a qualifier may stand before the keyword),
+            // but for a function's name outside parentheses (`unsigned long
+            // f(void)`), which is no parameter's.
             if (last_word && sign_or_size(last, last_class) && mi::plain_lower_case(word) && !c_word(word)) {
                 const std::size_t after = next_code(t, e);
-                if (after >= n || std::string_view(",);=[").find(t[after]) == std::string_view::npos) return true;
+                if (after >= n || (std::string_view(",);=[").find(t[after]) == std::string_view::npos &&
+                                   !(t[after] == '(' && depth == 0))) {
+                    return true;
+                }
             }
             push(word, true, word_class);
             i = e;
@@ -189,6 +203,8 @@ bool may_hold_typos(std::string_view t) {
             push(t.substr(i - 1, 1), false);
         } else {
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') push(t.substr(i, 1), false);
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
             ++i;
         }
     }
@@ -198,7 +214,9 @@ bool may_hold_typos(std::string_view t) {
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
         with_declarator;
-    TSFieldId declarator;
+    // Declarations at file level, and the nodes that hold them there.
+    zarnu_tree_sitter::SymbolSet declaration, file_level;
+    TSFieldId declarator, type;
 };
 
 constexpr std::uint32_t kNoFields = static_cast<std::uint32_t>(-1);
@@ -220,16 +238,31 @@ const Symbols& symbols() {
                          "array_declarator", "declaration", "field_declaration", "function_declarator",
                          "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
                          "type_definition", "type_descriptor"}},
-                       ts_language_field_id_for_name(c, "declarator", 10)};
+                       {c, {"declaration", "function_definition"}},
+                       {c, {"translation_unit", "linkage_specification", "declaration_list", "preproc_if",
+                            "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef"}},
+                       ts_language_field_id_for_name(c, "declarator", 10),
+                       ts_language_field_id_for_name(c, "type", 4)};
     }();
     return s;
+}
+
+// The name a declarator declares (`*f(int)`, `a[2] = {0}`), or a null
+// node.
+TSNode declared_name(TSNode node, const Symbols& s) {
+    for (int depth = 0; !ts_node_is_null(node) && depth < 64; ++depth) {
+        if (s.identifier.contains(node)) return node;
+        const TSNode inner = ts_node_child_by_field_id(node, s.declarator);
+        node = ts_node_is_null(inner) ? ts_node_named_child(node, 0) : inner;
+    }
+    return TSNode{};
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root) {
     std::vector<std::uint32_t> lines;
-    if (ts_node_has_error(root) || !may_hold_typos(text)) return lines;
+    if (zarnu_tree_sitter::parser::count_error_nodes(root, 1) != 0 || !may_hold_typos(text)) return lines;
     const Symbols& s = symbols();
     auto node_text = [&](TSNode node) {
         const std::uint32_t from = std::min<std::uint32_t>(ts_node_start_byte(node), text.size());
@@ -242,8 +275,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::uint32_t line;
     };
     std::vector<Found> beside_literals, misspelt;
-    // The standard streams and errno: variables whatever their macros.
-    for (std::string_view v : {"stdin", "stdout", "stderr", "errno"}) declared.insert(v);
+    // The standard streams and errno: variables whatever their macros; NULL:
+    // a null pointer constant, never a string.
+    for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
     // One node walk. The field of a node is read only where a field matters:
     // `declarator` off the children of the kinds that have it, read with a
     // cursor when such a node is entered; `name` of a #define is its one
@@ -251,12 +285,15 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     // access are their first child.
     struct Frame {
         TSSymbol symbol;
+        // Whether this node's children stand at file level.
+        bool holds_file_level = false;
         std::uint32_t next_child = 0;
         // Where this node's children's fields start in `fields`, if read.
         std::uint32_t fields_from = kNoFields;
     };
     std::vector<Frame> frames;
     std::vector<TSFieldId> fields;
+    std::vector<TSNode> declarators;
     TSTreeCursor cursor = ts_tree_cursor_new(root);
     zarnu_tree_sitter::walk_subtree(
         root,
@@ -304,13 +341,33 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     }
                 }
             }
-            Frame frame{symbol};
+            const bool at_file_level = parent == nullptr || parent->holds_file_level;
+            Frame frame{symbol, at_file_level && s.file_level.contains(symbol)};
             if (s.with_declarator.contains(symbol)) {
+                // `T T;` or `T T(void)` at file level: one name cannot be a
+                // type and what is declared in one scope (`ngx_int_t f f(r)`,
+                // a wrapper's type read as a macro, repeats the name).
+                const bool file_declaration = at_file_level && s.declaration.contains(symbol);
+                TSNode type{};
+                declarators.clear();
                 frame.fields_from = static_cast<std::uint32_t>(fields.size());
                 ts_tree_cursor_reset(&cursor, node);
                 for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
                      more = ts_tree_cursor_goto_next_sibling(&cursor)) {
-                    fields.push_back(ts_tree_cursor_current_field_id(&cursor));
+                    const TSFieldId child_field = ts_tree_cursor_current_field_id(&cursor);
+                    fields.push_back(child_field);
+                    if (!file_declaration) continue;
+                    if (child_field == s.type) type = ts_tree_cursor_current_node(&cursor);
+                    if (child_field == s.declarator) declarators.push_back(ts_tree_cursor_current_node(&cursor));
+                }
+                if (file_declaration && !ts_node_is_null(type) && s.type_identifier.contains(type)) {
+                    const std::string_view type_name = node_text(type);
+                    for (const TSNode declarator : declarators) {
+                        const TSNode named = declared_name(declarator, s);
+                        if (!ts_node_is_null(named) && node_text(named) == type_name) {
+                            lines.push_back(ts_node_start_point(named).row + 1);
+                        }
+                    }
                 }
             }
             frames.push_back(frame);

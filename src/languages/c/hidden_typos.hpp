@@ -17,8 +17,8 @@ namespace zarnu_c {
 // every token):
 // - a name beside a string literal in a concatenation that the file
 //   declares as a variable, a parameter or a function, and does not
-//   #define (the standard streams and `errno` count as declared): such a
-//   name is never a macro;
+//   #define (the standard streams, `errno` and `NULL` count as declared):
+//   such a name is never a string macro;
 // - a concatenation whose member is read (`"x" server.host`), or called
 //   by a name the file declares so (`"x" describe(e)`);
 // - in a parameter's type, a keyword with two neighbouring letters swapped
@@ -26,7 +26,10 @@ namespace zarnu_c {
 //   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
 //   `long ms ms`), unless the file #defines it or declares it with
 //   typedef: no type name can stand beside those keywords, and a
-//   qualifier macro has a capital or an underscore.
+//   qualifier macro has a capital or an underscore;
+// - a declaration at file level whose type is the name it declares
+//   (`T T;`, `T T(void)`): no scope holds a type and another thing of one
+//   name.
 // Files without any of these shapes in their text cost one pass over the
 // bytes.
 std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root);

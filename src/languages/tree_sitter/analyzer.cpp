@@ -185,9 +185,12 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
             }
         }
     }
-    // Before the walk, which may free the tree as it goes.
+    // Before the walk, which may free the tree as it goes. A tree may be
+    // flagged with an error that holds no error node (a zero-width token
+    // missing after `#include <a.h> `, which no diagnostic reports): the
+    // file is measured as clean, so it is checked as one.
     std::vector<std::uint32_t> hidden;
-    if (lang_.hidden_errors != nullptr && !ts_node_has_error(parsed.value().root())) {
+    if (lang_.hidden_errors != nullptr && parser::count_error_nodes(parsed.value().root(), 1) == 0) {
         hidden = lang_.hidden_errors(source.text, parsed.value().root());
     }
     zarnu_core::LanguageAnalysis out;
@@ -197,7 +200,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     out.root = std::move(walked.root);
     if (walked.diagnostics) {
         out.diagnostics = std::move(*walked.diagnostics);
-    } else if (ts_node_has_error(parsed.value().root())) {
+    } else if (hidden.empty() && ts_node_has_error(parsed.value().root())) {
         out.diagnostics = parser::syntax_diagnostics(parsed.value(), fmt::format("{}.syntax_error", lang_.code_prefix));
     } else {
         for (std::size_t i = 0; i < hidden.size() && i < parser::kMaxSyntaxDiagnostics; ++i) {

@@ -70,7 +70,7 @@ struct TreeSitterLanguage {
     // grammar misreads, for which `retry_text` is asked all the same; its
     // copy's tree is measured instead when it has no error either.
     bool (*misread)(std::string_view text, TSNode first_root) = nullptr;
-    // For the measured tree when it has no error: the lines (ascending) of
+    // For the measured tree when it holds no ERROR or MISSING node: the lines (ascending) of
     // errors the grammar reads as valid code, each reported as an error
     // node of the tree would be.
     std::vector<std::uint32_t> (*hidden_errors)(std::string_view text, TSNode root) = nullptr;

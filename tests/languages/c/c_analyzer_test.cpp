@@ -208,6 +208,15 @@ TEST(CAnalyzer, MacroIdiomsParseWithoutErrors) {
         std::int64_t root_ploc;
     } cases[] = {
         {"empty #define", "#define API\nAPI int\nf(void)\n{\n  return 0;\n}\n", {{"f", 2, 6}}, 6},
+        {"return type wrappers on lines of their own",
+         "PR_BEGIN_EXTERN_C\nPR_EXTERN(PRUint32)\nPL_strlen(const char *str);\nPR_EXTERN(char *)\n"
+         "PL_strcpy(char *dest, const char *src);\nPR_END_EXTERN_C\n",
+         {},
+         6},
+        {"a return type wrapper before a declarator and an attribute call",
+         "PyAPI_FUNC(int) f(int, int);\nPyAPI_FUNC(PyObject *) g(PyObject *a) Py_GCC_ATTRIBUTE((format(printf, 1, 2)));\n",
+         {},
+         2},
         {"specifier macro", "/* c */\nSQLITE_API int f(int a) {\n  return a;\n}\n", {{"f", 2, 4}}, 3},
         {"calling convention", "\nint SQLITE_TCLAPI t(void *p) { return 0; }\n", {{"t", 2, 2}}, 1},
         {"K&R wrapper", "int g OF((int a));\nint g(int a)\n{ return a; }\n", {{"g", 2, 3}}, 3},
@@ -400,6 +409,16 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         "int f(void) {\n  key = open_key(ctx, argv[1] MODULE_WRITE);\n  return 0;\n}\n",
         // A body left open after a lone macro, the text's last token.
         "int f(void) {\n  g();\n  UNITTEST_STOP\n",
+        // A ';' missing after a prototype whose return type a macro wraps,
+        // before the next such one.
+        "PyAPI_FUNC(int) PyToken_OneChar(int);\nPyAPI_FUNC(int) PyToken_TwoChars(int, int)\n"
+        "PyAPI_FUNC(int) PyToken_ThreeChars(int, int, int);\n",
+        "PyAPI_FUNC(int) PyCapsule_SetPointer(PyObject *capsule, void *pointer);\n\n"
+        "PyAPI_FUNC(int) PyCapsule_SetDestructor(PyObject *capsule, PyCapsule_Destructor destructor)\n\n"
+        "PyAPI_FUNC(int) PyCapsule_SetName(PyObject *capsule, const char *name);\n",
+        // A name repeated before a head whose type a macro gives.
+        "GIT_EXTERN(int) git_a(int a);\nGIT_EXTERN(int) git_f git_f(int a);\n",
+        "static ngx_int_t\nngx_mirror_init ngx_mirror_init(ngx_conf_t *cf)\n{\n  return 0;\n}\n",
         // A missing ')' in a branch that would be dropped for the other one.
         "SQLITE_EXTENSION_INIT1\n#ifndef OMIT_VTAB\nint f(int a) {\n  if( a!=0 {\n    return 1;\n  }\n  return 0;\n}\n"
         "#else\n# define f(x) 0\n#endif\n",
@@ -850,6 +869,9 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
         {"misspelt const before long", "int f(const char *host, ocnst long port, int x);\n", 1},
         {"misspelt long before unsigned", "int f(int x,\n      lnog unsigned port);\n", 2},
         {"a standard stream before a literal", "void f(void) {\n  fprintf(stderr \"x\");\n}\n", 2},
+        {"NULL after a literal", "void f(void) {\n  g(\"thread.name\" NULL, 0);\n}\n", 2},
+        {"NULL as an argument after a literal", "void f(void) {\n  g(\"thread.name\", NULL, 0);\n}\n",
+         std::nullopt},
         {"a concatenation called", "const char *describe(int e);\nvoid f(int e) {\n  g(\"failed: %s\"\n    describe(e));\n}\n",
          4},
         {"a function-like macro ends a concatenation", "void f(void) {\n  g(\"SIG\" ngx_value(NGX_SIGNAL));\n}\n",
@@ -871,6 +893,18 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
          "int f(const char *h, const long p, unsigned long long x, FAR long n, z_long unsigned m);\n", std::nullopt},
         {"a lower-case name before a size keyword outside a parameter list", "local unsigned long crc(void);\n",
          std::nullopt},
+        // One name for a type and what is declared, in one scope.
+        {"a file-level variable named as its type", "typedef int Flag;\nFlag Flag;\n", 2},
+        {"a function named as its return type", "typedef int T;\nT T(void);\n", 2},
+        {"a type's name for a member, a parameter, a local and a typedef",
+         "typedef int T;\nstruct s { T T; };\nvoid f(T T);\nvoid g(void) { T T; }\ntypedef T T;\n", std::nullopt},
+        {"a variable named as its type after a tag's typedef", "typedef struct T T;\nT T;\n", 2},
+        {"a typo in a parameter after functions that return a size", "unsigned long f(void);\nlong long g(long ms ms);\n",
+         2},
+        // The grammar misses the end of `#include <…> ` with a space after it
+        // and flags the tree, but reports no error node: the file is clean.
+        {"a typo after an include ending in a space", "#include <stdio.h> \nint f(int argc, itn n);\n", 2},
+        {"an include ending in a space", "#include <stdio.h> \nint f(int argc, int n);\n", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

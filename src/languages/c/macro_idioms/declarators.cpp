@@ -67,6 +67,14 @@ void Blanker::declarator_attributes() {
                              punct(n + 1, ";") || punct(n + 1, "[") || punct(n + 1, ",") || punct(n + 1, "="))) ||
                 (punct(d, "*") && (name(d + 1) || punct(d + 1, "*")));
             if (type && declarator) w = q;
+            // Once a wrapper is found, a call declaring parameters that ends
+            // its line is the declarator: the next line's calls head the
+            // next declaration (`F(int) f(int, int)⏎F(int) g(void);` misses
+            // a ';').
+            if (w != kNone && q != w && declares_parameters(q + 1) && d < live_.size() &&
+                !same_line(live_[close], live_[d])) {
+                break;
+            }
             q = d;
         }
         if (w == kNone) continue;

@@ -165,9 +165,13 @@ std::uint32_t Blanker::room_after(std::uint32_t token, std::uint32_t next) const
 }
 
 std::size_t Blanker::after_attributes(std::size_t q, std::vector<std::size_t>* macros) const {
-    while (q < live_.size()) {
+    for (const std::size_t first = q; q < live_.size();) {
         const bool macro = name(q) && macro_like_at(q);
         if (!macro && !(ident(q) && is(q, kAttributeWord))) break;
+        // A call whose arguments declare parameters, after another name, is
+        // the next declaration's declarator: `f(int)⏎PyAPI_FUNC(int) g(int);`
+        // misses a ';'.
+        if (macro && q != first && punct(q + 1, "(") && partner_[q + 1] != kNone && declares_parameters(q + 1)) break;
         if (macro && macros) macros->push_back(q);
         if (punct(q + 1, "(") && partner_[q + 1] != kNone) {
             q = partner_[q + 1] + 1;
