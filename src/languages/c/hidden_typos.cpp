@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "languages/c/file_scope.hpp"
 #include "languages/c/macro_idioms/lexer.hpp"
 #include "languages/c/macro_idioms/words.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -214,8 +215,8 @@ bool may_hold_typos(std::string_view t) {
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
         with_declarator;
-    // Declarations at file level, and the nodes that hold them there.
-    zarnu_tree_sitter::SymbolSet declaration, file_level;
+    // Declarations, looked at where they stand at file scope.
+    zarnu_tree_sitter::SymbolSet declaration;
     TSFieldId declarator, type;
 };
 
@@ -239,8 +240,6 @@ const Symbols& symbols() {
                          "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
                          "type_definition", "type_descriptor"}},
                        {c, {"declaration", "function_definition"}},
-                       {c, {"translation_unit", "linkage_specification", "declaration_list", "preproc_if",
-                            "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
                        ts_language_field_id_for_name(c, "type", 4)};
     }();
@@ -264,6 +263,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     std::vector<std::uint32_t> lines;
     if (zarnu_tree_sitter::parser::count_error_nodes(root, 1) != 0 || !may_hold_typos(text)) return lines;
     const Symbols& s = symbols();
+    const zarnu_tree_sitter::SymbolSet& holders = file_scope_holders();
     auto node_text = [&](TSNode node) {
         const std::uint32_t from = std::min<std::uint32_t>(ts_node_start_byte(node), text.size());
         const std::uint32_t to = std::min<std::uint32_t>(ts_node_end_byte(node), text.size());
@@ -342,7 +342,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 }
             }
             const bool at_file_level = parent == nullptr || parent->holds_file_level;
-            Frame frame{symbol, at_file_level && s.file_level.contains(symbol)};
+            Frame frame{symbol, at_file_level && holders.contains(symbol)};
             if (s.with_declarator.contains(symbol)) {
                 // `T T;` or `T T(void)` at file level: one name cannot be a
                 // type and what is declared in one scope (`ngx_int_t f f(r)`,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "languages/c/file_scope.hpp"
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/macro_idioms/words.hpp"
 #include "languages/tree_sitter/languages.hpp"
@@ -14,7 +15,7 @@ namespace zarnu_c {
 namespace {
 
 struct HeadSymbols {
-    zarnu_tree_sitter::SymbolSet holders, definition, function_declarator, wrapped_declarator, parameters, parameter,
+    zarnu_tree_sitter::SymbolSet definition, function_declarator, wrapped_declarator, parameters, parameter,
         identifier, type_identifier;
     TSFieldId declarator;
 };
@@ -22,10 +23,7 @@ struct HeadSymbols {
 const HeadSymbols& head_symbols() {
     static const HeadSymbols s = [] {
         const TSLanguage* c = tree_sitter_c();
-        return HeadSymbols{{c,
-                            {"translation_unit", "preproc_if", "preproc_ifdef", "preproc_else", "preproc_elif",
-                             "preproc_elifdef", "linkage_specification", "declaration_list"}},
-                           {c, {"function_definition"}},
+        return HeadSymbols{{c, {"function_definition"}},
                            {c, {"function_declarator"}},
                            {c, {"pointer_declarator", "parenthesized_declarator", "attributed_declarator"}},
                            {c, {"parameter_list"}},
@@ -87,6 +85,7 @@ std::optional<std::uint32_t> missing_semicolon(std::string_view text, TSNode def
 
 std::vector<std::uint32_t> old_style_head_lines(std::string_view text, TSNode root) {
     const HeadSymbols& s = head_symbols();
+    const zarnu_tree_sitter::SymbolSet& holders = file_scope_holders();
     std::vector<std::uint32_t> lines;
     std::vector<TSNode> stack{root};
     while (!stack.empty()) {
@@ -95,7 +94,7 @@ std::vector<std::uint32_t> old_style_head_lines(std::string_view text, TSNode ro
         zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
             if (s.definition.contains(child)) {
                 if (auto line = missing_semicolon(text, child)) lines.push_back(*line);
-            } else if (s.holders.contains(child)) {
+            } else if (holders.contains(child)) {
                 stack.push_back(child);
             }
         });
