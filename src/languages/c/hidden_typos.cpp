@@ -20,10 +20,12 @@ namespace {
 namespace mi = macro_idioms;
 
 // The keywords of a parameter's type with two neighbouring letters swapped
-// (`itn`, `hcar`, `ocnst`), three-letter ones included, with a bit for each
-// first byte and length that one of them has: most names are passed by it.
+// (`itn`, `hcar`, `ocnst`), three-letter ones included, by first byte and
+// length, with a bit for each first byte and length that one of them has:
+// most names are passed by it, the rest compared with a bucket's few.
 struct SwappedTypeWords {
-    std::vector<std::string> words;
+    static constexpr std::size_t kLongest = 8;
+    std::array<std::array<std::vector<std::string>, kLongest + 1>, 128> buckets;
     std::array<std::uint16_t, 128> lengths{};
 };
 
@@ -37,7 +39,7 @@ const SwappedTypeWords& swapped_type_words() {
                 std::swap(w[i], w[i + 1]);
                 if (w == k) continue;
                 out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
-                out.words.push_back(std::move(w));
+                out.buckets[static_cast<unsigned char>(w[0])][w.size()].push_back(std::move(w));
             }
         }
         return out;
@@ -47,12 +49,13 @@ const SwappedTypeWords& swapped_type_words() {
 
 // `word_class` is mi::word_class(w), when known.
 bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
-    if (w.size() < 3 || w.size() > 8) return false;
+    if (w.size() < 3 || w.size() > SwappedTypeWords::kLongest) return false;
     if (word_class & mi::kMisspeltWord) return true;
     const SwappedTypeWords& swapped = swapped_type_words();
     const auto first = static_cast<unsigned char>(w[0]);
     if (first >= swapped.lengths.size() || !((swapped.lengths[first] >> w.size()) & 1u)) return false;
-    return std::find(swapped.words.begin(), swapped.words.end(), w) != swapped.words.end();
+    const std::vector<std::string>& bucket = swapped.buckets[first][w.size()];
+    return std::find(bucket.begin(), bucket.end(), w) != bucket.end();
 }
 
 bool misspelt_type_word(std::string_view w) { return misspelt_type_word(w, mi::word_class(w)); }
@@ -131,6 +134,11 @@ bool may_hold_typos(std::string_view t) {
     std::size_t depth = 0;
     while (i < n) {
         const char c = t[i];
+        // Spaces, tabs and carriage returns change nothing below.
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
         if (c == '#' && line_start) {
             // The tree reads no concatenation or parameter in a directive
             // line (a condition's expression has none): the line is passed

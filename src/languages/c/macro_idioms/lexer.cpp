@@ -33,8 +33,16 @@ namespace {
 
 // The length of the punctuator at `i`: `...`, `<<=`, `>>=`, the two-byte
 // operators, or one byte.
+// The bytes that may begin a punctuator longer than one byte.
+constexpr std::array<bool, 256> kLongPunctStart = [] {
+    std::array<bool, 256> out{};
+    for (unsigned char c : {'<', '>', '.', '-', '+', '&', '|', '=', '!', '*', '/', '%', '^'}) out[c] = true;
+    return out;
+}();
+
 std::size_t punct_length(std::string_view t, std::size_t i) {
     const char c = t[i];
+    if (!kLongPunctStart[static_cast<unsigned char>(c)]) return 1;
     const char d = i + 1 < t.size() ? t[i + 1] : '\0';
     const char e = i + 2 < t.size() ? t[i + 2] : '\0';
     if ((c == '<' || c == '>') && d == c) return e == '=' ? 3 : 2;
@@ -80,7 +88,9 @@ std::size_t literal_end(std::string_view t, std::size_t i, std::vector<std::uint
 Lexed lex(std::string_view t) {
     Lexed out;
     const std::size_t n = t.size();
-    out.tokens.reserve(n / 3);
+    // Room for a token every other byte, which few texts reach: the list is
+    // seldom copied as it grows.
+    out.tokens.reserve(n / 2 + 1);
     std::size_t i = 0;
     bool line_start = true;
     std::int32_t directive = kCode;
@@ -154,15 +164,18 @@ Lexed lex(std::string_view t) {
             // the name's shape (what macro_looking() and macro_like() say).
             std::size_t j = i;
             std::uint8_t seen = 0;
-            int capitals = 0;
             while (j < n) {
                 const std::uint8_t k = kByteClasses[static_cast<unsigned char>(t[j])];
                 if (!(k & (kIdentStart | kDigit))) break;
                 seen |= k;
-                capitals += (k & kUpper) != 0;
                 ++j;
             }
             const std::string_view word = t.substr(i, j - i);
+            // Capitals are counted only in a name that has some.
+            int capitals = 0;
+            if (seen & kUpper) {
+                for (char b : word) capitals += b >= 'A' && b <= 'Z';
+            }
             if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
                 const std::size_t e = literal_end(t, j, out.crlf_splices);
                 push(i, e, Kind::Literal);

@@ -5,7 +5,8 @@ namespace zarnu_c::macro_idioms {
 
 void Blanker::offsetof_designators() {
     for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
-        if (!ident(p) || !is(p, kStatementWord) || at(p) != "offsetof" || !punct(p + 1, "(")) continue;
+        // (Only identifiers have a word class.)
+        if (!(attrs_[p].word & kStatementWord) || at(p) != "offsetof" || !punct(p + 1, "(")) continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone) continue;
         // The member designator follows the comma after the type.

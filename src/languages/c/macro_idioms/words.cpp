@@ -63,14 +63,14 @@ const WordTable kWordTable = [] {
     return table;
 }();
 
-std::uint8_t word_class(std::string_view s) {
-    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
-        !((kWordTable.lengths[first] >> s.size()) & 1)) {
-        return 0;
-    }
-    for (const WordTable::Word& w : kWordTable.buckets[first][s.size()]) {
-        if (w.text == s) return w.word_class;
+std::uint8_t word_class_in_bucket(std::string_view s) {
+    // The words of the bucket have the first byte and the length of `s`: the
+    // rest is compared in line, as most differ within a byte or two.
+    const std::size_t n = s.size();
+    for (const WordTable::Word& w : kWordTable.buckets[static_cast<unsigned char>(s[0])][n]) {
+        std::size_t k = 1;
+        while (k < n && w.text[k] == s[k]) ++k;
+        if (k == n) return w.word_class;
     }
     return 0;
 }
