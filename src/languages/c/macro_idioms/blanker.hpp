@@ -313,6 +313,12 @@ private:
     Column<Context> context_;
     // Whether the innermost open brace at each live token is an enum's.
     Column<std::uint8_t> in_enum_;
+    // The live positions of the plain names before a '(' (calls, and the
+    // names of functions declared), and of the plain names that
+    // macro_like_at(), ascending: the rules that begin at such a name visit
+    // only these.
+    Column<std::size_t> calls_;
+    Column<std::size_t> macro_names_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;

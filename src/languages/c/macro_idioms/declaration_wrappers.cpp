@@ -4,8 +4,8 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::declaration_wrappers() {
-    for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
-        if (!name(p) || !punct(p + 1, "(")) continue;
+    // A plain name before a '('.
+    for (const std::size_t p : calls_) {
         if (p > 0 && !starts_declaration_at(p - 1)) continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone || close < p + 3) continue;

@@ -46,16 +46,17 @@ void Blanker::typedef_names() {
 }
 
 void Blanker::semicolon_calls() {
-    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
-        if (context_[p] != Context::Code || !name(p) || attrs_[p + 1].byte != '(') continue;
+    // Plain names before a '('.
+    for (const std::size_t p : calls_) {
+        if (p == 0 || context_[p] != Context::Code) continue;
         const char before = attrs_[p - 1].byte;
         const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
                            at(p - 1) == "else";
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
-    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
-        if (context_[p] != Context::Data || !name(p) || attrs_[p + 1].byte != '(') continue;
+    for (const std::size_t p : calls_) {
+        if (p == 0 || context_[p] != Context::Data) continue;
         const std::size_t close = partner_[p + 1];
         if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {
             called_before_comma_.insert(at(p));

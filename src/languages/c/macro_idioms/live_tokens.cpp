@@ -18,6 +18,8 @@ void Blanker::refresh() {
     partner_.resize(all);
     context_.resize(all);
     in_enum_.resize(all);
+    calls_.resize(all);
+    macro_names_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
     // of its kind, so stray closers cost nothing.
     for (auto& stack : open_) stack.clear();
@@ -36,6 +38,10 @@ void Blanker::refresh() {
     std::size_t* const partner = partner_.data();
     Context* const context = context_.data();
     std::uint8_t* const in_enum_at = in_enum_.data();
+    std::size_t* const calls = calls_.data();
+    std::size_t* const macro_names = macro_names_.data();
+    std::size_t call_count = 0, macro_name_count = 0;
+    bool name_before = false;
     for (std::uint32_t i = 0; i < all; ++i) {
         const Token& token = tokens[i];
         if (token.directive != kCode || gone[i]) continue;
@@ -44,6 +50,13 @@ void Blanker::refresh() {
         partner[p] = kNone;
         context[p] = outer;
         in_enum_at[p] = in_enum;
+        // Written at every token, kept only where they hold.
+        const bool plain_name = token.kind == Kind::Ident && token.word == 0;
+        macro_names[macro_name_count] = p;
+        macro_name_count += plain_name && (token.shape & kMacroLike);
+        calls[call_count] = p - 1;
+        call_count += name_before && token.byte == '(';
+        name_before = plain_name;
         const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
         if (bracket == 0) {
             ++p;
@@ -89,6 +102,8 @@ void Blanker::refresh() {
     partner_.resize(p);
     context_.resize(p);
     in_enum_.resize(p);
+    calls_.resize(call_count);
+    macro_names_.resize(macro_name_count);
 }
 
 std::size_t Blanker::live_before(const Directive& d) const {

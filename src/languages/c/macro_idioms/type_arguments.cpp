@@ -4,16 +4,18 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::type_arguments() {
-    for (std::size_t p = 1; p < live_.size(); ++p) {
-        if (attrs_[p].byte != '(' || context_[p] == Context::File || context_[p] == Context::Other || !name(p - 1)) {
-            continue;
-        }
+    // The '(' after each plain name before one, from the live position
+    // `from` on.
+    std::size_t from = 1;
+    for (const std::size_t call : calls_) {
+        const std::size_t p = call + 1;
+        if (p < from || context_[p] == Context::File || context_[p] == Context::Other) continue;
         const std::size_t close = partner_[p];
         if (close == kNone) continue;
         if (at(p - 1) == "__builtin_available") {
             // A list of platforms and versions, no expressions.
             if (close > p + 1) blank_live_range(p + 1, close - 1);
-            p = close;
+            from = close + 1;
             continue;
         }
         // A declaration's parameter list: the name follows a type, or a star

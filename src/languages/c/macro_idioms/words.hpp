@@ -31,6 +31,8 @@ struct WordTable {
     std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
     // Bit n of lengths[c]: a word starts with c and has n bytes.
     std::array<std::uint32_t, 128> lengths{};
+    // Bit (b & 63) of last_bytes[c][n]: a word of the bucket ends with b.
+    std::array<std::array<std::uint64_t, kLongest + 1>, 128> last_bytes{};
     // The most capitals a word has: a name with more is none of them.
     int most_capitals = 0;
 };
