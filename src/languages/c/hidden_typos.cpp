@@ -132,11 +132,17 @@ bool may_hold_typos(std::string_view t) {
     // Parentheses open at i (those of directive lines passed over): a
     // parameter stands within some.
     std::size_t depth = 0;
+    // Spaces, tabs and carriage returns change nothing below: passed over in
+    // a run.
+    static constexpr std::array<bool, 256> kPassedOver = [] {
+        std::array<bool, 256> out{};
+        out[' '] = out['\t'] = out['\r'] = true;
+        return out;
+    }();
     while (i < n) {
         const char c = t[i];
-        // Spaces, tabs and carriage returns change nothing below.
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
+        if (kPassedOver[static_cast<unsigned char>(c)]) {
+            for (++i; i < n && kPassedOver[static_cast<unsigned char>(t[i])];) ++i;
             continue;
         }
         if (c == '#' && line_start) {

@@ -164,18 +164,17 @@ Lexed lex(std::string_view t) {
             // the name's shape (what macro_looking() and macro_like() say).
             std::size_t j = i;
             std::uint8_t seen = 0;
+            // kUpper once for each capital.
+            std::size_t upper_bits = 0;
             while (j < n) {
                 const std::uint8_t k = kByteClasses[static_cast<unsigned char>(t[j])];
                 if (!(k & (kIdentStart | kDigit))) break;
                 seen |= k;
+                upper_bits += k & kUpper;
                 ++j;
             }
+            const int capitals = static_cast<int>(upper_bits / kUpper);
             const std::string_view word = t.substr(i, j - i);
-            // Capitals are counted only in a name that has some.
-            int capitals = 0;
-            if (seen & kUpper) {
-                for (char b : word) capitals += b >= 'A' && b <= 'Z';
-            }
             if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
                 const std::size_t e = literal_end(t, j, out.crlf_splices);
                 push(i, e, Kind::Literal);
