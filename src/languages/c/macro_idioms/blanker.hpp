@@ -319,6 +319,8 @@ private:
     // only these.
     Column<std::size_t> calls_;
     Column<std::size_t> macro_names_;
+    // The live positions of the braces, ascending.
+    Column<std::size_t> braces_at_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;

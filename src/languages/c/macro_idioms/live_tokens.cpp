@@ -20,6 +20,7 @@ void Blanker::refresh() {
     in_enum_.resize(all);
     calls_.resize(all);
     macro_names_.resize(all);
+    braces_at_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
     // of its kind, so stray closers cost nothing.
     for (auto& stack : open_) stack.clear();
@@ -40,7 +41,8 @@ void Blanker::refresh() {
     std::uint8_t* const in_enum_at = in_enum_.data();
     std::size_t* const calls = calls_.data();
     std::size_t* const macro_names = macro_names_.data();
-    std::size_t call_count = 0, macro_name_count = 0;
+    std::size_t* const braces_at = braces_at_.data();
+    std::size_t call_count = 0, macro_name_count = 0, brace_count = 0;
     bool name_before = false;
     for (std::uint32_t i = 0; i < all; ++i) {
         const Token& token = tokens[i];
@@ -64,6 +66,7 @@ void Blanker::refresh() {
         }
         const int kind = (bracket & 3) - 1;
         const bool opener = bracket & 4;
+        if (kind == 2) braces_at[brace_count++] = p;
         if (opener) {
             open_[kind].push_back(p);
         } else if (!open_[kind].empty()) {
@@ -104,6 +107,7 @@ void Blanker::refresh() {
     in_enum_.resize(p);
     calls_.resize(call_count);
     macro_names_.resize(macro_name_count);
+    braces_at_.resize(brace_count);
 }
 
 std::size_t Blanker::live_before(const Directive& d) const {
