@@ -316,9 +316,15 @@ private:
     // The live positions of the plain names before a '(' (calls, and the
     // names of functions declared), and of the plain names that
     // macro_like_at(), ascending: the rules that begin at such a name visit
-    // only these.
+    // only these. Each is listed when a rule first asks for it after a
+    // refresh (calls() and macro_names()); not every refresh is followed by
+    // such a rule.
+    const Column<std::size_t>& calls();
+    const Column<std::size_t>& macro_names();
     Column<std::size_t> calls_;
     Column<std::size_t> macro_names_;
+    bool calls_listed_ = false;
+    bool macro_names_listed_ = false;
     // The live positions of the braces, ascending.
     Column<std::size_t> braces_at_;
     // refresh()'s stacks, kept to reuse their storage.

@@ -5,7 +5,7 @@ namespace zarnu_c::macro_idioms {
 
 void Blanker::declaration_wrappers() {
     // A plain name before a '('.
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p > 0 && !starts_declaration_at(p - 1)) continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone || close < p + 3) continue;

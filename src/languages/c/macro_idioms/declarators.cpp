@@ -20,7 +20,7 @@ void Blanker::declarator_attributes() {
     bool redirected = false;
     // Among the plain names before a '(', from the live position `from` on.
     std::size_t from = 1;
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p < from) continue;
         if (p + 5 >= live_.size()) break;
         if (!(punct(p - 1, "*") || ident(p - 1)) || !macro_looking_at(p) || !name(p + 2) || !punct(p + 3, ",") ||
@@ -40,7 +40,7 @@ void Blanker::declarator_attributes() {
     // `GIT_EXTERN(int) f(`, `Py_DEPRECATED(3.0) PyAPI_FUNC(T *) g(`: at a
     // declaration's start, attribute calls and a call wrapping the return
     // type, before a declarator. The wrapper's contents stay.
-    std::vector<std::size_t> calls;
+    std::vector<std::size_t> head_calls;
     for (std::size_t p = 0; p + 3 < live_.size(); ++p) {
         if (context_[p] == Context::Code || context_[p] == Context::Data) continue;
         if (p > 0 && !punct(p - 1, ";") && !punct(p - 1, "{") && !punct(p - 1, "}") &&
@@ -49,10 +49,10 @@ void Blanker::declarator_attributes() {
         }
         // The wrapper is the last of the calls that holds only names, stars
         // and qualifiers and that a declarator follows.
-        calls.clear();
+        head_calls.clear();
         std::size_t q = p, w = kNone;
         while (name(q) && macro_like_at(q) && punct(q + 1, "(") && partner_[q + 1] != kNone) {
-            calls.push_back(q);
+            head_calls.push_back(q);
             const std::size_t close = partner_[q + 1];
             bool type = close > q + 2;
             for (std::size_t t = q + 2; t < close && type; ++t) {
@@ -82,7 +82,7 @@ void Blanker::declarator_attributes() {
         }
         if (w == kNone) continue;
         const std::size_t close = partner_[w + 1];
-        for (std::size_t c : calls) {
+        for (std::size_t c : head_calls) {
             if (c == w) break;
             blank_live_range(c, partner_[c + 1]);
         }
@@ -95,7 +95,7 @@ void Blanker::declarator_attributes() {
     // After a type, `int GIT_CALLBACK(name)(…)`, a macro that makes the
     // name a pointer, and `int __NTH (f (int c))`, one that wraps the whole
     // declarator.
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p == 0) continue;
         if (p + 4 >= live_.size()) break;
         if (context_[p] == Context::Code || !(ident(p - 1) || punct(p - 1, "*")) || is(p - 1, kStatementWord) ||
@@ -137,7 +137,7 @@ void Blanker::declarator_attributes() {
 }
 
 void Blanker::parameter_list_wrappers() {
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p == 0) continue;
         if (p + 2 >= live_.size()) break;
         if (!punct(p + 2, "(") || gone_[live_[p]]) continue;

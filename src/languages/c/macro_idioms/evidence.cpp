@@ -47,7 +47,7 @@ void Blanker::typedef_names() {
 
 void Blanker::semicolon_calls() {
     // Plain names before a '('.
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p == 0 || context_[p] != Context::Code) continue;
         const char before = attrs_[p - 1].byte;
         const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
@@ -55,7 +55,7 @@ void Blanker::semicolon_calls() {
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
-    for (const std::size_t p : calls_) {
+    for (const std::size_t p : calls()) {
         if (p == 0 || context_[p] != Context::Data) continue;
         const std::size_t close = partner_[p + 1];
         if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {

@@ -69,7 +69,7 @@ void Blanker::function_head_macros() {
 void Blanker::pointer_declarator_macros() {
     // Among the plain names spelt as macros, from the live position `from` on.
     std::size_t from = 1;
-    for (const std::size_t p : macro_names_) {
+    for (const std::size_t p : macro_names()) {
         if (p < from) continue;
         if (p + 3 >= live_.size()) break;
         if (!punct(p - 1, "(") || !macro_looking_at(p)) continue;

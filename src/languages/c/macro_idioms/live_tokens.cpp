@@ -18,8 +18,7 @@ void Blanker::refresh() {
     partner_.resize(all);
     context_.resize(all);
     in_enum_.resize(all);
-    calls_.resize(all);
-    macro_names_.resize(all);
+    calls_listed_ = macro_names_listed_ = false;
     braces_at_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
     // of its kind, so stray closers cost nothing.
@@ -39,11 +38,8 @@ void Blanker::refresh() {
     std::size_t* const partner = partner_.data();
     Context* const context = context_.data();
     std::uint8_t* const in_enum_at = in_enum_.data();
-    std::size_t* const calls = calls_.data();
-    std::size_t* const macro_names = macro_names_.data();
     std::size_t* const braces_at = braces_at_.data();
-    std::size_t call_count = 0, macro_name_count = 0, brace_count = 0;
-    bool name_before = false;
+    std::size_t brace_count = 0;
     for (std::uint32_t i = 0; i < all; ++i) {
         const Token& token = tokens[i];
         if (token.directive != kCode || gone[i]) continue;
@@ -52,13 +48,6 @@ void Blanker::refresh() {
         partner[p] = kNone;
         context[p] = outer;
         in_enum_at[p] = in_enum;
-        // Written at every token, kept only where they hold.
-        const bool plain_name = token.kind == Kind::Ident && token.word == 0;
-        macro_names[macro_name_count] = p;
-        macro_name_count += plain_name && (token.shape & kMacroLike);
-        calls[call_count] = p - 1;
-        call_count += name_before && token.byte == '(';
-        name_before = plain_name;
         const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(token.byte)];
         if (bracket == 0) {
             ++p;
@@ -105,9 +94,40 @@ void Blanker::refresh() {
     partner_.resize(p);
     context_.resize(p);
     in_enum_.resize(p);
-    calls_.resize(call_count);
-    macro_names_.resize(macro_name_count);
     braces_at_.resize(brace_count);
+}
+
+const Column<std::size_t>& Blanker::calls() {
+    if (calls_listed_) return calls_;
+    calls_listed_ = true;
+    const std::size_t size = live_.size();
+    calls_.resize(size);
+    const Attrs* const attrs = attrs_.begin();
+    std::size_t* const calls = calls_.data();
+    std::size_t count = 0;
+    // Written at every position, kept only where a call is.
+    for (std::size_t p = 1; p < size; ++p) {
+        calls[count] = p - 1;
+        count += attrs[p].byte == '(' && attrs[p - 1].kind == Kind::Ident && attrs[p - 1].word == 0;
+    }
+    calls_.resize(count);
+    return calls_;
+}
+
+const Column<std::size_t>& Blanker::macro_names() {
+    if (macro_names_listed_) return macro_names_;
+    macro_names_listed_ = true;
+    const std::size_t size = live_.size();
+    macro_names_.resize(size);
+    const Attrs* const attrs = attrs_.begin();
+    std::size_t* const names = macro_names_.data();
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < size; ++p) {
+        names[count] = p;
+        count += attrs[p].kind == Kind::Ident && attrs[p].word == 0 && (attrs[p].shape & kMacroLike);
+    }
+    macro_names_.resize(count);
+    return macro_names_;
 }
 
 std::size_t Blanker::live_before(const Directive& d) const {

@@ -6,7 +6,7 @@ namespace zarnu_c::macro_idioms {
 void Blanker::string_macro_pairs() {
     // Among the plain names spelt as macros, from the live position `from` on.
     std::size_t from = 2;
-    for (const std::size_t p : macro_names_) {
+    for (const std::size_t p : macro_names()) {
         if (p < from) continue;
         if (p + 2 >= live_.size()) break;
         if (!macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) ||

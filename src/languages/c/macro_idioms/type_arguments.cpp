@@ -7,7 +7,7 @@ void Blanker::type_arguments() {
     // The '(' after each plain name before one, from the live position
     // `from` on.
     std::size_t from = 1;
-    for (const std::size_t call : calls_) {
+    for (const std::size_t call : calls()) {
         const std::size_t p = call + 1;
         if (p < from || context_[p] == Context::File || context_[p] == Context::Other) continue;
         const std::size_t close = partner_[p];
