@@ -18,10 +18,10 @@ void Blanker::declarator_attributes() {
     // it binds to (`*__REDIRECT (tmpfile, (void), tmpfile64)`): the name and
     // the parameter list stay.
     bool redirected = false;
-    // Among the plain names before a '(', from the live position `from` on.
-    std::size_t from = 1;
+    // Among the plain names before a '(', from the live position `resume` on.
+    std::size_t resume = 1;
     for (const std::size_t p : calls()) {
-        if (p < from) continue;
+        if (p < resume) continue;
         if (p + 5 >= live_.size()) break;
         if (!(punct(p - 1, "*") || ident(p - 1)) || !macro_looking_at(p) || !name(p + 2) || !punct(p + 3, ",") ||
             !punct(p + 4, "(") || context_[p] == Context::Code || context_[p] == Context::Data) {
@@ -33,7 +33,7 @@ void Blanker::declarator_attributes() {
         blank_live(p + 1);
         blank_live(p + 3);
         blank_live_range(params + 1, close);
-        from = close + 1;
+        resume = close + 1;
         redirected = true;
     }
     bool changed = redirected;

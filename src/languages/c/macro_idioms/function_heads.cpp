@@ -67,10 +67,10 @@ void Blanker::function_head_macros() {
 }
 
 void Blanker::pointer_declarator_macros() {
-    // Among the plain names spelt as macros, from the live position `from` on.
-    std::size_t from = 1;
+    // Among the plain names spelt as macros, from the live position `resume` on.
+    std::size_t resume = 1;
     for (const std::size_t p : macro_names()) {
-        if (p < from) continue;
+        if (p < resume) continue;
         if (p + 3 >= live_.size()) break;
         if (!punct(p - 1, "(") || !macro_looking_at(p)) continue;
         // `(` MACRO… `*` name `)` `(`, also once another rule has blanked
@@ -82,7 +82,7 @@ void Blanker::pointer_declarator_macros() {
             continue;
         }
         blank_live_range(p, q - 1);
-        from = q + 1;
+        resume = q + 1;
     }
 }
 
