@@ -29,29 +29,27 @@ struct SwappedTypeWords {
     std::array<std::uint16_t, 128> lengths{};
 };
 
-const SwappedTypeWords& swapped_type_words() {
-    static const SwappedTypeWords table = [] {
-        SwappedTypeWords out;
-        for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned",
-                                   "const", "volatile", "struct", "union", "enum", "register"}) {
-            for (std::size_t i = 0; i + 1 < k.size(); ++i) {
-                std::string w(k);
-                std::swap(w[i], w[i + 1]);
-                if (w == k) continue;
-                out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
-                out.buckets[static_cast<unsigned char>(w[0])][w.size()].push_back(std::move(w));
-            }
+// Made at start-up rather than on first use: the scan asks at every name.
+const SwappedTypeWords kSwappedTypeWords = [] {
+    SwappedTypeWords out;
+    for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned",
+                               "const", "volatile", "struct", "union", "enum", "register"}) {
+        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
+            std::string w(k);
+            std::swap(w[i], w[i + 1]);
+            if (w == k) continue;
+            out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
+            out.buckets[static_cast<unsigned char>(w[0])][w.size()].push_back(std::move(w));
         }
-        return out;
-    }();
-    return table;
-}
+    }
+    return out;
+}();
 
 // `word_class` is mi::word_class(w), when known.
-bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
+inline bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
     if (w.size() < 3 || w.size() > SwappedTypeWords::kLongest) return false;
     if (word_class & mi::kMisspeltWord) return true;
-    const SwappedTypeWords& swapped = swapped_type_words();
+    const SwappedTypeWords& swapped = kSwappedTypeWords;
     const auto first = static_cast<unsigned char>(w[0]);
     if (first >= swapped.lengths.size() || !((swapped.lengths[first] >> w.size()) & 1u)) return false;
     const std::vector<std::string>& bucket = swapped.buckets[first][w.size()];
