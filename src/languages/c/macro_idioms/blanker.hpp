@@ -137,6 +137,9 @@ private:
     // position of its partner (and back), and what the innermost open brace
     // at each token holds: one pass over the tokens.
     void refresh();
+    // The bracket stacks of refresh() as they stood at the live position
+    // `redo` of the lists made last time.
+    void resume_at(std::size_t redo);
 
     // The code token before the directive `d`, as a live position (kNone
     // at the text's start).
@@ -271,8 +274,13 @@ private:
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // Whether a code token went since the last refresh().
+    // Whether a code token went since the last refresh(), and the first
+    // such token.
     bool stale_ = true;
+    static constexpr std::uint32_t kNoneGone = static_cast<std::uint32_t>(-1);
+    std::uint32_t first_gone_ = kNoneGone;
+    // Whether refresh() has made the lists once.
+    bool listed_ = false;
     bool collecting_ = false;
     bool only_else_led_ = false;
     // Whether a decision or a brace was blanked outside a dropped branch.

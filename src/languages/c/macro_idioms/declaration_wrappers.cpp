@@ -29,6 +29,7 @@ void Blanker::declaration_wrappers() {
         if (declaration && !punct(close + 1, ";")) {
             if (!collecting_) semicolons_.push_back(lexed_.tokens[live_[close]].begin);
             gone_[live_[close]] = true;
+            first_gone_ = std::min(first_gone_, live_[close]);
             stale_ = true;
         } else {
             blank_live(close);
