@@ -333,8 +333,9 @@ private:
     Column<std::size_t> macro_names_;
     bool calls_listed_ = false;
     bool macro_names_listed_ = false;
-    // The live positions of the braces, ascending.
+    // The live positions of the braces, and of the '(', ascending.
     Column<std::size_t> braces_at_;
+    Column<std::size_t> opening_parens_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;

@@ -22,6 +22,8 @@ void Blanker::refresh() {
     listed_ = true;
     const std::size_t braces_kept = static_cast<std::size_t>(
         std::lower_bound(braces_at_.begin(), braces_at_.end(), redo) - braces_at_.begin());
+    const std::size_t parens_kept = static_cast<std::size_t>(
+        std::lower_bound(opening_parens_.begin(), opening_parens_.end(), redo) - opening_parens_.begin());
     // Every list is sized for all tokens first and cut to the live ones
     // at the end: one store a token instead of a push_back.
     const std::size_t all = lexed_.tokens.size();
@@ -31,6 +33,7 @@ void Blanker::refresh() {
     context_.resize(all);
     in_enum_.resize(all);
     braces_at_.resize(all);
+    opening_parens_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
     // of its kind, so stray closers cost nothing.
     resume_at(redo);
@@ -38,7 +41,7 @@ void Blanker::refresh() {
     // The innermost open brace's context and whether it is an enum's.
     Context outer = redo == 0 ? Context::File : context_[redo];
     bool in_enum = redo == 0 ? false : in_enum_[redo] != 0;
-    std::size_t brace_count = braces_kept;
+    std::size_t brace_count = braces_kept, paren_count = parens_kept;
     // The lists' storage in locals: a byte stored through one of them
     // would otherwise make the compiler reload every list's address.
     const Token* const tokens = lexed_.tokens.data();
@@ -49,6 +52,7 @@ void Blanker::refresh() {
     Context* const context = context_.data();
     std::uint8_t* const in_enum_at = in_enum_.data();
     std::size_t* const braces_at = braces_at_.data();
+    std::size_t* const opening_parens = opening_parens_.data();
     for (std::uint32_t i = redo == 0 ? 0 : live_[redo - 1] + 1; i < all; ++i) {
         const Token& token = tokens[i];
         if (token.directive != kCode || gone[i]) continue;
@@ -65,6 +69,7 @@ void Blanker::refresh() {
         const int kind = (bracket & 3) - 1;
         const bool opener = bracket & 4;
         if (kind == 2) braces_at[brace_count++] = p;
+        if (bracket == (1 | 4)) opening_parens[paren_count++] = p;
         if (opener) {
             open_[kind].push_back(p);
         } else if (!open_[kind].empty()) {
@@ -104,20 +109,20 @@ void Blanker::refresh() {
     context_.resize(p);
     in_enum_.resize(p);
     braces_at_.resize(brace_count);
+    opening_parens_.resize(paren_count);
 }
 
 const Column<std::size_t>& Blanker::calls() {
     if (calls_listed_) return calls_;
     calls_listed_ = true;
-    const std::size_t size = live_.size();
-    calls_.resize(size);
+    calls_.resize(opening_parens_.size());
     const Attrs* const attrs = attrs_.begin();
     std::size_t* const calls = calls_.data();
     std::size_t count = 0;
-    // Written at every position, kept only where a call is.
-    for (std::size_t p = 1; p < size; ++p) {
+    // Written at every '(', kept only after a plain name.
+    for (const std::size_t p : opening_parens_) {
         calls[count] = p - 1;
-        count += attrs[p].byte == '(' && attrs[p - 1].kind == Kind::Ident && attrs[p - 1].word == 0;
+        count += p > 0 && attrs[p - 1].kind == Kind::Ident && attrs[p - 1].word == 0;
     }
     calls_.resize(count);
     return calls_;
