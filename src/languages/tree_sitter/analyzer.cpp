@@ -175,7 +175,8 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         (first_errors || (lang_.misread != nullptr && lang_.misread(source.text, parsed.value().root())))) {
         retry = lang_.retry_text(source.text, parsed.value().root());
         if (retry && retry->text.size() == source.text.size()) {
-            const Stretches changed = differing_stretches(source.text, retry->text);
+            const Stretches changed =
+                retry->changed ? std::move(*retry->changed) : differing_stretches(source.text, retry->text);
             std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, changed));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), retry->text, limits, edited.get());
             // Fewer errors than the first tree (the first is counted only as
