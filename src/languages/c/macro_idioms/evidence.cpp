@@ -28,7 +28,8 @@ void Blanker::typedef_names() {
     // (`typedef struct s S, *PS;`, `typedef struct {…} T;`).
     const std::vector<Token>& tokens = lexed_.tokens;
     for (std::uint32_t t = 0; t < tokens.size(); ++t) {
-        if (tokens[t].directive != kCode || !(tokens[t].word & kSpecifierWord) || str(t) != "typedef") continue;
+        // (The word class first: it passes over most tokens.)
+        if (!(tokens[t].word & kSpecifierWord) || tokens[t].directive != kCode || str(t) != "typedef") continue;
         int depth = 0;
         std::uint32_t u = t + 1;
         for (; u < tokens.size() && depth >= 0; ++u) {
