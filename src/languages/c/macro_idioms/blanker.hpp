@@ -135,7 +135,8 @@ private:
 
     // The live code tokens and, for each opening bracket among them, the
     // position of its partner (and back), and what the innermost open brace
-    // at each token holds: one pass over the tokens.
+    // at each token holds, with the braces and the '(' listed: one pass over
+    // the tokens from the first one gone since the last time.
     void refresh();
     // The bracket stacks of refresh() as they stood at the live position
     // `redo` of the lists made last time.

@@ -18,6 +18,7 @@ void Blanker::refresh() {
         listed_ ? static_cast<std::size_t>(std::lower_bound(live_.begin(), live_.end(), first_gone_) - live_.begin())
                 : 0;
     first_gone_ = kNoneGone;
+    // (No live token went: every list still holds.)
     if (listed_ && redo == live_.size()) return;
     listed_ = true;
     const std::size_t braces_kept = static_cast<std::size_t>(
@@ -35,7 +36,8 @@ void Blanker::refresh() {
     braces_at_.resize(all);
     opening_parens_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
-    // of its kind, so stray closers cost nothing.
+    // of its kind, so stray closers cost nothing. They start as they stood
+    // at `redo`.
     resume_at(redo);
     std::size_t p = redo;
     // The innermost open brace's context and whether it is an enum's.
