@@ -51,8 +51,11 @@ std::size_t parameter_list_before(std::string_view text, std::size_t brace) {
 
 }  // namespace
 
-bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
-    const auto changed = zarnu_tree_sitter::differing_stretches(text, copy);
+namespace {
+
+// copy_explains_errors() with `changed`, differing_stretches(text, copy).
+bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy,
+                          const std::vector<std::pair<std::uint32_t, std::uint32_t>>& changed) {
     auto changed_within = [&](std::size_t from, std::size_t to) {
         auto it = std::lower_bound(changed.begin(), changed.end(), std::pair<std::uint32_t, std::uint32_t>{static_cast<std::uint32_t>(from), 0},
                                    [](const auto& a, const auto& b) { return a.second <= b.first; });
@@ -152,11 +155,24 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
     return true;
 }
 
+}  // namespace
+
+bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_view copy) {
+    return copy_explains_errors(first_root, text, copy, zarnu_tree_sitter::differing_stretches(text, copy));
+}
+
 std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root) {
-    auto copy = ts_node_has_error(first_root) ? macro_idioms::mended_copy(text) : macro_idioms::misread_copy(text);
+    if (!ts_node_has_error(first_root)) {
+        auto copy = macro_idioms::misread_copy(text);
+        if (!copy) return std::nullopt;
+        return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
+    }
+    auto copy = macro_idioms::mended_copy(text);
     if (!copy) return std::nullopt;
-    if (ts_node_has_error(first_root) && !copy_explains_errors(first_root, text, copy->text)) return std::nullopt;
-    return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
+    // Found once, for the judgement here and for the second parse's edits.
+    auto changed = zarnu_tree_sitter::differing_stretches(text, copy->text);
+    if (!copy_explains_errors(first_root, text, copy->text, changed)) return std::nullopt;
+    return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored), std::move(changed)};
 }
 
 bool block_at_file_level(TSNode root) {

@@ -20,39 +20,40 @@ namespace {
 namespace mi = macro_idioms;
 
 // The keywords of a parameter's type with two neighbouring letters swapped
-// (`itn`, `hcar`, `ocnst`), three-letter ones included, with a bit for each
-// first byte and length that one of them has: most names are passed by it.
+// (`itn`, `hcar`, `ocnst`), three-letter ones included, by first byte and
+// length, with a bit for each first byte and length that one of them has:
+// most names are passed by it, the rest compared with a bucket's few.
 struct SwappedTypeWords {
-    std::vector<std::string> words;
+    static constexpr std::size_t kLongest = 8;
+    std::array<std::array<std::vector<std::string>, kLongest + 1>, 128> buckets;
     std::array<std::uint16_t, 128> lengths{};
 };
 
-const SwappedTypeWords& swapped_type_words() {
-    static const SwappedTypeWords table = [] {
-        SwappedTypeWords out;
-        for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned",
-                                   "const", "volatile", "struct", "union", "enum", "register"}) {
-            for (std::size_t i = 0; i + 1 < k.size(); ++i) {
-                std::string w(k);
-                std::swap(w[i], w[i + 1]);
-                if (w == k) continue;
-                out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
-                out.words.push_back(std::move(w));
-            }
+// Made at start-up rather than on first use: the scan asks at every name.
+const SwappedTypeWords kSwappedTypeWords = [] {
+    SwappedTypeWords out;
+    for (std::string_view k : {"int", "char", "void", "long", "short", "float", "double", "signed", "unsigned",
+                               "const", "volatile", "struct", "union", "enum", "register"}) {
+        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
+            std::string w(k);
+            std::swap(w[i], w[i + 1]);
+            if (w == k) continue;
+            out.lengths[static_cast<unsigned char>(w[0])] |= static_cast<std::uint16_t>(1u << w.size());
+            out.buckets[static_cast<unsigned char>(w[0])][w.size()].push_back(std::move(w));
         }
-        return out;
-    }();
-    return table;
-}
+    }
+    return out;
+}();
 
 // `word_class` is mi::word_class(w), when known.
-bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
-    if (w.size() < 3 || w.size() > 8) return false;
+inline bool misspelt_type_word(std::string_view w, std::uint8_t word_class) {
+    if (w.size() < 3 || w.size() > SwappedTypeWords::kLongest) return false;
     if (word_class & mi::kMisspeltWord) return true;
-    const SwappedTypeWords& swapped = swapped_type_words();
+    const SwappedTypeWords& swapped = kSwappedTypeWords;
     const auto first = static_cast<unsigned char>(w[0]);
     if (first >= swapped.lengths.size() || !((swapped.lengths[first] >> w.size()) & 1u)) return false;
-    return std::find(swapped.words.begin(), swapped.words.end(), w) != swapped.words.end();
+    const std::vector<std::string>& bucket = swapped.buckets[first][w.size()];
+    return std::find(bucket.begin(), bucket.end(), w) != bucket.end();
 }
 
 bool misspelt_type_word(std::string_view w) { return misspelt_type_word(w, mi::word_class(w)); }
@@ -129,8 +130,19 @@ bool may_hold_typos(std::string_view t) {
     // Parentheses open at i (those of directive lines passed over): a
     // parameter stands within some.
     std::size_t depth = 0;
+    // Spaces, tabs and carriage returns change nothing below: passed over in
+    // a run.
+    static constexpr std::array<bool, 256> kPassedOver = [] {
+        std::array<bool, 256> out{};
+        out[' '] = out['\t'] = out['\r'] = true;
+        return out;
+    }();
     while (i < n) {
         const char c = t[i];
+        if (kPassedOver[static_cast<unsigned char>(c)]) {
+            for (++i; i < n && kPassedOver[static_cast<unsigned char>(t[i])];) ++i;
+            continue;
+        }
         if (c == '#' && line_start) {
             // The tree reads no concatenation or parameter in a directive
             // line (a condition's expression has none): the line is passed

@@ -93,6 +93,7 @@ MendedCopy Blanker::build_copy(bool swap_splices) const {
 void Blanker::blank_token(std::uint32_t token) {
     if (decision_or_brace(token) || repeated_name(token) || typed_declarator(token)) broken_ = true;
     gone_[token] = true;
+    first_gone_ = std::min(first_gone_, token);
     stale_ = true;
     ranges_.emplace_back(lexed_.tokens[token].begin, lexed_.tokens[token].end);
 }

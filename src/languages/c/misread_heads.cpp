@@ -108,12 +108,27 @@ std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root
     std::vector<std::uint32_t> lines;
     if (!macro_idioms::may_hold_else_led_branch(text)) return lines;
     const HeadSymbols& s = head_symbols();
+    // Such a type name spans four bytes of the text that read `else`: the
+    // walk passes over the subtrees that hold no such four bytes. Nodes come
+    // in the order of their starts, so the first of them at or after a
+    // node's start only moves on.
+    std::vector<std::uint32_t> elses;
+    for (std::size_t at = text.find("else"); at != std::string_view::npos; at = text.find("else", at + 1)) {
+        elses.push_back(static_cast<std::uint32_t>(at));
+    }
+    std::size_t next = 0;
     zarnu_tree_sitter::walk_subtree(
         root,
         [&](TSNode node) {
+            const std::uint32_t start = ts_node_start_byte(node);
+            while (next < elses.size() && elses[next] < start) ++next;
+            if (next == elses.size() || elses[next] + 4 > ts_node_end_byte(node)) {
+                return zarnu_tree_sitter::Descend::SkipChildren;
+            }
             if (s.type_identifier.contains(node) && zarnu_tree_sitter::node_bytes(text, node) == "else") {
                 lines.push_back(ts_node_start_point(node).row + 1);
             }
+            return zarnu_tree_sitter::Descend::Children;
         },
         [] {});
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());

@@ -52,24 +52,28 @@ struct TreeDelete {
     void operator()(TSTree* tree) const noexcept { ts_tree_delete(tree); }
 };
 
-// A copy of `tree` (parsed from `before`) edited into a tree of `after`, a
-// text of the same length and line ends: every stretch where they differ is
-// one edit, so a parse of `after` reuses the rest.
-TSTree* edited_copy(const TSTree* tree, std::string_view before, std::string_view after) {
+using Stretches = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// A copy of `tree` (parsed from `before`) edited into a tree of a text of
+// the same length and line ends that differs from `before` in `changed`
+// (see differing_stretches()): every stretch is one edit, so a parse of the
+// other text reuses the rest.
+TSTree* edited_copy(const TSTree* tree, std::string_view before, const Stretches& changed) {
     TSTree* copy = ts_tree_copy(tree);
     std::uint32_t row = 0;
     std::size_t line_start = 0;
     std::size_t counted = 0;  // rows are counted up to here
     auto point = [&](std::size_t at) {
         const std::string_view ahead = before.substr(counted, at - counted);
-        for (std::size_t lf = ahead.find('\n'); lf != std::string_view::npos; lf = ahead.find('\n', lf + 1)) {
-            ++row;
-            line_start = counted + lf + 1;
+        // The line feeds counted in one pass, the last one found from the end.
+        if (const auto lines = std::count(ahead.begin(), ahead.end(), '\n'); lines > 0) {
+            row += static_cast<std::uint32_t>(lines);
+            line_start = counted + ahead.rfind('\n') + 1;
         }
         counted = at;
         return TSPoint{row, static_cast<std::uint32_t>(at - line_start)};
     };
-    for (auto [from, to] : differing_stretches(before, after)) {
+    for (auto [from, to] : changed) {
         // The texts share their line feeds, so a stretch stays on one row.
         const TSPoint start = point(from);
         const TSPoint end = point(to);
@@ -99,12 +103,13 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> differing_stretches(std::st
 
 namespace {
 
-// The rows where `copy` blanks more than white space of `text`, ascending.
-std::vector<std::uint32_t> blanked_code_rows(std::string_view text, std::string_view copy) {
+// The rows where `copy` blanks more than white space of `text`, ascending;
+// `changed` is differing_stretches(text, copy).
+std::vector<std::uint32_t> blanked_code_rows(std::string_view text, std::string_view copy, const Stretches& changed) {
     std::vector<std::uint32_t> rows;
     std::uint32_t row = 0;
     std::size_t counted = 0;  // rows are counted up to here
-    for (auto [from, to] : differing_stretches(text, copy)) {
+    for (auto [from, to] : changed) {
         row += static_cast<std::uint32_t>(std::count(text.begin() + counted, text.begin() + from, '\n'));
         counted = from;
         // A stretch holds no line feed (the texts share them). Blanked is
@@ -170,7 +175,9 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
         (first_errors || (lang_.misread != nullptr && lang_.misread(source.text, parsed.value().root())))) {
         retry = lang_.retry_text(source.text, parsed.value().root());
         if (retry && retry->text.size() == source.text.size()) {
-            std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, retry->text));
+            const Stretches changed =
+                retry->changed ? std::move(*retry->changed) : differing_stretches(source.text, retry->text);
+            std::unique_ptr<TSTree, TreeDelete> edited(edited_copy(parsed.value().tree(), source.text, changed));
             auto second = parser::TreeSitterParser::borrow(lang_.grammar(), retry->text, limits, edited.get());
             // Fewer errors than the first tree (the first is counted only as
             // far as it takes to tell), or none when it had none.
@@ -179,7 +186,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
                 (first_errors ? parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors
                               : second_errors == 0)) {
                 second.value().read_from(source.text);
-                second.value().set_blanked_code_rows(blanked_code_rows(source.text, retry->text));
+                second.value().set_blanked_code_rows(blanked_code_rows(source.text, retry->text, changed));
                 second.value().set_restored_tokens(restored_symbols(lang_.grammar(), source.text, retry->restored_tokens));
                 parsed = std::move(second);
             }

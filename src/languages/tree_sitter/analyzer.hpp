@@ -45,6 +45,9 @@ using LanguageWalk =
 struct RetryCopy {
     std::string text;
     std::vector<std::uint32_t> restored_tokens;
+    // differing_stretches(text of the file, text), when the front-end has
+    // found them already.
+    std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> changed = std::nullopt;
 };
 
 // What a tree-sitter front-end supplies.

@@ -135,8 +135,12 @@ private:
 
     // The live code tokens and, for each opening bracket among them, the
     // position of its partner (and back), and what the innermost open brace
-    // at each token holds: one pass over the tokens.
+    // at each token holds, with the braces and the '(' listed: one pass over
+    // the tokens from the first one gone since the last time.
     void refresh();
+    // The bracket stacks of refresh() as they stood at the live position
+    // `redo` of the lists made last time.
+    void resume_at(std::size_t redo);
 
     // The code token before the directive `d`, as a live position (kNone
     // at the text's start).
@@ -271,8 +275,13 @@ private:
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    // Whether a code token went since the last refresh().
+    // Whether a code token went since the last refresh(), and the first
+    // such token.
     bool stale_ = true;
+    static constexpr std::uint32_t kNoneGone = static_cast<std::uint32_t>(-1);
+    std::uint32_t first_gone_ = kNoneGone;
+    // Whether refresh() has made the lists once.
+    bool listed_ = false;
     bool collecting_ = false;
     bool only_else_led_ = false;
     // Whether a decision or a brace was blanked outside a dropped branch.
@@ -313,6 +322,21 @@ private:
     Column<Context> context_;
     // Whether the innermost open brace at each live token is an enum's.
     Column<std::uint8_t> in_enum_;
+    // The live positions of the plain names before a '(' (calls, and the
+    // names of functions declared), and of the plain names that
+    // macro_like_at(), ascending: the rules that begin at such a name visit
+    // only these. Each is listed when a rule first asks for it after a
+    // refresh (calls() and macro_names()); not every refresh is followed by
+    // such a rule.
+    const Column<std::size_t>& calls();
+    const Column<std::size_t>& macro_names();
+    Column<std::size_t> calls_;
+    Column<std::size_t> macro_names_;
+    bool calls_listed_ = false;
+    bool macro_names_listed_ = false;
+    // The live positions of the braces, and of the '(', ascending.
+    Column<std::size_t> braces_at_;
+    Column<std::size_t> opening_parens_;
     // refresh()'s stacks, kept to reuse their storage.
     std::array<std::vector<std::size_t>, 3> open_;
     std::vector<Context> braces_;

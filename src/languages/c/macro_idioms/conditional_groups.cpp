@@ -95,6 +95,8 @@ void Blanker::conditional_groups() {
                is({"if", "defined", "(", "__cplusplus", ")"});
     };
 
+    // The open '(' of a branch, one list reused.
+    std::vector<std::int32_t> opens;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         if (g.directives.size() < 2 || gone_[lexed_.directives[g.directives[0]].first]) continue;
@@ -123,7 +125,7 @@ void Blanker::conditional_groups() {
             std::size_t tokens = 0;
             std::int32_t last_token = -1;
             // The '(' that the last ')' closes.
-            std::vector<std::int32_t> opens;
+            opens.clear();
             std::int32_t last_open = -1;
             for (std::uint32_t t = from; t < to; ++t) {
                 if (lexed_.tokens[t].directive != kCode) continue;

@@ -19,10 +19,16 @@ void Blanker::declaration_heads() {
     std::vector<Item> items;
     std::vector<std::size_t> specifiers;
     for (std::size_t start = 0; start < live_.size(); ++start) {
+        // Past the tokens after which no head starts (the common case), in a
+        // loop of their own.
+        if (start != 0) {
+            const Attrs* const attrs = attrs_.begin();
+            const std::size_t size = live_.size();
+            while (start < size && !kHeadAfter[static_cast<unsigned char>(attrs[start - 1].byte)]) ++start;
+            if (start == size) break;
+        }
         // The one-byte punctuator before the head, if any.
         const char before = start == 0 ? '\0' : attrs_[start - 1].byte;
-        const std::uint8_t head = kHeadAfter[static_cast<unsigned char>(before)];
-        if (start != 0 && head == 0) continue;  // (the common case, one test)
         // Old-style parameter declarations follow the parameter list.
         const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
                                      (before == ')' && context_[start] == Context::File);

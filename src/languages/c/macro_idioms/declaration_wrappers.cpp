@@ -4,8 +4,8 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::declaration_wrappers() {
-    for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
-        if (!name(p) || !punct(p + 1, "(")) continue;
+    // A plain name before a '('.
+    for (const std::size_t p : calls()) {
         if (p > 0 && !starts_declaration_at(p - 1)) continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone || close < p + 3) continue;
@@ -29,6 +29,7 @@ void Blanker::declaration_wrappers() {
         if (declaration && !punct(close + 1, ";")) {
             if (!collecting_) semicolons_.push_back(lexed_.tokens[live_[close]].begin);
             gone_[live_[close]] = true;
+            first_gone_ = std::min(first_gone_, live_[close]);
             stale_ = true;
         } else {
             blank_live(close);

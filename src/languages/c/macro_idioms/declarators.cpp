@@ -18,10 +18,13 @@ void Blanker::declarator_attributes() {
     // it binds to (`*__REDIRECT (tmpfile, (void), tmpfile64)`): the name and
     // the parameter list stay.
     bool redirected = false;
-    for (std::size_t p = 1; p + 5 < live_.size(); ++p) {
-        if (!(punct(p - 1, "*") || ident(p - 1)) || !name(p) || !macro_looking_at(p) || !punct(p + 1, "(") ||
-            !name(p + 2) || !punct(p + 3, ",") || !punct(p + 4, "(") || context_[p] == Context::Code ||
-            context_[p] == Context::Data) {
+    // Among the plain names before a '(', from the live position `resume` on.
+    std::size_t resume = 1;
+    for (const std::size_t p : calls()) {
+        if (p < resume) continue;
+        if (p + 5 >= live_.size()) break;
+        if (!(punct(p - 1, "*") || ident(p - 1)) || !macro_looking_at(p) || !name(p + 2) || !punct(p + 3, ",") ||
+            !punct(p + 4, "(") || context_[p] == Context::Code || context_[p] == Context::Data) {
             continue;
         }
         const std::size_t close = partner_[p + 1], params = partner_[p + 4];
@@ -30,14 +33,14 @@ void Blanker::declarator_attributes() {
         blank_live(p + 1);
         blank_live(p + 3);
         blank_live_range(params + 1, close);
-        p = close;
+        resume = close + 1;
         redirected = true;
     }
     bool changed = redirected;
     // `GIT_EXTERN(int) f(`, `Py_DEPRECATED(3.0) PyAPI_FUNC(T *) g(`: at a
     // declaration's start, attribute calls and a call wrapping the return
     // type, before a declarator. The wrapper's contents stay.
-    std::vector<std::size_t> calls;
+    std::vector<std::size_t> head_calls;
     for (std::size_t p = 0; p + 3 < live_.size(); ++p) {
         if (context_[p] == Context::Code || context_[p] == Context::Data) continue;
         if (p > 0 && !punct(p - 1, ";") && !punct(p - 1, "{") && !punct(p - 1, "}") &&
@@ -46,10 +49,10 @@ void Blanker::declarator_attributes() {
         }
         // The wrapper is the last of the calls that holds only names, stars
         // and qualifiers and that a declarator follows.
-        calls.clear();
+        head_calls.clear();
         std::size_t q = p, w = kNone;
         while (name(q) && macro_like_at(q) && punct(q + 1, "(") && partner_[q + 1] != kNone) {
-            calls.push_back(q);
+            head_calls.push_back(q);
             const std::size_t close = partner_[q + 1];
             bool type = close > q + 2;
             for (std::size_t t = q + 2; t < close && type; ++t) {
@@ -79,7 +82,7 @@ void Blanker::declarator_attributes() {
         }
         if (w == kNone) continue;
         const std::size_t close = partner_[w + 1];
-        for (std::size_t c : calls) {
+        for (std::size_t c : head_calls) {
             if (c == w) break;
             blank_live_range(c, partner_[c + 1]);
         }
@@ -92,9 +95,11 @@ void Blanker::declarator_attributes() {
     // After a type, `int GIT_CALLBACK(name)(…)`, a macro that makes the
     // name a pointer, and `int __NTH (f (int c))`, one that wraps the whole
     // declarator.
-    for (std::size_t p = 1; p + 4 < live_.size(); ++p) {
+    for (const std::size_t p : calls()) {
+        if (p == 0) continue;
+        if (p + 4 >= live_.size()) break;
         if (context_[p] == Context::Code || !(ident(p - 1) || punct(p - 1, "*")) || is(p - 1, kStatementWord) ||
-            !name(p) || !macro_like_at(p) || !punct(p + 1, "(") || !name(p + 2)) {
+            !macro_like_at(p) || !name(p + 2)) {
             continue;
         }
         if (punct(p + 3, ")") && punct(p + 4, "(")) {
@@ -132,8 +137,10 @@ void Blanker::declarator_attributes() {
 }
 
 void Blanker::parameter_list_wrappers() {
-    for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
-        if (!name(p) || !punct(p + 1, "(") || !punct(p + 2, "(") || gone_[live_[p]]) continue;
+    for (const std::size_t p : calls()) {
+        if (p == 0) continue;
+        if (p + 2 >= live_.size()) break;
+        if (!punct(p + 2, "(") || gone_[live_[p]]) continue;
         const std::size_t outer = partner_[p + 1], inner = partner_[p + 2];
         if (outer == kNone || inner == kNone || inner + 1 != outer) continue;
         // After a declarator's name, or after a parenthesised declarator when

@@ -28,7 +28,8 @@ void Blanker::typedef_names() {
     // (`typedef struct s S, *PS;`, `typedef struct {…} T;`).
     const std::vector<Token>& tokens = lexed_.tokens;
     for (std::uint32_t t = 0; t < tokens.size(); ++t) {
-        if (tokens[t].directive != kCode || !(tokens[t].word & kSpecifierWord) || str(t) != "typedef") continue;
+        // (The word class first: it passes over most tokens.)
+        if (!(tokens[t].word & kSpecifierWord) || tokens[t].directive != kCode || str(t) != "typedef") continue;
         int depth = 0;
         std::uint32_t u = t + 1;
         for (; u < tokens.size() && depth >= 0; ++u) {
@@ -46,16 +47,17 @@ void Blanker::typedef_names() {
 }
 
 void Blanker::semicolon_calls() {
-    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
-        if (context_[p] != Context::Code || !name(p) || attrs_[p + 1].byte != '(') continue;
+    // Plain names before a '('.
+    for (const std::size_t p : calls()) {
+        if (p == 0 || context_[p] != Context::Code) continue;
         const char before = attrs_[p - 1].byte;
         const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
                            at(p - 1) == "else";
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
-    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
-        if (context_[p] != Context::Data || !name(p) || attrs_[p + 1].byte != '(') continue;
+    for (const std::size_t p : calls()) {
+        if (p == 0 || context_[p] != Context::Data) continue;
         const std::size_t close = partner_[p + 1];
         if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {
             called_before_comma_.insert(at(p));

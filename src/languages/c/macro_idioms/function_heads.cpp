@@ -67,8 +67,12 @@ void Blanker::function_head_macros() {
 }
 
 void Blanker::pointer_declarator_macros() {
-    for (std::size_t p = 1; p + 3 < live_.size(); ++p) {
-        if (!punct(p - 1, "(") || !name(p) || !macro_looking_at(p)) continue;
+    // Among the plain names spelt as macros, from the live position `resume` on.
+    std::size_t resume = 1;
+    for (const std::size_t p : macro_names()) {
+        if (p < resume) continue;
+        if (p + 3 >= live_.size()) break;
+        if (!punct(p - 1, "(") || !macro_looking_at(p)) continue;
         // `(` MACRO… `*` name `)` `(`, also once another rule has blanked
         // one of them (`FAR`).
         std::size_t q = p;
@@ -78,7 +82,7 @@ void Blanker::pointer_declarator_macros() {
             continue;
         }
         blank_live_range(p, q - 1);
-        p = q;
+        resume = q + 1;
     }
 }
 

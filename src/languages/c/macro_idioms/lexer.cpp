@@ -33,8 +33,16 @@ namespace {
 
 // The length of the punctuator at `i`: `...`, `<<=`, `>>=`, the two-byte
 // operators, or one byte.
+// The bytes that may begin a punctuator longer than one byte.
+constexpr std::array<bool, 256> kLongPunctStart = [] {
+    std::array<bool, 256> out{};
+    for (unsigned char c : {'<', '>', '.', '-', '+', '&', '|', '=', '!', '*', '/', '%', '^'}) out[c] = true;
+    return out;
+}();
+
 std::size_t punct_length(std::string_view t, std::size_t i) {
     const char c = t[i];
+    if (!kLongPunctStart[static_cast<unsigned char>(c)]) return 1;
     const char d = i + 1 < t.size() ? t[i + 1] : '\0';
     const char e = i + 2 < t.size() ? t[i + 2] : '\0';
     if ((c == '<' || c == '>') && d == c) return e == '=' ? 3 : 2;
@@ -80,7 +88,9 @@ std::size_t literal_end(std::string_view t, std::size_t i, std::vector<std::uint
 Lexed lex(std::string_view t) {
     Lexed out;
     const std::size_t n = t.size();
-    out.tokens.reserve(n / 3);
+    // Room for a token every other byte, which few texts reach: the list is
+    // seldom copied as it grows.
+    out.tokens.reserve(n / 2 + 1);
     std::size_t i = 0;
     bool line_start = true;
     std::int32_t directive = kCode;
@@ -108,6 +118,41 @@ Lexed lex(std::string_view t) {
         if (kByteClasses[static_cast<unsigned char>(c)] & kBlank) {
             // A run of blanks at once (indentation).
             for (++i; i < n && (kByteClasses[static_cast<unsigned char>(t[i])] & kBlank);) ++i;
+            continue;
+        }
+        // Names first, the commonest tokens: no name starts with a byte the
+        // tests below look for.
+        if (ident_start(static_cast<unsigned char>(c))) {
+            line_start = false;
+            // The byte classes seen and the capitals counted on the way give
+            // the name's shape (what macro_looking() and macro_like() say).
+            std::size_t j = i;
+            std::uint8_t seen = 0;
+            // kUpper once for each capital.
+            std::size_t upper_bits = 0;
+            while (j < n) {
+                const std::uint8_t k = kByteClasses[static_cast<unsigned char>(t[j])];
+                if (!(k & (kIdentStart | kDigit))) break;
+                seen |= k;
+                upper_bits += k & kUpper;
+                ++j;
+            }
+            const int capitals = static_cast<int>(upper_bits / kUpper);
+            const std::string_view word = t.substr(i, j - i);
+            if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
+                const std::size_t e = literal_end(t, j, out.crlf_splices);
+                push(i, e, Kind::Literal);
+                i = e;
+            } else {
+                const std::uint8_t shape = word.size() >= 3 && word[0] == '_' && word[1] == '_'
+                                               ? kMacroLooking | kMacroLike
+                                           : capitals < 2                ? 0
+                                           : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
+                                           : (seen & kUnderscore)        ? kMacroLike
+                                                                         : 0;
+                push(i, j, Kind::Ident, capitals > kWordTable.most_capitals ? 0 : word_class(word), shape);
+                i = j;
+            }
             continue;
         }
         if (c == '\n') {
@@ -147,36 +192,6 @@ Lexed lex(std::string_view t) {
                                                static_cast<std::uint32_t>(out.tokens.size()), 0});
             push(i, i + 1, Kind::Punct);
             ++i;
-            continue;
-        }
-        if (ident_start(static_cast<unsigned char>(c))) {
-            // The byte classes seen and the capitals counted on the way give
-            // the name's shape (what macro_looking() and macro_like() say).
-            std::size_t j = i;
-            std::uint8_t seen = 0;
-            int capitals = 0;
-            while (j < n) {
-                const std::uint8_t k = kByteClasses[static_cast<unsigned char>(t[j])];
-                if (!(k & (kIdentStart | kDigit))) break;
-                seen |= k;
-                capitals += (k & kUpper) != 0;
-                ++j;
-            }
-            const std::string_view word = t.substr(i, j - i);
-            if (j < n && (t[j] == '"' || t[j] == '\'') && (word == "L" || word == "u" || word == "U" || word == "u8")) {
-                const std::size_t e = literal_end(t, j, out.crlf_splices);
-                push(i, e, Kind::Literal);
-                i = e;
-            } else {
-                const std::uint8_t shape = word.size() >= 3 && word[0] == '_' && word[1] == '_'
-                                               ? kMacroLooking | kMacroLike
-                                           : capitals < 2                ? 0
-                                           : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
-                                           : (seen & kUnderscore)        ? kMacroLike
-                                                                         : 0;
-                push(i, j, Kind::Ident, capitals > kWordTable.most_capitals ? 0 : word_class(word), shape);
-                i = j;
-            }
             continue;
         }
         if (digit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && digit(static_cast<unsigned char>(t[i + 1])))) {

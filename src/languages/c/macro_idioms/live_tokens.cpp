@@ -10,6 +10,21 @@ void Blanker::refresh() {
     // Nothing blanked since the last time: the lists still hold.
     if (!stale_) return;
     stale_ = false;
+    calls_listed_ = macro_names_listed_ = false;
+    // The live positions before the first token gone since the last time
+    // keep what they hold: the pass starts at `redo`, with the stacks as
+    // they stood there (see resume_at()).
+    const std::size_t redo =
+        listed_ ? static_cast<std::size_t>(std::lower_bound(live_.begin(), live_.end(), first_gone_) - live_.begin())
+                : 0;
+    first_gone_ = kNoneGone;
+    // (No live token went: every list still holds.)
+    if (listed_ && redo == live_.size()) return;
+    listed_ = true;
+    const std::size_t braces_kept = static_cast<std::size_t>(
+        std::lower_bound(braces_at_.begin(), braces_at_.end(), redo) - braces_at_.begin());
+    const std::size_t parens_kept = static_cast<std::size_t>(
+        std::lower_bound(opening_parens_.begin(), opening_parens_.end(), redo) - opening_parens_.begin());
     // Every list is sized for all tokens first and cut to the live ones
     // at the end: one store a token instead of a push_back.
     const std::size_t all = lexed_.tokens.size();
@@ -18,15 +33,17 @@ void Blanker::refresh() {
     partner_.resize(all);
     context_.resize(all);
     in_enum_.resize(all);
+    braces_at_.resize(all);
+    opening_parens_.resize(all);
     // One stack per kind of bracket: a closer pairs with the last opener
-    // of its kind, so stray closers cost nothing.
-    for (auto& stack : open_) stack.clear();
-    braces_.clear();
-    enum_braces_.clear();
-    std::size_t p = 0;
+    // of its kind, so stray closers cost nothing. They start as they stood
+    // at `redo`.
+    resume_at(redo);
+    std::size_t p = redo;
     // The innermost open brace's context and whether it is an enum's.
-    Context outer = Context::File;
-    bool in_enum = false;
+    Context outer = redo == 0 ? Context::File : context_[redo];
+    bool in_enum = redo == 0 ? false : in_enum_[redo] != 0;
+    std::size_t brace_count = braces_kept, paren_count = parens_kept;
     // The lists' storage in locals: a byte stored through one of them
     // would otherwise make the compiler reload every list's address.
     const Token* const tokens = lexed_.tokens.data();
@@ -36,7 +53,9 @@ void Blanker::refresh() {
     std::size_t* const partner = partner_.data();
     Context* const context = context_.data();
     std::uint8_t* const in_enum_at = in_enum_.data();
-    for (std::uint32_t i = 0; i < all; ++i) {
+    std::size_t* const braces_at = braces_at_.data();
+    std::size_t* const opening_parens = opening_parens_.data();
+    for (std::uint32_t i = redo == 0 ? 0 : live_[redo - 1] + 1; i < all; ++i) {
         const Token& token = tokens[i];
         if (token.directive != kCode || gone[i]) continue;
         live[p] = i;
@@ -51,6 +70,8 @@ void Blanker::refresh() {
         }
         const int kind = (bracket & 3) - 1;
         const bool opener = bracket & 4;
+        if (kind == 2) braces_at[brace_count++] = p;
+        if (bracket == (1 | 4)) opening_parens[paren_count++] = p;
         if (opener) {
             open_[kind].push_back(p);
         } else if (!open_[kind].empty()) {
@@ -89,6 +110,60 @@ void Blanker::refresh() {
     partner_.resize(p);
     context_.resize(p);
     in_enum_.resize(p);
+    braces_at_.resize(brace_count);
+    opening_parens_.resize(paren_count);
+}
+
+const Column<std::size_t>& Blanker::calls() {
+    if (calls_listed_) return calls_;
+    calls_listed_ = true;
+    calls_.resize(opening_parens_.size());
+    const Attrs* const attrs = attrs_.begin();
+    std::size_t* const calls = calls_.data();
+    std::size_t count = 0;
+    // Written at every '(', kept only after a plain name.
+    for (const std::size_t p : opening_parens_) {
+        calls[count] = p - 1;
+        count += p > 0 && attrs[p - 1].kind == Kind::Ident && attrs[p - 1].word == 0;
+    }
+    calls_.resize(count);
+    return calls_;
+}
+
+const Column<std::size_t>& Blanker::macro_names() {
+    if (macro_names_listed_) return macro_names_;
+    macro_names_listed_ = true;
+    const std::size_t size = live_.size();
+    macro_names_.resize(size);
+    const Attrs* const attrs = attrs_.begin();
+    std::size_t* const names = macro_names_.data();
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < size; ++p) {
+        names[count] = p;
+        count += attrs[p].kind == Kind::Ident && attrs[p].word == 0 && (attrs[p].shape & kMacroLike);
+    }
+    macro_names_.resize(count);
+    return macro_names_;
+}
+
+void Blanker::resume_at(std::size_t redo) {
+    for (auto& stack : open_) stack.clear();
+    braces_.clear();
+    enum_braces_.clear();
+    // The openers before `redo` not closed before it, in order: those the
+    // pass had on its stacks there. They pair again from `redo` on. A
+    // brace's own context is that of the position after it.
+    for (std::size_t q = 0; q < redo; ++q) {
+        const std::uint8_t bracket = kBrackets[static_cast<unsigned char>(attrs_[q].byte)];
+        if (!(bracket & 4) || (partner_[q] != kNone && partner_[q] < redo)) continue;
+        const int kind = (bracket & 3) - 1;
+        open_[kind].push_back(q);
+        partner_[q] = kNone;
+        if (kind == 2) {
+            braces_.push_back(context_[q + 1]);
+            enum_braces_.push_back(in_enum_[q + 1]);
+        }
+    }
 }
 
 std::size_t Blanker::live_before(const Directive& d) const {

@@ -4,8 +4,13 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::offsetof_designators() {
-    for (std::size_t p = 0; p + 1 < live_.size(); ++p) {
-        if (!ident(p) || !is(p, kStatementWord) || at(p) != "offsetof" || !punct(p + 1, "(")) continue;
+    // The name before each '(', from the live position `resume` on.
+    std::size_t resume = 0;
+    for (const std::size_t open : opening_parens_) {
+        if (open == 0 || open - 1 < resume) continue;
+        const std::size_t p = open - 1;
+        // (Only identifiers have a word class.)
+        if (!(attrs_[p].word & kStatementWord) || at(p) != "offsetof") continue;
         const std::size_t close = partner_[p + 1];
         if (close == kNone) continue;
         // The member designator follows the comma after the type.
@@ -37,7 +42,7 @@ void Blanker::offsetof_designators() {
         for (std::size_t r = from; r < close && !call; ++r) call = punct(r, "(");
         if (call) continue;
         blank_live_range(from, close - 1);
-        p = close;
+        resume = close + 1;
     }
 }
 

@@ -14,7 +14,19 @@ void Blanker::member_macros() {
     // Names the text writes as members with their ';' (`MEMBERS(x);`,
     // `PADDING;`): a member without it misses the ';'.
     std::unordered_set<std::string_view> with_semicolon;
+    // Outside a struct's or union's body only the braces matter: the
+    // position `p` moves on to the next brace, the index of the first brace
+    // at or after `p` kept in `brace`.
+    std::size_t brace = 0;
+    auto next_brace = [&](std::size_t p) {
+        while (brace < braces_at_.size() && braces_at_[brace] < p) ++brace;
+        return brace < braces_at_.size() ? braces_at_[brace] : live_.size();
+    };
     for (std::size_t p = 0; p < live_.size(); ++p) {
+        if (bodies.empty() || !bodies.back()) {
+            p = next_brace(p);
+            if (p == live_.size()) break;
+        }
         if (punct(p, "{")) {
             bodies.push_back(body_at(p));
         } else if (punct(p, "}")) {
@@ -25,9 +37,14 @@ void Blanker::member_macros() {
         }
     }
     bodies.clear();
+    brace = 0;
     // The end of the last member macro blanked: the next member starts there.
     std::size_t member_after = kNone;
     for (std::size_t p = 0; p < live_.size(); ++p) {
+        if (bodies.empty() || !bodies.back()) {
+            p = next_brace(p);
+            if (p == live_.size()) break;
+        }
         if (punct(p, "{")) {
             bodies.push_back(body_at(p));
             continue;

@@ -54,9 +54,15 @@ std::size_t Blanker::arguments(std::size_t open) const {
 }
 
 bool Blanker::two_storage_classes() const {
+    // The one-byte punctuators that end the stretch of a storage class.
+    static constexpr std::array<bool, 256> kEnds = [] {
+        std::array<bool, 256> out{};
+        for (unsigned char c : {';', '{', '}', '(', ')', '[', ']', '='}) out[c] = true;
+        return out;
+    }();
     std::size_t storage = kNone;
     for (std::size_t p = 0; p < live_.size(); ++p) {
-        if (kind_at(p) == Kind::Punct && one_of(at(p), {";", "{", "}", "(", ")", "[", "]", "="})) {
+        if (kEnds[static_cast<unsigned char>(attrs_[p].byte)]) {
             storage = kNone;
         } else if (is(p, kSpecifierWord) && one_of(at(p), {"typedef", "extern", "static", "auto", "register"})) {
             if (storage != kNone) {

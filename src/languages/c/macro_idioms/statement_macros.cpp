@@ -22,7 +22,6 @@ void Blanker::statement_macros() {
         if (!name(p)) continue;
         std::size_t b = p == 0 ? kNone : p - 1;
         if (b != kNone && gone_[live_[b]]) b = run_before;
-        const std::string_view before = b == kNone ? std::string_view() : at(b);
         const bool start = b == kNone || starts_declaration_at(b) || (attrs_[b].byte == ':' && context_[p] == Context::Code) ||
                            p == statement_after;
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
@@ -36,6 +35,7 @@ void Blanker::statement_macros() {
             !(call && ((p > 0 && kind_at(p - 1) == Kind::Literal) || (!at_end && kind_at(next) == Kind::Literal)))) {
             continue;
         }
+        const std::string_view before = b == kNone ? std::string_view() : at(b);
         bool blank = false;
         // Names only between the parentheses (an old-style parameter list).
         bool plain = true;

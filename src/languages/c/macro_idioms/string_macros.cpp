@@ -4,8 +4,12 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::string_macro_pairs() {
-    for (std::size_t p = 2; p + 2 < live_.size(); ++p) {
-        if (!name(p) || !macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) ||
+    // Among the plain names spelt as macros, from the live position `resume` on.
+    std::size_t resume = 2;
+    for (const std::size_t p : macro_names()) {
+        if (p < resume) continue;
+        if (p + 2 >= live_.size()) break;
+        if (!macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) ||
             !same_line(live_[p], live_[p + 1]) || context_[p] != Context::Code) {
             continue;
         }
@@ -25,7 +29,7 @@ void Blanker::string_macro_pairs() {
         if (!in_sizeof && !after_cast) continue;
         // The first stands for both.
         blank_live(p + 1);
-        p += 2;
+        resume = p + 3;
     }
 }
 

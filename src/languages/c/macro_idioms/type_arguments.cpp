@@ -4,16 +4,21 @@
 namespace zarnu_c::macro_idioms {
 
 void Blanker::type_arguments() {
-    for (std::size_t p = 1; p < live_.size(); ++p) {
-        if (attrs_[p].byte != '(' || context_[p] == Context::File || context_[p] == Context::Other || !name(p - 1)) {
-            continue;
-        }
+    // The '(' after each plain name before one, from the live position
+    // `resume` on.
+    std::size_t resume = 1;
+    // Each call's arguments, as live positions [first, end); one list
+    // reused.
+    std::vector<std::pair<std::size_t, std::size_t>> args;
+    for (const std::size_t call : calls()) {
+        const std::size_t p = call + 1;
+        if (p < resume || context_[p] == Context::File || context_[p] == Context::Other) continue;
         const std::size_t close = partner_[p];
         if (close == kNone) continue;
         if (at(p - 1) == "__builtin_available") {
             // A list of platforms and versions, no expressions.
             if (close > p + 1) blank_live_range(p + 1, close - 1);
-            p = close;
+            resume = close + 1;
             continue;
         }
         // A declaration's parameter list: the name follows a type, or a star
@@ -21,7 +26,7 @@ void Blanker::type_arguments() {
         auto type_like = [&](std::size_t q) { return ident(q) && !is(q, kStatementWord); };
         if (p >= 2 && (type_like(p - 2) || (punct(p - 2, "*") && p >= 3 && type_like(p - 3)))) continue;
         std::size_t from = p + 1;
-        std::vector<std::pair<std::size_t, std::size_t>> args;
+        args.clear();
         for (std::size_t q = p + 1; q <= close; ++q) {
             if (q == close || punct(q, ",")) {
                 args.emplace_back(from, q);

@@ -55,6 +55,7 @@ const WordTable kWordTable = [] {
         const auto first = static_cast<unsigned char>(text[0]);
         table.buckets[first][text.size()].push_back({text, word_class});
         table.lengths[first] |= std::uint32_t{1} << text.size();
+        table.last_bytes[first][text.size()] |= std::uint64_t{1} << (static_cast<unsigned char>(text.back()) & 63);
         table.most_capitals = std::max<int>(
             table.most_capitals, static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
                 return c >= 'A' && c <= 'Z';
@@ -63,14 +64,16 @@ const WordTable kWordTable = [] {
     return table;
 }();
 
-std::uint8_t word_class(std::string_view s) {
-    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
-    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
-        !((kWordTable.lengths[first] >> s.size()) & 1)) {
-        return 0;
-    }
-    for (const WordTable::Word& w : kWordTable.buckets[first][s.size()]) {
-        if (w.text == s) return w.word_class;
+std::uint8_t word_class_in_bucket(std::string_view s) {
+    // The words of the bucket have the first byte and the length of `s`: the
+    // rest is compared in line, as most differ within a byte or two.
+    const std::size_t n = s.size();
+    const auto first = static_cast<unsigned char>(s[0]);
+    if (!((kWordTable.last_bytes[first][n] >> (static_cast<unsigned char>(s.back()) & 63)) & 1)) return 0;
+    for (const WordTable::Word& w : kWordTable.buckets[first][n]) {
+        std::size_t k = 1;
+        while (k < n && w.text[k] == s[k]) ++k;
+        if (k == n) return w.word_class;
     }
     return 0;
 }

@@ -31,6 +31,8 @@ struct WordTable {
     std::array<std::array<std::vector<Word>, kLongest + 1>, 128> buckets;
     // Bit n of lengths[c]: a word starts with c and has n bytes.
     std::array<std::uint32_t, 128> lengths{};
+    // Bit (b & 63) of last_bytes[c][n]: a word of the bucket ends with b.
+    std::array<std::array<std::uint64_t, kLongest + 1>, 128> last_bytes{};
     // The most capitals a word has: a name with more is none of them.
     int most_capitals = 0;
 };
@@ -38,8 +40,19 @@ struct WordTable {
 // The table of the words above.
 extern const WordTable kWordTable;
 
-// The word class bits of `s`, 0 for any other name.
-std::uint8_t word_class(std::string_view s);
+// word_class() of a name that passed the test of the first byte and length.
+std::uint8_t word_class_in_bucket(std::string_view s);
+
+// The word class bits of `s`, 0 for any other name. The test that rejects
+// most names is inline: every identifier of a retried file is asked.
+inline std::uint8_t word_class(std::string_view s) {
+    const auto first = static_cast<unsigned char>(s.empty() ? 0 : s[0]);
+    if (first >= kWordTable.buckets.size() || s.size() > WordTable::kLongest ||
+        !((kWordTable.lengths[first] >> s.size()) & 1)) {
+        return 0;
+    }
+    return word_class_in_bucket(s);
+}
 
 // Capitals, digits and underscores with at least two capitals
 // (`SQLITE_API`, `FAR`), or a leading double underscore (`__cdecl`).
