@@ -416,8 +416,7 @@ CountingSimulator::FullContextSet* CountingSimulator::full_context_set(
     if (!configs->isEmpty()) {
         alt = getUniqueAlt(configs.get());
         if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
-            alt = antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
-                antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs.get()));
+            alt = single_viable_alt(configs.get());
         }
     }
     // Never added to again: its look-up table, which only adding reads, goes.
@@ -1164,11 +1163,113 @@ antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& d
     cache_.complete(dfa.decision, previous);
     step_before_ = closure_steps_;
     jumped_ = false;
-    antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
+    antlr4::dfa::DFAState* target = compute_target(dfa, previous, t);
     const bool jumped = jumped_;
     jumped_ = false;
     if (!jumped && target == previous) pass_run();
     return note_step(target);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::compute_target(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                          std::size_t t) {
+    // The runtime's step, as ParserATNSimulator::computeTargetState has it.
+    std::unique_ptr<antlr4::atn::ATNConfigSet> reach = computeReachSet(previous->configs.get(), t, false);
+    if (reach == nullptr) {
+        addDFAEdge(dfa, previous, static_cast<ssize_t>(t), ERROR.get());
+        return ERROR.get();
+    }
+    auto* made = new antlr4::dfa::DFAState(std::move(reach));
+    const std::size_t predicted = getUniqueAlt(made->configs.get());
+    if (predicted != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        made->isAcceptState = true;
+        made->configs->uniqueAlt = predicted;
+        made->prediction = predicted;
+    } else if (sll_conflict(made->configs.get())) {
+        made->configs->conflictingAlts = getConflictingAlts(made->configs.get());
+        made->requiresFullContext = true;
+        made->isAcceptState = true;
+        made->prediction = made->configs->conflictingAlts.nextSetBit(0);
+    }
+    if (made->isAcceptState && made->configs->hasSemanticContext) {
+        predicateDFAState(made, atn.getDecisionState(dfa.decision));
+        if (!made->predicates.empty()) made->prediction = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    }
+    antlr4::dfa::DFAState* const state = addDFAEdge(dfa, previous, static_cast<ssize_t>(t), made);
+    if (state != made) delete made;
+    return state;
+}
+
+bool CountingSimulator::group_alts(const antlr4::atn::ATNConfigSet& configs) {
+    groups_ = {};
+    groups_.reserve(configs.configs.size());
+    for (const auto& c : configs.configs) {
+        if (!is_shared(c->context.get())) return false;
+        const auto [group, fresh] =
+            groups_.insert({reinterpret_cast<std::uintptr_t>(c->state), reinterpret_cast<std::size_t>(c->context.get())});
+        if (fresh) {
+            group->alt = c->alt;
+        } else if (c->alt != group->alt) {
+            group->several = true;
+            if (c->alt < group->alt) group->alt = c->alt;
+        }
+    }
+    return true;
+}
+
+bool CountingSimulator::sll_conflict(antlr4::atn::ATNConfigSet* configs) {
+    const auto mode = getPredictionMode();
+    // All configurations at a rule's end: nothing more to read.
+    bool all_ended = true;
+    for (const auto& c : configs->configs) {
+        if (c->state->getStateType() != antlr4::atn::ATNState::RULE_STOP) {
+            all_ended = false;
+            break;
+        }
+    }
+    if (all_ended) return true;
+    // Context-free prediction drops the predicates first, which may merge
+    // configurations.
+    if ((mode == antlr4::atn::PredictionMode::SLL && configs->hasSemanticContext) || !group_alts(*configs)) {
+        return antlr4::atn::PredictionModeClass::hasSLLConflictTerminatingPrediction(mode, configs);
+    }
+    // hasConflictingAltSet: a group with two alternatives or more.
+    bool conflict = false;
+    groups_.for_each([&](const AddressKey&, const AltGroup& group) { conflict = conflict || group.several; });
+    if (!conflict) return false;
+    // hasStateAssociatedWithOneAlt: a state whose configurations, over all
+    // their stacks, hold one alternative.
+    AddressTable<AddressKey, AltGroup, AddressKeyHash> states;
+    states.reserve(configs->configs.size());
+    for (const auto& c : configs->configs) {
+        const auto [group, fresh] = states.insert({reinterpret_cast<std::uintptr_t>(c->state), 0});
+        if (fresh) {
+            group->alt = c->alt;
+        } else if (c->alt != group->alt) {
+            group->several = true;
+        }
+    }
+    bool one_alt_state = false;
+    states.for_each([&](const AddressKey&, const AltGroup& group) { one_alt_state = one_alt_state || !group.several; });
+    return !one_alt_state;
+}
+
+std::size_t CountingSimulator::single_viable_alt(antlr4::atn::ATNConfigSet* configs) {
+    if (!group_alts(*configs)) {
+        return antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
+            antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs));
+    }
+    // getSingleViableAlt: the lowest alternative of every group, if the
+    // same.
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    bool single = true;
+    groups_.for_each([&](const AddressKey&, const AltGroup& group) {
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            alt = group.alt;
+        } else if (group.alt != alt) {
+            single = false;
+        }
+    });
+    return single ? alt : antlr4::atn::ATN::INVALID_ALT_NUMBER;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::note_step(antlr4::dfa::DFAState* target) {

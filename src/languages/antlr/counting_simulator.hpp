@@ -187,6 +187,26 @@ private:
                                            std::uint64_t closures);
     // Tells whether a computed state is one the cache holds (addDFAState).
     ConfigSetEquality state_equality_;
+    // The runtime's computeTargetState, with the conflict test below.
+    antlr4::dfa::DFAState* compute_target(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous, std::size_t t);
+    // The runtime's tests over the groups of configurations by state and
+    // stack (PredictionModeClass): hasSLLConflictTerminatingPrediction, and
+    // the alternative resolvesToJustOneViableAlt gives. The runtime builds a
+    // set of 2,048 bits per group and counts each bit by bit, and compares
+    // stacks structurally; here the stacks, which are shared, compare by
+    // address (see shared). Where a stack is not shared, or predicates would
+    // merge configurations first, they ask the runtime.
+    bool sll_conflict(antlr4::atn::ATNConfigSet* configs);
+    std::size_t single_viable_alt(antlr4::atn::ATNConfigSet* configs);
+    // Per group of `configs` by state and stack: its lowest alternative, and
+    // whether it holds another; false, and nothing made, where a stack is
+    // not shared.
+    struct AltGroup {
+        std::size_t alt = 0;
+        bool several = false;
+    };
+    bool group_alts(const antlr4::atn::ATNConfigSet& configs);
+    AddressTable<AddressKey, AltGroup, AddressKeyHash> groups_;
     // States computed after the budget was spent, kept out of the cache.
     std::vector<std::unique_ptr<antlr4::dfa::DFAState>> uncached_;
     antlr4::dfa::DFAState* keep_uncached(antlr4::dfa::DFAState* state);
