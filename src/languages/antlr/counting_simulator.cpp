@@ -18,6 +18,7 @@
 #include "atn/StarLoopEntryState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "languages/antlr/config_pool.hpp"
 #include "languages/antlr/dfa_snapshot.hpp"
 
 namespace zarnu_antlr {
@@ -713,7 +714,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::start_closure(
     // empty semantic context (see none_).
     auto configs = std::make_unique<ConfigSet>(*this, full_ctx);
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
-        const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
+        const auto start = make_config(p->transitions[i]->target, i + 1, initial, none_);
         antlr4::atn::ATNConfig::Set busy;
         closure(start, configs.get(), busy, true, full_ctx, false);
     }
@@ -758,7 +759,7 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
         if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         return nullptr;
     }
-    return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
+    return make_config(config, t->target, pushed.context);
 }
 
 bool CountingSimulator::spend_recovery(std::uint64_t work) {
@@ -818,11 +819,11 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
             if (target == nullptr) continue;
             if (context == nullptr) context = own(c->context);
             if (jump < 0) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context, semantic), &mergeCache);
+                intermediate->add(make_config(c, target, context, semantic), &mergeCache);
                 continue;
             }
             for (antlr4::atn::ATNState* end : brackets_->region_ends[c->state->stateNumber]) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context, semantic), &mergeCache);
+                intermediate->add(make_config(c, end, context, semantic), &mergeCache);
             }
         }
     }
@@ -859,7 +860,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
                 reach->add(c, &mergeCache);
                 continue;
             }
-            reach->add(std::make_shared<antlr4::atn::ATNConfig>(c, c->state, context, plain ? none_ : c->semanticContext),
+            reach->add(make_config(c, c->state, context, plain ? none_ : c->semanticContext),
                        &mergeCache);
         }
     }
@@ -944,7 +945,7 @@ antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState
         if (look_to_end_of_rule && config->state->epsilonOnlyTransitions &&
             atn.nextTokens(config->state).contains(antlr4::Token::EPSILON)) {
             antlr4::atn::ATNState* end_of_rule = atn.ruleToStopState[config->state->ruleIndex];
-            result->add(std::make_shared<antlr4::atn::ATNConfig>(config, end_of_rule), &mergeCache);
+            result->add(make_config(config, end_of_rule), &mergeCache);
         }
     }
     return result.release();
@@ -990,7 +991,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
             for (std::size_t i = 0; i < context.size(); ++i) {
                 if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
                     if (full_ctx) {
-                        configs->add(std::make_shared<antlr4::atn::ATNConfig>(config, config->state, empty_),
+                        configs->add(make_config(config, config->state, empty_),
                                      &mergeCache);
                     } else {
                         // No context: follow the rule's follow links.
@@ -1000,7 +1001,7 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                     continue;
                 }
                 // Pop the return state.
-                auto popped = std::make_shared<antlr4::atn::ATNConfig>(
+                auto popped = make_config(
                     atn.states[context.getReturnState(i)], config->alt, context.getParent(i), config->semanticContext);
                 popped->reachesIntoOuterContext = config->reachesIntoOuterContext;
                 closureCheckingStopState(popped, configs, closure_busy, collect_predicates, full_ctx, depth - 1,
@@ -1035,7 +1036,7 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
     Ref<antlr4::atn::ATNConfig> made;
     const auto here = [&]() -> const Ref<antlr4::atn::ATNConfig>& {
         if (p == config->state) return config;
-        if (made == nullptr) made = std::make_shared<antlr4::atn::ATNConfig>(config, p);
+        if (made == nullptr) made = make_config(config, p);
         return made;
     };
     // EOF transitions act as epsilon and as non-epsilon transitions alike,
