@@ -38,7 +38,8 @@ public:
         if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
         if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
         if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
-        const auto [at, fresh] = lookup_.try_emplace(getHash(config.get()), config.get());
+        const std::size_t hash = config_hash(*config);
+        const auto [at, fresh] = lookup_.try_emplace(hash, config.get());
         if (fresh) {
             configs.push_back(config);
             return true;
@@ -60,6 +61,19 @@ public:
     }
 
 private:
+    // The runtime's getHash, by which the set tells its configurations
+    // apart, without hashing the empty semantic context (nearly every
+    // configuration's) again each time.
+    static std::size_t config_hash(const antlr4::atn::ATNConfig& c) {
+        static const std::size_t none_hash = antlr4::atn::SemanticContext::NONE->hashCode();
+        const std::size_t semantic =
+            c.semanticContext.get() == antlr4::atn::SemanticContext::NONE.get() ? none_hash : c.semanticContext->hashCode();
+        std::size_t hash = 7;
+        hash = 31 * hash + c.state->stateNumber;
+        hash = 31 * hash + c.alt;
+        return 31 * hash + semantic;
+    }
+
     CountingSimulator* simulator_;
     std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
 };

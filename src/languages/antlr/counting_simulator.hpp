@@ -530,14 +530,14 @@ private:
                        ArrayEqual>
         arrays_;
     using SingletonRef = Ref<antlr4::atn::SingletonPredictionContext>;
-    using ArrayRef = Ref<antlr4::atn::ArrayPredictionContext>;
     ContextRef merge_shared(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                             antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
                                 antlr4::atn::PredictionContextMergeCache* cache);
     ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
-    // `a_key` and `b_key` name the arrays in `merges_` (see merge_key).
-    ContextRef merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b, std::uintptr_t b_key,
+    // `a` and `b` are shared stacks, each an array or (`a_single`,
+    // `b_single`) a singleton taken as an array of one.
+    ContextRef merge_arrays(const ContextRef& a, bool a_single, const ContextRef& b, bool b_single,
                             bool root_is_wildcard, antlr4::atn::PredictionContextMergeCache* cache);
     // The merge cache: the merge of a and b made before in this prediction,
     // either way round (null if none), and the one made now. The runtime's

@@ -266,15 +266,7 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
         if (a == empty_) return a;
         if (b == empty_) return b;
     }
-    // A singleton goes in as an array of one (not shared, as the runtime's:
-    // the merge cache knows it by that shape).
-    const auto as_array = [](const ContextRef& c, bool singleton) {
-        return singleton ? std::make_shared<antlr4::atn::ArrayPredictionContext>(
-                               std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c))
-                         : std::static_pointer_cast<antlr4::atn::ArrayPredictionContext>(c);
-    };
-    return merge_arrays(as_array(a, a_singleton), merge_key(a.get(), a_singleton), as_array(b, b_singleton),
-                        merge_key(b.get(), b_singleton), root_is_wildcard, cache);
+    return merge_arrays(a, a_singleton, b, b_singleton, root_is_wildcard, cache);
 }
 
 CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef& a, std::uintptr_t a_key,
@@ -346,23 +338,61 @@ CountingSimulator::ContextRef CountingSimulator::merge_root(const SingletonRef& 
     return nullptr;
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b,
-                                                              std::uintptr_t b_key, bool root_is_wildcard,
+namespace {
+
+// A stack's parents and return states, in place: an array's, or a
+// singleton's one of each.
+struct StackEntries {
+    std::span<const Ref<antlr4::atn::PredictionContext>> parents;
+    std::span<const std::size_t> return_states;
+};
+
+StackEntries entries_of(const antlr4::atn::PredictionContext& c, bool single) {
+    if (single) {
+        const auto& s = static_cast<const antlr4::atn::SingletonPredictionContext&>(c);
+        return {{&s.parent, 1}, {&s.returnState, 1}};
+    }
+    const auto& a = static_cast<const antlr4::atn::ArrayPredictionContext&>(c);
+    return {a.parents, a.returnStates};
+}
+
+}  // namespace
+
+CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ContextRef& a_stack, bool a_single,
+                                                              const ContextRef& b_stack, bool b_single,
+                                                              bool root_is_wildcard,
                                                               antlr4::atn::PredictionContextMergeCache* cache) {
-    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
+    const std::uintptr_t a_key = merge_key(a_stack.get(), a_single);
+    const std::uintptr_t b_key = merge_key(b_stack.get(), b_single);
+    // The runtime's merge cache knows a singleton taken as an array by that
+    // shape: an array of one is made for it there (not shared, as the
+    // runtime's). This prediction's own table knows it by its key.
+    ContextRef a_known = a_stack;
+    ContextRef b_known = b_stack;
+    if (runtime_merge_cache_ && cache != nullptr) {
+        const auto as_array = [](const ContextRef& c) -> ContextRef {
+            return std::make_shared<antlr4::atn::ArrayPredictionContext>(
+                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c));
+        };
+        if (a_single) a_known = as_array(a_stack);
+        if (b_single) b_known = as_array(b_stack);
+    }
+    if (ContextRef existing = merged_before(a_known, a_key, b_known, b_key, cache)) return existing;
+    const StackEntries a = entries_of(*a_stack, a_single);
+    const StackEntries b = entries_of(*b_stack, b_single);
     // Merge the two lists, sorted by return state; equal return states
     // merge their parents.
     std::vector<ContextRef> parents;
     std::vector<std::size_t> return_states;
-    parents.reserve(a->returnStates.size() + b->returnStates.size());
+    parents.reserve(a.return_states.size() + b.return_states.size());
     return_states.reserve(parents.capacity());
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < a->returnStates.size() && j < b->returnStates.size()) {
-        const ContextRef& a_parent = a->parents[i];
-        const ContextRef& b_parent = b->parents[j];
-        if (a->returnStates[i] == b->returnStates[j]) {
-            const std::size_t payload = a->returnStates[i];
+    while (i < a.return_states.size() && j < b.return_states.size()) {
+        const ContextRef& a_parent = a.parents[i];
+        const ContextRef& b_parent = b.parents[j];
+        if (a.return_states[i] == b.return_states[j]) {
+            const std::size_t payload = a.return_states[i];
             // $ + $ = $, ax + ax = ax, ax + ay = a'[x, y]
             const bool both_empty =
                 payload == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE && a_parent == nullptr && b_parent == nullptr;
@@ -371,26 +401,26 @@ CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a,
             return_states.push_back(payload);
             ++i;
             ++j;
-        } else if (a->returnStates[i] < b->returnStates[j]) {
+        } else if (a.return_states[i] < b.return_states[j]) {
             parents.push_back(a_parent);
-            return_states.push_back(a->returnStates[i++]);
+            return_states.push_back(a.return_states[i++]);
         } else {
             parents.push_back(b_parent);
-            return_states.push_back(b->returnStates[j++]);
+            return_states.push_back(b.return_states[j++]);
         }
     }
-    for (; i < a->returnStates.size(); ++i) {
-        parents.push_back(a->parents[i]);
-        return_states.push_back(a->returnStates[i]);
+    for (; i < a.return_states.size(); ++i) {
+        parents.push_back(a.parents[i]);
+        return_states.push_back(a.return_states[i]);
     }
-    for (; j < b->returnStates.size(); ++j) {
-        parents.push_back(b->parents[j]);
-        return_states.push_back(b->returnStates[j]);
+    for (; j < b.return_states.size(); ++j) {
+        parents.push_back(b.parents[j]);
+        return_states.push_back(b.return_states[j]);
     }
     // Where that is a or b again, the shared copy is that one.
     ContextRef merged =
         parents.size() == 1 ? singleton(parents[0], return_states[0]) : array(parents, return_states);
-    remember_merge(a, a_key, b, b_key, merged, cache);
+    remember_merge(a_known, a_key, b_known, b_key, merged, cache);
     return merged;
 }
 
