@@ -992,6 +992,13 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                                                  antlr4::atn::ATNConfigSet* configs,
                                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
                                                  bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    checking_stop_at(config, config->state, configs, closure_busy, collect_predicates, full_ctx, depth,
+                     treat_eof_as_epsilon);
+}
+
+void CountingSimulator::checking_stop_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                                         antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                                         bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon) {
     ++closure_steps_;
     if (!spend(1)) return;
     full_context_step_ = full_ctx;
@@ -999,18 +1006,17 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     // numbers where it asks dynamic_cast (a fifth of the parse time), and
     // ending a full-context stack in this simulator's empty stack.
     const antlr4::atn::PredictionContext& context = *config->context;
-    if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+    if (p->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
         if (&context != empty_.get()) {
             note_read(&context);
             for (std::size_t i = 0; i < context.size(); ++i) {
                 if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
                     if (full_ctx) {
-                        configs->add(make_config(config, config->state, empty_),
-                                     &mergeCache);
+                        configs->add(make_config(config, p, empty_), &mergeCache);
                     } else {
                         // No context: follow the rule's follow links.
-                        closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth,
-                                 treat_eof_as_epsilon);
+                        closure_at(config, p, configs, closure_busy, collect_predicates, full_ctx, depth,
+                                   treat_eof_as_epsilon);
                     }
                     continue;
                 }
@@ -1025,11 +1031,11 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
         }
         if (full_ctx) {
             // The end of the start rule.
-            configs->add(config, &mergeCache);
+            configs->add(p == config->state ? config : make_config(config, p), &mergeCache);
             return;
         }
     }
-    closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+    closure_at(config, p, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
 }
 
 void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
@@ -1080,8 +1086,19 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
                        treat_eof_as_epsilon);
             continue;
         }
+        if (type == antlr4::atn::Transition::EPSILON && !at_rule_stop) {
+            // Into a rule's end: the runtime's target is the configuration
+            // with the end's state, which the step below stands for.
+            checking_stop_at(config, t->target, configs, closure_busy, continue_collecting, full_ctx, depth,
+                             treat_eof_as_epsilon);
+            continue;
+        }
+        // The runtime's target of a call is the pushed configuration, made
+        // from the configuration's stack alone.
         Ref<antlr4::atn::ATNConfig> c =
-            getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+            type == antlr4::atn::Transition::RULE
+                ? ruleTransition(config, static_cast<antlr4::atn::RuleTransition*>(t))
+                : getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
         if (c == nullptr) continue;
         int new_depth = depth;
         if (at_rule_stop) {

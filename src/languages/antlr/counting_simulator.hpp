@@ -172,6 +172,11 @@ private:
     void closure_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
                     antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
                     bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
+    // closureCheckingStopState likewise, from `config` with its state
+    // replaced by `p`.
+    void checking_stop_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                          antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                          bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
     std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
     // The runtime's set-up of a prediction of `decision` at the input's
     // position, undone when it ends.
