@@ -38,13 +38,14 @@ public:
         if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
         if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
         if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
-        const std::size_t hash = config_hash(*config);
-        const auto [at, fresh] = lookup_.try_emplace(hash, config.get());
-        if (fresh) {
+        antlr4::atn::ATNConfig*& known = lookup(config_hash(*config));
+        if (known == nullptr) {
+            known = config.get();
+            ++looked_up_;
             configs.push_back(config);
             return true;
         }
-        antlr4::atn::ATNConfig& existing = *at->second;
+        antlr4::atn::ATNConfig& existing = *known;
         Ref<antlr4::atn::PredictionContext> merged = simulator_->merge(existing.context, config->context, !fullCtx, cache);
         existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
         if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
@@ -53,11 +54,13 @@ public:
     }
     void clear() override {
         antlr4::atn::ATNConfigSet::clear();
-        lookup_.clear();
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        looked_up_ = 0;
     }
     void setReadonly(bool readonly) override {
         antlr4::atn::ATNConfigSet::setReadonly(readonly);
-        lookup_ = {};
+        slots_ = {};
+        looked_up_ = 0;
     }
 
 private:
@@ -74,8 +77,40 @@ private:
         return 31 * hash + semantic;
     }
 
+    // The configuration of each hash, as the runtime's look-up table has it
+    // (one per hash), in one array with linear probing instead of a node per
+    // configuration: a free slot holds none.
+    struct Slot {
+        std::size_t hash = 0;
+        antlr4::atn::ATNConfig* config = nullptr;
+    };
+    antlr4::atn::ATNConfig*& lookup(std::size_t hash) {
+        if ((looked_up_ + 1) * 2 > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = (hash * 0x9E3779B97F4A7C15ull) >> 32 & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.config == nullptr) {
+                slot.hash = hash;
+                return slot.config;
+            }
+            if (slot.hash == hash) return slot.config;
+        }
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.config == nullptr) continue;
+            std::size_t i = (slot.hash * 0x9E3779B97F4A7C15ull) >> 32 & mask;
+            while (slots_[i].config != nullptr) i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
     CountingSimulator* simulator_;
-    std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
+    std::vector<Slot> slots_;
+    std::size_t looked_up_ = 0;  // slots taken
 };
 
 void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
@@ -1094,11 +1129,17 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
             continue;
         }
         // The runtime's target of a call is the pushed configuration, made
-        // from the configuration's stack alone.
-        Ref<antlr4::atn::ATNConfig> c =
-            type == antlr4::atn::Transition::RULE
-                ? ruleTransition(config, static_cast<antlr4::atn::RuleTransition*>(t))
-                : getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        // from the configuration's stack alone, and of an epsilon
+        // transition (out of a rule's end) the configuration with the
+        // target's state.
+        Ref<antlr4::atn::ATNConfig> c;
+        if (type == antlr4::atn::Transition::RULE) {
+            c = ruleTransition(config, static_cast<antlr4::atn::RuleTransition*>(t));
+        } else if (type == antlr4::atn::Transition::EPSILON) {
+            c = make_config(config, t->target);
+        } else {
+            c = getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        }
         if (c == nullptr) continue;
         int new_depth = depth;
         if (at_rule_stop) {
