@@ -1073,6 +1073,24 @@ void CountingSimulator::checking_stop_at(Ref<antlr4::atn::ATNConfig> const& conf
     closure_at(config, p, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
 }
 
+namespace {
+
+// A transition that matches tokens (not an epsilon one).
+bool matches_tokens(std::size_t type) {
+    switch (type) {
+        case antlr4::atn::Transition::ATOM:
+        case antlr4::atn::Transition::RANGE:
+        case antlr4::atn::Transition::SET:
+        case antlr4::atn::Transition::NOT_SET:
+        case antlr4::atn::Transition::WILDCARD:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
                                  int depth, bool treat_eof_as_epsilon) {
@@ -1133,6 +1151,11 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
         // transition (out of a rule's end) the configuration with the
         // target's state.
         Ref<antlr4::atn::ATNConfig> c;
+        if (!treat_eof_as_epsilon && matches_tokens(type)) {
+            // The runtime's target of a token's transition is none, but for
+            // the end of input after the first.
+            continue;
+        }
         if (type == antlr4::atn::Transition::RULE) {
             c = ruleTransition(config, static_cast<antlr4::atn::RuleTransition*>(t));
         } else if (type == antlr4::atn::Transition::EPSILON) {
