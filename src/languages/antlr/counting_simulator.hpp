@@ -534,12 +534,12 @@ private:
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
                        ArrayEqual>
         arrays_;
-    using SingletonRef = Ref<antlr4::atn::SingletonPredictionContext>;
     ContextRef merge_shared(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                             antlr4::atn::PredictionContextMergeCache* cache);
-    ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
+    // Two singletons (the empty stack among them).
+    ContextRef merge_singletons(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                                 antlr4::atn::PredictionContextMergeCache* cache);
-    ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
+    ContextRef merge_root(const ContextRef& a, const ContextRef& b, bool root_is_wildcard);
     // `a` and `b` are shared stacks, each an array or (`a_single`,
     // `b_single`) a singleton taken as an array of one.
     ContextRef merge_arrays(const ContextRef& a, bool a_single, const ContextRef& b, bool b_single,

@@ -17,7 +17,23 @@ namespace zarnu_antlr {
 std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t mode) {
     steps_ = 0;
     if (memory_ != nullptr && ++tokens_ % 1024 == 0) memory_->check();
-    return antlr4::atn::LexerATNSimulator::match(input, mode);
+    // The runtime's match, but for the std::function that releases the
+    // mark. Its reset of the last accepted place clears the place's state,
+    // which is all that is read of it until a state is accepted again:
+    // capturing no state does the same.
+    ++match_calls;
+    _mode = mode;
+    const ssize_t marker = input->mark();
+    struct Release {
+        antlr4::CharStream* input;
+        ssize_t marker;
+        ~Release() { input->release(marker); }
+    } release{input, marker};
+    _startIndex = input->index();
+    captureSimState(input, nullptr);
+    antlr4::dfa::DFA& dfa = _decisionToDFA[mode];
+    if (dfa.s0 == nullptr) return matchATN(input);
+    return execATN(input, dfa.s0);
 }
 
 void ThreadLexerSimulator::spend(const antlr4::dfa::DFAState* target) {

@@ -258,9 +258,7 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
     const bool a_singleton = !is_array(*a);
     const bool b_singleton = !is_array(*b);
     if (a_singleton && b_singleton) {
-        return merge_singletons(std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(a),
-                                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(b), root_is_wildcard,
-                                cache);
+        return merge_singletons(a, b, root_is_wildcard, cache);
     }
     if (root_is_wildcard) {
         if (a == empty_) return a;
@@ -294,47 +292,53 @@ void CountingSimulator::remember_merge(const ContextRef& a, std::uintptr_t a_key
     }
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_singletons(const SingletonRef& a, const SingletonRef& b,
+CountingSimulator::ContextRef CountingSimulator::merge_singletons(const ContextRef& a_stack, const ContextRef& b_stack,
                                                                   bool root_is_wildcard,
                                                                   antlr4::atn::PredictionContextMergeCache* cache) {
-    const std::uintptr_t a_key = merge_key(a.get());
-    const std::uintptr_t b_key = merge_key(b.get());
-    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
-    if (ContextRef root = merge_root(a, b, root_is_wildcard)) {
-        remember_merge(a, a_key, b, b_key, root, cache);
+    // Read through references: copies of the pointers would write their
+    // counts on every level of every merge.
+    const auto& a = static_cast<const antlr4::atn::SingletonPredictionContext&>(*a_stack);
+    const auto& b = static_cast<const antlr4::atn::SingletonPredictionContext&>(*b_stack);
+    const std::uintptr_t a_key = merge_key(&a);
+    const std::uintptr_t b_key = merge_key(&b);
+    if (ContextRef existing = merged_before(a_stack, a_key, b_stack, b_key, cache)) return existing;
+    if (ContextRef root = merge_root(a_stack, b_stack, root_is_wildcard)) {
+        remember_merge(a_stack, a_key, b_stack, b_key, root, cache);
         return root;
     }
     ContextRef merged;
-    if (a->returnState == b->returnState) {
+    if (a.returnState == b.returnState) {
         // ax + bx: the merged parents under one return state.
-        const ContextRef parent = merge_shared(a->parent, b->parent, root_is_wildcard, cache);
-        if (parent == a->parent) return a;
-        if (parent == b->parent) return b;
-        merged = singleton(parent, a->returnState);
+        const ContextRef parent = merge_shared(a.parent, b.parent, root_is_wildcard, cache);
+        if (parent == a.parent) return a_stack;
+        if (parent == b.parent) return b_stack;
+        merged = singleton(parent, a.returnState);
     } else {
         // ax + by = [ax, by], sorted by return state.
-        const bool a_first = a->returnState <= b->returnState;
-        const SingletonRef& first = a_first ? a : b;
-        const SingletonRef& second = a_first ? b : a;
-        merged = array({first->parent, second->parent}, {first->returnState, second->returnState});
+        const bool a_first = a.returnState <= b.returnState;
+        const auto& first = a_first ? a : b;
+        const auto& second = a_first ? b : a;
+        merged = array({first.parent, second.parent}, {first.returnState, second.returnState});
     }
-    remember_merge(a, a_key, b, b_key, merged, cache);
+    remember_merge(a_stack, a_key, b_stack, b_key, merged, cache);
     return merged;
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_root(const SingletonRef& a, const SingletonRef& b,
+CountingSimulator::ContextRef CountingSimulator::merge_root(const ContextRef& a_stack, const ContextRef& b_stack,
                                                             bool root_is_wildcard) {
-    const bool a_empty = a == empty_;
-    const bool b_empty = b == empty_;
+    const bool a_empty = a_stack == empty_;
+    const bool b_empty = b_stack == empty_;
     if (root_is_wildcard) {
         // * + b = *, a + * = *
         if (a_empty || b_empty) return empty_;
         return nullptr;
     }
     if (a_empty && b_empty) return empty_;
+    const auto& a = static_cast<const antlr4::atn::SingletonPredictionContext&>(*a_stack);
+    const auto& b = static_cast<const antlr4::atn::SingletonPredictionContext&>(*b_stack);
     // $ + x = [x, $] ($ sorts last)
-    if (a_empty) return array({b->parent, nullptr}, {b->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
-    if (b_empty) return array({a->parent, nullptr}, {a->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    if (a_empty) return array({b.parent, nullptr}, {b.returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    if (b_empty) return array({a.parent, nullptr}, {a.returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
     return nullptr;
 }
 
