@@ -198,14 +198,13 @@ private:
         // The token before, the one the parser asks for as a rule ends.
         if (k != -1) return antlr4::CommonTokenStream::LT(k);
         if (_p == 0) return nullptr;
-        // previousTokenOnChannel from the one before.
-        std::size_t i = _p - 1;
-        for (;;) {
-            const antlr4::Token* t = _tokens[i].get();
-            if (t->getType() == antlr4::Token::EOF || t->getChannel() == channel || i == 0) break;
-            --i;
+        // previousTokenOnChannel from the one before: none when no token
+        // before is on the channel.
+        for (std::size_t i = _p; i-- > 0;) {
+            antlr4::Token* t = _tokens[i].get();
+            if (t->getType() == antlr4::Token::EOF || t->getChannel() == channel) return t;
         }
-        return _tokens[i].get();
+        return nullptr;
     }
 
     bool set_up_ = false;
