@@ -182,6 +182,12 @@ std::uintptr_t merge_key(const antlr4::atn::PredictionContext* c, bool as_array 
     return reinterpret_cast<std::uintptr_t>(c) | (as_array ? 1 : 0);
 }
 
+// The merge table's key of two stacks, the same either way round: a merge
+// is looked up both ways, and only one way is ever kept, as a merge is kept
+// once none was found either way, and no merge within it meets the same
+// two stacks again (their parents lie below them).
+AddressKey merge_pair(std::uintptr_t a, std::uintptr_t b) { return a < b ? AddressKey{a, b} : AddressKey{b, a}; }
+
 }  // namespace
 
 CountingSimulator::ContextRef CountingSimulator::singleton(const ContextRef& parent, std::size_t return_state) {
@@ -244,6 +250,9 @@ CountingSimulator::ContextRef CountingSimulator::own(const ContextRef& context) 
 
 CountingSimulator::ContextRef CountingSimulator::merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                                                        antlr4::atn::PredictionContextMergeCache* cache) {
+    // One shared stack merged with itself is itself (merge_shared's first
+    // test), found with one look-up instead of two.
+    if (a == b && is_shared(a.get())) return a;
     if (is_shared(a.get()) && is_shared(b.get())) return merge_shared(a, b, root_is_wildcard, cache);
     return merge_shared(shared(a), shared(b), root_is_wildcard, cache);
 }
@@ -276,8 +285,8 @@ CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef&
         if (ContextRef existing = cache->get(b, a)) return shared(existing);
         return nullptr;
     }
-    if (const ContextRef* existing = merges_.find({a_key, b_key})) return *existing;
-    if (const ContextRef* existing = merges_.find({b_key, a_key})) return *existing;
+    // Either way round: the table knows a pair by its keys in order.
+    if (const ContextRef* existing = merges_.find(merge_pair(a_key, b_key))) return *existing;
     return nullptr;
 }
 
@@ -288,7 +297,7 @@ void CountingSimulator::remember_merge(const ContextRef& a, std::uintptr_t a_key
     if (runtime_merge_cache_) {
         cache->put(a, b, merged);
     } else {
-        *merges_.insert({a_key, b_key}).first = merged;
+        *merges_.insert(merge_pair(a_key, b_key)).first = merged;
     }
 }
 
