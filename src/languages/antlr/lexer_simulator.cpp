@@ -11,6 +11,7 @@
 #include "atn/RuleStopState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "languages/antlr/char_stream.hpp"
 
 namespace zarnu_antlr {
 
@@ -23,12 +24,7 @@ std::size_t ThreadLexerSimulator::match(antlr4::CharStream* input, std::size_t m
     // capturing no state does the same.
     ++match_calls;
     _mode = mode;
-    const ssize_t marker = input->mark();
-    struct Release {
-        antlr4::CharStream* input;
-        ssize_t marker;
-        ~Release() { input->release(marker); }
-    } release{input, marker};
+    const StreamMark mark(input);
     _startIndex = input->index();
     captureSimState(input, nullptr);
     antlr4::dfa::DFA& dfa = _decisionToDFA[mode];

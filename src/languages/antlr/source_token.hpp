@@ -92,12 +92,7 @@ public:
     // time of lexing went there.
     std::unique_ptr<antlr4::Token> nextToken() override {
         antlr4::CharStream* const input = this->_input;
-        const ssize_t marker = input->mark();
-        struct Release {
-            antlr4::CharStream* input;
-            ssize_t marker;
-            ~Release() { input->release(marker); }
-        } release{input, marker};
+        const StreamMark mark(input);
         auto* simulator = static_cast<antlr4::atn::LexerATNSimulator*>(this->_interpreter);
         for (;;) {
             if (this->hitEOF) {
