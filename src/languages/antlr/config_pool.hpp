@@ -46,9 +46,9 @@ public:
 
 private:
     static_assert(Size >= sizeof(void*));
-    // About a megabyte and a half of configurations: more than the
+    // About a third of a megabyte of configurations: more than the
     // closures of a step drop at once, little beside a parse's memory.
-    static constexpr std::size_t kMaxFree = 16 * 1024;
+    static constexpr std::size_t kMaxFree = 4 * 1024;
 
     struct Node {
         Node* next;

@@ -38,14 +38,12 @@ public:
         if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
         if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
         if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
-        antlr4::atn::ATNConfig*& known = lookup(config_hash(*config));
-        if (known == nullptr) {
-            known = config.get();
-            ++looked_up_;
+        const auto [at, fresh] = lookup_.try_emplace(config_hash(*config), config.get());
+        if (fresh) {
             configs.push_back(config);
             return true;
         }
-        antlr4::atn::ATNConfig& existing = *known;
+        antlr4::atn::ATNConfig& existing = *at->second;
         Ref<antlr4::atn::PredictionContext> merged = simulator_->merge(existing.context, config->context, !fullCtx, cache);
         existing.reachesIntoOuterContext = std::max(existing.reachesIntoOuterContext, config->reachesIntoOuterContext);
         if (config->isPrecedenceFilterSuppressed()) existing.setPrecedenceFilterSuppressed(true);
@@ -54,13 +52,11 @@ public:
     }
     void clear() override {
         antlr4::atn::ATNConfigSet::clear();
-        std::fill(slots_.begin(), slots_.end(), Slot{});
-        looked_up_ = 0;
+        lookup_.clear();
     }
     void setReadonly(bool readonly) override {
         antlr4::atn::ATNConfigSet::setReadonly(readonly);
-        slots_ = {};
-        looked_up_ = 0;
+        lookup_ = {};
     }
 
 private:
@@ -77,40 +73,8 @@ private:
         return 31 * hash + semantic;
     }
 
-    // The configuration of each hash, as the runtime's look-up table has it
-    // (one per hash), in one array with linear probing instead of a node per
-    // configuration: a free slot holds none.
-    struct Slot {
-        std::size_t hash = 0;
-        antlr4::atn::ATNConfig* config = nullptr;
-    };
-    antlr4::atn::ATNConfig*& lookup(std::size_t hash) {
-        if ((looked_up_ + 1) * 2 > slots_.size()) grow();
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = (hash * 0x9E3779B97F4A7C15ull) >> 32 & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.config == nullptr) {
-                slot.hash = hash;
-                return slot.config;
-            }
-            if (slot.hash == hash) return slot.config;
-        }
-    }
-    void grow() {
-        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-        old.swap(slots_);
-        const std::size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.config == nullptr) continue;
-            std::size_t i = (slot.hash * 0x9E3779B97F4A7C15ull) >> 32 & mask;
-            while (slots_[i].config != nullptr) i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
     CountingSimulator* simulator_;
-    std::vector<Slot> slots_;
-    std::size_t looked_up_ = 0;  // slots taken
+    std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
 };
 
 void CountingSimulator::set_context_free(bool context_free, const std::vector<std::size_t>* full_context) {
