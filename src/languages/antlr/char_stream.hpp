@@ -25,6 +25,20 @@ struct ByteRange {
 class SourceToken;
 struct TokenOrigin;
 
+// A mark of a character stream, taken at once and released as it goes: the
+// runtime's lexer keeps the release in a std::function on every token.
+class StreamMark {
+public:
+    explicit StreamMark(antlr4::CharStream* input) : input_(input), marker_(input->mark()) {}
+    ~StreamMark() { input_->release(marker_); }
+    StreamMark(const StreamMark&) = delete;
+    StreamMark& operator=(const StreamMark&) = delete;
+
+private:
+    antlr4::CharStream* input_;
+    ssize_t marker_;
+};
+
 // The memory of the compact tokens (source_token.hpp) read from one stream:
 // aligned blocks of equal slots, the first of which holds the block's
 // header, so a token finds the origin it shares with the others from its

@@ -18,6 +18,7 @@
 #include "atn/StarLoopEntryState.h"
 #include "dfa/DFA.h"
 #include "dfa/DFAState.h"
+#include "languages/antlr/config_pool.hpp"
 #include "languages/antlr/dfa_snapshot.hpp"
 
 namespace zarnu_antlr {
@@ -37,7 +38,7 @@ public:
         if (_readonly) return antlr4::atn::ATNConfigSet::add(config, cache);  // throws
         if (config->semanticContext != antlr4::atn::SemanticContext::NONE) hasSemanticContext = true;
         if (config->getOuterContextDepth() > 0) dipsIntoOuterContext = true;
-        const auto [at, fresh] = lookup_.try_emplace(getHash(config.get()), config.get());
+        const auto [at, fresh] = lookup_.try_emplace(config_hash(*config), config.get());
         if (fresh) {
             configs.push_back(config);
             return true;
@@ -59,6 +60,19 @@ public:
     }
 
 private:
+    // The runtime's getHash, by which the set tells its configurations
+    // apart, without hashing the empty semantic context (nearly every
+    // configuration's) again each time.
+    static std::size_t config_hash(const antlr4::atn::ATNConfig& c) {
+        static const std::size_t none_hash = antlr4::atn::SemanticContext::NONE->hashCode();
+        const std::size_t semantic =
+            c.semanticContext.get() == antlr4::atn::SemanticContext::NONE.get() ? none_hash : c.semanticContext->hashCode();
+        std::size_t hash = 7;
+        hash = 31 * hash + c.state->stateNumber;
+        hash = 31 * hash + c.alt;
+        return 31 * hash + semantic;
+    }
+
     CountingSimulator* simulator_;
     std::unordered_map<std::size_t, antlr4::atn::ATNConfig*> lookup_;
 };
@@ -416,8 +430,7 @@ CountingSimulator::FullContextSet* CountingSimulator::full_context_set(
     if (!configs->isEmpty()) {
         alt = getUniqueAlt(configs.get());
         if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
-            alt = antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
-                antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs.get()));
+            alt = single_viable_alt(configs.get());
         }
     }
     // Never added to again: its look-up table, which only adding reads, goes.
@@ -714,7 +727,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::start_closure(
     // empty semantic context (see none_).
     auto configs = std::make_unique<ConfigSet>(*this, full_ctx);
     for (std::size_t i = 0; i < p->transitions.size(); ++i) {
-        const auto start = std::make_shared<antlr4::atn::ATNConfig>(p->transitions[i]->target, i + 1, initial, none_);
+        const auto start = make_config(p->transitions[i]->target, i + 1, initial, none_);
         antlr4::atn::ATNConfig::Set busy;
         closure(start, configs.get(), busy, true, full_ctx, false);
     }
@@ -759,7 +772,7 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
         if (budget_.stop_reason.empty()) budget_.stop_reason = rule_depth_reason(budget_.max_rule_depth);
         return nullptr;
     }
-    return std::make_shared<antlr4::atn::ATNConfig>(config, t->target, pushed.context);
+    return make_config(config, t->target, pushed.context);
 }
 
 bool CountingSimulator::spend_recovery(std::uint64_t work) {
@@ -819,11 +832,11 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
             if (target == nullptr) continue;
             if (context == nullptr) context = own(c->context);
             if (jump < 0) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, target, context, semantic), &mergeCache);
+                intermediate->add(make_config(c, target, context, semantic), &mergeCache);
                 continue;
             }
             for (antlr4::atn::ATNState* end : brackets_->region_ends[c->state->stateNumber]) {
-                intermediate->add(std::make_shared<antlr4::atn::ATNConfig>(c, end, context, semantic), &mergeCache);
+                intermediate->add(make_config(c, end, context, semantic), &mergeCache);
             }
         }
     }
@@ -860,7 +873,7 @@ std::unique_ptr<antlr4::atn::ATNConfigSet> CountingSimulator::computeReachSet(an
                 reach->add(c, &mergeCache);
                 continue;
             }
-            reach->add(std::make_shared<antlr4::atn::ATNConfig>(c, c->state, context, plain ? none_ : c->semanticContext),
+            reach->add(make_config(c, c->state, context, plain ? none_ : c->semanticContext),
                        &mergeCache);
         }
     }
@@ -945,7 +958,7 @@ antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState
         if (look_to_end_of_rule && config->state->epsilonOnlyTransitions &&
             atn.nextTokens(config->state).contains(antlr4::Token::EPSILON)) {
             antlr4::atn::ATNState* end_of_rule = atn.ruleToStopState[config->state->ruleIndex];
-            result->add(std::make_shared<antlr4::atn::ATNConfig>(config, end_of_rule), &mergeCache);
+            result->add(make_config(config, end_of_rule), &mergeCache);
         }
     }
     return result.release();
@@ -978,6 +991,13 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
                                                  antlr4::atn::ATNConfigSet* configs,
                                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates,
                                                  bool full_ctx, int depth, bool treat_eof_as_epsilon) {
+    checking_stop_at(config, config->state, configs, closure_busy, collect_predicates, full_ctx, depth,
+                     treat_eof_as_epsilon);
+}
+
+void CountingSimulator::checking_stop_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                                         antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                                         bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon) {
     ++closure_steps_;
     if (!spend(1)) return;
     full_context_step_ = full_ctx;
@@ -985,23 +1005,22 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
     // numbers where it asks dynamic_cast (a fifth of the parse time), and
     // ending a full-context stack in this simulator's empty stack.
     const antlr4::atn::PredictionContext& context = *config->context;
-    if (config->state->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
+    if (p->getStateType() == antlr4::atn::ATNState::RULE_STOP) {
         if (&context != empty_.get()) {
             note_read(&context);
             for (std::size_t i = 0; i < context.size(); ++i) {
                 if (context.getReturnState(i) == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE) {
                     if (full_ctx) {
-                        configs->add(std::make_shared<antlr4::atn::ATNConfig>(config, config->state, empty_),
-                                     &mergeCache);
+                        configs->add(make_config(config, p, empty_), &mergeCache);
                     } else {
                         // No context: follow the rule's follow links.
-                        closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth,
-                                 treat_eof_as_epsilon);
+                        closure_at(config, p, configs, closure_busy, collect_predicates, full_ctx, depth,
+                                   treat_eof_as_epsilon);
                     }
                     continue;
                 }
                 // Pop the return state.
-                auto popped = std::make_shared<antlr4::atn::ATNConfig>(
+                auto popped = make_config(
                     atn.states[context.getReturnState(i)], config->alt, context.getParent(i), config->semanticContext);
                 popped->reachesIntoOuterContext = config->reachesIntoOuterContext;
                 closureCheckingStopState(popped, configs, closure_busy, collect_predicates, full_ctx, depth - 1,
@@ -1011,12 +1030,30 @@ void CountingSimulator::closureCheckingStopState(Ref<antlr4::atn::ATNConfig> con
         }
         if (full_ctx) {
             // The end of the start rule.
-            configs->add(config, &mergeCache);
+            configs->add(p == config->state ? config : make_config(config, p), &mergeCache);
             return;
         }
     }
-    closure_(config, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
+    closure_at(config, p, configs, closure_busy, collect_predicates, full_ctx, depth, treat_eof_as_epsilon);
 }
+
+namespace {
+
+// A transition that matches tokens (not an epsilon one).
+bool matches_tokens(std::size_t type) {
+    switch (type) {
+        case antlr4::atn::Transition::ATOM:
+        case antlr4::atn::Transition::RANGE:
+        case antlr4::atn::Transition::SET:
+        case antlr4::atn::Transition::NOT_SET:
+        case antlr4::atn::Transition::WILDCARD:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 void CountingSimulator::closure_(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNConfigSet* configs,
                                  antlr4::atn::ATNConfig::Set& closure_busy, bool collect_predicates, bool full_ctx,
@@ -1036,7 +1073,7 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
     Ref<antlr4::atn::ATNConfig> made;
     const auto here = [&]() -> const Ref<antlr4::atn::ATNConfig>& {
         if (p == config->state) return config;
-        if (made == nullptr) made = std::make_shared<antlr4::atn::ATNConfig>(config, p);
+        if (made == nullptr) made = make_config(config, p);
         return made;
     };
     // EOF transitions act as epsilon and as non-epsilon transitions alike,
@@ -1066,8 +1103,30 @@ void CountingSimulator::closure_at(Ref<antlr4::atn::ATNConfig> const& config, an
                        treat_eof_as_epsilon);
             continue;
         }
-        Ref<antlr4::atn::ATNConfig> c =
-            getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        if (type == antlr4::atn::Transition::EPSILON && !at_rule_stop) {
+            // Into a rule's end: the runtime's target is the configuration
+            // with the end's state, which the step below stands for.
+            checking_stop_at(config, t->target, configs, closure_busy, continue_collecting, full_ctx, depth,
+                             treat_eof_as_epsilon);
+            continue;
+        }
+        // The runtime's target of a call is the pushed configuration, made
+        // from the configuration's stack alone, and of an epsilon
+        // transition (out of a rule's end) the configuration with the
+        // target's state.
+        Ref<antlr4::atn::ATNConfig> c;
+        if (!treat_eof_as_epsilon && matches_tokens(type)) {
+            // The runtime's target of a token's transition is none, but for
+            // the end of input after the first.
+            continue;
+        }
+        if (type == antlr4::atn::Transition::RULE) {
+            c = ruleTransition(config, static_cast<antlr4::atn::RuleTransition*>(t));
+        } else if (type == antlr4::atn::Transition::EPSILON) {
+            c = make_config(config, t->target);
+        } else {
+            c = getEpsilonTarget(here(), t, continue_collecting, depth == 0, full_ctx, treat_eof_as_epsilon);
+        }
         if (c == nullptr) continue;
         int new_depth = depth;
         if (at_rule_stop) {
@@ -1164,11 +1223,113 @@ antlr4::dfa::DFAState* CountingSimulator::computeTargetState(antlr4::dfa::DFA& d
     cache_.complete(dfa.decision, previous);
     step_before_ = closure_steps_;
     jumped_ = false;
-    antlr4::dfa::DFAState* target = antlr4::atn::ParserATNSimulator::computeTargetState(dfa, previous, t);
+    antlr4::dfa::DFAState* target = compute_target(dfa, previous, t);
     const bool jumped = jumped_;
     jumped_ = false;
     if (!jumped && target == previous) pass_run();
     return note_step(target);
+}
+
+antlr4::dfa::DFAState* CountingSimulator::compute_target(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous,
+                                                          std::size_t t) {
+    // The runtime's step, as ParserATNSimulator::computeTargetState has it.
+    std::unique_ptr<antlr4::atn::ATNConfigSet> reach = computeReachSet(previous->configs.get(), t, false);
+    if (reach == nullptr) {
+        addDFAEdge(dfa, previous, static_cast<ssize_t>(t), ERROR.get());
+        return ERROR.get();
+    }
+    auto* made = new antlr4::dfa::DFAState(std::move(reach));
+    const std::size_t predicted = getUniqueAlt(made->configs.get());
+    if (predicted != antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+        made->isAcceptState = true;
+        made->configs->uniqueAlt = predicted;
+        made->prediction = predicted;
+    } else if (sll_conflict(made->configs.get())) {
+        made->configs->conflictingAlts = getConflictingAlts(made->configs.get());
+        made->requiresFullContext = true;
+        made->isAcceptState = true;
+        made->prediction = made->configs->conflictingAlts.nextSetBit(0);
+    }
+    if (made->isAcceptState && made->configs->hasSemanticContext) {
+        predicateDFAState(made, atn.getDecisionState(dfa.decision));
+        if (!made->predicates.empty()) made->prediction = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    }
+    antlr4::dfa::DFAState* const state = addDFAEdge(dfa, previous, static_cast<ssize_t>(t), made);
+    if (state != made) delete made;
+    return state;
+}
+
+bool CountingSimulator::group_alts(const antlr4::atn::ATNConfigSet& configs) {
+    groups_ = {};
+    groups_.reserve(configs.configs.size());
+    for (const auto& c : configs.configs) {
+        if (!is_shared(c->context.get())) return false;
+        const auto [group, fresh] =
+            groups_.insert({reinterpret_cast<std::uintptr_t>(c->state), reinterpret_cast<std::size_t>(c->context.get())});
+        if (fresh) {
+            group->alt = c->alt;
+        } else if (c->alt != group->alt) {
+            group->several = true;
+            if (c->alt < group->alt) group->alt = c->alt;
+        }
+    }
+    return true;
+}
+
+bool CountingSimulator::sll_conflict(antlr4::atn::ATNConfigSet* configs) {
+    const auto mode = getPredictionMode();
+    // All configurations at a rule's end: nothing more to read.
+    bool all_ended = true;
+    for (const auto& c : configs->configs) {
+        if (c->state->getStateType() != antlr4::atn::ATNState::RULE_STOP) {
+            all_ended = false;
+            break;
+        }
+    }
+    if (all_ended) return true;
+    // Context-free prediction drops the predicates first, which may merge
+    // configurations.
+    if ((mode == antlr4::atn::PredictionMode::SLL && configs->hasSemanticContext) || !group_alts(*configs)) {
+        return antlr4::atn::PredictionModeClass::hasSLLConflictTerminatingPrediction(mode, configs);
+    }
+    // hasConflictingAltSet: a group with two alternatives or more.
+    bool conflict = false;
+    groups_.for_each([&](const AddressKey&, const AltGroup& group) { conflict = conflict || group.several; });
+    if (!conflict) return false;
+    // hasStateAssociatedWithOneAlt: a state whose configurations, over all
+    // their stacks, hold one alternative.
+    AddressTable<AddressKey, AltGroup, AddressKeyHash> states;
+    states.reserve(configs->configs.size());
+    for (const auto& c : configs->configs) {
+        const auto [group, fresh] = states.insert({reinterpret_cast<std::uintptr_t>(c->state), 0});
+        if (fresh) {
+            group->alt = c->alt;
+        } else if (c->alt != group->alt) {
+            group->several = true;
+        }
+    }
+    bool one_alt_state = false;
+    states.for_each([&](const AddressKey&, const AltGroup& group) { one_alt_state = one_alt_state || !group.several; });
+    return !one_alt_state;
+}
+
+std::size_t CountingSimulator::single_viable_alt(antlr4::atn::ATNConfigSet* configs) {
+    if (!group_alts(*configs)) {
+        return antlr4::atn::PredictionModeClass::resolvesToJustOneViableAlt(
+            antlr4::atn::PredictionModeClass::getConflictingAltSubsets(configs));
+    }
+    // getSingleViableAlt: the lowest alternative of every group, if the
+    // same.
+    std::size_t alt = antlr4::atn::ATN::INVALID_ALT_NUMBER;
+    bool single = true;
+    groups_.for_each([&](const AddressKey&, const AltGroup& group) {
+        if (alt == antlr4::atn::ATN::INVALID_ALT_NUMBER) {
+            alt = group.alt;
+        } else if (group.alt != alt) {
+            single = false;
+        }
+    });
+    return single ? alt : antlr4::atn::ATN::INVALID_ALT_NUMBER;
 }
 
 antlr4::dfa::DFAState* CountingSimulator::note_step(antlr4::dfa::DFAState* target) {

@@ -172,6 +172,11 @@ private:
     void closure_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
                     antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
                     bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
+    // closureCheckingStopState likewise, from `config` with its state
+    // replaced by `p`.
+    void checking_stop_at(Ref<antlr4::atn::ATNConfig> const& config, antlr4::atn::ATNState* p,
+                          antlr4::atn::ATNConfigSet* configs, antlr4::atn::ATNConfig::Set& closure_busy,
+                          bool collect_predicates, bool full_ctx, int depth, bool treat_eof_as_epsilon);
     std::size_t predict(antlr4::TokenStream* input, std::size_t decision, antlr4::ParserRuleContext* outer_context);
     // The runtime's set-up of a prediction of `decision` at the input's
     // position, undone when it ends.
@@ -187,6 +192,26 @@ private:
                                            std::uint64_t closures);
     // Tells whether a computed state is one the cache holds (addDFAState).
     ConfigSetEquality state_equality_;
+    // The runtime's computeTargetState, with the conflict test below.
+    antlr4::dfa::DFAState* compute_target(antlr4::dfa::DFA& dfa, antlr4::dfa::DFAState* previous, std::size_t t);
+    // The runtime's tests over the groups of configurations by state and
+    // stack (PredictionModeClass): hasSLLConflictTerminatingPrediction, and
+    // the alternative resolvesToJustOneViableAlt gives. The runtime builds a
+    // set of 2,048 bits per group and counts each bit by bit, and compares
+    // stacks structurally; here the stacks, which are shared, compare by
+    // address (see shared). Where a stack is not shared, or predicates would
+    // merge configurations first, they ask the runtime.
+    bool sll_conflict(antlr4::atn::ATNConfigSet* configs);
+    std::size_t single_viable_alt(antlr4::atn::ATNConfigSet* configs);
+    // Per group of `configs` by state and stack: its lowest alternative, and
+    // whether it holds another; false, and nothing made, where a stack is
+    // not shared.
+    struct AltGroup {
+        std::size_t alt = 0;
+        bool several = false;
+    };
+    bool group_alts(const antlr4::atn::ATNConfigSet& configs);
+    AddressTable<AddressKey, AltGroup, AddressKeyHash> groups_;
     // States computed after the budget was spent, kept out of the cache.
     std::vector<std::unique_ptr<antlr4::dfa::DFAState>> uncached_;
     antlr4::dfa::DFAState* keep_uncached(antlr4::dfa::DFAState* state);
@@ -509,15 +534,15 @@ private:
     std::unordered_map<const antlr4::atn::PredictionContext*, Ref<antlr4::atn::PredictionContext>, ArrayHash,
                        ArrayEqual>
         arrays_;
-    using SingletonRef = Ref<antlr4::atn::SingletonPredictionContext>;
-    using ArrayRef = Ref<antlr4::atn::ArrayPredictionContext>;
     ContextRef merge_shared(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                             antlr4::atn::PredictionContextMergeCache* cache);
-    ContextRef merge_singletons(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard,
+    // Two singletons (the empty stack among them).
+    ContextRef merge_singletons(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                                 antlr4::atn::PredictionContextMergeCache* cache);
-    ContextRef merge_root(const SingletonRef& a, const SingletonRef& b, bool root_is_wildcard);
-    // `a_key` and `b_key` name the arrays in `merges_` (see merge_key).
-    ContextRef merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b, std::uintptr_t b_key,
+    ContextRef merge_root(const ContextRef& a, const ContextRef& b, bool root_is_wildcard);
+    // `a` and `b` are shared stacks, each an array or (`a_single`,
+    // `b_single`) a singleton taken as an array of one.
+    ContextRef merge_arrays(const ContextRef& a, bool a_single, const ContextRef& b, bool b_single,
                             bool root_is_wildcard, antlr4::atn::PredictionContextMergeCache* cache);
     // The merge cache: the merge of a and b made before in this prediction,
     // either way round (null if none), and the one made now. The runtime's

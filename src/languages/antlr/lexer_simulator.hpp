@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atn/LexerATNSimulator.h"
+#include "atn/LexerActionExecutor.h"
 #include "atn/PredictionContext.h"
 #include "languages/antlr/parse_budget.hpp"
 
@@ -73,6 +74,11 @@ protected:
     antlr4::dfa::DFAState* addDFAState(antlr4::atn::ATNConfigSet* configs) override;
     antlr4::dfa::DFAState* computeTargetState(antlr4::CharStream* input, antlr4::dfa::DFAState* s,
                                               std::size_t t) override;
+    // The runtime's acceptance of a token, running its actions (a channel,
+    // a mode, a type) without the std::function and the dynamic cast per
+    // action that the runtime's executor spends on every token.
+    void accept(antlr4::CharStream* input, const Ref<antlr4::atn::LexerActionExecutor>& executor,
+                std::size_t start_index, std::size_t index, std::size_t line, std::size_t column) override;
 
 private:
     // Counts the work of reaching `target`; throws LexerStopped past the

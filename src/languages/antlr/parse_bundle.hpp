@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "languages/antlr/error_strategy.hpp"
+#include "languages/antlr/source_token.hpp"
 
 namespace zarnu_antlr {
 
@@ -80,9 +82,9 @@ public:
             // current one): the inserted one is that many tokens ahead.
             const auto ahead = static_cast<ssize_t>(inserted_at_ - _p) + 1;
             if (k == ahead) return inserted_;
-            if (k > ahead) return antlr4::CommonTokenStream::LT(k - 1);
+            if (k > ahead) return filled_LT(k - 1);
         }
-        return antlr4::CommonTokenStream::LT(k);
+        return filled_LT(k);
     }
     std::size_t LA(ssize_t i) override { return LT(i)->getType(); }
     void consume() override {
@@ -93,6 +95,13 @@ public:
             } else {
                 inserted_ = nullptr;
             }
+            return;
+        }
+        // The runtime's consume once every token is read, without its
+        // virtual calls: on to the next token on the channel, never past
+        // the end of input.
+        if (filled() && _p + 1 < _tokens.size()) {
+            _p = next_on_channel(_p + 1);
             return;
         }
         antlr4::CommonTokenStream::consume();
@@ -111,6 +120,11 @@ public:
     }
 
 protected:
+    void setup() override {
+        antlr4::CommonTokenStream::setup();
+        set_up_ = true;
+    }
+
     // The runtime's fetch, but for the dropped tokens: `n` tokens more (fewer
     // at the end of the input) on the channel.
     std::size_t fetch(std::size_t n) override {
@@ -130,7 +144,7 @@ protected:
                     throw std::length_error("the text between tokens reaches 4 GiB");
                 }
             } else {
-                if (auto* token = dynamic_cast<antlr4::WritableToken*>(t.get())) token->setTokenIndex(_tokens.size());
+                if (antlr4::WritableToken* token = writable(*t)) token->setTokenIndex(_tokens.size());
                 gap_ends_.push_back(static_cast<std::uint32_t>(hidden_text_.size()));
                 _tokens.push_back(std::move(t));
                 ++i;
@@ -150,6 +164,51 @@ protected:
     }
 
 private:
+    // The token as a writable one, if it is; the lexers' own tokens without
+    // a dynamic cast.
+    static antlr4::WritableToken* writable(antlr4::Token& token) {
+        if (typeid(token) == typeid(SourceToken)) return static_cast<SourceToken*>(&token);
+        return dynamic_cast<antlr4::WritableToken*>(&token);
+    }
+
+    // Set up, and every token read (the driver reads them all before the
+    // parse): the runtime's look-ups then fetch nothing, and the ones below
+    // find what they find with no virtual call.
+    bool filled() const noexcept { return set_up_ && _fetchedEOF; }
+    // The runtime's nextTokenOnChannel from `i` (below the size): the end
+    // of input is on every channel.
+    std::size_t next_on_channel(std::size_t i) const {
+        for (;;) {
+            const antlr4::Token* t = _tokens[i].get();
+            if (t->getChannel() == channel || t->getType() == antlr4::Token::EOF) return i;
+            ++i;
+        }
+    }
+    // The runtime's LT, as CommonTokenStream::LT and LB have it, for a token
+    // ahead or the one before.
+    antlr4::Token* filled_LT(ssize_t k) {
+        if (!filled() || k == 0) return antlr4::CommonTokenStream::LT(k);
+        if (k > 0) {
+            std::size_t i = _p;
+            for (ssize_t n = 1; n < k; ++n) {
+                if (i + 1 < _tokens.size()) i = next_on_channel(i + 1);
+            }
+            return _tokens[i].get();
+        }
+        // The token before, the one the parser asks for as a rule ends.
+        if (k != -1) return antlr4::CommonTokenStream::LT(k);
+        if (_p == 0) return nullptr;
+        // previousTokenOnChannel from the one before: none when no token
+        // before is on the channel.
+        for (std::size_t i = _p; i-- > 0;) {
+            antlr4::Token* t = _tokens[i].get();
+            if (t->getType() == antlr4::Token::EOF || t->getChannel() == channel) return t;
+        }
+        return nullptr;
+    }
+
+    bool set_up_ = false;
+
     bool showing_inserted() const { return inserted_ != nullptr && _p == inserted_at_ && !inserted_passed_; }
 
     antlr4::Token* inserted_ = nullptr;

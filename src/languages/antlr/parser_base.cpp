@@ -1,6 +1,7 @@
 #include "languages/antlr/parser_base.hpp"
 
 #include <exception>
+#include <typeinfo>
 
 #include "ANTLRErrorStrategy.h"
 #include "ParserRuleContext.h"
@@ -19,6 +20,14 @@ void ParserBase::check_entry() {
 }
 
 ParserBase::~ParserBase() { free_nodes(); }
+
+CountingSimulator* ParserBase::counting_simulator() const {
+    // The class is final: its exact type is the cast's test, without the
+    // dynamic cast's walk over the class tree.
+    antlr4::atn::ParserATNSimulator* simulator = getInterpreter<antlr4::atn::ParserATNSimulator>();
+    if (simulator == nullptr || typeid(*simulator) != typeid(CountingSimulator)) return nullptr;
+    return static_cast<CountingSimulator*>(simulator);
+}
 
 void ParserBase::free_nodes() noexcept {
     for (antlr4::tree::ParseTree* node : nodes_) delete node;
@@ -63,7 +72,7 @@ void ParserBase::on_entry(antlr4::ParserRuleContext* entering) {
     for (std::size_t i = root_node_ + 1; i < last; ++i) delete nodes_[i];
     nodes_[root_node_ + 1] = entering;
     nodes_.resize(root_node_ + 2);
-    if (auto* simulator = dynamic_cast<CountingSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())) {
+    if (CountingSimulator* simulator = counting_simulator()) {
         simulator->forget_contexts();
     }
 }
@@ -144,7 +153,7 @@ void ParserBase::pass_through(antlr4::ParserRuleContext* done) {
     done->children.clear();
     nodes_[at] = nullptr;
     delete done;
-    if (auto* simulator = dynamic_cast<CountingSimulator*>(getInterpreter<antlr4::atn::ParserATNSimulator>())) {
+    if (CountingSimulator* simulator = counting_simulator()) {
         simulator->forget_context(done);
     }
 }

@@ -4,13 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Parser.h"
+#include "atn/ParserATNSimulator.h"
 #include "languages/antlr/parse_budget.hpp"
 
 namespace zarnu_antlr {
+
+class CountingSimulator;
 
 // Reads the children of a parse's entry rule context while the parse goes
 // on, each time they are all complete and another is about to begin; the
@@ -60,6 +64,35 @@ public:
     // Unlimited until the driver sets its limits.
     ParseBudget& budget() noexcept { return budget_; }
 
+    // The generated rule functions call these unqualified, and so reach
+    // them before the runtime's: its finally keeps the rule's exit in a
+    // std::function, and its getInterpreter casts dynamically, on every rule
+    // and every prediction. A parser's simulator is always a
+    // ParserATNSimulator.
+    template <class Exit>
+    class ExitGuard {
+    public:
+        explicit ExitGuard(Exit exit) : exit_(std::move(exit)) {}
+        ~ExitGuard() { exit_(); }
+        ExitGuard(const ExitGuard&) = delete;
+        ExitGuard& operator=(const ExitGuard&) = delete;
+
+    private:
+        Exit exit_;
+    };
+    template <class Exit>
+    static ExitGuard<Exit> finally(Exit exit) {
+        return ExitGuard<Exit>(std::move(exit));
+    }
+    template <class T>
+    T* getInterpreter() const {
+        if constexpr (std::is_same_v<T, antlr4::atn::ParserATNSimulator>) {
+            return static_cast<T*>(_interpreter);
+        } else {
+            return dynamic_cast<T*>(_interpreter);
+        }
+    }
+
     using antlr4::Parser::enterRecursionRule;
     void enterRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index) override;
     void enterRecursionRule(antlr4::ParserRuleContext* localctx, std::size_t state, std::size_t rule_index,
@@ -97,6 +130,8 @@ public:
     void set_pass_through_rules(std::vector<bool> rules) { pass_through_ = std::move(rules); }
 
 private:
+    // The simulator, when it is ours (the driver sets it), else null.
+    CountingSimulator* counting_simulator() const;
     void check_entry();
     // At the entry of a rule: notes the entry rule's context, or hands the
     // entry rule's children to the sink and frees them when `entering` is

@@ -182,6 +182,12 @@ std::uintptr_t merge_key(const antlr4::atn::PredictionContext* c, bool as_array 
     return reinterpret_cast<std::uintptr_t>(c) | (as_array ? 1 : 0);
 }
 
+// The merge table's key of two stacks, the same either way round: a merge
+// is looked up both ways, and only one way is ever kept, as a merge is kept
+// once none was found either way, and no merge within it meets the same
+// two stacks again (their parents lie below them).
+AddressKey merge_pair(std::uintptr_t a, std::uintptr_t b) { return a < b ? AddressKey{a, b} : AddressKey{b, a}; }
+
 }  // namespace
 
 CountingSimulator::ContextRef CountingSimulator::singleton(const ContextRef& parent, std::size_t return_state) {
@@ -244,6 +250,9 @@ CountingSimulator::ContextRef CountingSimulator::own(const ContextRef& context) 
 
 CountingSimulator::ContextRef CountingSimulator::merge(const ContextRef& a, const ContextRef& b, bool root_is_wildcard,
                                                        antlr4::atn::PredictionContextMergeCache* cache) {
+    // One shared stack merged with itself is itself (merge_shared's first
+    // test), found with one look-up instead of two.
+    if (a == b && is_shared(a.get())) return a;
     if (is_shared(a.get()) && is_shared(b.get())) return merge_shared(a, b, root_is_wildcard, cache);
     return merge_shared(shared(a), shared(b), root_is_wildcard, cache);
 }
@@ -258,23 +267,13 @@ CountingSimulator::ContextRef CountingSimulator::merge_shared(const ContextRef& 
     const bool a_singleton = !is_array(*a);
     const bool b_singleton = !is_array(*b);
     if (a_singleton && b_singleton) {
-        return merge_singletons(std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(a),
-                                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(b), root_is_wildcard,
-                                cache);
+        return merge_singletons(a, b, root_is_wildcard, cache);
     }
     if (root_is_wildcard) {
         if (a == empty_) return a;
         if (b == empty_) return b;
     }
-    // A singleton goes in as an array of one (not shared, as the runtime's:
-    // the merge cache knows it by that shape).
-    const auto as_array = [](const ContextRef& c, bool singleton) {
-        return singleton ? std::make_shared<antlr4::atn::ArrayPredictionContext>(
-                               std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c))
-                         : std::static_pointer_cast<antlr4::atn::ArrayPredictionContext>(c);
-    };
-    return merge_arrays(as_array(a, a_singleton), merge_key(a.get(), a_singleton), as_array(b, b_singleton),
-                        merge_key(b.get(), b_singleton), root_is_wildcard, cache);
+    return merge_arrays(a, a_singleton, b, b_singleton, root_is_wildcard, cache);
 }
 
 CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef& a, std::uintptr_t a_key,
@@ -286,8 +285,8 @@ CountingSimulator::ContextRef CountingSimulator::merged_before(const ContextRef&
         if (ContextRef existing = cache->get(b, a)) return shared(existing);
         return nullptr;
     }
-    if (const ContextRef* existing = merges_.find({a_key, b_key})) return *existing;
-    if (const ContextRef* existing = merges_.find({b_key, a_key})) return *existing;
+    // Either way round: the table knows a pair by its keys in order.
+    if (const ContextRef* existing = merges_.find(merge_pair(a_key, b_key))) return *existing;
     return nullptr;
 }
 
@@ -298,71 +297,115 @@ void CountingSimulator::remember_merge(const ContextRef& a, std::uintptr_t a_key
     if (runtime_merge_cache_) {
         cache->put(a, b, merged);
     } else {
-        *merges_.insert({a_key, b_key}).first = merged;
+        *merges_.insert(merge_pair(a_key, b_key)).first = merged;
     }
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_singletons(const SingletonRef& a, const SingletonRef& b,
+CountingSimulator::ContextRef CountingSimulator::merge_singletons(const ContextRef& a_stack, const ContextRef& b_stack,
                                                                   bool root_is_wildcard,
                                                                   antlr4::atn::PredictionContextMergeCache* cache) {
-    const std::uintptr_t a_key = merge_key(a.get());
-    const std::uintptr_t b_key = merge_key(b.get());
-    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
-    if (ContextRef root = merge_root(a, b, root_is_wildcard)) {
-        remember_merge(a, a_key, b, b_key, root, cache);
+    // Read through references: copies of the pointers would write their
+    // counts on every level of every merge.
+    const auto& a = static_cast<const antlr4::atn::SingletonPredictionContext&>(*a_stack);
+    const auto& b = static_cast<const antlr4::atn::SingletonPredictionContext&>(*b_stack);
+    const std::uintptr_t a_key = merge_key(&a);
+    const std::uintptr_t b_key = merge_key(&b);
+    if (ContextRef existing = merged_before(a_stack, a_key, b_stack, b_key, cache)) return existing;
+    if (ContextRef root = merge_root(a_stack, b_stack, root_is_wildcard)) {
+        remember_merge(a_stack, a_key, b_stack, b_key, root, cache);
         return root;
     }
     ContextRef merged;
-    if (a->returnState == b->returnState) {
+    if (a.returnState == b.returnState) {
         // ax + bx: the merged parents under one return state.
-        const ContextRef parent = merge_shared(a->parent, b->parent, root_is_wildcard, cache);
-        if (parent == a->parent) return a;
-        if (parent == b->parent) return b;
-        merged = singleton(parent, a->returnState);
+        const ContextRef parent = merge_shared(a.parent, b.parent, root_is_wildcard, cache);
+        if (parent == a.parent) return a_stack;
+        if (parent == b.parent) return b_stack;
+        merged = singleton(parent, a.returnState);
     } else {
         // ax + by = [ax, by], sorted by return state.
-        const bool a_first = a->returnState <= b->returnState;
-        const SingletonRef& first = a_first ? a : b;
-        const SingletonRef& second = a_first ? b : a;
-        merged = array({first->parent, second->parent}, {first->returnState, second->returnState});
+        const bool a_first = a.returnState <= b.returnState;
+        const auto& first = a_first ? a : b;
+        const auto& second = a_first ? b : a;
+        merged = array({first.parent, second.parent}, {first.returnState, second.returnState});
     }
-    remember_merge(a, a_key, b, b_key, merged, cache);
+    remember_merge(a_stack, a_key, b_stack, b_key, merged, cache);
     return merged;
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_root(const SingletonRef& a, const SingletonRef& b,
+CountingSimulator::ContextRef CountingSimulator::merge_root(const ContextRef& a_stack, const ContextRef& b_stack,
                                                             bool root_is_wildcard) {
-    const bool a_empty = a == empty_;
-    const bool b_empty = b == empty_;
+    const bool a_empty = a_stack == empty_;
+    const bool b_empty = b_stack == empty_;
     if (root_is_wildcard) {
         // * + b = *, a + * = *
         if (a_empty || b_empty) return empty_;
         return nullptr;
     }
     if (a_empty && b_empty) return empty_;
+    const auto& a = static_cast<const antlr4::atn::SingletonPredictionContext&>(*a_stack);
+    const auto& b = static_cast<const antlr4::atn::SingletonPredictionContext&>(*b_stack);
     // $ + x = [x, $] ($ sorts last)
-    if (a_empty) return array({b->parent, nullptr}, {b->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
-    if (b_empty) return array({a->parent, nullptr}, {a->returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    if (a_empty) return array({b.parent, nullptr}, {b.returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
+    if (b_empty) return array({a.parent, nullptr}, {a.returnState, antlr4::atn::PredictionContext::EMPTY_RETURN_STATE});
     return nullptr;
 }
 
-CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a, std::uintptr_t a_key, const ArrayRef& b,
-                                                              std::uintptr_t b_key, bool root_is_wildcard,
+namespace {
+
+// A stack's parents and return states, in place: an array's, or a
+// singleton's one of each.
+struct StackEntries {
+    std::span<const Ref<antlr4::atn::PredictionContext>> parents;
+    std::span<const std::size_t> return_states;
+};
+
+StackEntries entries_of(const antlr4::atn::PredictionContext& c, bool single) {
+    if (single) {
+        const auto& s = static_cast<const antlr4::atn::SingletonPredictionContext&>(c);
+        return {{&s.parent, 1}, {&s.returnState, 1}};
+    }
+    const auto& a = static_cast<const antlr4::atn::ArrayPredictionContext&>(c);
+    return {a.parents, a.returnStates};
+}
+
+}  // namespace
+
+CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ContextRef& a_stack, bool a_single,
+                                                              const ContextRef& b_stack, bool b_single,
+                                                              bool root_is_wildcard,
                                                               antlr4::atn::PredictionContextMergeCache* cache) {
-    if (ContextRef existing = merged_before(a, a_key, b, b_key, cache)) return existing;
+    const std::uintptr_t a_key = merge_key(a_stack.get(), a_single);
+    const std::uintptr_t b_key = merge_key(b_stack.get(), b_single);
+    // The runtime's merge cache knows a singleton taken as an array by that
+    // shape: an array of one is made for it there (not shared, as the
+    // runtime's). This prediction's own table knows it by its key.
+    ContextRef a_known = a_stack;
+    ContextRef b_known = b_stack;
+    if (runtime_merge_cache_ && cache != nullptr) {
+        const auto as_array = [](const ContextRef& c) -> ContextRef {
+            return std::make_shared<antlr4::atn::ArrayPredictionContext>(
+                std::static_pointer_cast<antlr4::atn::SingletonPredictionContext>(c));
+        };
+        if (a_single) a_known = as_array(a_stack);
+        if (b_single) b_known = as_array(b_stack);
+    }
+    if (ContextRef existing = merged_before(a_known, a_key, b_known, b_key, cache)) return existing;
+    const StackEntries a = entries_of(*a_stack, a_single);
+    const StackEntries b = entries_of(*b_stack, b_single);
     // Merge the two lists, sorted by return state; equal return states
     // merge their parents.
     std::vector<ContextRef> parents;
     std::vector<std::size_t> return_states;
-    parents.reserve(a->returnStates.size() + b->returnStates.size());
+    parents.reserve(a.return_states.size() + b.return_states.size());
     return_states.reserve(parents.capacity());
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < a->returnStates.size() && j < b->returnStates.size()) {
-        const ContextRef& a_parent = a->parents[i];
-        const ContextRef& b_parent = b->parents[j];
-        if (a->returnStates[i] == b->returnStates[j]) {
-            const std::size_t payload = a->returnStates[i];
+    while (i < a.return_states.size() && j < b.return_states.size()) {
+        const ContextRef& a_parent = a.parents[i];
+        const ContextRef& b_parent = b.parents[j];
+        if (a.return_states[i] == b.return_states[j]) {
+            const std::size_t payload = a.return_states[i];
             // $ + $ = $, ax + ax = ax, ax + ay = a'[x, y]
             const bool both_empty =
                 payload == antlr4::atn::PredictionContext::EMPTY_RETURN_STATE && a_parent == nullptr && b_parent == nullptr;
@@ -371,26 +414,26 @@ CountingSimulator::ContextRef CountingSimulator::merge_arrays(const ArrayRef& a,
             return_states.push_back(payload);
             ++i;
             ++j;
-        } else if (a->returnStates[i] < b->returnStates[j]) {
+        } else if (a.return_states[i] < b.return_states[j]) {
             parents.push_back(a_parent);
-            return_states.push_back(a->returnStates[i++]);
+            return_states.push_back(a.return_states[i++]);
         } else {
             parents.push_back(b_parent);
-            return_states.push_back(b->returnStates[j++]);
+            return_states.push_back(b.return_states[j++]);
         }
     }
-    for (; i < a->returnStates.size(); ++i) {
-        parents.push_back(a->parents[i]);
-        return_states.push_back(a->returnStates[i]);
+    for (; i < a.return_states.size(); ++i) {
+        parents.push_back(a.parents[i]);
+        return_states.push_back(a.return_states[i]);
     }
-    for (; j < b->returnStates.size(); ++j) {
-        parents.push_back(b->parents[j]);
-        return_states.push_back(b->returnStates[j]);
+    for (; j < b.return_states.size(); ++j) {
+        parents.push_back(b.parents[j]);
+        return_states.push_back(b.return_states[j]);
     }
     // Where that is a or b again, the shared copy is that one.
     ContextRef merged =
         parents.size() == 1 ? singleton(parents[0], return_states[0]) : array(parents, return_states);
-    remember_merge(a, a_key, b, b_key, merged, cache);
+    remember_merge(a_known, a_key, b_known, b_key, merged, cache);
     return merged;
 }
 

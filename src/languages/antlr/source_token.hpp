@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "Lexer.h"
+#include "LexerNoViableAltException.h"
 #include "WritableToken.h"
 #include "atn/LexerATNSimulator.h"
 #include "languages/antlr/char_stream.hpp"
@@ -83,6 +85,49 @@ public:
     }
 
     using Generated::emit;
+
+    // The runtime's nextToken, step for step, but for its three dynamic
+    // casts of the simulator and the std::function that releases the mark
+    // (a lexer's simulator is always a LexerATNSimulator): a third of the
+    // time of lexing went there.
+    std::unique_ptr<antlr4::Token> nextToken() override {
+        antlr4::CharStream* const input = this->_input;
+        const StreamMark mark(input);
+        auto* simulator = static_cast<antlr4::atn::LexerATNSimulator*>(this->_interpreter);
+        for (;;) {
+            if (this->hitEOF) {
+                this->emitEOF();
+                return std::move(this->token);
+            }
+            this->token.reset();
+            this->channel = antlr4::Token::DEFAULT_CHANNEL;
+            this->tokenStartCharIndex = input->index();
+            this->tokenStartCharPositionInLine = simulator->getCharPositionInLine();
+            this->tokenStartLine = simulator->getLine();
+            this->_text.clear();
+            bool skipped = false;
+            do {
+                this->type = antlr4::Token::INVALID_TYPE;
+                std::size_t matched = 0;
+                try {
+                    matched = simulator->match(input, this->mode);
+                } catch (antlr4::LexerNoViableAltException& e) {
+                    this->notifyListeners(e);
+                    this->recover(e);
+                    matched = antlr4::Lexer::SKIP;
+                }
+                if (input->LA(1) == antlr4::Token::EOF) this->hitEOF = true;
+                if (this->type == antlr4::Token::INVALID_TYPE) this->type = matched;
+                if (this->type == antlr4::Lexer::SKIP) {
+                    skipped = true;
+                    break;
+                }
+            } while (this->type == antlr4::Lexer::MORE);
+            if (skipped) continue;
+            if (this->token == nullptr) this->emit();
+            return std::move(this->token);
+        }
+    }
 
     antlr4::Token* emit() override {
         if (origin_ == nullptr || !this->_text.empty() || this->_input != origin_->input) return Generated::emit();

@@ -350,6 +350,49 @@ TEST(JavaLexerTokens, DroppingHiddenTokensKeepsTheStretchTexts) {
     }
 }
 
+// Once every token is read, the parse stream's look-ups and steps take the
+// runtime's tokens: ahead over hidden tokens, the one before, and a token
+// taken off the channel after the fill (as a recovering prediction does).
+TEST(JavaLexerTokens, FilledStreamLooksUpAsTheRuntime) {
+    const std::string text = "/* a */ class A { // b\n  int x = f(1, 2); /* c */ }\n// end";
+    SourceCharStream runtime_chars(std::make_shared<const std::string>(text), "t.java");
+    SourceCharStream ours_chars(std::make_shared<const std::string>(text), "t.java");
+    zarnu_java::JavaLexer runtime_lexer(&runtime_chars);
+    zarnu_java::JavaLexer ours_lexer(&ours_chars);
+    antlr4::CommonTokenStream runtime(&runtime_lexer);
+    zarnu_antlr::ParseTokens ours(&ours_lexer);
+    runtime.fill();
+    ours.fill();
+    ASSERT_EQ(ours.size(), runtime.size());
+    const auto index_of = [](const antlr4::Token* t) {
+        return t == nullptr ? std::string("none") : std::to_string(t->getTokenIndex());
+    };
+    const auto walk = [&](std::size_t from) {
+        runtime.seek(from);
+        ours.seek(from);
+        for (;;) {
+            SCOPED_TRACE(ours.index());
+            ASSERT_EQ(ours.index(), runtime.index());
+            for (const ssize_t k : {1, 2, 3, -1}) {
+                EXPECT_EQ(index_of(ours.LT(k)), index_of(runtime.LT(k))) << "LT(" << k << ")";
+            }
+            EXPECT_EQ(ours.LA(1), runtime.LA(1));
+            if (runtime.LA(1) == antlr4::Token::EOF) break;
+            runtime.consume();
+            ours.consume();
+        }
+    };
+    walk(0);
+    // `int` and `f` off the channel.
+    for (const std::size_t i : {std::size_t{10}, std::size_t{16}}) {
+        ASSERT_NE(runtime.get(i)->getChannel(), antlr4::Token::HIDDEN_CHANNEL) << i;
+        dynamic_cast<antlr4::WritableToken*>(runtime.get(i))->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+        dynamic_cast<antlr4::WritableToken*>(ours.get(i))->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+    }
+    walk(0);
+    walk(9);
+}
+
 // A text set on a compact token replaces the one read from the input.
 TEST(JavaLexerTokens, SetTextOverridesTheInput) {
     SourceCharStream chars(std::make_shared<const std::string>("abc def"), "t.java");

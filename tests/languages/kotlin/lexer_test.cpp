@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "atn/LexerATNSimulator.h"
+#include "atn/PredictionContext.h"
+#include "dfa/DFA.h"
 #include "languages/antlr/char_stream.hpp"
 #include "languages/antlr/error_list.hpp"
 #include "support/generated_source.hpp"
@@ -410,6 +413,82 @@ TEST(KotlinLexer, NestedCommentsPastTheWorkLimit) {
         } catch (const zarnu_antlr::LexerStopped& e) {
             EXPECT_EQ(std::string(e.what()).rfind("lexer work above ", 0), 0u) << e.what();
         }
+    }
+}
+
+// Our token loop and simulator (the match, the actions run on acceptance)
+// against the runtime's own, on texts that use the modes, the actions, the
+// errors and the end of input; the filter of comments before "@" and the
+// "$$" strings are ours alone, so no text here uses them.
+struct RuntimeTokenLoopLexer {
+    explicit RuntimeTokenLoopLexer(SourceCharStream* chars) : lexer(chars) {
+        const antlr4::atn::ATN& atn = lexer.getATN();
+        for (std::size_t i = 0; i < atn.getNumberOfDecisions(); ++i) dfa.emplace_back(atn.getDecisionState(i), i);
+        lexer.setInterpreter(new antlr4::atn::LexerATNSimulator(&lexer, atn, dfa, contexts));
+    }
+    std::vector<antlr4::dfa::DFA> dfa;
+    antlr4::atn::PredictionContextCache contexts;
+    KotlinLexer lexer;
+};
+
+std::string token_lines(std::vector<std::unique_ptr<antlr4::Token>>& tokens) {
+    std::string out;
+    for (const auto& t : tokens) {
+        out += std::to_string(static_cast<long long>(t->getType())) + " ch" + std::to_string(t->getChannel()) + " " +
+               std::to_string(t->getLine()) + ":" + std::to_string(t->getCharPositionInLine()) + " [" +
+               std::to_string(t->getStartIndex()) + "," + std::to_string(static_cast<long long>(t->getStopIndex())) +
+               "] " + shown(t->getText()) + "\n";
+    }
+    return out;
+}
+
+TEST(KotlinLexer, TokenLoopAsTheRuntimes) {
+    const std::string texts[] = {
+        "",
+        "package a.b\n\nimport c.*\n\nfun f(x: Int): Int = x + 1\n",
+        "val s = \"a${b + \"c${d}e\"}f $g\\n\"\n",
+        "val r = \"\"\"\n  raw ${x} $y \"quoted\" \n\"\"\".trimIndent()",
+        "when (c) { 'a', '\\'' -> 1; else -> 0x1F + 1_000L + 1.5e-3f }",
+        "class A<T : Any?>(val x: T) { // line\n  /* block /* nested */ */ fun g() = x!! }\r\n",
+        "val \u00e4\u00df = \"\u00fcber\" // \u4e2d\u6587\n",
+        "f(a,\n b) { x ->\n [1, 2]\n}",
+        "a ` b \\ c # d",
+        "val e = \"\\q and \\u12\" + \"\\z\"",
+        "val unclosed = \"abc",
+        "val raw = \"\"\"abc ${",
+        "`back ticked` + `unclosed",
+        "@file:JvmName(\"X\")\n@Ann(1) @ Other x\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(shown(text));
+        SourceCharStream ours_chars(std::make_shared<const std::string>(text), "t.kt");
+        SourceCharStream runtime_chars(std::make_shared<const std::string>(text), "t.kt");
+        KotlinLexer ours(&ours_chars);
+        RuntimeTokenLoopLexer runtime(&runtime_chars);
+        zarnu_antlr::ErrorList ours_errors;
+        zarnu_antlr::ErrorList runtime_errors;
+        ours.removeErrorListeners();
+        ours.addErrorListener(&ours_errors);
+        runtime.lexer.removeErrorListeners();
+        runtime.lexer.addErrorListener(&runtime_errors);
+        std::vector<std::unique_ptr<antlr4::Token>> ours_tokens;
+        std::vector<std::unique_ptr<antlr4::Token>> runtime_tokens;
+        do {
+            ours_tokens.push_back(ours.zarnu_antlr::SourceTokenLexer<zarnu_kotlin::generated::kotlin_lexer::KotlinLexer>::nextToken());
+        } while (ours_tokens.back()->getType() != antlr4::Token::EOF);
+        do {
+            runtime_tokens.push_back(runtime.lexer.antlr4::Lexer::nextToken());
+        } while (runtime_tokens.back()->getType() != antlr4::Token::EOF);
+        EXPECT_EQ(token_lines(ours_tokens), token_lines(runtime_tokens));
+        ASSERT_EQ(ours_errors.errors().size(), runtime_errors.errors().size());
+        for (std::size_t i = 0; i < ours_errors.errors().size(); ++i) {
+            const auto& a = ours_errors.errors()[i];
+            const auto& b = runtime_errors.errors()[i];
+            EXPECT_EQ(std::to_string(a.line) + ":" + std::to_string(a.column) + " " + a.message,
+                      std::to_string(b.line) + ":" + std::to_string(b.column) + " " + b.message);
+        }
+        EXPECT_EQ(ours.mode, runtime.lexer.mode);
+        EXPECT_EQ(ours.modeStack, runtime.lexer.modeStack);
     }
 }
 
