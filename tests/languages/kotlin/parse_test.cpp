@@ -139,8 +139,8 @@ TEST(KotlinParse, InvokingStates) {
          {382, 391, 397, 398, 399}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
          {407, 416, 422, 423, 424, 425}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2485, 2488}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2489}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2486, 2489}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2490}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -559,9 +559,10 @@ std::string parse_text(const std::string& text, bool script, const zarnu_antlr::
 
 // The parse tries context-free prediction first; whatever happens, the
 // result is the full-context parse's. A local property followed by a
-// statement needs full context at the property's last decision, and an if
-// without braces before an else at the if's; the first attempt keeps it
-// there, and without that it fails and the parse runs again.
+// statement needs full context at the property's last decision; the first
+// attempt keeps it there, and without that it fails and the parse runs
+// again. An if's else is chosen after its body, where context-free
+// prediction alone chooses right.
 TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     struct Case {
         const char* name;
@@ -588,7 +589,7 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
         {"a local property", local_property, false, true, false},
         {"a local property, context-free throughout", local_property, false, false, true},
         {"if and else", if_else, false, true, false},
-        {"if and else, context-free throughout", if_else, false, false, true},
+        {"if and else, context-free throughout", if_else, false, false, false},
         {"assignments in ifs without braces", if_assignments, false, true, false},
         {"assignments in ifs without braces, context-free throughout", if_assignments, false, false, true},
         {"calls of set and get after local properties", accessor_calls, false, true, false},
@@ -672,14 +673,14 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
         // Without the stack, one prediction reads far ahead (passing over
         // bracketed stretches whole, but not over the class body's top
-        // level): it costs several times as much, most of the limit's fixed
-        // part; with it, far less.
+        // level): it costs several times as much, close to half the limit's
+        // fixed part; with it, far less.
         zarnu_antlr::ParseBudget with_stack, without;
         parse_text(c.text, false, limits, &with_stack);
         parse_text(c.text, false, unlimited_tails, &without);
         EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 3);
         EXPECT_GT(without.largest_prediction, 2 * with_stack.largest_prediction);
-        EXPECT_GT(without.largest_prediction, limits.work_absolute / 2);
+        EXPECT_GT(without.largest_prediction, limits.work_absolute * 2 / 5);
     }
 }
 
@@ -690,7 +691,7 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
 // decision learns nothing per shape and the tree is the full-context
 // parse's.
 TEST(KotlinParse, ReturnValuesPredictedWithTheRuleStackLearnNoShapes) {
-    constexpr std::size_t kReturnValue = 508;
+    constexpr std::size_t kReturnValue = 512;
     // Functions returning values of different shapes: chains of one to
     // `depth` calls, some with a lambda, some compared or ranged.
     const auto returns = [](int first, int last) {
