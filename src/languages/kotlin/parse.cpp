@@ -135,10 +135,9 @@ std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> uncl
 // times on one thread, and filling it again took a third of the time.
 //
 // The first, context-free attempt keeps full-context prediction at the
-// decisions where valid code needs it: the loop over a user type's dotted
-// parts (252), the branches of an if and its else (469, 463), the kind of
-// statement (292) and of assignment (310), and a property's semicolon and
-// accessors (165 to 174). An if is also
+// decisions where valid code needs it: the branches of an if and its else
+// (469, 463), the kind of statement (292) and of assignment (310), and a
+// property's semicolon and accessors (165 to 174). An if is also
 // a primary expression that an assignment may start with, so context-free
 // prediction cannot tell the assignment in `if (c) a.b = v` or
 // `if (c) path += v` from an if whose body ends at `a`: it takes the
@@ -175,7 +174,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.recovery_work_absolute = 100'000;
     limits.recovery_work_per_token = 10;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {165, 169, 170, 172, 174, 252, 292, 310, 463, 469};
+    limits.full_context_decisions = {165, 169, 170, 172, 174, 292, 310, 463, 469};
     // Where context-free prediction cannot tell the alternatives apart
     // until far ahead, because a declaration's optional tail, or the line
     // breaks it may take, could as well begin what follows it somewhere else
@@ -189,7 +188,15 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // Context-free prediction of `class A {` then reads the whole body as if
     // it were a lambda after the declaration; the rule stack settles it at
     // once. The choice is the one full-context prediction makes anyway.
-    limits.full_context_from_start = {35, 43, 135, 166, 218, 254, 512, 536, 543};
+    // Also where the context-free look-ahead reads on for as long while the
+    // rule stack ends it within a token or two, so that predicting from the
+    // start costs less than learning the DFA states: an import's semi (18),
+    // a class's type parameters (33), a getter's and a setter's body (183,
+    // 194), a user type's dotted parts (252), a for loop's body (302) and
+    // the line breaks of a semi (312). A declaration or a loop may be the
+    // body of an if, which is an operand, so without the stack they may be
+    // followed by a call's arguments or a trailing lambda.
+    limits.full_context_from_start = {18, 33, 35, 43, 135, 166, 183, 194, 218, 252, 254, 302, 312, 512, 536, 543};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for
