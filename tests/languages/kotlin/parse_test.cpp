@@ -110,6 +110,29 @@ TEST(KotlinParse, Trees) {
          "(functionBody (block { statements })))"},
         // A return takes no value from the next line.
         {"fun g() {\nreturn\nx\n}", false, KotlinParser::RuleJumpExpression, 0, "(jumpExpression return)"},
+        // An else goes to the innermost if that can take it.
+        {"val v = if (a) if (b) c else d", false, KotlinParser::RuleIfExpression, 1,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier b)") + " ) (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier c)") + ")) else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        {"val v = if (a) c\n;\nelse d", false, KotlinParser::RuleIfExpression, 0,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier a)") + " ) (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier c)") + ")) \\n ; \\n else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        {"val v = if (a) else d", false, KotlinParser::RuleIfExpression, 0,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier a)") + " ) else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        // Accessors in either order; the line breaks before them are the
+        // property's, as is a semi before a lone accessor.
+        {"var x\nset(v) {}\nget", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) \\n (setter set ( "
+         "(functionValueParameterWithOptionalType (parameterWithOptionalType (simpleIdentifier v))) ) "
+         "(functionBody (block { statements }))) \\n (getter get))"},
+        {"var x get() = 1; set", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) (getter get ( ) (functionBody = " +
+             expression_of("(literalConstant 1)") + ")) (semi ;) (setter set))"},
+        {"var x;\n;get", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) ; \\n (semi ;) (getter get))"},
         {"val y = when (val x = z) { else -> 1 }", false, KotlinParser::RuleWhenSubject, 0,
          "(whenSubject ( val (variableDeclaration (simpleIdentifier x)) = " +
              expression_of("(simpleIdentifier z)") + " ))"},
