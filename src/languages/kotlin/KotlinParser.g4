@@ -182,6 +182,9 @@ multiVariableDeclaration
     : LPAREN NL* variableDeclaration (NL* COMMA NL* variableDeclaration)* (NL* COMMA)? NL* RPAREN
     ;
 
+// The accessors, in either order, are one choice made on the first of them
+// (or on the semi before a lone one); a property without accessors matched
+// both orders, so every property's prediction had needed the rule stack.
 propertyDeclaration
     : modifiers? (VAL | VAR)
       (NL* typeParameters)?
@@ -190,7 +193,7 @@ propertyDeclaration
       (NL* typeConstraints)?
       (NL* (ASSIGNMENT NL* expression | propertyDelegate))?
       (NL* SEMICOLON)?
-      NL* (getter? (NL* semi? setter)? | setter? (NL* semi? getter)?)
+      NL* (getter (NL* semi? setter)? | setter (NL* semi? getter)? | semi (getter | setter))?
     ;
 
 propertyDelegate
@@ -606,10 +609,13 @@ superExpression
     | SUPER_AT
     ;
 
+// The else part is taken or left after the body, not chosen before it,
+// which meant reading the whole body; an else still goes to the innermost
+// if that can take it.
 ifExpression
     : IF NL* LPAREN NL* expression NL* RPAREN NL*
-      ( controlStructureBody
-      | controlStructureBody? NL* SEMICOLON? NL* ELSE NL* (controlStructureBody | SEMICOLON)
+      ( controlStructureBody (NL* SEMICOLON? NL* ELSE NL* (controlStructureBody | SEMICOLON))?
+      | NL* SEMICOLON? NL* ELSE NL* (controlStructureBody | SEMICOLON)
       | SEMICOLON
       )
     ;

@@ -135,10 +135,9 @@ std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> uncl
 // times on one thread, and filling it again took a third of the time.
 //
 // The first, context-free attempt keeps full-context prediction at the
-// decisions where valid code needs it: the loop over a user type's dotted
-// parts (253), the branches of an if (465: an if before an else), the kind
-// of statement (293) and of assignment (311), and a property's semicolon
-// and accessors (165 to 175). An if is also
+// decisions where valid code needs it: the branches of an if and its else
+// (469, 463), the kind of statement (292) and of assignment (310), and a
+// property's semicolon and accessors (165 to 174). An if is also
 // a primary expression that an assignment may start with, so context-free
 // prediction cannot tell the assignment in `if (c) a.b = v` or
 // `if (c) path += v` from an if whose body ends at `a`: it takes the
@@ -175,21 +174,29 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.recovery_work_absolute = 100'000;
     limits.recovery_work_per_token = 10;
     limits.charge_cached_steps = true;
-    limits.full_context_decisions = {165, 167, 170, 172, 174, 175, 253, 293, 311, 465};
+    limits.full_context_decisions = {165, 169, 170, 172, 174, 292, 310, 463, 469};
     // Where context-free prediction cannot tell the alternatives apart
     // until far ahead, because a declaration's optional tail, or the line
     // breaks it may take, could as well begin what follows it somewhere else
     // in the grammar: a class's parenthesized constructor (35) and body (43),
     // a function's body (135), the line breaks before a property's accessors
-    // (166), an object's body (219), a user type's type arguments (255), a
-    // return's value (508: a bare `return` may be the operand of an infix
+    // (166), an object's body (218), a user type's type arguments (254), a
+    // return's value (512: a bare `return` may be the operand of an infix
     // call, so `return a.b.c { … }` was read to the end of the expression,
     // often of the file, one new DFA state per token path), the line breaks
-    // after an annotation (532) and an annotation's arguments (539).
+    // after an annotation (536) and an annotation's arguments (543).
     // Context-free prediction of `class A {` then reads the whole body as if
     // it were a lambda after the declaration; the rule stack settles it at
     // once. The choice is the one full-context prediction makes anyway.
-    limits.full_context_from_start = {35, 43, 135, 166, 219, 255, 508, 532, 539};
+    // Also where the context-free look-ahead reads on for as long while the
+    // rule stack ends it within a token or two, so that predicting from the
+    // start costs less than learning the DFA states: an import's semi (18),
+    // a class's type parameters (33), a getter's and a setter's body (183,
+    // 194), a user type's dotted parts (252), a for loop's body (302) and
+    // the line breaks of a semi (312). A declaration or a loop may be the
+    // body of an if, which is an operand, so without the stack they may be
+    // followed by a call's arguments or a trailing lambda.
+    limits.full_context_from_start = {18, 33, 35, 43, 135, 166, 183, 194, 218, 252, 254, 302, 312, 512, 536, 543};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for

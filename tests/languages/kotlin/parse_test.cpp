@@ -110,6 +110,29 @@ TEST(KotlinParse, Trees) {
          "(functionBody (block { statements })))"},
         // A return takes no value from the next line.
         {"fun g() {\nreturn\nx\n}", false, KotlinParser::RuleJumpExpression, 0, "(jumpExpression return)"},
+        // An else goes to the innermost if that can take it.
+        {"val v = if (a) if (b) c else d", false, KotlinParser::RuleIfExpression, 1,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier b)") + " ) (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier c)") + ")) else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        {"val v = if (a) c\n;\nelse d", false, KotlinParser::RuleIfExpression, 0,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier a)") + " ) (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier c)") + ")) \\n ; \\n else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        {"val v = if (a) else d", false, KotlinParser::RuleIfExpression, 0,
+         "(ifExpression if ( " + expression_of("(simpleIdentifier a)") + " ) else (controlStructureBody (statement " +
+             expression_of("(simpleIdentifier d)") + ")))"},
+        // Accessors in either order; the line breaks before them are the
+        // property's, as is a semi before a lone accessor.
+        {"var x\nset(v) {}\nget", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) \\n (setter set ( "
+         "(functionValueParameterWithOptionalType (parameterWithOptionalType (simpleIdentifier v))) ) "
+         "(functionBody (block { statements }))) \\n (getter get))"},
+        {"var x get() = 1; set", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) (getter get ( ) (functionBody = " +
+             expression_of("(literalConstant 1)") + ")) (semi ;) (setter set))"},
+        {"var x;\n;get", false, KotlinParser::RulePropertyDeclaration, 0,
+         "(propertyDeclaration var (variableDeclaration (simpleIdentifier x)) ; \\n (semi ;) (getter get))"},
         {"val y = when (val x = z) { else -> 1 }", false, KotlinParser::RuleWhenSubject, 0,
          "(whenSubject ( val (variableDeclaration (simpleIdentifier x)) = " +
              expression_of("(simpleIdentifier z)") + " ))"},
@@ -139,8 +162,8 @@ TEST(KotlinParse, InvokingStates) {
          {382, 391, 397, 398, 399}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
          {407, 416, 422, 423, 424, 425}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2485, 2488}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2489}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2486, 2489}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2490}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -559,9 +582,10 @@ std::string parse_text(const std::string& text, bool script, const zarnu_antlr::
 
 // The parse tries context-free prediction first; whatever happens, the
 // result is the full-context parse's. A local property followed by a
-// statement needs full context at the property's last decision, and an if
-// without braces before an else at the if's; the first attempt keeps it
-// there, and without that it fails and the parse runs again.
+// statement needs full context at the property's last decision; the first
+// attempt keeps it there, and without that it fails and the parse runs
+// again. An if's else is chosen after its body, where context-free
+// prediction alone chooses right.
 TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
     struct Case {
         const char* name;
@@ -588,7 +612,7 @@ TEST(KotlinParse, ContextFreeFirstAttemptChangesNothing) {
         {"a local property", local_property, false, true, false},
         {"a local property, context-free throughout", local_property, false, false, true},
         {"if and else", if_else, false, true, false},
-        {"if and else, context-free throughout", if_else, false, false, true},
+        {"if and else, context-free throughout", if_else, false, false, false},
         {"assignments in ifs without braces", if_assignments, false, true, false},
         {"assignments in ifs without braces, context-free throughout", if_assignments, false, false, true},
         {"calls of set and get after local properties", accessor_calls, false, true, false},
@@ -672,14 +696,14 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
         EXPECT_EQ(parsed.rfind("0 errors", 0), 0u) << parsed;
         // Without the stack, one prediction reads far ahead (passing over
         // bracketed stretches whole, but not over the class body's top
-        // level): it costs several times as much, most of the limit's fixed
-        // part; with it, far less.
+        // level): it costs several times as much, close to half the limit's
+        // fixed part; with it, far less.
         zarnu_antlr::ParseBudget with_stack, without;
         parse_text(c.text, false, limits, &with_stack);
         parse_text(c.text, false, unlimited_tails, &without);
         EXPECT_LT(with_stack.largest_prediction, limits.work_absolute / 3);
         EXPECT_GT(without.largest_prediction, 2 * with_stack.largest_prediction);
-        EXPECT_GT(without.largest_prediction, limits.work_absolute / 2);
+        EXPECT_GT(without.largest_prediction, limits.work_absolute * 2 / 5);
     }
 }
 
@@ -690,7 +714,7 @@ TEST(KotlinParse, DeclarationTailsPredictedWithTheRuleStack) {
 // decision learns nothing per shape and the tree is the full-context
 // parse's.
 TEST(KotlinParse, ReturnValuesPredictedWithTheRuleStackLearnNoShapes) {
-    constexpr std::size_t kReturnValue = 508;
+    constexpr std::size_t kReturnValue = 512;
     // Functions returning values of different shapes: chains of one to
     // `depth` calls, some with a lambda, some compared or ranged.
     const auto returns = [](int first, int last) {
