@@ -54,6 +54,15 @@ void Blanker::semicolon_calls() {
         const std::size_t close = partner_[p + 1];
         if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
     }
+    // At file level, where a macro opens a function's body (`UNITTEST_START`).
+    for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
+        if (context_[p] != Context::File || !name(p) || attrs_[p + 1].byte != '(' || macro_looking_at(p) ||
+            !starts_declaration_at(p - 1)) {
+            continue;
+        }
+        const std::size_t close = partner_[p + 1];
+        if (close != kNone && punct(close + 1, ";")) file_called_with_semicolon_.insert(at(p));
+    }
     for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
         if (context_[p] != Context::Data || !name(p) || attrs_[p + 1].byte != '(') continue;
         const std::size_t close = partner_[p + 1];
