@@ -928,10 +928,11 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
 }
 
 // A ';' missing where the retry would read the code around it as macros:
-// between declarations whose type a macro call wraps, after a call to a
-// macro the file #defines as an assignment, after a call at file level
-// (inside a body a macro opens) that the file ends with ';' elsewhere. Each
-// beside the valid code the retry still reads.
+// between declarations whose type a macro call wraps, between members or
+// variables whose types look like macros, after a call to a macro the file
+// #defines as an assignment, after a call at file level (inside a body a
+// macro opens) that the file ends with ';' elsewhere. Each beside the valid
+// code the retry still reads.
 TEST(CAnalyzer, MissingSemicolonsBesideMacrosAreErrors) {
     // A wrapper the grammar cannot read, which sends the file to the retry.
     const std::string retried = "Py_DEPRECATED(3.9) PyAPI_FUNC(PyObject *) PyEval_Call(PyObject *c,\n    PyObject *a);\n";
@@ -976,6 +977,15 @@ TEST(CAnalyzer, MissingSemicolonsBesideMacrosAreErrors) {
          "#define CLEARBIT(V,I) V[I>>3] &= ~(1<<(I&7));\nvoid f(char *pV, int i) {\n  if (i) {\n    g(i);\n  } else {\n"
          "    CLEARBIT(pV, (i+1))\n    h(i);\n  }\n}\n",
          false},
+        // A name spelt as no macro, last on its line, before a type and a
+        // name: a member or a variable without its ';'.
+        {"a member before a type spelt as a macro",
+         "struct statx {\n  __uint32_t stx_uid;\n  __uint32_t stx_gid\n  __uint16_t stx_mode;\n};\n", true},
+        {"a member before a type in capitals", "struct w {\n  int n;\n  HANDLE h\n  DWORD count;\n};\n", true},
+        {"a variable of a keyword type", "unsigned long last_error\nDWORD count;\n", true},
+        {"a lone macro before a member", "typedef struct {\n  PyObject_HEAD\n  Py_ssize_t ob_alloc;\n} T;\n", false},
+        {"members with their ';' beside member macros",
+         "struct statx {\n  __uint32_t stx_gid;\n  __uint16_t stx_mode;\n  NGX_COMPAT_BEGIN(2)\n  NGX_COMPAT_END\n};\n", false},
         {"a call at file level the file ends with ';' elsewhere", unit_test(")"), true},
         {"calls at file level with their ';'", unit_test(");"), false},
     };

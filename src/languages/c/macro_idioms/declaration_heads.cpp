@@ -91,6 +91,22 @@ void Blanker::declaration_heads() {
               stop == ':')) {
             continue;
         }
+        // `T a⏎ U b;`, `long a⏎ DWORD b;` (a member or a variable): a name
+        // after a type, last on its line, before two more names, that is
+        // spelt as no macro and not #defined, is a declarator missing its
+        // ';'. No star may stand in such a head.
+        if (!collecting_ && (stop == ';' || stop == '[' || stop == '=' || stop == ',')) {
+            bool stars = false;
+            for (const Item& item : items) stars = stars || item.star;
+            for (std::size_t k = has_type_word ? 0 : 1; !stars && k + 2 < items.size(); ++k) {
+                const std::size_t a = items[k].pos;
+                if (!macro_like_at(a) && !defined_names_.contains(at(a)) && items[k + 1].pos == a + 1 &&
+                    !same_line(live_[a], live_[a + 1])) {
+                    broken_ = true;
+                    break;
+                }
+            }
+        }
         // Identifiers before the first star (specifiers) and after it.
         specifiers.clear();
         std::size_t first_star = items.size();
