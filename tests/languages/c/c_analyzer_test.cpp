@@ -850,9 +850,10 @@ TEST(CAnalyzer, OldStyleHeadWithoutItsSemicolonIsAnError) {
 }
 
 // Typos the grammar reads as a macro beside valid code: a comma deleted
-// between a string literal and a name the file declares, a misspelt
-// qualifier before a sign or size keyword in a parameter list. Their valid
-// neighbours stay clean.
+// between a string literal and a name the file declares, or between two
+// parameters before a name the file writes as a parameter's type, a
+// misspelt qualifier before a sign or size keyword in a parameter list.
+// Their valid neighbours stay clean.
 TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
     struct Case {
         const char* what;
@@ -887,6 +888,22 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
          "#define data \"x\"\nvoid f(int data) {\n  infof(data \"too many IP\");\n}\n", std::nullopt},
         {"a struct member is no variable", "struct s { char *name; };\nvoid f(void) {\n  puts(\"x\" name);\n}\n",
          std::nullopt},
+        // A name the file writes as a parameter's whole type is no macro in
+        // another parameter: a comma is missing before it.
+        {"a parameter type after another",
+         "PyAPI_FUNC(PyObject *) PyList_New(Py_ssize_t size);\n"
+         "PyAPI_FUNC(int) PyList_Insert(PyObject *, Py_ssize_t PyObject *);\n",
+         2},
+        {"a parameter type between stars",
+         "void EC_POINT_free(EC_POINT *point);\nEC_POINT *EC_POINT_new(BN_CTX *ctx);\n"
+         "EC_POINT *EC_POINT_bn2point(const EC_GROUP *,\n    EC_POINT * BN_CTX *);\n",
+         4},
+        {"a qualifier macro before a parameter type",
+         "ZEXTERN int ZEXPORT compress(Bytef *dest, uLongf *destLen);\n"
+         "ZEXTERN int ZEXPORT uncompress(z_const Bytef *source, uLong sourceLen);\n",
+         std::nullopt},
+        {"a macro between stars beside a parameter type",
+         "SQLITE_API int api(void);\nint f(char * FAR *p);\nint g(BN_CTX *ctx, char * FAR *q);\n", std::nullopt},
         // A name the file assigns to holds no string literal.
         {"a variable declared elsewhere and assigned to", "void f(void) {\n  done = 0;\n  check(x || done \"x\");\n}\n",
          3},

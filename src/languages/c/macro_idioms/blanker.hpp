@@ -299,6 +299,10 @@ private:
     // generator of definitions.
     std::unordered_set<std::string_view> file_called_with_semicolon_;
     std::unordered_set<std::string_view> typedef_names_;
+    // Names the file writes as a parameter's whole type at file level (`T
+    // *p`, `T n`): types, never macros to blank in a parameter that holds
+    // two of them.
+    std::unordered_set<std::string_view> parameter_types_;
     // Names the file calls as an item of an initializer followed by ','.
     std::unordered_set<std::string_view> called_before_comma_;
     // The number of arguments of each generator blanked at file level.

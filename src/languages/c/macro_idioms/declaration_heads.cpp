@@ -107,6 +107,24 @@ void Blanker::declaration_heads() {
                 }
             }
         }
+        // A parameter at file level written `T *`, `T *p` or `T p`: T is a
+        // type there (`BN_CTX *ctx`, `Py_ssize_t n`), and of two such types
+        // in another parameter neither is a macro to blank (`EC_POINT *
+        // BN_CTX *`, `Py_ssize_t PyObject *` miss a comma).
+        const bool parameter = (before == '(' || before == ',') && (stop == ')' || stop == ',') &&
+                               context_[start] != Context::Code && context_[start] != Context::Data;
+        if (collecting_ && parameter && !has_type_word && !items[0].star) {
+            std::size_t k = 1;
+            while (k < items.size() && items[k].star) ++k;
+            const bool pointer = k > 1 && (k == items.size() || (k + 1 == items.size() && name(items[k].pos)));
+            const bool named = items.size() == 2 && !items[1].star && !macro_looking_at(items[0].pos) &&
+                               !macro_like_at(items[1].pos);
+            if (pointer || named) parameter_types_.insert(at(items[0].pos));
+        }
+        // Two such types in one parameter: neither is a macro.
+        std::size_t types = 0;
+        for (const Item& item : items) types += parameter && !item.star && parameter_types_.contains(at(item.pos));
+        auto blankable = [&](std::size_t s) { return types < 2 || !parameter_types_.contains(at(s)); };
         // Identifiers before the first star (specifiers) and after it.
         specifiers.clear();
         std::size_t first_star = items.size();
@@ -152,6 +170,7 @@ void Blanker::declaration_heads() {
             // a pointer (`z_const Bytef *p`), is spelt as no keyword is.
             for (std::size_t s : specifiers) {
                 if (s == type) continue;
+                if (!blankable(s)) continue;
                 if (!collecting_ && s == specifiers.front() && specifiers.size() == 2 && compound_name(at(s)) &&
                     s + 1 == type && punct(type + 1, "*")) {
                     blank_live(s);
@@ -170,7 +189,7 @@ void Blanker::declaration_heads() {
                 blank_if_evident(items[second ? k + 1 : k].pos);
                 ++k;
             } else if (items[k + 1].star && items[k - 1].star && macro_looking_at(items[k].pos)) {
-                if (!collecting_) blank_live(items[k].pos);
+                if (!collecting_ && blankable(items[k].pos)) blank_live(items[k].pos);
             }
         }
     }
