@@ -394,10 +394,12 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         // A declaration with two storage classes once a name is blanked: a
         // missing ';' between two typedefs.
         "typedef long repr_2_t\ntypedef __int64 repr_3_t;\n",
-        // A generator called with fewer arguments than everywhere else in
-        // the file: a missing comma.
+        // A generator, or an enum's list macro, called with fewer arguments
+        // than everywhere else in the file: a missing comma.
         "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu LG_SIZEOF_PTR)\n\n"
         "GENERATE_ATOMICS(uint8_t, u8, 0)\n",
+        "typedef enum {\n  CURLOPT(CURLMOPT_SOCKETFUNCTION, CURLOPTTYPE_FUNCTIONPOINT, 1),\n"
+        "  CURLOPT(CURLMOPT_SOCKETDATA CURLOPTTYPE_OBJECTPOINT, 2),\n  CURLMOPT_LASTENTRY\n} CURLMoption;\n",
         // A list entry the file writes with its comma, written without one.
         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n  MUTEX_INITIALIZER(4)\n};\n",
         "static const unsigned long long v[] = {\n  KQU(1), KQU(2),\n  KQU(3) KQU(4),\n};\n",

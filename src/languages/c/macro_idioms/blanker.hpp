@@ -305,7 +305,8 @@ private:
     std::unordered_set<std::string_view> parameter_types_;
     // Names the file calls as an item of an initializer followed by ','.
     std::unordered_set<std::string_view> called_before_comma_;
-    // The number of arguments of each generator blanked at file level.
+    // The number of arguments of each generator blanked at file level, and
+    // of each list macro blanked in an enum.
     std::unordered_map<std::string_view, std::size_t> file_call_arguments_;
     // White space where a ';' ends a statement macro that has none.
     std::vector<std::uint32_t> semicolons_;
