@@ -95,13 +95,13 @@ void Blanker::declaration_heads() {
         // after a type, last on its line, before two more names, that is
         // spelt as no macro and not #defined, is a declarator missing its
         // ';'. No star may stand in such a head.
-        if (!collecting_ && (stop == ';' || stop == '[' || stop == '=' || stop == ',')) {
+        if (!collecting_ && items.size() >= 3 && (stop == ';' || stop == '[' || stop == '=' || stop == ',')) {
             bool stars = false;
             for (const Item& item : items) stars = stars || item.star;
             for (std::size_t k = has_type_word ? 0 : 1; !stars && k + 2 < items.size(); ++k) {
                 const std::size_t a = items[k].pos;
-                if (!macro_like_at(a) && !defined_names_.contains(at(a)) && items[k + 1].pos == a + 1 &&
-                    !same_line(live_[a], live_[a + 1])) {
+                if (!macro_like_at(a) && items[k + 1].pos == a + 1 && !same_line(live_[a], live_[a + 1]) &&
+                    !defined_names_.contains(at(a))) {
                     broken_ = true;
                     break;
                 }
@@ -123,7 +123,9 @@ void Blanker::declaration_heads() {
         }
         // Two such types in one parameter: neither is a macro.
         std::size_t types = 0;
-        for (const Item& item : items) types += parameter && !item.star && parameter_types_.contains(at(item.pos));
+        if (parameter && !collecting_ && !parameter_types_.empty()) {
+            for (const Item& item : items) types += !item.star && parameter_types_.contains(at(item.pos));
+        }
         auto blankable = [&](std::size_t s) { return types < 2 || !parameter_types_.contains(at(s)); };
         // Identifiers before the first star (specifiers) and after it.
         specifiers.clear();

@@ -87,8 +87,8 @@ bool Blanker::wrapped_declaration_runs_on() const {
                name(partner_[p + 1] + 1) && same_line(live_[partner_[p + 1]], live_[partner_[p + 1] + 1]);
     };
     for (std::size_t p = 0; p + 3 < live_.size(); ++p) {
-        if (context_[p] == Context::Code || context_[p] == Context::Data || (p > 0 && !starts_declaration_at(p - 1)) ||
-            !wrapper(p)) {
+        if (attrs_[p + 1].byte != '(' || context_[p] == Context::Code || context_[p] == Context::Data ||
+            (p > 0 && !starts_declaration_at(p - 1)) || !wrapper(p)) {
             continue;
         }
         std::size_t end = partner_[p + 1] + 1;  // the declarator's name

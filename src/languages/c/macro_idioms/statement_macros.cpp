@@ -48,12 +48,11 @@ void Blanker::statement_macros() {
         // old-style function's (names only, no blank line after it, and
         // a name that may be a function's).
         const bool generator = call && context_[p] == Context::File && start && (at_end || ident(next)) &&
-                               first_on_line(live_[p]) && !declares_parameters(p + 1) &&
-                               !file_called_with_semicolon_.contains(at(p)) && [&] {
+                               first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
                                    const std::uint32_t line_feeds =
                                        at_end ? 2 : line_feeds_between(live_[last], live_[next]);
                                    return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like_at(p));
-                               }();
+                               }() && !file_called_with_semicolon_.contains(at(p));
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
             // name, a keyword or a brace; a name followed by a closing brace,
