@@ -38,13 +38,16 @@ valid (the tool reads one file, and cannot know more):
   call of it), whatever its spelling but for the standard streams, errno
   and NULL, written as `""` at every place the file uses it leaves such a
   text (so the file declares it as no variable, parameter or function);
+- "encoding prefix": the deleted comma stood between `L`, `u`, `U` or `u8`
+  and a literal right after it (`f(L,"x")` made `f(L"x")`): one wide
+  literal, which only the called macro's definition can reject;
 - "attribute arguments": the edit lies in the arguments of a call at file
-  level (outside braces), of a name spelt as a macro that the file does
-  not #define, which stands after a ')', a name, or at a declaration's
-  start: an attribute or a declaration macro, whose arguments may be any
-  tokens;
+  level (outside braces but those of `extern "C" {`), of a name spelt as
+  a macro that the file does not #define, which stands after a ')', a
+  name, or at a declaration's start: an attribute or a declaration macro,
+  whose arguments may be any tokens;
 - "type named twice": a parameter's repeated name is its first word (`T T`
-  is a parameter of type T);
+  is a parameter of type T), directive lines inside it passed over;
 - "empty macro" (a misspelt word after a type keyword): a name after it in
   its parameter, spelt as a macro, appears nowhere else in the file
   (`unsigned long itn __persona`: the word may be the parameter's name).
@@ -360,11 +363,17 @@ def in_attribute_arguments(data, at):
     whose arguments may be any tokens."""
     code = code_map(data)
     defines = {m.group(1) for m in DEFINE.finditer(data)}
-    braces, opens = 0, []
+    # The braces of `extern "C" {` hold file-level declarations.
+    braces, opens, linkage = 0, [], []
     for i in range(at):
         if code[i]:
             c = data[i]
-            braces += (c == 0x7B) - (c == 0x7D)
+            if c == 0x7B:
+                b = previous_code(data, code, i)
+                linkage.append(data[max(0, b - 5):b + 1] == b"extern")
+                braces += not linkage[-1]
+            elif c == 0x7D:
+                braces -= not (linkage.pop() if linkage else False)
             if c == 0x28:
                 opens.append(i)
             elif c == 0x29 and opens:
@@ -465,7 +474,9 @@ def parameter_reading(data, at, kind, name):
     words = [m.group().decode() for m in IDENT.finditer(data, i + 1, j) if code[m.start()]]
     if kind == "repeat parameter name":
         # `T T`, qualifiers aside, and nothing else.
-        if re.fullmatch(rb"\s*((const|volatile)\s+)*%s\s+%s\s*" % ((re.escape(name.encode()),) * 2), data[i + 1:j]):
+        # (Directive lines and comments inside it read as white space.)
+        written = bytes(data[k] if code[k] else 0x20 for k in range(i + 1, j))
+        if re.fullmatch(rb"\s*((const|volatile)\s+)*%s\s+%s\s*" % ((re.escape(name.encode()),) * 2), written):
             return "type named twice"
         return None
     # `unsigned long itn __persona`: a name after the misspelt word that the
@@ -525,6 +536,10 @@ def mutants(tool, work, count, seed, dirs):
         reason = None
         if any(a <= at < b for a, b in split_branches(text)):
             reason = "branch"
+        elif kind == "delete , by literal" and text[at:at + 1] == b'"' and re.search(
+                rb"(?<![A-Za-z0-9_])(L|u|U|u8)$", text[max(0, at - 3):at]):
+            # `f(L, "x")` made `f(L"x")`: a wide literal, valid as one token.
+            reason = "encoding prefix"
         elif kind in ("delete ,", "delete ;", "repeat identifier") and in_attribute_arguments(text, at):
             reason = "attribute arguments"
         elif kind in ("repeat parameter name", "misspell parameter keyword"):

@@ -226,7 +226,7 @@ bool may_hold_typos(std::string_view t) {
 
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
-        with_declarator;
+        assignment, with_declarator;
     // Declarations, looked at where they stand at file scope.
     zarnu_tree_sitter::SymbolSet declaration;
     TSFieldId declarator, type;
@@ -245,6 +245,7 @@ const Symbols& symbols() {
                        {c, {"preproc_def", "preproc_function_def"}},
                        {c, {"call_expression"}},
                        {c, {"field_expression"}},
+                       {c, {"assignment_expression"}},
                        // The kinds with a `declarator` field.
                        {c,
                         {"abstract_array_declarator", "abstract_function_declarator", "abstract_pointer_declarator",
@@ -320,7 +321,10 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (parent->fields_from != kNoFields) field = fields[parent->fields_from + index];
             }
             if (s.identifier.contains(symbol)) {
-                if (field == s.declarator) declared.insert(node_text(node));
+                // Declared, or assigned to: no string literal is assigned.
+                if (field == s.declarator || (first_child && s.assignment.contains(parent->symbol))) {
+                    declared.insert(node_text(node));
+                }
                 if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
                     beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});

@@ -16,9 +16,9 @@ namespace zarnu_c {
 // errors parsed from `text` (or from a copy of it with the same bytes in
 // every token):
 // - a name beside a string literal in a concatenation that the file
-//   declares as a variable, a parameter or a function, and does not
-//   #define (the standard streams, `errno` and `NULL` count as declared):
-//   such a name is never a string macro;
+//   declares as a variable, a parameter or a function, or assigns to, and
+//   does not #define (the standard streams, `errno` and `NULL` count as
+//   declared): such a name is never a string macro;
 // - a concatenation whose member is read (`"x" server.host`), or called
 //   by a name the file declares so (`"x" describe(e)`);
 // - in a parameter's type, a keyword with two neighbouring letters swapped

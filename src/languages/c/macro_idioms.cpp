@@ -17,6 +17,7 @@ std::optional<MendedCopy> Blanker::run() {
     conditional_groups();
     defined_macros();
     refresh();
+    if (wrapped_declaration_runs_on()) return std::nullopt;
     misplaced_directives();
     keyword_spellings();
     declarator_attributes();

@@ -394,10 +394,12 @@ TEST(CAnalyzer, InvalidCStillReportsErrors) {
         // A declaration with two storage classes once a name is blanked: a
         // missing ';' between two typedefs.
         "typedef long repr_2_t\ntypedef __int64 repr_3_t;\n",
-        // A generator called with fewer arguments than everywhere else in
-        // the file: a missing comma.
+        // A generator, or an enum's list macro, called with fewer arguments
+        // than everywhere else in the file: a missing comma.
         "GENERATE_ATOMICS(unsigned, u, LG_SIZEOF_INT)\n\nGENERATE_ATOMICS(size_t, zu LG_SIZEOF_PTR)\n\n"
         "GENERATE_ATOMICS(uint8_t, u8, 0)\n",
+        "typedef enum {\n  CURLOPT(CURLMOPT_SOCKETFUNCTION, CURLOPTTYPE_FUNCTIONPOINT, 1),\n"
+        "  CURLOPT(CURLMOPT_SOCKETDATA CURLOPTTYPE_OBJECTPOINT, 2),\n  CURLMOPT_LASTENTRY\n} CURLMoption;\n",
         // A list entry the file writes with its comma, written without one.
         "static sqlite3_mutex m[] = {\n  MUTEX_INITIALIZER(2),\n  MUTEX_INITIALIZER(3)\n  MUTEX_INITIALIZER(4)\n};\n",
         "static const unsigned long long v[] = {\n  KQU(1), KQU(2),\n  KQU(3) KQU(4),\n};\n",
@@ -850,9 +852,10 @@ TEST(CAnalyzer, OldStyleHeadWithoutItsSemicolonIsAnError) {
 }
 
 // Typos the grammar reads as a macro beside valid code: a comma deleted
-// between a string literal and a name the file declares, a misspelt
-// qualifier before a sign or size keyword in a parameter list. Their valid
-// neighbours stay clean.
+// between a string literal and a name the file declares, or between two
+// parameters before a name the file writes as a parameter's type, a
+// misspelt qualifier before a sign or size keyword in a parameter list.
+// Their valid neighbours stay clean.
 TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
     struct Case {
         const char* what;
@@ -887,6 +890,27 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
          "#define data \"x\"\nvoid f(int data) {\n  infof(data \"too many IP\");\n}\n", std::nullopt},
         {"a struct member is no variable", "struct s { char *name; };\nvoid f(void) {\n  puts(\"x\" name);\n}\n",
          std::nullopt},
+        // A name the file writes as a parameter's whole type is no macro in
+        // another parameter: a comma is missing before it.
+        {"a parameter type after another",
+         "PyAPI_FUNC(PyObject *) PyList_New(Py_ssize_t size);\n"
+         "PyAPI_FUNC(int) PyList_Insert(PyObject *, Py_ssize_t PyObject *);\n",
+         2},
+        {"a parameter type between stars",
+         "void EC_POINT_free(EC_POINT *point);\nEC_POINT *EC_POINT_new(BN_CTX *ctx);\n"
+         "EC_POINT *EC_POINT_bn2point(const EC_GROUP *,\n    EC_POINT * BN_CTX *);\n",
+         4},
+        {"a qualifier macro before a parameter type",
+         "ZEXTERN int ZEXPORT compress(Bytef *dest, uLongf *destLen);\n"
+         "ZEXTERN int ZEXPORT uncompress(z_const Bytef *source, uLong sourceLen);\n",
+         std::nullopt},
+        {"a macro between stars beside a parameter type",
+         "SQLITE_API int api(void);\nint f(char * FAR *p);\nint g(BN_CTX *ctx, char * FAR *q);\n", std::nullopt},
+        // A name the file assigns to holds no string literal.
+        {"a variable declared elsewhere and assigned to", "void f(void) {\n  done = 0;\n  check(x || done \"x\");\n}\n",
+         3},
+        {"a string macro assigned from", "void f(void) {\n  p = VERSION;\n  check(VERSION \"x\");\n}\n",
+         std::nullopt},
         {"prefixes and concatenations",
          "static const wchar_t *w = L\"x\";\nconst char *s = \"a\" \"b\", *t = u8\"c\";\n", std::nullopt},
         {"qualifiers and macros before sign and size keywords",
@@ -919,6 +943,80 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
         EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
         // The file is measured all the same.
         EXPECT_FALSE(a.root.metrics.empty());
+    }
+}
+
+// A ';' missing where the retry would read the code around it as macros:
+// between declarations whose type a macro call wraps, between members or
+// variables whose types look like macros, after a call to a macro the file
+// #defines as an assignment, after a call at file level (inside a body a
+// macro opens) that the file ends with ';' elsewhere. Each beside the valid
+// code the retry still reads.
+TEST(CAnalyzer, MissingSemicolonsBesideMacrosAreErrors) {
+    // A wrapper the grammar cannot read, which sends the file to the retry.
+    const std::string retried = "Py_DEPRECATED(3.9) PyAPI_FUNC(PyObject *) PyEval_Call(PyObject *c,\n    PyObject *a);\n";
+    // A test body that a macro opens at file level, its second check's
+    // call ended by `end`.
+    auto unit_test = [](const char* end) {
+        return std::string("static void unit_stop(void)\n{\n  g();\n}\n\nUNITTEST_START\n  char *nodep;\n\n") +
+               "  nodep = Curl_hash_add(&h, &k, 1);\n  fail_unless(nodep, \"insertion failed\");\n"
+               "  nodep = Curl_hash_pick(&h, &k, 1);\n  fail_unless(nodep == k, \"retrieval failed\"" +
+               end + "\n  nodep = Curl_hash_pick(&h, &k, 2);\nUNITTEST_STOP\n";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool error;
+    } cases[] = {
+        {"wrapped prototypes", retried + "PyAPI_FUNC(PyObject *) PyEval_GetGlobals(void)\nPyAPI_FUNC(PyObject *) g(void);\n",
+         true},
+        {"a wrapped prototype before a wrapped variable",
+         retried + "PyAPI_FUNC(PyObject *) Py_GenericAlias(PyObject *, PyObject *)\nPyAPI_DATA(PyTypeObject) Py_Type;\n",
+         true},
+        {"wrapped variables", retried + "PyAPI_DATA(int) Py_FrozenFlag\nPyAPI_DATA(int) Py_IgnoreEnvironmentFlag;\n", true},
+        {"a wrapped variable before extern",
+         retried + "PyAPI_DATA(int) _Py_UnhandledKeyboardInterrupt\n\nextern int _Py_SetEncoding(const char *e);\n", true},
+        {"a wrapped prototype before extern",
+         retried + "PyAPI_FUNC(PyObject*) _PyWarnings_Init(void)\n\nextern void _PyErr_Warn(PyObject *coro);\n", true},
+        {"across a group's end and a comment",
+         retried + "#if A\nPyAPI_FUNC(int) Py_FinalizeEx(void)\n#endif\n/* c */\nGIT_EXTERN(const git_error *) git_error_last(void);\n",
+         true},
+        {"wrapped declarations with their ';'",
+         retried + "PyAPI_FUNC(PyObject *) PyEval_GetGlobals(void);\nPyAPI_DATA(int) Py_FrozenFlag;\n"
+                   "PyAPI_DATA(int) _Py_Flag;\n\nextern int _Py_SetEncoding(const char *e);\n",
+         false},
+        {"generators on lines of their own", retried + "DECLARE_ASN1_FUNCTIONS(OCSP_CERTID)\nDECLARE_ASN1_FUNCTIONS(OCSP_REQUEST)\n"
+                                                       "DECLARE_ASN1_FUNCTIONS(OCSP_SIGNATURE)\nint x;\n",
+         false},
+        {"a macro #defined as an assignment",
+         "#define CLEARBIT(V,I) V[I>>3] &= ~(1<<(I&7))\nvoid f(char *pV, int i) {\n  if (i) {\n    g(i);\n  } else {\n"
+         "    CLEARBIT(pV, (i+1))\n    h(i);\n  }\n}\n",
+         true},
+        {"a macro #defined as an assignment with its ';'",
+         "#define CLEARBIT(V,I) V[I>>3] &= ~(1<<(I&7));\nvoid f(char *pV, int i) {\n  if (i) {\n    g(i);\n  } else {\n"
+         "    CLEARBIT(pV, (i+1))\n    h(i);\n  }\n}\n",
+         false},
+        // A name spelt as no macro, last on its line, before a type and a
+        // name: a member or a variable without its ';'.
+        {"a member before a type spelt as a macro",
+         "struct statx {\n  __uint32_t stx_uid;\n  __uint32_t stx_gid\n  __uint16_t stx_mode;\n};\n", true},
+        {"a member before a type in capitals", "struct w {\n  int n;\n  HANDLE h\n  DWORD count;\n};\n", true},
+        {"a variable of a keyword type", "unsigned long last_error\nDWORD count;\n", true},
+        {"a lone macro before a member", "typedef struct {\n  PyObject_HEAD\n  Py_ssize_t ob_alloc;\n} T;\n", false},
+        {"members with their ';' beside member macros",
+         "struct statx {\n  __uint32_t stx_gid;\n  __uint16_t stx_mode;\n  NGX_COMPAT_BEGIN(2)\n  NGX_COMPAT_END\n};\n", false},
+        {"a call at file level the file ends with ';' elsewhere", unit_test(")"), true},
+        {"calls at file level with their ';'", unit_test(");"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageAnalysis a = front_end.analyze(c.text);
+        if (c.error) {
+            EXPECT_FALSE(a.diagnostics.empty());
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        } else {
+            EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        }
     }
 }
 

@@ -193,8 +193,8 @@ private:
     // Names the text declares with typedef: types, never macros to blank
     // (`f(LPDIR d LPDIRENT e)` misses a comma).
     void typedef_names();
-    // Names called as statements ending in ';' (see evident()), and as
-    // items of an initializer followed by ','.
+    // Names called as statements ending in ';' (see evident()), in bodies
+    // and at file level, and as items of an initializer followed by ','.
     void semicolon_calls();
     // Directive lines other than conditionals inside an initializer or an
     // expression.
@@ -248,6 +248,16 @@ private:
     // blanked token between them (`typedef long a_t⏎typedef __int64 b_t;`):
     // no C declaration has two, a ';' is missing there.
     bool two_storage_classes() const;
+    // Whether a declaration whose type a macro call wraps (`W(T) x`,
+    // `W(T) f(…)`) runs on, past the end of its line, into another such
+    // one or into a storage class (`PyAPI_DATA(int) a⏎PyAPI_DATA(int) b;`,
+    // `PyAPI_FUNC(int) f(void)⏎extern int g;`): a ';' is missing there,
+    // which the copy would hide by taking one of the wrappers, or the
+    // names between them, for attributes.
+    bool wrapped_declaration_runs_on() const;
+    // Whether the parenthesised arguments opening at `open` read as one
+    // type: names, type words, qualifiers and stars (`PyObject *`).
+    bool type_argument(std::size_t open) const;
 
     // `offsetof(T, a.b)`, `offsetof(T, a[2])`: the member designator past
     // its first member, which the grammar does not read.
@@ -293,10 +303,19 @@ private:
     std::unordered_map<std::string_view, std::uint8_t> defined_names_;
     // Names the file calls as a statement ending in ';'.
     std::unordered_set<std::string_view> called_with_semicolon_;
+    // Names without a macro's capitals that the file calls at file level
+    // as a statement ending in ';': a call of one without its ';' is no
+    // generator of definitions.
+    std::unordered_set<std::string_view> file_called_with_semicolon_;
     std::unordered_set<std::string_view> typedef_names_;
+    // Names the file writes as a parameter's whole type at file level (`T
+    // *p`, `T n`): types, never macros to blank in a parameter that holds
+    // two of them.
+    std::unordered_set<std::string_view> parameter_types_;
     // Names the file calls as an item of an initializer followed by ','.
     std::unordered_set<std::string_view> called_before_comma_;
-    // The number of arguments of each generator blanked at file level.
+    // The number of arguments of each generator blanked at file level, and
+    // of each list macro blanked in an enum.
     std::unordered_map<std::string_view, std::size_t> file_call_arguments_;
     // White space where a ';' ends a statement macro that has none.
     std::vector<std::uint32_t> semicolons_;

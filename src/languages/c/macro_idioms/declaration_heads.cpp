@@ -97,6 +97,42 @@ void Blanker::declaration_heads() {
               stop == ':')) {
             continue;
         }
+        // `T a⏎ U b;`, `long a⏎ DWORD b;` (a member or a variable): a name
+        // after a type, last on its line, before two more names, that is
+        // spelt as no macro and not #defined, is a declarator missing its
+        // ';'. No star may stand in such a head.
+        if (!collecting_ && items.size() >= 3 && (stop == ';' || stop == '[' || stop == '=' || stop == ',')) {
+            bool stars = false;
+            for (const Item& item : items) stars = stars || item.star;
+            for (std::size_t k = has_type_word ? 0 : 1; !stars && k + 2 < items.size(); ++k) {
+                const std::size_t a = items[k].pos;
+                if (!macro_like_at(a) && items[k + 1].pos == a + 1 && !same_line(live_[a], live_[a + 1]) &&
+                    !defined_names_.contains(at(a))) {
+                    broken_ = true;
+                    break;
+                }
+            }
+        }
+        // A parameter at file level written `T *`, `T *p` or `T p`: T is a
+        // type there (`BN_CTX *ctx`, `Py_ssize_t n`), and of two such types
+        // in another parameter neither is a macro to blank (`EC_POINT *
+        // BN_CTX *`, `Py_ssize_t PyObject *` miss a comma).
+        const bool parameter = (before == '(' || before == ',') && (stop == ')' || stop == ',') &&
+                               context_[start] != Context::Code && context_[start] != Context::Data;
+        if (collecting_ && parameter && !has_type_word && !items[0].star) {
+            std::size_t k = 1;
+            while (k < items.size() && items[k].star) ++k;
+            const bool pointer = k > 1 && (k == items.size() || (k + 1 == items.size() && name(items[k].pos)));
+            const bool named = items.size() == 2 && !items[1].star && !macro_looking_at(items[0].pos) &&
+                               !macro_like_at(items[1].pos);
+            if (pointer || named) parameter_types_.insert(at(items[0].pos));
+        }
+        // Two such types in one parameter: neither is a macro.
+        std::size_t types = 0;
+        if (parameter && !collecting_ && !parameter_types_.empty()) {
+            for (const Item& item : items) types += !item.star && parameter_types_.contains(at(item.pos));
+        }
+        auto blankable = [&](std::size_t s) { return types < 2 || !parameter_types_.contains(at(s)); };
         // Identifiers before the first star (specifiers) and after it.
         specifiers.clear();
         std::size_t first_star = items.size();
@@ -142,6 +178,7 @@ void Blanker::declaration_heads() {
             // a pointer (`z_const Bytef *p`), is spelt as no keyword is.
             for (std::size_t s : specifiers) {
                 if (s == type) continue;
+                if (!blankable(s)) continue;
                 if (!collecting_ && s == specifiers.front() && specifiers.size() == 2 && compound_name(at(s)) &&
                     s + 1 == type && punct(type + 1, "*")) {
                     blank_live(s);
@@ -160,7 +197,7 @@ void Blanker::declaration_heads() {
                 blank_if_evident(items[second ? k + 1 : k].pos);
                 ++k;
             } else if (items[k + 1].star && items[k - 1].star && macro_looking_at(items[k].pos)) {
-                if (!collecting_) blank_live(items[k].pos);
+                if (!collecting_ && blankable(items[k].pos)) blank_live(items[k].pos);
             }
         }
     }

@@ -18,6 +18,19 @@ std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
         }
     }
     if (type && !other) return kTypeBody;
+    // An assignment not ended by a ';' (`V[I>>3] &= ~(1<<(I&7))`): an
+    // expression that needs its ';' as a statement.
+    if (const std::string_view end = str(to - 1); end != ";" && end != "}") {
+        int depth = 0;
+        for (std::uint32_t t = from; t < to; ++t) {
+            const std::string_view s = str(t);
+            depth += (s == "(" || s == "[" || s == "{") ? 1 : (s == ")" || s == "]" || s == "}") ? -1 : 0;
+            if (depth == 0 && lexed_.tokens[t].kind == Kind::Punct &&
+                one_of(s, {"=", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<<=", ">>="})) {
+                return kValueBody;
+            }
+        }
+    }
     // A call (perhaps in parentheses) or `do { … } while (0)`: a value
     // or a statement that needs its ';'.
     std::uint32_t first = from, last = to - 1;

@@ -47,20 +47,24 @@ void Blanker::typedef_names() {
 }
 
 void Blanker::semicolon_calls() {
-    // Plain names before a '('.
+    // One pass over the calls, read by the context they stand in.
     for (const std::size_t p : calls()) {
-        if (p == 0 || context_[p] != Context::Code) continue;
-        const char before = attrs_[p - 1].byte;
-        const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
-                           at(p - 1) == "else";
+        if (p == 0) continue;
         const std::size_t close = partner_[p + 1];
-        if (start && close != kNone && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
-    }
-    for (const std::size_t p : calls()) {
-        if (p == 0 || context_[p] != Context::Data) continue;
-        const std::size_t close = partner_[p + 1];
-        if ((punct(p - 1, "{") || punct(p - 1, ",")) && close != kNone && punct(close + 1, ",")) {
-            called_before_comma_.insert(at(p));
+        if (close == kNone) continue;
+        if (context_[p] == Context::Code) {
+            const char before = attrs_[p - 1].byte;
+            const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
+                               at(p - 1) == "else";
+            if (start && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
+        } else if (context_[p] == Context::File) {
+            // At file level, where a macro opens a function's body
+            // (`UNITTEST_START`).
+            if (!macro_looking_at(p) && starts_declaration_at(p - 1) && punct(close + 1, ";")) {
+                file_called_with_semicolon_.insert(at(p));
+            }
+        } else if (context_[p] == Context::Data) {
+            if ((punct(p - 1, "{") || punct(p - 1, ",")) && punct(close + 1, ",")) called_before_comma_.insert(at(p));
         }
     }
 }

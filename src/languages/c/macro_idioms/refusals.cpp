@@ -76,6 +76,39 @@ bool Blanker::two_storage_classes() const {
     return false;
 }
 
+bool Blanker::type_argument(std::size_t open) const {
+    const std::size_t close = partner_[open];
+    if (close == kNone || close < open + 2) return false;
+    for (std::size_t q = open + 1; q < close; ++q) {
+        if (!punct(q, "*") && !(ident(q) && !is(q, kStatementWord) && !is(q, kAttributeWord))) return false;
+    }
+    return true;
+}
+
+bool Blanker::wrapped_declaration_runs_on() const {
+    // A wrapped type at a declaration's start, then the declarator's name
+    // and perhaps its parameter list.
+    auto wrapper = [&](std::size_t p) {
+        return name(p) && macro_like_at(p) && punct(p + 1, "(") && type_argument(p + 1) &&
+               name(partner_[p + 1] + 1) && same_line(live_[partner_[p + 1]], live_[partner_[p + 1] + 1]);
+    };
+    for (std::size_t p = 0; p + 3 < live_.size(); ++p) {
+        if (attrs_[p + 1].byte != '(' || context_[p] == Context::Code || context_[p] == Context::Data ||
+            (p > 0 && !starts_declaration_at(p - 1)) || !wrapper(p)) {
+            continue;
+        }
+        std::size_t end = partner_[p + 1] + 1;  // the declarator's name
+        if (punct(end + 1, "(")) {
+            if (partner_[end + 1] == kNone) continue;
+            end = partner_[end + 1];
+        }
+        const std::size_t next = end + 1;
+        if (next >= live_.size() || same_line(live_[end], live_[next])) continue;
+        if ((ident(next) && one_of(at(next), {"extern", "static", "typedef"})) || wrapper(next)) return true;
+    }
+    return false;
+}
+
 std::vector<std::size_t> Blanker::old_style_pointer_stars() const {
     std::vector<std::size_t> stars;
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {

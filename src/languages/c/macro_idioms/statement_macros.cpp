@@ -52,7 +52,7 @@ void Blanker::statement_macros() {
                                    const std::uint32_t line_feeds =
                                        at_end ? 2 : line_feeds_between(live_[last], live_[next]);
                                    return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like_at(p));
-                               }();
+                               }() && !file_called_with_semicolon_.contains(at(p));
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
             // name, a keyword or a brace; a name followed by a closing brace,
@@ -214,9 +214,10 @@ void Blanker::statement_macros() {
         // A call whose arguments hold a decision or a brace is never
         // blanked whole: they are the file's code, whatever the macro.
         if (blank && call && holds_decision(p + 1, last)) blank = false;
-        if (blank && call && context_[p] == Context::File && !collecting_) {
-            // A generator called with another number of arguments than
-            // elsewhere in the file misses a comma (or has one too many).
+        if (blank && call && (context_[p] == Context::File || in_enum_[p]) && !collecting_) {
+            // A generator, or a list macro in an enum, called with another
+            // number of arguments than elsewhere in the file misses a comma
+            // (or has one too many).
             const auto [it, first] = file_call_arguments_.try_emplace(at(p), arguments(p + 1));
             if (!first && it->second != arguments(p + 1)) broken_ = true;
         }
