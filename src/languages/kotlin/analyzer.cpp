@@ -106,9 +106,19 @@ zarnu_core::AnalysisResult KotlinAnalyzer::analyze(const zarnu_core::SourceFile&
         }
         if (!chosen.ok() || (second.ok() && second.value().syntax_errors < chosen.value().syntax_errors)) {
             // A .kt file read as a script is no valid file: where reading it
-            // as one met its first error stays a syntax error.
+            // as one met its first error stays a syntax error, if the script
+            // holds no other error or a statement a file cannot hold starts
+            // there or before. Otherwise that error may be the file reading's
+            // own: its recovering look-aheads can read on into an error
+            // further down and fail at a statement before it, where nothing
+            // is wrong.
             std::optional<zarnu_antlr::diagnostics::ErrorPlace> file_error;
             if (!script) file_error = first_error(chosen);
+            const ParsedKotlin& as_script = second.value();
+            if (file_error && as_script.syntax_errors != 0 &&
+                !(as_script.first_script_statement && !before(*file_error, *as_script.first_script_statement))) {
+                file_error.reset();
+            }
             chosen = std::move(second);
             walk = std::move(second_walk);
             closed = false;

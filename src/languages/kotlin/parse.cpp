@@ -250,6 +250,60 @@ const std::vector<bool>& pass_through_rules() {
     return kRules;
 }
 
+// Where `child`, a child of a script's root, starts if it is a statement a
+// file cannot hold at its top level: one that is no declaration, or has a
+// label.
+std::optional<zarnu_antlr::diagnostics::ErrorPlace> script_only_statement(antlr4::tree::ParseTree* child) {
+    auto* statement = dynamic_cast<KotlinParser::StatementContext*>(child);
+    if (statement == nullptr || statement->start == nullptr) return std::nullopt;
+    for (antlr4::tree::ParseTree* part : statement->children) {
+        const auto* rule = dynamic_cast<antlr4::ParserRuleContext*>(part);
+        if (rule == nullptr) continue;
+        switch (rule->getRuleIndex()) {
+            case KotlinParser::RuleLabel:
+            case KotlinParser::RuleAssignment:
+            case KotlinParser::RuleLoopStatement:
+            case KotlinParser::RuleExpression:
+                return zarnu_antlr::diagnostics::ErrorPlace{statement->start->getLine(),
+                                                            statement->start->getCharPositionInLine()};
+            default:
+                break;
+        }
+    }
+    return std::nullopt;
+}
+
+// Passes a script's root children on to the walk, noting the first
+// statement a file cannot hold before they are freed.
+class ScriptStatementWatch final : public zarnu_antlr::RootChildSink {
+public:
+    explicit ScriptStatementWatch(zarnu_antlr::RootChildSink* next) : next_(next) {}
+
+    void take(antlr4::ParserRuleContext& root) override {
+        note(root);
+        if (next_ != nullptr) next_->take(root);
+    }
+
+    void restart() override {
+        first_.reset();
+        if (next_ != nullptr) next_->restart();
+    }
+
+    // Also called with the root's children that were never taken.
+    void note(antlr4::ParserRuleContext& root) {
+        if (first_) return;
+        for (antlr4::tree::ParseTree* child : root.children) {
+            if ((first_ = script_only_statement(child))) return;
+        }
+    }
+
+    const std::optional<zarnu_antlr::diagnostics::ErrorPlace>& first() const { return first_; }
+
+private:
+    zarnu_antlr::RootChildSink* next_;
+    std::optional<zarnu_antlr::diagnostics::ErrorPlace> first_;
+};
+
 }  // namespace
 
 const zarnu_antlr::ParseLimits& kotlin_parse_limits() { return kLimits; }
@@ -285,7 +339,8 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
         {KotlinParser::EXCL_WS, KotlinParser::NOT_IS, KotlinParser::NOT_IN, KotlinParser::QUEST_WS,
          KotlinParser::AS_SAFE, KotlinParser::AT_POST_WS, KotlinParser::AT_PRE_WS, KotlinParser::AT_BOTH_WS});
     bundle->tokens.drop_hidden([&comments](const antlr4::Token& token) { comments.add(token); });
-    bundle->parser.set_root_sink(sink);
+    ScriptStatementWatch watch(sink);
+    bundle->parser.set_root_sink(script && sink != nullptr ? &watch : sink);
     if (sink != nullptr) bundle->parser.set_pass_through_rules(pass_through_rules());
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, limits,
@@ -319,6 +374,10 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
         }
     }
 
+    if (script) {
+        if (auto* context = dynamic_cast<antlr4::ParserRuleContext*>(root)) watch.note(*context);
+        parsed.first_script_statement = watch.first();
+    }
     parsed.comments = std::move(comments).take();
     parsed.syntax_errors = bundle->parser.getNumberOfSyntaxErrors();
     parsed.root = root;

@@ -29,6 +29,9 @@ struct ParsedKotlin {
     std::size_t syntax_errors = 0;
     // The errors the lexer and the parser reported.
     zarnu_antlr::diagnostics::ErrorReports reports;
+    // Of a script: where its first top-level statement starts that a file
+    // cannot hold (an expression, assignment or loop, or a labelled one).
+    std::optional<zarnu_antlr::diagnostics::ErrorPlace> first_script_statement;
     // Keeps the character stream, lexer, token stream and parser alive.
     std::shared_ptr<const void> owner;
 };

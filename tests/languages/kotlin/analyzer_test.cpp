@@ -538,7 +538,11 @@ TEST(KotlinAnalyzer, LargeDelegatedBodyWithAConstructorIsMeasured) {
 
 // A .kt file that only the script reading reads is no valid file: it is
 // measured from that reading, with a syntax error where the file reading
-// met its first error. A .kts file is a script and stays clean.
+// met its first error. A .kts file is a script and stays clean. Where the
+// script reading has errors of its own, the file reading's first error is
+// kept only if a statement a file cannot hold starts there or before: a
+// when broken at its third branch made the file reading fail at the first,
+// where nothing is wrong.
 TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
     struct Case {
         const char* text;
@@ -555,6 +559,34 @@ TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
         {"fun a() {}\nval x = 1\nprintln(x)\n", "T.kt", {"ANTLR syntax error at line 3"}, {"a"}},
         {"fun a() {}\nval x = 1\nprintln(x)\n", "T.kts", {}, {"a"}},
         {"println(1)\nprintln(2)\n", "T.kt", {"ANTLR syntax error at line 1"}, {}},
+        {"fun a() {}\nprintln(1)\nfun b() {\n  g(1]\n}\n", "T.kt",
+         {"ANTLR syntax error at line 2", "ANTLR error node at line 4", "ANTLR error node at line 4",
+          "ANTLR error node at line 4", "ANTLR error node at line 5"},
+         {"a", "b"}},
+        {"loop@ for (x in y) { f(x) }\nfun b() {\n  g(1]\n}\n", "T.kt",
+         {"ANTLR syntax error at line 1", "ANTLR error node at line 3", "ANTLR error node at line 3",
+          "ANTLR error node at line 3", "ANTLR error node at line 4"},
+         {"b"}},
+        {"fun variant(name: String, out: MutableList<String>): String {\n"
+         "    when (name) {\n"
+         "        \"a\" -> {\n"
+         "            out.add(\"x\")\n"
+         "            out.add(\"y\")\n"
+         "        }\n"
+         "        \"b\" -> {\n"
+         "            out.add(\"x off\")\n"
+         "            out.add(\"y off\")\n"
+         "        }\n"
+         "        \"c\" -(> out.add(\"z\")\n"
+         "    }\n"
+         "    return out.joinToString(\", \")\n"
+         "}\n",
+         "T.kt",
+         {"ANTLR error node at line 11", "ANTLR error node at line 12", "ANTLR error node at line 13",
+          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
+          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
+          "ANTLR error node at line 13", "ANTLR syntax error at line 14", "ANTLR error node at line 15"},
+         {"variant"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + ": " + c.text);
