@@ -23,6 +23,20 @@ using zarnu_test::MetricCase;
 
 const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
 
+// Valid code has no diagnostic; a typo is one syntax error at its line, and
+// the file is measured all the same.
+void expect_c_error_at(const LanguageAnalysis& a, std::optional<std::uint32_t> line) {
+    if (!line) {
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        return;
+    }
+    ASSERT_EQ(a.diagnostics.size(), 1u);
+    EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
+    EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
+    EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*line));
+    EXPECT_FALSE(a.root.metrics.empty());
+}
+
 TEST(CHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_c::walker::hooks().rules().unmatched(), std::vector<std::string>{});
 }
@@ -841,13 +855,7 @@ TEST(CAnalyzer, OldStyleHeadWithoutItsSemicolonIsAnError) {
         LanguageAnalysis a = front_end.analyze(c.text);
         ASSERT_EQ(a.root.spaces.size(), c.functions);
         EXPECT_EQ(a.root.spaces[0].kind, SpaceKind::Tag::Function);
-        if (!c.error_line) {
-            EXPECT_TRUE(a.diagnostics.empty());
-            continue;
-        }
-        ASSERT_EQ(a.diagnostics.size(), 1u);
-        EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
-        EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
+        expect_c_error_at(a, c.error_line);
     }
 }
 
@@ -932,17 +940,7 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LanguageAnalysis a = front_end.analyze(c.text);
-        if (!c.error_line) {
-            EXPECT_TRUE(a.diagnostics.empty());
-            continue;
-        }
-        ASSERT_EQ(a.diagnostics.size(), 1u);
-        EXPECT_EQ(a.diagnostics[0].code, "c.syntax_error");
-        EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
-        EXPECT_EQ(a.diagnostics[0].message, "tree-sitter error node at line " + std::to_string(*c.error_line));
-        // The file is measured all the same.
-        EXPECT_FALSE(a.root.metrics.empty());
+        expect_c_error_at(front_end.analyze(c.text), c.error_line);
     }
 }
 
