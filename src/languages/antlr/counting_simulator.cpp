@@ -238,6 +238,13 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
+    if (from_start_under_ != nullptr && outer_context != nullptr) {
+        if (const auto* caller = dynamic_cast<const antlr4::ParserRuleContext*>(outer_context->parent);
+            caller != nullptr && std::binary_search(from_start_under_->begin(), from_start_under_->end(),
+                                                    std::pair{decision, caller->getRuleIndex()})) {
+            return predict_from_start(input, decision, outer_context);
+        }
+    }
     if (context_free_) {
         const bool full = full_context_ != nullptr &&
                           std::binary_search(full_context_->begin(), full_context_->end(), decision);

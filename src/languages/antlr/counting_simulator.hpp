@@ -82,6 +82,12 @@ public:
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
+    // Pairs (ascending) of a decision and a rule: the decision is predicted
+    // so too where the rule that holds it was called from that rule. Null:
+    // none.
+    void set_full_context_from_start_under(const std::vector<std::pair<std::size_t, std::size_t>>* pairs) {
+        from_start_under_ = pairs;
+    }
 
     // Lets context-free predictions pass over bracketed stretches whole (see
     // region_end): `brackets` of the grammar, with their region ends, which
@@ -422,6 +428,7 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
+    const std::vector<std::pair<std::size_t, std::size_t>>* from_start_under_ = nullptr;
     // One object per stack: the runtime compares stacks structurally, which
     // walks a merged stack (a graph) as the tree it unfolds to unless the
     // two are the same object, and the tree doubles with every branch of an

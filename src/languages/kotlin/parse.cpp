@@ -169,10 +169,18 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // token. Past the bound the file is read again predicting as the first
     // attempt does (see run_parse), which costs about as much as that
     // attempt, so the bound is what a file with an error may cost beyond
-    // that: about a tenth of a second and a few times a valid parse's work
-    // per token. A file's two parses (as a file and as a script) share it.
+    // that: about a tenth of a second, a little more in a large file. A
+    // file's two parses (as a file and as a script) share it.
+    // The part per token is small: the recovering parse starts at the
+    // top-level declaration that holds the error, most often the file's one
+    // class, and reads it with full context at several hundred units a
+    // token, so in a large class it spent the whole bound before it reached
+    // the error and then read the class again. At ten a token that made a
+    // stray bracket in a 58 KB class cost 2.7 times the valid file; at two,
+    // of 120 such mutants of the 40 largest sample files one reads its
+    // broken class the other way.
     limits.recovery_work_absolute = 100'000;
-    limits.recovery_work_per_token = 10;
+    limits.recovery_work_per_token = 2;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {165, 169, 170, 172, 174, 292, 310, 463, 469};
     // Where context-free prediction cannot tell the alternatives apart
@@ -197,6 +205,16 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // body of an if, which is an operand, so without the stack they may be
     // followed by a call's arguments or a trailing lambda.
     limits.full_context_from_start = {18, 33, 35, 43, 135, 166, 183, 194, 218, 252, 254, 302, 312, 512, 536, 543};
+    // The kind of a script's top-level statement (292 in `script`): a
+    // declaration with a modifier that is also a name, as in
+    // `public class A(…) : B(), C { … }`, reads to the context-free
+    // look-ahead as that name, an expression, followed by whatever may
+    // follow a statement anywhere, which a class declaration also may; the
+    // two readings then run side by side to the end of the class, one new
+    // DFA state per token. The rule stack (a `semi` must follow) ends the
+    // expression at the second token. Every file with an error is also read
+    // as a script, where this took about three times the file reading.
+    limits.full_context_from_start_under = {{292, KotlinParser::RuleScript}};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for

@@ -824,8 +824,12 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     limits.recovery_work_before = std::numeric_limits<std::uint64_t>::max() / 4;
     zarnu_antlr::ParseLimits step_by_step = limits;
     step_by_step.jump_brackets = false;
+    // The valid file's first attempt would read the class at once; read as
+    // the recovering parse reads it, it is one prediction.
+    zarnu_antlr::ParseLimits as_recovering = limits;
+    as_recovering.full_context_from_start_under.clear();
     zarnu_antlr::ParseBudget valid, stray, stepping;
-    EXPECT_EQ(parse_text(text("()"), true, limits, &valid).rfind("0 errors ", 0), 0u);
+    EXPECT_EQ(parse_text(text("()"), true, as_recovering, &valid).rfind("0 errors ", 0), 0u);
     const std::string parsed = parse_text(text(")"), true, limits, &stray);
     EXPECT_EQ(parsed.rfind("line 43:7 no viable alternative at input 'g)'", 0), 0u) << parsed;
     EXPECT_TRUE(stray.context_free_recovery);
@@ -835,6 +839,28 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     // that.
     EXPECT_LE(stray.largest_prediction, valid.largest_prediction);
     EXPECT_LT(2 * valid.largest_prediction, stepping.largest_prediction);
+}
+
+// A script's top-level declaration whose first modifier is also a name
+// (`public`, `data`, `internal`) could be that name, an expression, to a
+// context-free look-ahead that may go on with whatever follows a statement
+// anywhere, a class declaration too; it then read the whole class, a new DFA
+// state per token. The rule stack settles it at once, with the same tree.
+TEST(KotlinParse, ScriptDeclarationWithANameLikeModifierIsPredictedWithItsRuleStack) {
+    std::string text = "@Module(name = X.NAME)\npublic class A(x: Int) : B(x), C {\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "  private val v" + std::to_string(i) + " = f(" + std::to_string(i) + ")\n";
+        text += "  internal fun g" + std::to_string(i) + "(a: Int) = a + v" + std::to_string(i) + "\n";
+    }
+    text += "}\ndata class D(val y: Int)\nprintln(D(1))\n";
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    zarnu_antlr::ParseLimits context_free = limits;
+    context_free.full_context_from_start_under.clear();
+    zarnu_antlr::ParseBudget with_stack, without;
+    const std::string parsed = parse_text(text, true, limits, &with_stack);
+    EXPECT_EQ(parsed.rfind("0 errors ", 0), 0u) << parsed;
+    EXPECT_EQ(parsed, parse_text(text, true, context_free, &without));
+    EXPECT_LT(10 * with_stack.largest_prediction, without.largest_prediction);
 }
 
 // Blank and comment-only lines between two statements: the predictions at
