@@ -239,10 +239,18 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
         return predict_from_start(input, decision, outer_context);
     }
     if (from_start_under_ != nullptr && outer_context != nullptr) {
-        if (const auto* caller = dynamic_cast<const antlr4::ParserRuleContext*>(outer_context->parent);
-            caller != nullptr && std::binary_search(from_start_under_->begin(), from_start_under_->end(),
-                                                    std::pair{decision, caller->getRuleIndex()})) {
-            return predict_from_start(input, decision, outer_context);
+        // The decision first: the caller's rule is asked for only where it
+        // matters.
+        auto pair = std::lower_bound(from_start_under_->begin(), from_start_under_->end(),
+                                     std::pair{decision, std::size_t{0}});
+        if (pair != from_start_under_->end() && pair->first == decision) {
+            if (const auto* caller = dynamic_cast<const antlr4::RuleContext*>(outer_context->parent)) {
+                for (; pair != from_start_under_->end() && pair->first == decision; ++pair) {
+                    if (pair->second == caller->getRuleIndex()) {
+                        return predict_from_start(input, decision, outer_context);
+                    }
+                }
+            }
         }
     }
     if (context_free_) {
