@@ -83,8 +83,7 @@ public:
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
     // Pairs (ascending) of a decision and a rule: the decision is predicted
-    // so too where the rule that holds it was called from that rule. Null:
-    // none.
+    // so too where the rule that holds it was called from that rule.
     void set_full_context_from_start_under(const std::vector<std::pair<std::size_t, std::size_t>>* pairs) {
         from_start_under_ = pairs;
     }

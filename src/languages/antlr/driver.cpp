@@ -126,6 +126,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     auto* simulator = new CountingSimulator(&parser, parser_cache, parser_contexts, budget, limits.charge_cached_steps);
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
+    simulator->set_full_context_from_start_under(&limits.full_context_from_start_under);
     simulator->set_full_context_bound(limits.max_full_context_configs);
     // What this thread found in the shared cache before, read without its
     // locks.
@@ -151,22 +152,17 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     if (auto* own = dynamic_cast<ErrorStrategy*>(strategy.get())) own->set_bracket_pairs(brackets.pairs);
     const auto bail_out = std::make_shared<BailOut>();
     Mode mode = Mode::ContextFree;
-    bool met_error = false;
     const auto set_mode = [&](Mode next) {
         mode = next;
         parser.setErrorHandler(next == Mode::ContextFree ? bail_out : strategy);
         simulator->set_context_free(next != Mode::FullContext,
                                     next != Mode::FullContext ? &limits.full_context_decisions : nullptr);
         simulator->set_recovering(next == Mode::ContextFreeRecovering);
-        // Only the first attempt: once past an error the parse predicts as
-        // it did before (see ParseLimits).
-        simulator->set_full_context_from_start_under(next == Mode::ContextFree && !met_error
-                                                         ? &limits.full_context_from_start_under
-                                                         : nullptr);
         // Only the full-context look-aheads of the recovering parse count
         // against its bound.
         budget.full_context_stage = next == Mode::FullContext;
     };
+    bool met_error = false;
     const auto restore = [&] {
         simulator->set_context_free(false);
         simulator->set_recovering(false);

@@ -72,10 +72,8 @@ struct ParseLimits {
     // token in both attempts, where context-free prediction reads far ahead
     // before it conflicts.
     std::vector<std::size_t> full_context_from_start;
-    // Pairs (ascending) of a decision and a rule: until the first syntax
-    // error the parse predicts the decision so too where the rule that
-    // holds it was called from that rule. Past it the parse predicts as
-    // before, so that the readings after an error stay as they were.
+    // Pairs (ascending) of a decision and a rule: the decision is predicted
+    // so too where the rule that holds it was called from that rule.
     std::vector<std::pair<std::size_t, std::size_t>> full_context_from_start_under;
     // Let the context-free attempt's predictions pass over bracketed
     // stretches whole (CountingSimulator::region_end).

@@ -213,7 +213,10 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // two readings then run side by side to the end of the class, one new
     // DFA state per token. The rule stack (a `semi` must follow) ends the
     // expression at the second token. Every file with an error is also read
-    // as a script, where this took about three times the file reading.
+    // as a script, where this took about three times the file reading, and
+    // the recovering parse of a broken class read it so once more. There,
+    // without the long look-ahead, a broken class reads as it does in the
+    // file reading.
     limits.full_context_from_start_under = {{292, KotlinParser::RuleScript}};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the

@@ -805,10 +805,11 @@ TEST(KotlinParse, LookAheadPassesOverBrackets) {
 // Where the recovering parse predicts once more without a stray token (see
 // CountingSimulator::predict_without), that prediction too passes over the
 // bracketed stretches that do not hold the token. A class read as a
-// statement of a script (its modifiers could begin an expression) is one
-// prediction that reads the class to its end, or to the stray token, where
-// it fails; stepping through every member again for the second prediction
-// cost many times the first.
+// statement of a script (its modifiers could begin an expression), when
+// that statement is predicted without its rule stack, is one prediction
+// that reads the class to its end, or to the stray token, where it fails;
+// stepping through every member again for the second prediction cost many
+// times the first.
 TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     const auto text = [](const std::string& stray) {
         std::string t = "public abstract class A(x: Int) : B {\n";
@@ -822,14 +823,11 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     // the recovering parse predicts as the first attempt does.
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     limits.recovery_work_before = std::numeric_limits<std::uint64_t>::max() / 4;
+    limits.full_context_from_start_under.clear();
     zarnu_antlr::ParseLimits step_by_step = limits;
     step_by_step.jump_brackets = false;
-    // The valid file's first attempt would read the class at once; read as
-    // the recovering parse reads it, it is one prediction.
-    zarnu_antlr::ParseLimits as_recovering = limits;
-    as_recovering.full_context_from_start_under.clear();
     zarnu_antlr::ParseBudget valid, stray, stepping;
-    EXPECT_EQ(parse_text(text("()"), true, as_recovering, &valid).rfind("0 errors ", 0), 0u);
+    EXPECT_EQ(parse_text(text("()"), true, limits, &valid).rfind("0 errors ", 0), 0u);
     const std::string parsed = parse_text(text(")"), true, limits, &stray);
     EXPECT_EQ(parsed.rfind("line 43:7 no viable alternative at input 'g)'", 0), 0u) << parsed;
     EXPECT_TRUE(stray.context_free_recovery);
