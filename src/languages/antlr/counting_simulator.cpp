@@ -238,17 +238,17 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
-    if (from_start_under_ != nullptr && outer_context != nullptr) {
+    if (calls_ != nullptr && outer_context != nullptr) {
         // The decision first: the caller's rule is asked for only where it
         // matters.
-        auto pair = std::lower_bound(from_start_under_->begin(), from_start_under_->end(),
-                                     std::pair{decision, std::size_t{0}});
-        if (pair != from_start_under_->end() && pair->first == decision) {
-            if (const auto* caller = dynamic_cast<const antlr4::RuleContext*>(outer_context->parent)) {
-                for (; pair != from_start_under_->end() && pair->first == decision; ++pair) {
-                    if (pair->second == caller->getRuleIndex()) {
-                        return predict_from_start(input, decision, outer_context);
-                    }
+        auto call = std::lower_bound(calls_->begin(), calls_->end(), decision,
+                                     [](const FullContextCall& c, std::size_t d) { return c.decision < d; });
+        if (call != calls_->end() && call->decision == decision) {
+            const auto* caller = dynamic_cast<const antlr4::RuleContext*>(outer_context->parent);
+            const std::size_t first = input->LA(1);
+            for (; caller != nullptr && call != calls_->end() && call->decision == decision; ++call) {
+                if (call->caller == caller->getRuleIndex() && call->unless_first != first) {
+                    return predict_from_start(input, decision, outer_context);
                 }
             }
         }

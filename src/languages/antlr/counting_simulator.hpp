@@ -41,6 +41,16 @@ namespace zarnu_antlr {
 // what computing it cost either way. Once a prediction goes over, closures
 // stop and every step finds nothing, so prediction fails at once and the
 // parser stops at its next rule entry; nothing computed then is cached.
+// A decision predicted with the parser's rule stack from its first token
+// where the rule that holds it was called from the rule `caller`, unless that
+// token is of the type `unless_first` (where the context-free look-ahead ends
+// soon and its DFA states are cached).
+struct FullContextCall {
+    std::size_t decision = 0;
+    std::size_t caller = 0;
+    std::size_t unless_first = 0;
+};
+
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
 public:
     // `cache` may serve other threads' simulators at the same time (see
@@ -82,11 +92,9 @@ public:
     // Decisions (ascending) predicted with the parser's real rule stack from
     // the first token on, in either mode.
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
-    // Pairs (ascending) of a decision and a rule: the decision is predicted
-    // so too where the rule that holds it was called from that rule.
-    void set_full_context_from_start_under(const std::vector<std::pair<std::size_t, std::size_t>>* pairs) {
-        from_start_under_ = pairs;
-    }
+    // Decisions (ascending) predicted so where they are called from a given
+    // rule (FullContextCall).
+    void set_full_context_calls(const std::vector<FullContextCall>* calls) { calls_ = calls; }
 
     // Lets context-free predictions pass over bracketed stretches whole (see
     // region_end): `brackets` of the grammar, with their region ends, which
@@ -427,7 +435,7 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
-    const std::vector<std::pair<std::size_t, std::size_t>>* from_start_under_ = nullptr;
+    const std::vector<FullContextCall>* calls_ = nullptr;
     // One object per stack: the runtime compares stacks structurally, which
     // walks a merged stack (a graph) as the tree it unfolds to unless the
     // two are the same object, and the tree doubles with every branch of an

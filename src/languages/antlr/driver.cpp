@@ -126,7 +126,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     auto* simulator = new CountingSimulator(&parser, parser_cache, parser_contexts, budget, limits.charge_cached_steps);
     parser.setInterpreter(simulator);
     simulator->set_full_context_from_start(&limits.full_context_from_start);
-    simulator->set_full_context_from_start_under(&limits.full_context_from_start_under);
+    simulator->set_full_context_calls(&limits.full_context_calls);
     simulator->set_full_context_bound(limits.max_full_context_configs);
     // What this thread found in the shared cache before, read without its
     // locks.

@@ -72,9 +72,9 @@ struct ParseLimits {
     // token in both attempts, where context-free prediction reads far ahead
     // before it conflicts.
     std::vector<std::size_t> full_context_from_start;
-    // Pairs (ascending) of a decision and a rule: the decision is predicted
-    // so too where the rule that holds it was called from that rule.
-    std::vector<std::pair<std::size_t, std::size_t>> full_context_from_start_under;
+    // Decisions (ascending) predicted so too where the rule that holds them
+    // is called from a given rule (FullContextCall).
+    std::vector<FullContextCall> full_context_calls;
     // Let the context-free attempt's predictions pass over bracketed
     // stretches whole (CountingSimulator::region_end).
     bool jump_brackets = false;

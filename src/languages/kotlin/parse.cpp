@@ -216,8 +216,10 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // as a script, where this took about three times the file reading, and
     // the recovering parse of a broken class read it so once more. There,
     // without the long look-ahead, a broken class reads as it does in the
-    // file reading.
-    limits.full_context_from_start_under = {{292, KotlinParser::RuleScript}};
+    // file reading. A statement that starts with a plain name (most of a
+    // build script: `plugins { … }`, `implementation(…)`) keeps the
+    // context-free prediction, which its cached states answer at once.
+    limits.full_context_calls = {{292, KotlinParser::RuleScript, KotlinParser::Identifier}};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for

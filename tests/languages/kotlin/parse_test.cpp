@@ -823,7 +823,7 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     // the recovering parse predicts as the first attempt does.
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     limits.recovery_work_before = std::numeric_limits<std::uint64_t>::max() / 4;
-    limits.full_context_from_start_under.clear();
+    limits.full_context_calls.clear();
     zarnu_antlr::ParseLimits step_by_step = limits;
     step_by_step.jump_brackets = false;
     zarnu_antlr::ParseBudget valid, stray, stepping;
@@ -853,7 +853,7 @@ TEST(KotlinParse, ScriptDeclarationWithANameLikeModifierIsPredictedWithItsRuleSt
     text += "}\ndata class D(val y: Int)\nprintln(D(1))\n";
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     zarnu_antlr::ParseLimits context_free = limits;
-    context_free.full_context_from_start_under.clear();
+    context_free.full_context_calls.clear();
     zarnu_antlr::ParseBudget with_stack, without;
     const std::string parsed = parse_text(text, true, limits, &with_stack);
     EXPECT_EQ(parsed.rfind("0 errors ", 0), 0u) << parsed;
