@@ -238,20 +238,10 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     if (from_start_ != nullptr && std::binary_search(from_start_->begin(), from_start_->end(), decision)) {
         return predict_from_start(input, decision, outer_context);
     }
-    if (calls_ != nullptr && outer_context != nullptr) {
-        // The decision first: the caller's rule is asked for only where it
-        // matters.
-        auto call = std::lower_bound(calls_->begin(), calls_->end(), decision,
-                                     [](const FullContextCall& c, std::size_t d) { return c.decision < d; });
-        if (call != calls_->end() && call->decision == decision) {
-            const auto* caller = dynamic_cast<const antlr4::RuleContext*>(outer_context->parent);
-            const std::size_t first = input->LA(1);
-            for (; caller != nullptr && call != calls_->end() && call->decision == decision; ++call) {
-                if (call->caller == caller->getRuleIndex() && call->unless_first != first) {
-                    return predict_from_start(input, decision, outer_context);
-                }
-            }
-        }
+    // Every prediction passes here: the range first, the rest out of line.
+    if (calls_ != nullptr && decision >= first_call_ && decision <= last_call_ &&
+        listed_call(input, decision, outer_context)) {
+        return predict_from_start(input, decision, outer_context);
     }
     if (context_free_) {
         const bool full = full_context_ != nullptr &&
@@ -282,6 +272,21 @@ std::size_t CountingSimulator::predict(antlr4::TokenStream* input, std::size_t d
     if (s0 != nullptr && costs_ != nullptr) spend_cached(0, closures);
     memo_.begin();
     return look_ahead(input, decision, outer_context, s0);
+}
+
+bool CountingSimulator::listed_call(antlr4::TokenStream* input, std::size_t decision,
+                                    const antlr4::ParserRuleContext* outer_context) const {
+    if (outer_context == nullptr) return false;
+    auto call = std::lower_bound(calls_->begin(), calls_->end(), decision,
+                                 [](const FullContextCall& c, std::size_t d) { return c.decision < d; });
+    if (call == calls_->end() || call->decision != decision) return false;
+    const auto* caller = dynamic_cast<const antlr4::RuleContext*>(outer_context->parent);
+    if (caller == nullptr) return false;
+    const std::size_t first = input->LA(1);
+    for (; call != calls_->end() && call->decision == decision; ++call) {
+        if (call->caller == caller->getRuleIndex() && call->unless_first != first) return true;
+    }
+    return false;
 }
 
 class CountingSimulator::PredictionScope {

@@ -94,7 +94,13 @@ public:
     void set_full_context_from_start(const std::vector<std::size_t>* decisions) { from_start_ = decisions; }
     // Decisions (ascending) predicted so where they are called from a given
     // rule (FullContextCall).
-    void set_full_context_calls(const std::vector<FullContextCall>* calls) { calls_ = calls; }
+    void set_full_context_calls(const std::vector<FullContextCall>* calls) {
+        calls_ = calls != nullptr && !calls->empty() ? calls : nullptr;
+        if (calls_ != nullptr) {
+            first_call_ = calls_->front().decision;
+            last_call_ = calls_->back().decision;
+        }
+    }
 
     // Lets context-free predictions pass over bracketed stretches whole (see
     // region_end): `brackets` of the grammar, with their region ends, which
@@ -231,6 +237,9 @@ private:
     std::uint64_t step_before_ = 0;  // closure steps before the step being computed
     std::size_t predict_from_start(antlr4::TokenStream* input, std::size_t decision,
                                    antlr4::ParserRuleContext* outer_context);
+    // Whether `decision` at this place is one of `calls_`.
+    bool listed_call(antlr4::TokenStream* input, std::size_t decision,
+                     const antlr4::ParserRuleContext* outer_context) const;
     // The lowest alternative of `configs` (the set the look-ahead had when
     // the end of input matched nothing) that one missing token would let
     // the input end after; ATN::INVALID_ALT_NUMBER if none. Where the parse
@@ -435,7 +444,9 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> region_entries_;  // region_end's scratch space
     const std::vector<std::size_t>* full_context_ = nullptr;
     const std::vector<std::size_t>* from_start_ = nullptr;
-    const std::vector<FullContextCall>* calls_ = nullptr;
+    const std::vector<FullContextCall>* calls_ = nullptr;  // null: none
+    std::size_t first_call_ = 0;                           // the lowest decision of calls_
+    std::size_t last_call_ = 0;                            // and the highest
     // One object per stack: the runtime compares stacks structurally, which
     // walks a merged stack (a graph) as the tree it unfolds to unless the
     // two are the same object, and the tree doubles with every branch of an
