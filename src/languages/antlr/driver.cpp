@@ -232,6 +232,19 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         return met_error && mode != Mode::ContextFreeRecovering && !budget.stop_reason.empty() &&
                budget.stop_reason != rule_depth_reason(limits.max_rule_depth);
     };
+    const auto recovery_bound = [&] {
+        return budget.recovery_work_absolute + budget.recovery_work_per_token * budget.tokens;
+    };
+    // Whether the full-context reading from the mark would spend what is
+    // left of its bound before it reaches the token the first attempt
+    // failed at, at the least work a token it takes.
+    const auto out_of_reach = [&] {
+        if (limits.recovery_work_least_per_token == 0) return false;
+        const std::size_t from = mark ? mark->token : 0;
+        const std::size_t at = tokens.index();
+        const std::uint64_t left = recovery_bound() - std::min(budget.recovery_work, recovery_bound());
+        return at > from && (at - from) * limits.recovery_work_least_per_token > left;
+    };
     // The first attempt, with context-free prediction, fails on a syntax
     // error or on a decision where context-free prediction chose wrong. The
     // parse then runs again with full-context prediction and the parser's
@@ -260,6 +273,13 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                     const bool stopped = !budget.stop_reason.empty();
                     met_error = true;
                     recovery_spent = recovery_spent || stopped;
+                    if (!recovery_spent && mode == Mode::ContextFree && out_of_reach()) {
+                        // As if the full-context reading had spent the
+                        // bound, which it would: the file's later readings
+                        // too go on the context-free way.
+                        budget.recovery_work = std::max(budget.recovery_work, recovery_bound() + 1);
+                        recovery_spent = true;
+                    }
                     budget.context_free_recovery = budget.context_free_recovery || recovery_spent;
                     go_back(recovery_spent ? Mode::ContextFreeRecovering : Mode::FullContext);
                     continue;

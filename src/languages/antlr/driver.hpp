@@ -31,6 +31,12 @@ struct ParseLimits {
     // such limit.
     std::uint64_t recovery_work_absolute = 0;
     std::uint64_t recovery_work_per_token = 0;
+    // The least such work a token of the recovering parse takes: where the
+    // stretch from the top-level declaration's start (see resume_rules) to
+    // the error holds more tokens than what is left of the limit allows at
+    // that rate, the full-context reading is not tried, and the file reads
+    // on as past the limit. Zero: always tried.
+    std::uint64_t recovery_work_least_per_token = 0;
     // What an earlier parse of the same file (from another entry rule) spent
     // of that limit: the file's parses share it.
     std::uint64_t recovery_work_before = 0;

@@ -181,6 +181,12 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // broken class the other way.
     limits.recovery_work_absolute = 100'000;
     limits.recovery_work_per_token = 2;
+    // Reading a class with full context took 150 to 600 units a token in
+    // the broken sample files; at 20 a token, an error more than about
+    // 5,000 tokens into its top-level declaration is out of the bound's
+    // reach from the start (a stray bracket near the end of a 58 KB class
+    // spent the bound in vain, a third of the file's cost).
+    limits.recovery_work_least_per_token = 20;
     limits.charge_cached_steps = true;
     limits.full_context_decisions = {165, 169, 170, 172, 174, 292, 310, 463, 469};
     // Where context-free prediction cannot tell the alternatives apart

@@ -1017,6 +1017,36 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     EXPECT_TRUE(spent.context_free_recovery);
 }
 
+// An error deep in a large declaration is out of reach of the full-context
+// reading, which takes at least 20 units a token: it would spend the bound
+// before it got there, so the file reads on the context-free way at once,
+// with the same reports. An error near the declaration's start is read as
+// before.
+TEST(KotlinParse, ErrorOutOfTheFullContextReadingsReachIsReadContextFree) {
+    const auto text = [](int stray_at) {
+        std::string t = "class A {\n";
+        for (int i = 0; i < 1000; ++i) {
+            t += "  fun f" + std::to_string(i) + "(a: Int) = g(a, " + std::to_string(i) + ")";
+            t += i == stray_at ? ")\n" : "\n";
+        }
+        return t + "}\n";
+    };
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    zarnu_antlr::ParseLimits always = limits;
+    always.recovery_work_least_per_token = 0;
+    zarnu_antlr::ParseBudget skipped, tried;
+    const std::string late = parse_text(text(990), false, limits, &skipped);
+    EXPECT_EQ(late.rfind("line 992:", 0), 0u) << late.substr(0, 200);
+    EXPECT_EQ(late, parse_text(text(990), false, always, &tried));
+    EXPECT_TRUE(skipped.context_free_recovery);
+    EXPECT_TRUE(tried.context_free_recovery);
+    EXPECT_LT(skipped.prediction_work, tried.prediction_work);
+
+    zarnu_antlr::ParseBudget early, early_always;
+    EXPECT_EQ(parse_text(text(10), false, limits, &early), parse_text(text(10), false, always, &early_always));
+    EXPECT_EQ(early.prediction_work, early_always.prediction_work);
+}
+
 // A second reading of a file ends, failed, at the next top-level declaration
 // once it has as many syntax errors as the first reading had: on a tie the
 // first is used. With fewer, or without a sink to keep the declarations
