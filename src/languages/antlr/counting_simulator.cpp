@@ -797,7 +797,7 @@ Ref<antlr4::atn::ATNConfig> CountingSimulator::ruleTransition(Ref<antlr4::atn::A
 
 bool CountingSimulator::spend_recovery(std::uint64_t work) {
     budget_.recovery_work += work;
-    if (budget_.recovery_work <= budget_.recovery_work_absolute + budget_.recovery_work_per_token * budget_.tokens) {
+    if (budget_.recovery_work <= budget_.recovery_bound()) {
         return true;
     }
     budget_.stop_reason = "full-context prediction work of the recovering parse above " +

@@ -28,6 +28,16 @@
 
 namespace zarnu_antlr {
 
+// A decision predicted with the parser's rule stack from its first token
+// where the rule that holds it was called from the rule `caller`, unless that
+// token is of the type `unless_first` (where the context-free look-ahead ends
+// soon and its DFA states are cached).
+struct FullContextCall {
+    std::size_t decision = 0;
+    std::size_t caller = 0;
+    std::size_t unless_first = 0;
+};
+
 // The parser's prediction, counting the work of each prediction against the
 // budget: the configurations of every look-ahead step and every step of the
 // closures it computes, which grow with the depth of the rule nesting they
@@ -41,16 +51,6 @@ namespace zarnu_antlr {
 // what computing it cost either way. Once a prediction goes over, closures
 // stop and every step finds nothing, so prediction fails at once and the
 // parser stops at its next rule entry; nothing computed then is cached.
-// A decision predicted with the parser's rule stack from its first token
-// where the rule that holds it was called from the rule `caller`, unless that
-// token is of the type `unless_first` (where the context-free look-ahead ends
-// soon and its DFA states are cached).
-struct FullContextCall {
-    std::size_t decision = 0;
-    std::size_t caller = 0;
-    std::size_t unless_first = 0;
-};
-
 class CountingSimulator final : public antlr4::atn::ParserATNSimulator {
 public:
     // `cache` may serve other threads' simulators at the same time (see

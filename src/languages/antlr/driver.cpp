@@ -184,8 +184,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // The recovering parse went over its bound (here or in an earlier
     // parse of the file): later errors are read with the first attempt's
     // predictions.
-    bool recovery_spent = budget.recovery_work > budget.recovery_work_absolute +
-                                                     budget.recovery_work_per_token * budget.tokens;
+    bool recovery_spent = budget.recovery_work > budget.recovery_bound();
     antlr4::Token* const root_start = parser.getCurrentToken();
     if (resumable || limits.max_syntax_errors != 0) {
         parser.set_root_child_watch([&](std::size_t index, std::size_t rule) {
@@ -232,9 +231,6 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         return met_error && mode != Mode::ContextFreeRecovering && !budget.stop_reason.empty() &&
                budget.stop_reason != rule_depth_reason(limits.max_rule_depth);
     };
-    const auto recovery_bound = [&] {
-        return budget.recovery_work_absolute + budget.recovery_work_per_token * budget.tokens;
-    };
     // Whether the full-context reading from the mark would spend what is
     // left of its bound before it reaches the token the first attempt
     // failed at, at the least work a token it takes.
@@ -242,7 +238,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         if (limits.recovery_work_least_per_token == 0) return false;
         const std::size_t from = mark ? mark->token : 0;
         const std::size_t at = tokens.index();
-        const std::uint64_t left = recovery_bound() - std::min(budget.recovery_work, recovery_bound());
+        const std::uint64_t left = budget.recovery_bound() - std::min(budget.recovery_work, budget.recovery_bound());
         return at > from && (at - from) * limits.recovery_work_least_per_token > left;
     };
     // The first attempt, with context-free prediction, fails on a syntax
@@ -277,7 +273,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
                         // As if the full-context reading had spent the
                         // bound, which it would: the file's later readings
                         // too go on the context-free way.
-                        budget.recovery_work = std::max(budget.recovery_work, recovery_bound() + 1);
+                        budget.recovery_work = std::max(budget.recovery_work, budget.recovery_bound() + 1);
                         recovery_spent = true;
                     }
                     budget.context_free_recovery = budget.context_free_recovery || recovery_spent;

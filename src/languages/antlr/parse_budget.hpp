@@ -38,6 +38,10 @@ struct ParseBudget {
     // Full-context look-ahead work of the recovering parse so far (with
     // what earlier parses of the file spent).
     std::uint64_t recovery_work = 0;
+    // The most such work the file may take.
+    std::uint64_t recovery_bound() const noexcept {
+        return recovery_work_absolute + recovery_work_per_token * tokens;
+    }
     // Predictions of the context-free attempt made with full context, and
     // how many of them the thread's memo of earlier ones answered.
     std::size_t full_context_predictions = 0;
