@@ -338,6 +338,21 @@ std::vector<std::int32_t> matching_brackets(TokenView tokens, const Brackets& br
     return match;
 }
 
+bool brackets_pair_up(TokenView tokens, const Brackets& brackets) {
+    std::size_t depth = 0;
+    for (const antlr4::Token* t : tokens) {
+        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
+        const std::size_t type = t->getType();
+        if (contains(brackets.open, type)) {
+            ++depth;
+        } else if (contains(brackets.close, type)) {
+            if (depth == 0) return false;
+            --depth;
+        }
+    }
+    return depth == 0;
+}
+
 std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets) {
     std::size_t depth = 0;
     std::size_t deepest = 0;

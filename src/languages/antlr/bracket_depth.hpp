@@ -60,6 +60,12 @@ Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> 
 // the top level).
 std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets);
 
+// Whether every bracket among `tokens` on the default channel pairs up with
+// one of another place: each closing one with an opening one before it, each
+// opening one with a closing one after it (of any kind, as matching_brackets
+// pairs them).
+bool brackets_pair_up(TokenView tokens, const Brackets& brackets);
+
 // For each token of `tokens` (by index) that opens a bracket on the default
 // channel, the index of the one that closes it; -1 for every other token
 // and for an opening bracket never closed. 32 bits a token, held through the

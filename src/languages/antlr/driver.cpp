@@ -111,6 +111,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         budget.recovery_work_absolute = limits.recovery_work_absolute;
         budget.recovery_work_per_token = limits.recovery_work_per_token;
         budget.recovery_work = limits.recovery_work_before;
+        if (limits.recovery_work_absolute_unpaired != 0 &&
+            limits.recovery_work_absolute_unpaired < limits.recovery_work_absolute && !brackets.open.empty() &&
+            !brackets_pair_up(TokenView::of(tokens), brackets)) {
+            budget.recovery_work_absolute = limits.recovery_work_absolute_unpaired;
+        }
     }
     if (brackets.rules_per_level != 0 &&
         rules_for_brackets(deepest_bracket(TokenView::of(tokens), brackets), brackets) > limits.max_rule_depth) {

@@ -36,6 +36,13 @@ struct ParseLimits {
     // that rate, the full-context reading is not tried, and the file reads
     // on as past the limit. Zero: always tried.
     std::uint64_t recovery_work_least_per_token = 0;
+    // The fixed part of that limit instead, when less, for a file whose
+    // brackets do not pair up (brackets_pair_up), which no reading of it
+    // can parse without a syntax error: its recovering parse only reads its
+    // errors, which the first attempt's predictions read about as well,
+    // while a file that may be valid needs the full-context parse to read
+    // it right. Zero: the same limit for every file.
+    std::uint64_t recovery_work_absolute_unpaired = 0;
     // What an earlier parse of the same file (from another entry rule) spent
     // of that limit: the file's parses share it.
     std::uint64_t recovery_work_before = 0;

@@ -181,6 +181,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // broken class the other way.
     limits.recovery_work_absolute = 100'000;
     limits.recovery_work_per_token = 2;
+    limits.recovery_work_absolute_unpaired = 25'000;
     // Reading a class with full context took 150 to 600 units a token in
     // the broken sample files; at 20 a token, an error more than about
     // 5,000 tokens into its top-level declaration is out of the bound's

@@ -296,7 +296,7 @@ TEST(WriteSorted, ByPositionLexerFirstThenRecordedOrder) {
 // Bracket depth and matching over a token list: closing brackets with
 // nothing open do not count, tokens off the default channel do not either,
 // and brackets of any kind pair up, as the grammar's rules close what they
-// open.
+// open. The brackets pair up when none is left without a partner.
 TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
     constexpr int kOpen = 10, kClose = 11, kOther = 12, kOpenSquare = 13, kCloseSquare = 14;
     const zarnu_antlr::Brackets brackets{{kOpen, kOpenSquare}, {kClose, kCloseSquare}, 3, {}, {}};
@@ -304,16 +304,19 @@ TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
         std::string shape;  // ( ) [ ] x, h for a hidden "("
         std::size_t depth;
         std::vector<std::int32_t> matches;
+        bool pair_up;
     };
     const Case cases[] = {
-        {"", 0, {}},
-        {"x", 0, {-1}},
-        {"(x)", 1, {2, -1, -1}},
-        {"(()(()))", 3, {7, 2, -1, 6, 5, -1, -1, -1}},
-        {")))((", 2, {-1, -1, -1, -1, -1}},
-        {"(((", 3, {-1, -1, -1}},
-        {"(hhh)", 1, {4, -1, -1, -1, -1}},
-        {"[(])", 2, {3, 2, -1, -1}},
+        {"", 0, {}, true},
+        {"x", 0, {-1}, true},
+        {"(x)", 1, {2, -1, -1}, true},
+        {"(()(()))", 3, {7, 2, -1, 6, 5, -1, -1, -1}, true},
+        {")))((", 2, {-1, -1, -1, -1, -1}, false},
+        {"(((", 3, {-1, -1, -1}, false},
+        {"(hhh)", 1, {4, -1, -1, -1, -1}, true},
+        {"[(])", 2, {3, 2, -1, -1}, true},
+        {"())(", 1, {1, -1, -1, -1}, false},
+        {"(h", 1, {-1, -1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -331,6 +334,7 @@ TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
         }
         EXPECT_EQ(zarnu_antlr::deepest_bracket(tokens, brackets), c.depth);
         EXPECT_EQ(zarnu_antlr::matching_brackets(tokens, brackets), c.matches);
+        EXPECT_EQ(zarnu_antlr::brackets_pair_up(tokens, brackets), c.pair_up);
     }
     // One rule around the outermost bracket, three more per level inside.
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(0, brackets), 0u);

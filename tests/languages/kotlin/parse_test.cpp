@@ -1001,6 +1001,9 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     zarnu_antlr::ParseLimits unbounded = zarnu_kotlin::kotlin_parse_limits();
     unbounded.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 4;
     unbounded.recovery_work_per_token = 0;
+    // The lower bound of a file whose brackets do not pair up, as here, is
+    // FileWhoseBracketsDoNotPairUpHasTheLowerRecoveryBound's.
+    unbounded.recovery_work_absolute_unpaired = 0;
     // The broken call is the only error, reported once.
     const auto [whole, whole_work] = zarnu_test::expect_bounded_recovery(
         parse, nested_statements(true), nested_statements(false), unbounded,
@@ -1015,6 +1018,49 @@ TEST(KotlinParse, RecoveryWorkIsBounded) {
     shared.recovery_work_before = whole_work;
     EXPECT_EQ(parse(nested_statements(true), shared, &spent), whole);
     EXPECT_TRUE(spent.context_free_recovery);
+}
+
+// A file whose brackets do not pair up cannot be valid: its recovering parse
+// reads with full context only within the lower bound for such files (here
+// none), and reads its error the context-free way. A file whose brackets
+// pair up may be valid, and a valid file that the first attempt reads wrong
+// needs the full-context reading: without the decisions the first attempt
+// predicts with full context, assignments in ifs without braces read wrong
+// past the bound.
+TEST(KotlinParse, FileWhoseBracketsDoNotPairUpHasTheLowerRecoveryBound) {
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    limits.recovery_work_absolute = std::numeric_limits<std::uint64_t>::max() / 4;
+    limits.recovery_work_per_token = 0;
+    limits.recovery_work_absolute_unpaired = 1;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool context_free;  // the error is read the context-free way
+    };
+    const Case cases[] = {
+        {"a stray parenthesis", nested_statements(true), true},
+        {"a missing brace", "class A {\n  fun f() {\n    g(1)\n  fun h() = 2\n}\n", true},
+        {"a stray closing brace", "fun f() {\n  g(1)\n}\n}\nfun h() = 2\n", true},
+        {"a stray word", "class A {\n  fun f() {\n    h.k(false false)\n  }\n}\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zarnu_antlr::ParseBudget spent;
+        const std::string parsed = parse_text(c.text, false, limits, &spent);
+        EXPECT_TRUE(spent.full_context_stage) << parsed;
+        EXPECT_EQ(spent.context_free_recovery, c.context_free) << parsed;
+        EXPECT_EQ(parsed.rfind("line ", 0), 0u) << parsed;
+    }
+
+    const std::string if_assignments = "fun r(name: String?) {\n  if (name != null) path += name\n  if (c) x = 1\n}\n";
+    zarnu_antlr::ParseLimits context_free = limits;
+    context_free.full_context_decisions.clear();
+    context_free.full_context_from_start.clear();
+    zarnu_antlr::ParseBudget valid;
+    EXPECT_EQ(parse_text(if_assignments, false, context_free, &valid).rfind("0 errors ", 0), 0u);
+    EXPECT_TRUE(valid.full_context_stage);
+    context_free.recovery_work_absolute = 1;
+    EXPECT_NE(parse_text(if_assignments, false, context_free).rfind("0 errors ", 0), 0u);
 }
 
 // An error deep in a large declaration is out of reach of the full-context
