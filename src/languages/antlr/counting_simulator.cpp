@@ -284,7 +284,10 @@ bool CountingSimulator::listed_call(antlr4::TokenStream* input, std::size_t deci
     if (caller == nullptr) return false;
     const std::size_t first = input->LA(1);
     for (; call != calls_->end() && call->decision == decision; ++call) {
-        if (call->caller == caller->getRuleIndex() && call->unless_first != first) return true;
+        if (call->caller == caller->getRuleIndex() && call->unless_first != first &&
+            (call->only_first == 0 || call->only_first == first)) {
+            return true;
+        }
     }
     return false;
 }

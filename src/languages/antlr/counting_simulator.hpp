@@ -31,11 +31,13 @@ namespace zarnu_antlr {
 // A decision predicted with the parser's rule stack from its first token
 // where the rule that holds it was called from the rule `caller`, unless that
 // token is of the type `unless_first` (where the context-free look-ahead ends
-// soon and its DFA states are cached).
+// soon and its DFA states are cached), and, when `only_first` is set, only
+// where it is of that type.
 struct FullContextCall {
     std::size_t decision = 0;
     std::size_t caller = 0;
     std::size_t unless_first = 0;
+    std::size_t only_first = 0;
 };
 
 // The parser's prediction, counting the work of each prediction against the

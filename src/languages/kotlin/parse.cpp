@@ -226,7 +226,18 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // file reading. A statement that starts with a plain name (most of a
     // build script: `plugins { … }`, `implementation(…)`) keeps the
     // context-free prediction, which its cached states answer at once.
-    limits.full_context_calls = {{292, KotlinParser::RuleScript, KotlinParser::Identifier}};
+    // The same kind in a block (292 in `statements`) where the statement
+    // starts with a member's modifier: a function missing its closing brace
+    // reads the rest of its class as its statements, and `override fun …`
+    // or `private val …` read as above, to the end of the file, in every
+    // reading of the broken file (a third of the cost of a 9 KB file with
+    // one brace deleted). No valid local declaration takes these modifiers.
+    limits.full_context_calls = {{292, KotlinParser::RuleScript, KotlinParser::Identifier},
+                                 {292, KotlinParser::RuleStatements, 0, KotlinParser::OVERRIDE},
+                                 {292, KotlinParser::RuleStatements, 0, KotlinParser::PUBLIC},
+                                 {292, KotlinParser::RuleStatements, 0, KotlinParser::PRIVATE},
+                                 {292, KotlinParser::RuleStatements, 0, KotlinParser::PROTECTED},
+                                 {292, KotlinParser::RuleStatements, 0, KotlinParser::INTERNAL}};
     // The full-context predictions above depend on the rule stack, so no
     // DFA caches them: every file computed them again, and in a run over the
     // sample corpus they took about a third of the instructions. Kept for

@@ -861,6 +861,31 @@ TEST(KotlinParse, ScriptDeclarationWithANameLikeModifierIsPredictedWithItsRuleSt
     EXPECT_LT(10 * with_stack.largest_prediction, without.largest_prediction);
 }
 
+// A function missing its closing brace reads the rest of its class as its
+// statements. One that starts with a member's modifier (`override fun`,
+// `private val`) read to the context-free look-ahead as a name followed by
+// anything, to the end of the file; with the rule stack it is a declaration
+// at once, and the reports and trees are the same.
+TEST(KotlinParse, StatementWithAMembersModifierIsPredictedWithItsRuleStack) {
+    std::string text = "class A : B {\n  fun f() {\n    g()\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  override fun h" + n + "(a: Int) { c(a) { d -> e[d] } }\n  private val v" + n + " = " + n + "\n";
+    }
+    text += "}\n";
+    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
+    zarnu_antlr::ParseLimits context_free = limits;
+    context_free.full_context_calls.resize(1);
+    for (const bool script : {false, true}) {
+        SCOPED_TRACE(script ? "script" : "file");
+        zarnu_antlr::ParseBudget with_stack, without;
+        const std::string parsed = parse_text(text, script, limits, &with_stack);
+        EXPECT_EQ(parsed.rfind("line ", 0), 0u) << parsed.substr(0, 300);
+        EXPECT_EQ(parsed, parse_text(text, script, context_free, &without));
+        EXPECT_LT(10 * with_stack.largest_prediction, without.largest_prediction);
+    }
+}
+
 // Blank and comment-only lines between two statements: the predictions at
 // each line break would read to the end of the run, so a run cost time
 // quadratic in its length and a long one stopped at the work limit.
