@@ -181,6 +181,16 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // broken class the other way.
     limits.recovery_work_absolute = 100'000;
     limits.recovery_work_per_token = 2;
+    // A file whose brackets do not pair up needs no full-context reading to
+    // be read right, as no reading of it is valid; the reading only makes
+    // its error reports more exact, where it is cheap. With one bracket
+    // added or deleted, in 420 sample files (small and the 40 largest), more
+    // than half of those readings spent the whole bound in vain and read the
+    // file again, so that a small file with a stray bracket cost five to ten
+    // times the valid one. With a quarter of the bound for such files, 15
+    // of the 420 reports change: the first error is on the edited line in
+    // 258 files (262 before), as many functions are kept, and the 37 dearest
+    // files take a quarter fewer instructions.
     limits.recovery_work_absolute_unpaired = 25'000;
     // Reading a class with full context took 150 to 600 units a token in
     // the broken sample files; at 20 a token, an error more than about
