@@ -338,34 +338,24 @@ std::vector<std::int32_t> matching_brackets(TokenView tokens, const Brackets& br
     return match;
 }
 
-bool brackets_pair_up(TokenView tokens, const Brackets& brackets) {
+BracketNesting bracket_nesting(TokenView tokens, const Brackets& brackets) {
+    BracketNesting nesting;
     std::size_t depth = 0;
     for (const antlr4::Token* t : tokens) {
         if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
         const std::size_t type = t->getType();
         if (contains(brackets.open, type)) {
-            ++depth;
+            nesting.deepest = std::max(nesting.deepest, ++depth);
         } else if (contains(brackets.close, type)) {
-            if (depth == 0) return false;
-            --depth;
+            if (depth == 0) {
+                nesting.pair_up = false;
+            } else {
+                --depth;
+            }
         }
     }
-    return depth == 0;
-}
-
-std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets) {
-    std::size_t depth = 0;
-    std::size_t deepest = 0;
-    for (const antlr4::Token* t : tokens) {
-        if (t->getChannel() != antlr4::Token::DEFAULT_CHANNEL) continue;
-        const std::size_t type = t->getType();
-        if (contains(brackets.open, type)) {
-            deepest = std::max(deepest, ++depth);
-        } else if (depth != 0 && contains(brackets.close, type)) {
-            --depth;
-        }
-    }
-    return deepest;
+    if (depth != 0) nesting.pair_up = false;
+    return nesting;
 }
 
 std::size_t rules_for_brackets(std::size_t depth, const Brackets& brackets) {

@@ -55,16 +55,17 @@ std::vector<std::vector<antlr4::atn::ATNState*>> bracket_region_ends(const antlr
 // it.
 Brackets grammar_brackets(const antlr4::atn::ATN& atn, std::vector<std::size_t> open, std::vector<std::size_t> close);
 
-// The deepest nesting of `brackets` among `tokens` on the default channel: an
-// opening bracket one level deeper, a closing one a level out (never below
-// the top level).
-std::size_t deepest_bracket(TokenView tokens, const Brackets& brackets);
-
-// Whether every bracket among `tokens` on the default channel pairs up with
-// one of another place: each closing one with an opening one before it, each
+// How `brackets` nest among `tokens` on the default channel: the deepest
+// level (an opening bracket one level deeper, a closing one a level out,
+// never below the top level), and whether every bracket pairs up with one
+// of another place, each closing one with an opening one before it and each
 // opening one with a closing one after it (of any kind, as matching_brackets
 // pairs them).
-bool brackets_pair_up(TokenView tokens, const Brackets& brackets);
+struct BracketNesting {
+    std::size_t deepest = 0;
+    bool pair_up = true;
+};
+BracketNesting bracket_nesting(TokenView tokens, const Brackets& brackets);
 
 // For each token of `tokens` (by index) that opens a bracket on the default
 // channel, the index of the one that closes it; -1 for every other token

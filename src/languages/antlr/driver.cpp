@@ -111,14 +111,14 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
         budget.recovery_work_absolute = limits.recovery_work_absolute;
         budget.recovery_work_per_token = limits.recovery_work_per_token;
         budget.recovery_work = limits.recovery_work_before;
-        if (limits.recovery_work_absolute_unpaired != 0 &&
-            limits.recovery_work_absolute_unpaired < limits.recovery_work_absolute && !brackets.open.empty() &&
-            !brackets_pair_up(TokenView::of(tokens), brackets)) {
-            budget.recovery_work_absolute = limits.recovery_work_absolute_unpaired;
-        }
     }
+    const bool unpaired_bound = limits.recovery_work_absolute_unpaired != 0 &&
+                                limits.recovery_work_absolute_unpaired < budget.recovery_work_absolute;
+    BracketNesting nesting;
+    if (brackets.rules_per_level != 0 || unpaired_bound) nesting = bracket_nesting(TokenView::of(tokens), brackets);
+    if (unpaired_bound && !nesting.pair_up) budget.recovery_work_absolute = limits.recovery_work_absolute_unpaired;
     if (brackets.rules_per_level != 0 &&
-        rules_for_brackets(deepest_bracket(TokenView::of(tokens), brackets), brackets) > limits.max_rule_depth) {
+        rules_for_brackets(nesting.deepest, brackets) > limits.max_rule_depth) {
         budget.stop_reason = rule_depth_reason(limits.max_rule_depth);
         return budget.stop_reason;
     }

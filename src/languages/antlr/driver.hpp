@@ -37,7 +37,7 @@ struct ParseLimits {
     // on as past the limit. Zero: always tried.
     std::uint64_t recovery_work_least_per_token = 0;
     // The fixed part of that limit instead, when less, for a file whose
-    // brackets do not pair up (brackets_pair_up), which no reading of it
+    // brackets do not pair up (BracketNesting), which no reading of it
     // can parse without a syntax error: its recovering parse only reads its
     // errors, which the first attempt's predictions read about as well,
     // while a file that may be valid needs the full-context parse to read

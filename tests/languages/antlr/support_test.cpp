@@ -332,9 +332,10 @@ TEST(BracketDepth, DeepestNestingMatchesAndTheRulesItNeeds) {
             if (ch == 'h') owned.back()->setChannel(antlr4::Token::HIDDEN_CHANNEL);
             tokens.push_back(owned.back().get());
         }
-        EXPECT_EQ(zarnu_antlr::deepest_bracket(tokens, brackets), c.depth);
+        const zarnu_antlr::BracketNesting nesting = zarnu_antlr::bracket_nesting(tokens, brackets);
+        EXPECT_EQ(nesting.deepest, c.depth);
+        EXPECT_EQ(nesting.pair_up, c.pair_up);
         EXPECT_EQ(zarnu_antlr::matching_brackets(tokens, brackets), c.matches);
-        EXPECT_EQ(zarnu_antlr::brackets_pair_up(tokens, brackets), c.pair_up);
     }
     // One rule around the outermost bracket, three more per level inside.
     EXPECT_EQ(zarnu_antlr::rules_for_brackets(0, brackets), 0u);
