@@ -839,49 +839,44 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
     EXPECT_LT(2 * valid.largest_prediction, stepping.largest_prediction);
 }
 
-// A script's top-level declaration whose first modifier is also a name
-// (`public`, `data`, `internal`) could be that name, an expression, to a
-// context-free look-ahead that may go on with whatever follows a statement
-// anywhere, a class declaration too; it then read the whole class, a new DFA
-// state per token. The rule stack settles it at once, with the same tree.
-TEST(KotlinParse, ScriptDeclarationWithANameLikeModifierIsPredictedWithItsRuleStack) {
-    std::string text = "@Module(name = X.NAME)\npublic class A(x: Int) : B(x), C {\n";
+// A statement whose first modifier is also a name could be that name, an
+// expression, to a context-free look-ahead that may go on with whatever
+// follows a statement anywhere, a declaration too; it then read on to the
+// end of the class or the file, a new DFA state per token. The rule stack
+// settles it at once, with the same reports and trees: a script's top-level
+// declaration (`public`, `data`, `internal`), and the members of a class
+// read as statements of a function missing its closing brace (`override
+// fun`, `private val`), as a file and as a script.
+TEST(KotlinParse, StatementWithANameLikeModifierIsPredictedWithItsRuleStack) {
+    std::string script_class = "@Module(name = X.NAME)\npublic class A(x: Int) : B(x), C {\n";
+    std::string open_function = "class A : B {\n  fun f() {\n    g()\n";
     for (int i = 0; i < 40; ++i) {
-        text += "  private val v" + std::to_string(i) + " = f(" + std::to_string(i) + ")\n";
-        text += "  internal fun g" + std::to_string(i) + "(a: Int) = a + v" + std::to_string(i) + "\n";
+        const std::string n = std::to_string(i);
+        script_class += "  private val v" + n + " = f(" + n + ")\n  internal fun g" + n + "(a: Int) = a + v" + n + "\n";
+        open_function += "  override fun h" + n + "(a: Int) { c(a) { d -> e[d] } }\n  private val v" + n + " = " + n + "\n";
     }
-    text += "}\ndata class D(val y: Int)\nprintln(D(1))\n";
+    script_class += "}\ndata class D(val y: Int)\nprintln(D(1))\n";
+    open_function += "}\n";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        bool script;
+        const char* first_report;  // the start of the reports
+    };
+    const Case cases[] = {
+        {"a script's class", script_class, true, "0 errors "},
+        {"members after an open function, as a file", open_function, false, "line "},
+        {"members after an open function, as a script", open_function, true, "line "},
+    };
     zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
     zarnu_antlr::ParseLimits context_free = limits;
     context_free.full_context_calls.clear();
-    zarnu_antlr::ParseBudget with_stack, without;
-    const std::string parsed = parse_text(text, true, limits, &with_stack);
-    EXPECT_EQ(parsed.rfind("0 errors ", 0), 0u) << parsed;
-    EXPECT_EQ(parsed, parse_text(text, true, context_free, &without));
-    EXPECT_LT(10 * with_stack.largest_prediction, without.largest_prediction);
-}
-
-// A function missing its closing brace reads the rest of its class as its
-// statements. One that starts with a member's modifier (`override fun`,
-// `private val`) read to the context-free look-ahead as a name followed by
-// anything, to the end of the file; with the rule stack it is a declaration
-// at once, and the reports and trees are the same.
-TEST(KotlinParse, StatementWithAMembersModifierIsPredictedWithItsRuleStack) {
-    std::string text = "class A : B {\n  fun f() {\n    g()\n";
-    for (int i = 0; i < 40; ++i) {
-        const std::string n = std::to_string(i);
-        text += "  override fun h" + n + "(a: Int) { c(a) { d -> e[d] } }\n  private val v" + n + " = " + n + "\n";
-    }
-    text += "}\n";
-    zarnu_antlr::ParseLimits limits = zarnu_kotlin::kotlin_parse_limits();
-    zarnu_antlr::ParseLimits context_free = limits;
-    context_free.full_context_calls.resize(1);
-    for (const bool script : {false, true}) {
-        SCOPED_TRACE(script ? "script" : "file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         zarnu_antlr::ParseBudget with_stack, without;
-        const std::string parsed = parse_text(text, script, limits, &with_stack);
-        EXPECT_EQ(parsed.rfind("line ", 0), 0u) << parsed.substr(0, 300);
-        EXPECT_EQ(parsed, parse_text(text, script, context_free, &without));
+        const std::string parsed = parse_text(c.text, c.script, limits, &with_stack);
+        EXPECT_EQ(parsed.rfind(c.first_report, 0), 0u) << parsed.substr(0, 300);
+        EXPECT_EQ(parsed, parse_text(c.text, c.script, context_free, &without));
         EXPECT_LT(10 * with_stack.largest_prediction, without.largest_prediction);
     }
 }
