@@ -210,7 +210,7 @@ void write_string(std::string_view text, std::string& out) {
         std::size_t run = i;
         while (run < text.size()) {
             const auto c = static_cast<unsigned char>(text[run]);
-            if (c < 0x20 || c == '"' || c == '\\' || c == '#' || c >= 0x80) break;
+            if (c < 0x20 || c == '"' || c == '\\' || c == '#' || c >= 0x7F) break;
             ++run;
         }
         out.append(text.data() + i, run - i);
@@ -228,9 +228,10 @@ void write_string(std::string_view text, std::string& out) {
         if (c >= 0x80) {
             if (std::size_t len = utf8::sequence_length(text, i)) {
                 const char32_t code = utf8::decode(text, i, len);
-                // Marks that reorder the text shown around them, and line
-                // separators, as escapes of the same value.
-                if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x2028 ||
+                // C1 controls (a terminal's control sequences), marks that
+                // reorder the text shown around them, and line separators,
+                // as escapes of the same value.
+                if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x2028 ||
                     code == 0x2029) {
                     out += fmt_unicode_escape(code);
                 } else {

@@ -205,7 +205,9 @@ void write(const Value& value, std::string& out, bool pretty);
 
 // The value forms the writers use, for callers that print single values.
 // A string in quotes: quotation mark, backslash and control characters are
-// escaped; bytes that are not valid UTF-8 are written as U+FFFD.
+// escaped, and so are DEL, the C1 controls, the marks that reorder text, the
+// line and paragraph separators and the second "#" of "##[" (as \u escapes
+// of the same value); bytes that are not valid UTF-8 are written as U+FFFD.
 void write_string(std::string_view text, std::string& out);
 // The shortest decimal that reads back as the same double: plain notation
 // with a fraction when the decimal exponent lies in [-5, 15], otherwise

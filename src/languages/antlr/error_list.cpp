@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/debug_form.hpp"
+
 namespace zarnu_antlr {
 
 std::size_t ErrorList::Hash::operator()(const RecognitionError& e) const noexcept {
@@ -12,7 +14,10 @@ std::size_t ErrorList::Hash::operator()(const RecognitionError& e) const noexcep
 
 void ErrorList::syntaxError(antlr4::Recognizer*, antlr4::Token*, std::size_t line, std::size_t column,
                             const std::string& message, std::exception_ptr) {
-    RecognitionError error{message, line, column};
+    // The runtime quotes the offending text as it is in the source (a
+    // token's text may hold line breaks, terminal controls or a CI runner's
+    // command); the report keeps it on its one line, inert.
+    RecognitionError error{zarnu_core::escape_controls(message), line, column};
     if (unique_ && !seen_.insert(error).second) return;
     errors_.push_back(std::move(error));
 }

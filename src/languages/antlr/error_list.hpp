@@ -12,8 +12,8 @@
 
 namespace zarnu_antlr {
 
-// One error report of a generated lexer or parser: the runtime's message,
-// with the line (from 1) and column (from 0, in code points) it names.
+// One error report of a generated lexer or parser: the runtime's message
+// (escaped, see escape_controls), with the line (from 1) and column (from 0, in code points) it names.
 struct RecognitionError {
     std::string message;
     std::size_t line = 0;
