@@ -59,6 +59,16 @@ bool without_symbolic_links(zarnu_git::ChangedFile& file, const SideTest& is_lin
     return true;
 }
 
+void statuses_from_revisions(std::vector<zarnu_git::ChangedFile>& files, const SideTest& exists) {
+    using zarnu_git::ChangeStatus;
+    std::erase_if(files, [&](zarnu_git::ChangedFile& file) {
+        const bool before = exists(Side::Baseline, file.path);
+        const bool after = exists(Side::Current, file.path);
+        file.status = before && after ? ChangeStatus::Modified : before ? ChangeStatus::Deleted : ChangeStatus::Added;
+        return !before && !after;
+    });
+}
+
 zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     DiffRun run;
     run.ci = ci::detect_github_actions();
@@ -75,11 +85,15 @@ zarnu_git::GitResult<DiffRun> run_diff_inner(const DiffOpts& opts) {
     run.base_revision = base_revision(opts, ctx, repo);
     run.baseline_label = baseline_label(repo, run.base_revision);
 
-    // A push names its files in the payload; explicit revisions ask for the
-    // tree diff between them.
+    // A push names its files in the payload (what each is comes from the
+    // revisions: a forced push's payload may call a file that was there
+    // before "added"); explicit revisions ask for the tree diff between them.
     std::vector<zarnu_git::ChangedFile> changed;
     if (ctx && ctx->event_name == "push" && ctx->push_changed_files && !opts.from && !opts.to) {
         changed = *ctx->push_changed_files;
+        statuses_from_revisions(changed, [&](Side side, std::string_view path) {
+            return zarnu_git::blob_size(repo, side == Side::Baseline ? run.base_revision : run.head_revision, path).ok();
+        });
     } else {
         auto listed = zarnu_git::changed_files(repo, run.base_revision, run.head_revision);
         if (!listed.ok()) return make_err(std::move(listed).error());

@@ -105,6 +105,13 @@ using SideTest = std::function<bool(Side, std::string_view path)>;
 // between a link and a file becomes the file's addition or deletion.
 bool without_symbolic_links(zarnu_git::ChangedFile& file, const SideTest& is_link);
 
+// A push payload's list of files, each given the status the two revisions
+// show (`exists` says whether a side's revision holds the path): a file the
+// baseline holds is compared with it, whatever the payload calls it, and a
+// file neither revision holds (added and removed again within the push) is
+// dropped.
+void statuses_from_revisions(std::vector<zarnu_git::ChangedFile>& files, const SideTest& exists);
+
 // The bytes of a path at one side's revision.
 using SideReader = std::function<zarnu_git::GitResult<std::string>(Side, std::string_view path)>;
 // The stored size of one side of a file (0 when it cannot be told), to start

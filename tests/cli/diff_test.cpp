@@ -497,6 +497,19 @@ TEST_F(DiffInActions, APushComparesEachFileWithItsStateBeforeThePush) {
     EXPECT_THAT(fallback.out, HasSubstr("| a.c | 5 (HEAD~1: 4) 🔴 |\n"));
 }
 
+// A forced push's payload may call a file that was there before "added" (or
+// name one that neither side holds): the revisions say what it is.
+TEST_F(DiffInActions, APushPayloadDoesNotOverrideTheRepository) {
+    repo_.write("a.c", c_function(5));
+    repo_.commit("forced");
+    const std::string payload = R"({"before": ")" + base_ + R"(", "commits": [
+        {"added": ["a.c", "gone.c"]}]})";
+    RunResult r = run("push", payload);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(row_paths(r.out), std::vector<std::string>{"a.c"});
+    EXPECT_THAT(r.out, HasSubstr("| a.c | 7 (" + base_ + ": 3) 🔴 |\n"));
+}
+
 TEST_F(DiffInActions, AMissingOrMalformedPayloadLeavesItsItemsOut) {
     repo_.write("b.c", c_function(2));
     repo_.commit("change");

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -620,6 +621,22 @@ TEST(DiffSelection, SymbolicLinkSidesAreNoFiles) {
             EXPECT_EQ(file.status, c.after);
         }
     }
+}
+
+TEST(DiffSelection, PushedFilesTakeTheirStatusFromTheRevisions) {
+    using S = ChangeStatus;
+    // Payload status, whether the baseline and the current revision hold
+    // the file.
+    std::vector<ChangedFile> files = {{"kept.c", S::Added},   {"new.c", S::Modified}, {"old.c", S::Added},
+                                      {"neither.c", S::Added}, {"same.c", S::Modified}, {"del.c", S::Deleted}};
+    const std::set<std::string> base = {"kept.c", "old.c", "same.c", "del.c"};
+    const std::set<std::string> head = {"kept.c", "new.c", "same.c"};
+    diff::statuses_from_revisions(files, [&](Side side, std::string_view path) {
+        return (side == Side::Baseline ? base : head).contains(std::string(path));
+    });
+    const std::vector<ChangedFile> want = {{"kept.c", S::Modified}, {"new.c", S::Added},   {"old.c", S::Deleted},
+                                           {"same.c", S::Modified}, {"del.c", S::Deleted}};
+    EXPECT_EQ(files, want);
 }
 
 // ---------------------------------------------------------- documents
