@@ -20,13 +20,15 @@ bool is_direction_or_line_mark(char32_t c) {
 
 enum class Escape : std::uint8_t {
     Controls,      // control characters and undecodable bytes
-    Quoted,        // the same, and double quotes and backslashes
-    BytesOnly,     // undecodable bytes only
+    Name,          // the same, and backslashes
+    Quoted,        // the same, and double quotes too
+    BytesOnly,     // undecodable bytes and backslashes only
 };
 
 // Appends `text` escaped as `mode` says.
 void append_escaped(std::string& out, std::string_view text, Escape mode) {
     const bool quoted = mode == Escape::Quoted;
+    const bool backslash = quoted || mode == Escape::Name || mode == Escape::BytesOnly;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t len = utf8::sequence_length(text, i);
         if (len == 0) {
@@ -35,6 +37,7 @@ void append_escaped(std::string& out, std::string_view text, Escape mode) {
             continue;
         }
         if (mode == Escape::BytesOnly) {
+            if (text[i] == '\\') out += '\\';
             out.append(text.substr(i, len));
             i += len;
             continue;
@@ -42,9 +45,12 @@ void append_escaped(std::string& out, std::string_view text, Escape mode) {
         const char32_t c = utf8::decode(text, i, len);
         switch (c) {
             case U'"':
-            case U'\\':
                 if (quoted) out += '\\';
-                out += static_cast<char>(c);
+                out += '"';
+                break;
+            case U'\\':
+                if (backslash) out += '\\';
+                out += '\\';
                 break;
             case U'\n': out += "\\n"; break;
             case U'\r': out += "\\r"; break;
@@ -79,8 +85,15 @@ std::string escape_controls(std::string_view text) {
     return out;
 }
 
-std::string escape_invalid_utf8(std::string_view text) {
-    if (utf8::is_valid(text)) return std::string(text);
+std::string escape_name(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_escaped(out, text, Escape::Name);
+    return out;
+}
+
+std::string escape_name_bytes(std::string_view text) {
+    if (utf8::is_valid(text) && text.find('\\') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     append_escaped(out, text, Escape::BytesOnly);

@@ -19,10 +19,16 @@ namespace zarnu_core {
 // two forms of a CI workflow command).
 std::string escape_controls(std::string_view text);
 
-// `text` with only its undecodable bytes escaped as above ("\xFF"): valid
-// UTF-8 comes back unchanged, and two names that differ only in such bytes
-// stay apart where the text must be UTF-8 (a JSON string).
-std::string escape_invalid_utf8(std::string_view text);
+// A name (a path, a branch) shown as `escape_controls` shows text, with each
+// backslash doubled as well, so that two names never show the same: a name
+// holding a backslash and "n" does not look like one holding a line feed.
+// A name without a backslash shows as `escape_controls` shows it.
+std::string escape_name(std::string_view text);
+
+// A name where the text must be UTF-8 (a JSON string): its undecodable bytes
+// escaped as above ("\xFF") and, so that no name reads as another's escape,
+// each backslash doubled; any other valid UTF-8 comes back unchanged.
+std::string escape_name_bytes(std::string_view text);
 
 // A path's (or any text's) debug form: in double quotes, with quotes and
 // backslashes escaped as well as the control characters above.

@@ -125,7 +125,7 @@ json::Object diff_json_document(const std::vector<FileDiff>& rows) {
             metrics.emplace_back(std::move(m));
         }
         json::Object entry;
-        entry.push_back("path", zarnu_core::escape_invalid_utf8(row.path));
+        entry.push_back("path", zarnu_core::escape_name_bytes(row.path));
         entry.push_back("metrics", std::move(metrics));
         entry.push_back("is_new", row.is_new);
         entry.push_back("is_deleted", row.is_deleted);
@@ -148,7 +148,7 @@ void add_markdown_documents(json::Object& document, const std::vector<docs::DocD
     entries.reserve(documents.size());
     for (const docs::DocDiffFile& doc : documents) {
         json::Object entry;
-        entry.push_back("path", zarnu_core::escape_invalid_utf8(doc.path));
+        entry.push_back("path", zarnu_core::escape_name_bytes(doc.path));
         entry.push_back("is_new", doc.is_new);
         entry.push_back("is_deleted", doc.is_deleted);
         entry.push_back("base", zarnu_markdown::to_json(doc.baseline));

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/debug_form.hpp"
 #include "core/json.hpp"
 #include "core/json_forms.hpp"
 #include "report/metrics_json.hpp"
@@ -34,7 +33,7 @@ js::Value diagnostic_value(const zarnu_core::ParseDiagnostic& d) {
     o.reserve(4);
     o.insert("severity", zarnu_core::to_text(d.severity));
     o.insert("code", d.code);
-    o.insert("message", zarnu_core::escape_controls(d.message));
+    o.insert("message", d.message);
     if (d.span) {
         zarnu_core::add_span_member(o, *d.span);
     } else {

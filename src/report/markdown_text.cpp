@@ -17,9 +17,9 @@ constexpr std::string_view kZeroWidthSpace = "&#8203;";
 
 // Valid UTF-8 on one line, escaped as in log records: line breaks and other
 // control characters (a terminal's escape sequences) as escapes ("\n"),
-// undecodable bytes as "\xE9", so that two names that differ only there
-// still read apart.
-std::string one_line(std::string_view text) { return zarnu_core::escape_controls(text); }
+// undecodable bytes as "\xE9", and a backslash doubled, so that two names
+// never read the same.
+std::string one_line(std::string_view text) { return zarnu_core::escape_name(text); }
 
 // "GH-12" at the start of a word, which the code host links to an issue.
 bool starts_issue_reference(std::string_view text, std::size_t i) {

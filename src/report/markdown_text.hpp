@@ -11,8 +11,8 @@ namespace zarnu_report::markdown_text {
 
 // For a table cell, or running text that holds no other "*", "~" or "$".
 // Bytes that are not UTF-8, line breaks and other control characters become
-// escapes as in log records ("\xE9", "\n", "\u{1b}", see escape_controls),
-// each shown with its backslash; "\", "&",
+// escapes as in log records ("\xE9", "\n", "\u{1b}", see escape_name, which
+// also doubles a backslash of the text), each shown with its backslash; "\", "&",
 // "|", "`", "<", "[", "]", a "_" that is not between two letters or digits,
 // and "*", "~" and "$" when the text holds more than one of that character
 // get a backslash. A zero-width space follows "@" (no mention or e-mail

@@ -67,7 +67,7 @@ std::string render_json(const zarnu_core::TopOffendersReport& report) {
             metrics.emplace_back(std::move(m));
         }
         json::Object record;
-        record.insert("path", zarnu_core::escape_invalid_utf8(f.path));
+        record.insert("path", zarnu_core::escape_name_bytes(f.path));
         record.insert("metrics", std::move(metrics));
         list.emplace_back(std::move(record));
     }

@@ -793,21 +793,25 @@ TEST(DiffCommand, NamesThatDifferOnlyInOddBytesStayApart) {
     repo.init();
     repo.write("keep.c", "int k;\n");
     repo.commit("base");
-    const std::vector<std::string> names = {"c\xe9.py", "c\xe8.py", "a\nb.py", "a b.py", "a\tb.py"};
+    // The last two hold a backslash: they show apart from the escapes.
+    const std::vector<std::string> names = {"c\xe9.py", "c\xe8.py", "a\nb.py", "a b.py", "a\tb.py", "c\\xE9.py",
+                                            "a\\nb.py"};
     for (std::size_t i = 0; i < names.size(); ++i) repo.write(names[i], "x = " + std::to_string(i) + "\n");
     repo.commit("head");
     RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> rows = row_paths(r.out);
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<std::string>{"a b.py", "a\\\\nb.py", "a\\\\tb.py", "c\\\\xE8.py", "c\\\\xE9.py"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a b.py", "a\\\\\\\\nb.py", "a\\\\nb.py", "a\\\\tb.py", "c\\\\\\\\xE9.py",
+                                              "c\\\\xE8.py", "c\\\\xE9.py"}));
     RunResult json = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic", "-O", "json"});
     EXPECT_EQ(json.status, 0) << json.err;
     std::vector<std::string> paths;
     const auto doc = nlohmann::json::parse(json.out);
     for (const auto& entry : doc["source_code"]) paths.push_back(entry["path"]);
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{"a\tb.py", "a\nb.py", "a b.py", "c\\xE8.py", "c\\xE9.py"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"a\tb.py", "a\nb.py", "a b.py", "a\\\\nb.py", "c\\\\xE9.py", "c\\xE8.py",
+                                               "c\\xE9.py"}));
 }
 
 TEST(DiffCommand, RepositoryTextCannotBreakTheComment) {

@@ -109,7 +109,9 @@ TEST(JsonWriter, StringEscapes) {
         {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
         {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
         {"\x0b\x1b", R"("\u000b\u001b")"},
-        {"\x7f", "\"\x7f\""},
+        // DEL and the C1 controls (U+0085, U+009B: a line break and a
+        // terminal's control sequence introducer) as escapes too.
+        {"\x7f\xc2\x85\xc2\x9b\xc2\xa0", "\"\\u007f\\u0085\\u009b\xc2\xa0\""},
         {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80\""},
         {"\xe2\x80\x93", "\"\xe2\x80\x93\""},
         // Bytes that are not UTF-8 become U+FFFD, one per maximal invalid part.

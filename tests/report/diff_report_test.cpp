@@ -124,7 +124,11 @@ TEST(DiffReport, RepositoryTextIsEscapedAndOrdinaryNamesStayAsTheyAre) {
         {"*a*/~b~/$c$", "\\*a\\*/\\~b\\~/\\$c\\$", "`*a*/~b~/$c$`"},
         {"HEAD~1", "HEAD~1", "`HEAD~1`"},
         {"a*b/c$d.c", "a*b/c$d.c", "`a*b/c$d.c`"},
-        {"a\\|b", "a\\\\\\|b", "`a\\|b`"},
+        // A backslash of the name is doubled before the Markdown escapes,
+        // so that no name shows as another's escape.
+        {"a\\|b", "a\\\\\\\\\\|b", "`a\\\\|b`"},
+        {"caf\\xe9", "caf\\\\\\\\xe9", "`caf\\\\xe9`"},
+        {"one\\ntwo", "one\\\\\\\\ntwo", "`one\\\\ntwo`"},
         {"&#64;x", "\\&#&#8203;64;x", "`&#64;x`"},
         // Line breaks and bytes that are not UTF-8 escaped as in log
         // records, so that names differing only there stay apart.
