@@ -16,6 +16,7 @@
 #include "engine/ci_context.hpp"
 #include "engine/diff_opts.hpp"
 #include "engine/glob.hpp"
+#include "engine/log.hpp"
 #include "engine/metric_selector.hpp"
 #include "engine/registry.hpp"
 #include "git/repository.hpp"
@@ -124,6 +125,23 @@ using SideSizer = std::function<std::uint64_t(Side, std::string_view path)>;
 // `*absent` (when given); a file too large otherwise a warning.
 std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed,
                                      bool too_large_fails, bool* absent);
+
+// A deletion needs no analysis of what is gone: while one lives for the
+// baseline side of a deleted file, that side's failures are logged as
+// warnings and set `failed` here, not the run's flag. For any other side
+// `failed` is the run's flag.
+class GoneSide {
+public:
+    GoneSide(const zarnu_git::ChangedFile& file, Side side, bool& run_failed);
+    GoneSide(const GoneSide&) = delete;
+    GoneSide& operator=(const GoneSide&) = delete;
+
+    bool& failed;
+
+private:
+    bool own_failed_ = false;
+    std::optional<log::ErrorsAsWarnings> warnings_;
+};
 
 // Calls `side_work(i, side, failed)` for both sides of files 0 to `count` - 1
 // on a pool of `jobs` threads (the usable CPUs when absent), a file's

@@ -78,6 +78,11 @@ void note_lfs_pointer(Side side, std::string_view path) {
               side_word(side), path);
 }
 
+GoneSide::GoneSide(const zarnu_git::ChangedFile& file, Side side, bool& run_failed)
+    : failed(file.status == zarnu_git::ChangeStatus::Deleted && side == Side::Baseline ? own_failed_ : run_failed) {
+    if (&failed == &own_failed_) warnings_.emplace();
+}
+
 std::optional<std::string> read_side(const SideReader& read, Side side, std::string_view path, bool& failed,
                                      bool too_large_fails, bool* absent) {
     auto bytes = read(side, path);
@@ -273,15 +278,16 @@ Comparison compare_source_files(const std::vector<SourceChange>& files,
         std::unique_ptr<zarnu_core::LanguageAnalyzer> analyzer = registry.analyzer_for(change.language);
         if (!analyzer) return;
         const int s = static_cast<int>(side);
-        std::optional<std::string> bytes = read_side(read, side, change.file.path, failed, true, &absent[i][s]);
+        const GoneSide gone(change.file, side, failed);
+        std::optional<std::string> bytes = read_side(read, side, change.file.path, gone.failed, true, &absent[i][s]);
         if (!bytes) return;
         if (is_lfs_pointer(*bytes)) {
             note_lfs_pointer(side, change.file.path);
             pointer[i][s] = true;
             return;
         }
-        std::optional<zarnu_core::MetricSpace> root =
-            analyze_blob(std::move(*bytes), side, change.file.path, *analyzer, options, failed, &syntax_errors[i][s]);
+        std::optional<zarnu_core::MetricSpace> root = analyze_blob(std::move(*bytes), side, change.file.path, *analyzer,
+                                                                   options, gone.failed, &syntax_errors[i][s]);
         if (root) sides[i][s] = read_selected(*root, selectors_for(change));
     }, analyzer_failed, size ? std::function<std::uint64_t(std::size_t)>([&](std::size_t i) {
         return registry.analyzer_for(files[i].language) ? change_cost(files[i].file, size) : 0;

@@ -73,7 +73,8 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         if (side == Side::Baseline && file.status == zarnu_git::ChangeStatus::Added) return;
         if (side == Side::Current && file.status == zarnu_git::ChangeStatus::Deleted) return;
         const int s = static_cast<int>(side);
-        std::optional<std::string> bytes = read_side(read, side, file.path, failed, true, &absent[i][s]);
+        const GoneSide gone(file, side, failed);
+        std::optional<std::string> bytes = read_side(read, side, file.path, gone.failed, true, &absent[i][s]);
         if (!bytes) return;
         if (is_lfs_pointer(*bytes)) {
             note_lfs_pointer(side, file.path);
@@ -83,7 +84,7 @@ std::vector<DocDiffFile> compare_markdown_files(const std::vector<zarnu_git::Cha
         // As for source files: text that is not UTF-8 is not measured.
         if (!zarnu_core::utf8::is_valid(*bytes)) {
             log::error(kDiffTarget, "Skipping {} for {}: not valid UTF-8", side_word(side), file.path);
-            failed = true;
+            gone.failed = true;
             return;
         }
         const std::string& text = *bytes;

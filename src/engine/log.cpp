@@ -26,6 +26,8 @@ Config g_config;  // guarded by g_mutex
 std::atomic<bool> g_error_logged{false};
 // The text of the innermost HeldRecords of this thread, if any.
 thread_local std::string* t_held = nullptr;
+// Whether an ErrorsAsWarnings of this thread lives.
+thread_local bool t_errors_as_warnings = false;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -187,6 +189,10 @@ void write(Level level, std::string_view target, std::string_view message) {
 
 HeldRecords::HeldRecords() noexcept : previous_(t_held) { t_held = &text_; }
 HeldRecords::~HeldRecords() { t_held = previous_; }
+
+ErrorsAsWarnings::ErrorsAsWarnings() noexcept : previous_(t_errors_as_warnings) { t_errors_as_warnings = true; }
+ErrorsAsWarnings::~ErrorsAsWarnings() { t_errors_as_warnings = previous_; }
+bool errors_as_warnings() noexcept { return t_errors_as_warnings; }
 
 void write_held(std::string_view records) {
     if (records.empty()) return;

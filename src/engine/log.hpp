@@ -63,6 +63,21 @@ private:
     std::string* previous_;
 };
 
+// While one lives, the error records of its thread are written as warnings
+// and do not count as errors logged: for work whose failure does not fail
+// the run (the old side of a deleted file). Scopes nest.
+class ErrorsAsWarnings {
+public:
+    ErrorsAsWarnings() noexcept;
+    ~ErrorsAsWarnings();
+    ErrorsAsWarnings(const ErrorsAsWarnings&) = delete;
+    ErrorsAsWarnings& operator=(const ErrorsAsWarnings&) = delete;
+
+private:
+    bool previous_;
+};
+bool errors_as_warnings() noexcept;
+
 // Writes records kept earlier, as they are.
 void write_held(std::string_view records);
 // Writes one record if the filter lets it through.
@@ -77,6 +92,7 @@ namespace detail {
 void note_error() noexcept;
 template <typename... A>
 void emit(Level level, std::string_view target, fmt::format_string<A...> format, A&&... args) {
+    if (level == Level::Error && errors_as_warnings()) level = Level::Warn;
     if (level == Level::Error) note_error();
     if (enabled(level, target)) write(level, target, fmt::format(format, std::forward<A>(args)...));
 }

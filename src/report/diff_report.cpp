@@ -36,7 +36,8 @@ std::string cell(const MetricDiff& d, std::string_view baseline_label) {
     const std::string current = side_text(d.current, d.current_failed, d.current_syntax_errors);
     const std::string baseline = side_text(d.baseline, d.baseline_failed, d.baseline_syntax_errors);
     if (d.is_new) return fmt::format("{} 🆕", current);
-    if (d.is_deleted && d.baseline_failed) return fmt::format("0 (was: {})", baseline);
+    // A deleted file whose old side could not be analysed: no comparison.
+    if (d.is_deleted && d.baseline_failed) return fmt::format("deleted (was: {})", baseline);
     if (d.is_deleted) return fmt::format("0 (was: {}) {}", baseline, marker(d));
     if (d.current_failed && d.baseline_failed) return current;
     if (d.current_failed || d.baseline_failed) return fmt::format("{} ({}: {})", current, baseline_label, baseline);

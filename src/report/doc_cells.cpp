@@ -70,7 +70,7 @@ std::string Cell::render(std::string_view base_label) const {
                                                                : format_value(current, format);
         const std::string before = baseline_failed ? std::string(kNotAnalysed) : format_value(baseline, format);
         if (is_new) return now + " 🆕";
-        if (is_removed) return fmt::format("0 (was: {})", before);
+        if (is_removed) return fmt::format("deleted (was: {})", before);
         if (current_failed && baseline_failed) return now;
         return fmt::format("{} ({}: {})", now, base_label, before);
     }

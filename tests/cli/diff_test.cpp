@@ -213,10 +213,10 @@ RunResult zarnu_within(const ScratchRepo& repo, const std::vector<std::string>& 
 }
 
 TEST(DiffCommand, UnreadableAttributeFilesAreWarningsNotFailures) {
-    const std::string long_name = std::string(300, 'n') + "/x.c";
+    const std::string long_name = std::string(300, 'n') + "/x.txt";
     std::string deep;
     for (int i = 0; i < 3000; ++i) deep += "d/";
-    deep += "x.c";
+    deep += "x.txt";
     struct Case {
         std::string name;
         std::string file;     // the attribute file warned about
@@ -272,8 +272,13 @@ TEST(DiffCommand, UnreadableAttributeFilesAreWarningsNotFailures) {
         }
         std::vector<std::string> env = {"ZARNU_LOG=warn"};
         if (c.name == "long name" || c.name == "deep") {
-            // Paths no work tree can hold, named by a push.
+            // Paths no work tree can hold, committed through the index and
+            // named by a push (of no language: no row).
             const std::string path = c.name == "deep" ? deep : long_name;
+            std::string blob = repo.git({"hash-object", "-w", "src/a.c"});
+            blob.pop_back();
+            repo.git({"update-index", "--add", "--cacheinfo", "100644," + blob + "," + path});
+            repo.git({"commit", "-q", "-m", "unreadable paths"});
             const fs::path event = repo.root() / "event.json";
             std::ofstream(event) << R"({"before": ")" << base << R"(", "commits": [{"modified": [")" << path
                                  << R"(", "src/a.c", "src/x.gen.c"]}]})";
@@ -786,6 +791,29 @@ TEST(DiffCommand, GitLfsPointersAreNotCompared) {
     }
 }
 
+// A deletion needs no analysis of what is gone: an old side that cannot be
+// analysed (not UTF-8, syntax errors) is a warning, the row says deleted and
+// the status stays.
+TEST(DiffCommand, ADeletedFileNeedsNoAnalysisOfItsOldSide) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("lat_del.c", "/* caf\xe9 */\n" + c_function(2));
+    repo.write("lat_del.md", "# caf\xe9\n");
+    repo.write("broken.py", "def f(:\n    if a: return 1\n");
+    repo.commit("base");
+    for (const char* path : {"lat_del.c", "lat_del.md", "broken.py"}) repo.remove(path);
+    repo.commit("head");
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"}, {"ZARNU_LOG=warn"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("| lat_del.c | deleted (was: not analysed) |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| broken.py | 0 (was: 3 ¹) 🟢 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| `lat_del.md` | deleted (was: not analysed) | deleted (was: not analysed) |"));
+    EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] Skipping baseline for lat_del.c: not valid UTF-8\n"));
+    EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] Skipping baseline for lat_del.md: not valid UTF-8\n"));
+    EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] broken.py (baseline): python.syntax_error: "));
+    EXPECT_THAT(r.err, Not(HasSubstr("ERROR")));
+}
+
 // Names that differ only in bytes that are not UTF-8, in a line feed or a
 // tab against a space, keep apart in the comment and in the JSON document.
 TEST(DiffCommand, NamesThatDifferOnlyInOddBytesStayApart) {
@@ -826,7 +854,7 @@ TEST(DiffCommand, RepositoryTextCannotBreakTheComment) {
     RunResult r = repo.zarnu({"diff", "--from", "x`y|z@w", "-M", "cyclomatic"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Summary (`` x`y|z@w ``..`HEAD`)\n"));
-    EXPECT_THAT(r.out, HasSubstr("| a\\|b\\`c\\<d>@&#8203;e\\[f\\](g)\\\\h.c | 4 (x\\`y\\|z@&#8203;w: 3) 🔴 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("| a\\|b\\`c\\<d>@&#8203;e\\[f\\](g)\\\\\\\\h.c | 4 (x\\`y\\|z@&#8203;w: 3) 🔴 |\n"));
 }
 
 TEST(DiffCommand, AnOutputThatCannotBeWrittenIsNoSuccess) {

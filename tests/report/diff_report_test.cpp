@@ -233,7 +233,7 @@ TEST(DiffReport, SidesNotAnalysedShowNoValueAndNoMarker) {
         {"baseline", false, false, true, false, 5, 0, "5 (main~1: not analysed)"},
         {"both", false, false, true, true, 0, 0, "not analysed"},
         {"new", true, false, false, true, 0, 0, "not analysed 🆕"},
-        {"deleted", false, true, true, false, 0, 0, "0 (was: not analysed)"},
+        {"deleted", false, true, true, false, 0, 0, "deleted (was: not analysed)"},
         {"neither", false, false, false, false, 0, 3, "0 (main~1: 3) 🟢"},
     };
     const std::vector<MetricSelector> columns = {{"cyclomatic", "Cyclomatic", false}};

@@ -206,7 +206,7 @@ TEST(DocValues, CellFormsInOrderOfPrecedence) {
         {false, false, true, false, CellState::BelowThreshold, "— ² (main: not analysed)"},
         {false, false, true, true, CellState::Value, "not analysed"},
         {true, false, false, true, CellState::Value, "not analysed 🆕"},
-        {false, true, true, false, CellState::Value, "0 (was: not analysed)"},
+        {false, true, true, false, CellState::Value, "deleted (was: not analysed)"},
     };
     for (const Failed& f : failed) {
         Cell c = cell(1234, 1200, ValueFormat::Thousands, Marker::Regressed);

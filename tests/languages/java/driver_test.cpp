@@ -87,7 +87,7 @@ TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
         {"one stray token before a class is deleted", "int class A {}",
          "line 1:0 extraneous input 'int' expecting " + kUnitStart + "\n", "ok"},
         {"a character no token starts", "class A {}\n\n# \n", "line 3:0 token recognition error at: '#'\n", "ok"},
-        {"a control character", "class A {\x01}", "line 1:9 token recognition error at: '\x01'\n", "ok"},
+        {"a control character", "class A {\x01}", "line 1:9 token recognition error at: '\\u{1}'\n", "ok"},
         {"missing ';' before '}'", in_method("int x = 1"), "line 1:31 missing ';' at '}'\n", "ok"},
         {"missing ')' before ';'", in_method("x = (a + b;"), "line 1:31 missing ')' at ';'\n", "ok"},
         {"missing identifier, a token-set match", "class { }", "line 1:6 missing " + kIdentifier + " at '{'\n",
@@ -101,8 +101,9 @@ TEST(JavaParseDriver, ErrorLinesAndOutcomes) {
         {"two tokens missing at the end cannot both be conjured", "class A { void f() {",
          "line 1:20 mismatched input '<EOF>' expecting " + kBlockStatement + "\nline 1:20 missing '}' at '<EOF>'\n",
          "ok"},
-        {"a line break stays raw in a mismatch", "package \"\"\"\nx\"\"\";",
-         "line 1:8 mismatched input '\"\"\"\nx\"\"\"' expecting " + kIdentifier + "\n", "ok"},
+        // Quoted source text is escaped: the report stays on its one line.
+        {"a line break is escaped in a mismatch", "package \"\"\"\nx\"\"\";",
+         "line 1:8 mismatched input '\"\"\"\\nx\"\"\"' expecting " + kIdentifier + "\n", "ok"},
         {"invalid UTF-8 reads as U+FFFD", "class A { String s = \"\xFE\"; }", "", "ok"},
     };
     for (const Case& c : cases) {

@@ -144,10 +144,10 @@ TEST(JavaLexer, TextNoTokenMatchesIsReportedAndSkipped) {
     const Case cases[] = {
         {"a #b", {{"token recognition error at: '#'", 1, 2}}, "IDENTIFIER(a) IDENTIFIER(b)"},
         {"x \\u0041", {{"token recognition error at: '\\'", 1, 2}}, "IDENTIFIER(x) IDENTIFIER(u0041)"},
-        {"\v;", {{"token recognition error at: '\v'", 1, 0}}, "SEMI(;)"},
+        {"\v;", {{"token recognition error at: '\\u{b}'", 1, 0}}, "SEMI(;)"},
         // An unclosed string: one error through the line feed, then the next line.
         {"s = \"abc\nx;", {{"token recognition error at: '\"abc\\n'", 1, 4}}, "IDENTIFIER(s) ASSIGN(=) IDENTIFIER(x) SEMI(;)"},
-        {std::string("a\0b", 3), {{std::string("token recognition error at: '\0'", 31), 1, 1}}, "IDENTIFIER(a) IDENTIFIER(b)"},
+        {std::string("a\0b", 3), {{"token recognition error at: '\\0'", 1, 1}}, "IDENTIFIER(a) IDENTIFIER(b)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
