@@ -11,12 +11,19 @@ namespace zarnu_core {
 namespace {
 
 thread_local ParserConsole* t_console = nullptr;
+thread_local std::size_t t_lines_before = 0;
 
 }  // namespace
 
 ParserConsole::ParserConsole(Handler handler) : handler_(std::move(handler)), outer_(t_console) { t_console = this; }
 
 ParserConsole::~ParserConsole() { t_console = outer_; }
+
+ParserConsole::LinesAfter::LinesAfter(std::size_t lines) noexcept : previous_(t_lines_before) { t_lines_before = lines; }
+
+ParserConsole::LinesAfter::~LinesAfter() { t_lines_before = previous_; }
+
+std::size_t ParserConsole::lines_before() noexcept { return t_lines_before; }
 
 void ParserConsole::write(std::string_view lines) {
     if (lines.empty()) return;

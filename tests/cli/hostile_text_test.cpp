@@ -28,8 +28,9 @@ const std::string kCommandsShown = "x\\n::add-mask::HEAD\\n::error title=Injecte
 const std::string kTerminal = "e\x1b]0;pwned\x07\x1b[2Jz";
 const std::string kTerminalShown = "e\\u{1b}]0;pwned\\u{7}\\u{1b}[2Jz";
 
-// Standard error holds whole lines, none of which begins with "::", and no
-// control character but the line feeds.
+// Standard error holds whole lines, none of which begins with "::" (after
+// blanks) or holds "##[", and no control character but the line feeds, nor
+// a mark that reorders text or ends a line.
 void expect_safe(const std::string& err, const std::string& what) {
     EXPECT_TRUE(err.empty() || err.back() == '\n') << what << ": " << err;
     const bool controls = std::any_of(err.begin(), err.end(), [](char c) {
@@ -37,8 +38,14 @@ void expect_safe(const std::string& err, const std::string& what) {
         return (b < 0x20 && c != '\n') || b == 0x7f;
     });
     EXPECT_FALSE(controls) << what << ": " << err;
+    for (const char* mark : {"##[", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x81\xA6"}) {
+        EXPECT_EQ(err.find(mark), std::string::npos) << what << ": " << err;
+    }
     std::istringstream lines(err);
-    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("::")) << what << ": " << line;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.substr(std::min(line.size(), line.find_first_not_of(" \t"))).starts_with("::"))
+            << what << ": " << line;
+    }
 }
 
 // A Kotlin text whose parser reports quote the escape sequences.
@@ -104,7 +111,7 @@ TEST(HostileText, DiffLogsAndComment) {
                                      ".py (current): python.syntax_error: "));
         EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] " + kTerminalShown + ".py (current): "));
         EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_languages::antlr] " + kTerminalShown +
-                                     ".md (current): line 1:9 token recognition error at: '\\u{1b}'"));
+                                     ".md (current): line 4:9 token recognition error at: '\\u{1b}'"));
         expect_safe(r.err, format);
         // The comment and the JSON document carry no control character
         // either; the comment shows the name's line breaks as escapes.
@@ -173,6 +180,54 @@ TEST(HostileText, DiffNamesInRowsRecordsAndComment) {
     RunResult warn = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "cyclomatic"}, {"ZARNU_LOG=warn"});
     EXPECT_EQ(warn.err.find("##["), std::string::npos) << warn.err;
     expect_safe(warn.err, "warn");
+}
+
+// A parser quotes source text (here a Java text block across three lines,
+// one a workflow command): the report stays on its one line in every
+// command, and in a Markdown fence it names the line of the document.
+TEST(HostileText, QuotedSourceTextStaysOnItsRecordsLine) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("keep.c", "int k;\n");
+    repo.commit("base");
+    const std::string java = "class D {\n  int y = 1 \"\"\"\n::error file=B.java,line=1::pwned by source\n\"\"\";\n}\n";
+    const std::string shown = "extraneous input '\"\"\"\\n::error file=B.java,line=1::pwned by source\\n\"\"\"' expecting";
+    repo.write("D.java", java);
+    repo.write("doc.md", "# Title\n\nText.\n\n```java\n" + java + "```\n");
+    repo.commit("head");
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> shown;  // pieces of standard error
+    };
+    const Case cases[] = {
+        {{"metrics", "D.java"}, {"line 2:12 " + shown}},
+        {{"metrics", "doc.md"}, {"line 7:12 " + shown}},
+        {{"top-offenders", "-M", "cyclomatic", "."},
+         {"WARN  zarnu_languages::antlr] ./D.java: line 2:12 " + shown,
+          "WARN  zarnu_languages::antlr] ./doc.md: line 7:12 " + shown}},
+        {{"diff", "--from", "HEAD~1"},
+         {"WARN  zarnu_languages::antlr] D.java (current): line 2:12 " + shown,
+          "WARN  zarnu_languages::antlr] doc.md (current): line 7:12 " + shown}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = testing::PrintToString(c.args);
+        RunResult r = repo.zarnu(c.args, {"ZARNU_LOG=warn"});
+        for (const std::string& piece : c.shown) EXPECT_THAT(r.err, HasSubstr(piece)) << what;
+        expect_safe(r.err, what);
+        // Every line is a whole record: a parser report or a log record.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.starts_with("line ") || line.starts_with("[")) << what << ": " << line;
+        }
+    }
+}
+
+// Two identical broken fences report the lines they stand on.
+TEST(HostileText, FenceReportsNameTheLineOfTheDocument) {
+    ScratchRepo place;
+    place.write("d.md", "# Title\n\n```java\nclass A { int x = 1 }\n```\n\nText.\n\n```java\nclass A { int x = 1 }\n```\n");
+    RunResult r = place.zarnu({"metrics", "d.md"}, {}, place.dir());
+    EXPECT_EQ(r.err, "line 4:20 missing ';' at '}'\nline 10:20 missing ';' at '}'\n");
 }
 
 // top-offenders and metrics write paths into Markdown as themselves.

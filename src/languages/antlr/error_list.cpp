@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/debug_form.hpp"
+#include "core/parser_console.hpp"
 
 namespace zarnu_antlr {
 
@@ -45,9 +46,11 @@ void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_
                std::tie(b.error->line, b.error->column, b.from_parser);
     });
     std::string line;
+    // In a fenced block, the line of its document.
+    const std::size_t lines_before = zarnu_core::ParserConsole::lines_before();
     for (const auto& [error, from_parser] : entries) {
         (void)from_parser;
-        line = "line " + std::to_string(error->line) + ":" + std::to_string(error->column) + " " + error->message + "\n";
+        line = "line " + std::to_string(error->line + lines_before) + ":" + std::to_string(error->column) + " " + error->message + "\n";
         out << line;
     }
     out.flush();

@@ -52,8 +52,9 @@ private:
     std::unordered_set<RecognitionError, Hash> seen_;
 };
 
-// Writes the lexer's and the parser's reports as "line L:C message" lines,
-// sorted by line, then column; at the same position lexer reports come
+// Writes the lexer's and the parser's reports as "line L:C message" lines
+// (L counted as ParserConsole::lines_before says), sorted by line, then
+// column; at the same position lexer reports come
 // first, and otherwise equal reports keep their recorded order.
 void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
                   const std::vector<RecognitionError>& parser_errors);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/parser_console.hpp"
 #include "core/white_space.hpp"
 #include "languages/markdown/text_chars.hpp"
 
@@ -173,10 +174,12 @@ void add_embedded_volume(double& total, const EmbeddedFenceMetrics& m) noexcept 
     if (std::isfinite(m.sloc)) total += 0.1 * m.sloc;
 }
 
-std::optional<EmbeddedFenceMetrics> measure_fence(FenceLanguage language, std::string code) noexcept {
+std::optional<EmbeddedFenceMetrics> measure_fence(FenceLanguage language, std::string code,
+                                                  std::size_t lines_before) noexcept {
     const DispatchFn fn = DISPATCH.get();
     if (fn == nullptr) return std::nullopt;
     try {
+        const zarnu_core::ParserConsole::LinesAfter shift(lines_before);
         return fn(language, fence_code_for_hook(language, std::move(code)));
     } catch (...) {
         return std::nullopt;

@@ -39,8 +39,10 @@ bool diagram_parses(DiagramLanguage language, std::string_view code);
 void add_embedded_volume(double& total, const EmbeddedFenceMetrics& metrics) noexcept;
 
 // Runs the embedded-code hook on one fenced block's code (a PHP block gets
-// its opening tag first); nothing when the hook is empty, yields nothing or
-// throws.
-std::optional<EmbeddedFenceMetrics> measure_fence(FenceLanguage language, std::string code) noexcept;
+// its opening tag first), whose first line is line `lines_before` + 1 of
+// the document, so that parser report lines name lines of the document;
+// nothing when the hook is empty, yields nothing or throws.
+std::optional<EmbeddedFenceMetrics> measure_fence(FenceLanguage language, std::string code,
+                                                  std::size_t lines_before) noexcept;
 
 }  // namespace zarnu_markdown::artifacts

@@ -334,7 +334,9 @@ private:
         a.has_label = !label.empty();
         a.has_explanation = has_text_beside(id);
         if (const auto language = fence_language_from_label(label)) {
-            if (const auto measured = artifacts::measure_fence(*language, code_text(tree_, block, text_))) {
+            // The code begins on the line after the opening fence.
+            const std::size_t lines_before = std::size_t{tree_.start_line(id)} + 1;
+            if (const auto measured = artifacts::measure_fence(*language, code_text(tree_, block, text_), lines_before)) {
                 artifacts::add_embedded_volume(out_.embedded_volume, *measured);
             }
         }
