@@ -48,6 +48,8 @@ struct FileOffender {
     std::string path;
     std::vector<CliMetricValue> metrics;
     bool measured = true;
+    // Measured from a parse that could not read the file in full.
+    bool syntax_errors = false;
 };
 
 // Debug forms for diagnostics: the type name and the fields by name.

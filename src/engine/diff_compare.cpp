@@ -16,6 +16,7 @@
 #include "engine/concurrent_files.hpp"
 #include "engine/diff.hpp"
 #include "engine/log.hpp"
+#include "engine/measured_past_errors.hpp"
 #include "core/path_order.hpp"
 #include "engine/source_text.hpp"
 
@@ -145,10 +146,10 @@ std::optional<zarnu_core::MetricSpace> analyze_blob(std::string bytes, Side side
     std::set<std::tuple<bool, std::string_view, std::string_view>> logged;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
         const bool repeated = !logged.emplace(is_failing(d.severity), d.code, d.message).second;
+        if (syntax_errors != nullptr && measured_past_errors(d)) *syntax_errors = true;
         if (is_failing(d.severity)) {
             if (!repeated) log::error(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);
             analyzer_failed = true;
-            if (syntax_errors != nullptr) *syntax_errors = true;
             no_tree = no_tree || d.severity == zarnu_core::DiagnosticSeverity::Fatal;
         } else if (!repeated) {
             log::warn(kDiffTarget, "{} ({}): {}: {}", path, word, d.code, d.message);

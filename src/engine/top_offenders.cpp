@@ -16,6 +16,7 @@
 #include "engine/detection.hpp"
 #include "core/path_order.hpp"
 #include "engine/log.hpp"
+#include "engine/measured_past_errors.hpp"
 #include "engine/source_text.hpp"
 
 namespace zarnu_engine::top_offenders {
@@ -99,6 +100,7 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
     }
 
     const zarnu_core::ParseDiagnostic* first_error = nullptr;
+    bool past_errors = false;
     // An error the parser reported more than once counts once.
     std::set<std::pair<std::string_view, std::string_view>> errors;
     for (const zarnu_core::ParseDiagnostic& d : analysis.value().diagnostics) {
@@ -106,6 +108,7 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
             log::error(kTopOffendersTarget, "`{}` is not measured: {}", path, d.message);
             return out;
         }
+        past_errors = past_errors || measured_past_errors(d);
         if (d.severity != zarnu_core::DiagnosticSeverity::Error) continue;
         if (first_error == nullptr) first_error = &d;
         errors.emplace(d.code, d.message);
@@ -118,6 +121,7 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
     const zarnu_core::MetricSet& root = analysis.value().root.metrics;
     for (CliMetricValue& v : out.metrics) v.value = metric_selector::read_metric(root, v.name);
     out.measured = true;
+    out.syntax_errors = past_errors;
     return out;
 }
 

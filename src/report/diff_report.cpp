@@ -9,6 +9,7 @@
 #include "core/saturate.hpp"
 #include "core/debug_form.hpp"
 #include "report/markdown_text.hpp"
+#include "report/syntax_error_mark.hpp"
 
 namespace zarnu_report::diff {
 
@@ -20,10 +21,6 @@ using markdown_text::escape_inline;
 // A side that could not be analysed shows as such, never as a number, and
 // without a marker: no comparison was made.
 constexpr std::string_view kNotAnalysed = "not analysed";
-// After a value measured from a parse with syntax errors; the note under the
-// table says so.
-constexpr std::string_view kSyntaxErrorMark = " ¹";
-constexpr std::string_view kSyntaxErrorNote = "> ¹ Measured from a parse with syntax errors.\n";
 
 std::string side_text(double value, bool failed, bool syntax_errors) {
     if (failed) return std::string(kNotAnalysed);

@@ -9,6 +9,7 @@
 #include "core/json.hpp"
 #include "core/saturate.hpp"
 #include "report/markdown_text.hpp"
+#include "report/syntax_error_mark.hpp"
 
 namespace zarnu_report::top_offenders {
 
@@ -36,12 +37,24 @@ std::string render_markdown(const zarnu_core::TopOffendersReport& report) {
     out += "\n|---|";
     for (std::size_t i = 0; i < report.metrics.size(); ++i) out += "---:|";
     out += "\n";
+    bool syntax_errors = false;
     for (const FileOffender& f : report.offenders) {
         // A path is repository text: it shows as itself, in its one cell,
         // and commands neither a CI runner nor the Markdown.
         out += fmt::format("| {} |", markdown_text::escape_inline(f.path));
-        for (const CliMetricValue& v : f.metrics) out += fmt::format(" {} |", f.measured ? format_cell(v.value) : kNotMeasured);
+        for (const CliMetricValue& v : f.metrics) {
+            if (!f.measured) {
+                out += fmt::format(" {} |", kNotMeasured);
+            } else {
+                out += fmt::format(" {}{} |", format_cell(v.value), f.syntax_errors ? kSyntaxErrorMark : "");
+            }
+        }
         out += "\n";
+        syntax_errors = syntax_errors || (f.measured && f.syntax_errors);
+    }
+    if (syntax_errors) {
+        out += '\n';
+        out += kSyntaxErrorNote;
     }
     return out;
 }
@@ -69,6 +82,7 @@ std::string render_json(const zarnu_core::TopOffendersReport& report) {
         json::Object record;
         record.insert("path", zarnu_core::escape_name_bytes(f.path));
         record.insert("metrics", std::move(metrics));
+        if (f.measured && f.syntax_errors) record.insert("syntax_errors", true);
         list.emplace_back(std::move(record));
     }
     std::string out = json::to_string_pretty(json::Value(std::move(list)));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -58,7 +59,8 @@ std::vector<Row> parse_table(const std::string& text, const std::string& heading
     EXPECT_EQ(line, header);
     std::getline(in, line);
     EXPECT_THAT(line, StartsWith("|---|---:|"));
-    while (std::getline(in, line)) {
+    // The rows end at the end of the text or at the empty line before a note.
+    while (std::getline(in, line) && !line.empty()) {
         // "| path | v1 | v2 |"
         Row row;
         std::vector<std::string> cells;
@@ -402,6 +404,30 @@ TEST_F(TopOffendersCommand, FilesNotMeasuredShowNoValues) {
     expected.insert(expected.begin() + 1, "WARN  zarnu_engine::top_offenders] `mixed/broken.rs` is measured with "
                                           "1 syntax error, the first: unexpected `fn` at line 2");
     EXPECT_EQ(records_of(warn.err), expected);
+}
+
+// A value measured from a parse with syntax errors, or past a SQL segment
+// that could not be parsed, carries the mark and note of the diff comment,
+// and its JSON record says so; the status stays 0.
+TEST_F(TopOffendersCommand, ValuesMeasuredPastErrorsCarryTheMark) {
+    const fs::path dir = work_ / "marked";
+    fs::create_directories(dir);
+    std::ofstream(dir / "broken.rs") << "fn f(a: bool) { if a { g(); } }\nfn h( {\n";
+    std::ofstream(dir / "q.sql") << "SELECT a FROM t WHERE b = 1;\nSELEC x FROM;\n";
+    std::ofstream(dir / "ok.py") << "def f(a):\n    return a\n";
+    const auto md = run_top({"-M", "cyclomatic", "marked"}, work_);
+    EXPECT_EQ(md.status, 0) << md.err;
+    EXPECT_THAT(md.out, HasSubstr("| marked/broken.rs | 3 ¹ |\n"));
+    EXPECT_THAT(md.out, HasSubstr("| marked/q.sql | 0 ¹ |\n"));
+    EXPECT_THAT(md.out, HasSubstr("| marked/ok.py | 2 |\n"));
+    EXPECT_TRUE(md.out.ends_with("|\n\n> ¹ Measured from a parse with syntax errors.\n")) << md.out;
+    const auto js = run_top({"-M", "cyclomatic", "-O", "json", "marked"}, work_);
+    EXPECT_EQ(js.status, 0) << js.err;
+    std::map<std::string, nlohmann::json> by_path;
+    for (const auto& record : nlohmann::json::parse(js.out)) by_path[record["path"]] = record;
+    EXPECT_EQ(by_path["marked/broken.rs"]["syntax_errors"], true);
+    EXPECT_EQ(by_path["marked/q.sql"]["syntax_errors"], true);
+    EXPECT_FALSE(by_path["marked/ok.py"].contains("syntax_errors"));
 }
 
 TEST_F(TopOffendersCommand, DotFromInsideTheTree) {

@@ -131,6 +131,42 @@ TEST(TopOffendersReport, BothFormats) {
          "    ]\n"
          "  }\n"
          "]\n"},
+        // Values measured from a parse with syntax errors carry the mark of
+        // the diff comment, with its note under the table, and the JSON
+        // record says so; a file not measured has no value to mark.
+        {"syntax errors",
+         {{{"cyclomatic", "Cyclomatic", false}},
+          {FileOffender{"a.java", {{"cyclomatic", "Cyclomatic", 3.0}}, true, true},
+           FileOffender{"b.py", {{"cyclomatic", "Cyclomatic", 0.0}}, false, true}}},
+         "## Top Offenders (by cyclomatic)\n\n"
+         "| File | Cyclomatic |\n"
+         "|---|---:|\n"
+         "| a.java | 3 ¹ |\n"
+         "| b.py | not measured |\n"
+         "\n> ¹ Measured from a parse with syntax errors.\n",
+         "[\n"
+         "  {\n"
+         "    \"path\": \"a.java\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": 3.0\n"
+         "      }\n"
+         "    ],\n"
+         "    \"syntax_errors\": true\n"
+         "  },\n"
+         "  {\n"
+         "    \"path\": \"b.py\",\n"
+         "    \"metrics\": [\n"
+         "      {\n"
+         "        \"name\": \"cyclomatic\",\n"
+         "        \"label\": \"Cyclomatic\",\n"
+         "        \"value\": null\n"
+         "      }\n"
+         "    ]\n"
+         "  }\n"
+         "]\n"},
         // Rows keep the given order.
         {"two rows", two_rows,
          "## Top Offenders (by cognitive)\n\n"
