@@ -409,7 +409,7 @@ TEST(DiffCommand, FenceReportLinesAreLogRecords) {
         EXPECT_THAT(line.substr(line.find(' ') + 1), testing::StartsWith("WARN  zarnu_languages::antlr] a.md (current): line "));
     }
     EXPECT_GE(count, 2u) << warn.err;
-    EXPECT_THAT(warn.err, HasSubstr("] a.md (current): line 2:0 missing '}' at '<EOF>'\n"));
+    EXPECT_THAT(warn.err, HasSubstr("] a.md (current): line 9:0 missing '}' at '<EOF>'\n"));
 }
 
 TEST(DiffCommand, UsageErrorsEndWithStatusTwo) {
@@ -812,6 +812,23 @@ TEST(DiffCommand, ADeletedFileNeedsNoAnalysisOfItsOldSide) {
     EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] Skipping baseline for lat_del.md: not valid UTF-8\n"));
     EXPECT_THAT(r.err, HasSubstr("WARN  zarnu_engine::diff] broken.py (baseline): python.syntax_error: "));
     EXPECT_THAT(r.err, Not(HasSubstr("ERROR")));
+}
+
+// A SQL side measured past a segment its parser could not parse carries the
+// mark of a side measured from a parse with syntax errors.
+TEST(DiffCommand, SqlMeasuredPastAnUnparsableSegmentIsMarked) {
+    ScratchRepo repo;
+    repo.init();
+    repo.write("q.sql", "SELECT a FROM t WHERE b = 1;\n");
+    repo.commit("base");
+    repo.write("q.sql", "SELECT a FROM t WHERE b = 1;\nSELEC x FROM;\n");
+    repo.commit("head");
+    RunResult r = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "sql.loc.code"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("| q.sql | 2 ¹ (HEAD~1: 1) 🔴 |\n"));
+    EXPECT_THAT(r.out, HasSubstr("\n> ¹ Measured from a parse with syntax errors.\n"));
+    RunResult json = repo.zarnu({"diff", "--from", "HEAD~1", "-M", "sql.loc.code", "-O", "json"});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["source_code"][0]["syntax_errors"], nlohmann::json({"current"}));
 }
 
 // Names that differ only in bytes that are not UTF-8, in a line feed or a

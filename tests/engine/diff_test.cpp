@@ -795,7 +795,7 @@ TEST(DiffDocuments, FenceReportLinesAreRecordsInFileOrder) {
         want.push_back("d" + std::to_string(i) + ".md (current)");
     }
     EXPECT_EQ(order, want);
-    EXPECT_THAT(one, HasSubstr("] d3.md (current): line 2:0 missing '}' at '<EOF>'\n"));
+    EXPECT_THAT(one, HasSubstr("] d3.md (current): line 5:0 missing '}' at '<EOF>'\n"));
 }
 
 // Everything a comparison hands on, as text: rows, columns, documents, the
