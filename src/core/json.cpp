@@ -231,8 +231,8 @@ void write_string(std::string_view text, std::string& out) {
                 // C1 controls (a terminal's control sequences), marks that
                 // reorder the text shown around them, and line separators,
                 // as escapes of the same value.
-                if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x2028 ||
-                    code == 0x2029) {
+                if (code <= 0x9F || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                    code == 0x2028 || code == 0x2029) {
                     out += fmt_unicode_escape(code);
                 } else {
                     out.append(text.data() + i, len);

@@ -222,6 +222,65 @@ TEST(HostileText, QuotedSourceTextStaysOnItsRecordsLine) {
     }
 }
 
+// Fixed cases of the bench fuzz (bench/fuzz_runner_text.py): text that
+// commands a CI runner or a terminal inside each kind of token of each
+// language, in valid and broken positions, through every command. No output
+// line begins with "::" or holds "##[" or a raw control or bidi mark.
+TEST(HostileText, SourceTextInEveryTokenKindOfEveryLanguage) {
+    const std::string p = "\n::error::x\r##[x\x1b[31m\xE2\x80\xAE\xE2\x80\xA8\xC2\x85";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"a.java", "class A { String s = \"" + p + "\"; String t = \"\"\"\n" + p + "\"\"\"; int " + p + " = 1" + p + "; }\n"},
+        {"a.kt", "fun f(a: Int) = \"${a}" + p + "\" + \"\"\"" + p + "\"\"\" /* " + p + " */ + 1" + p + "\nfun g( = \"\\q" + p + "\n"},
+        {"a.py", "s = f\"{1}" + p + "\"  # " + p + "\ndef f(:\n    return \"\"\"" + p + "\"\"\" + " + p + "\n"},
+        {"a.ts", "const s = `${1}" + p + "`; // " + p + "\nlet " + p + " = /" + p + "/; function f( {\n"},
+        {"a.rs", "fn f() -> &str { r#\"" + p + "\"# } // " + p + "\nfn " + p + "( {\n"},
+        {"a.go", "package a\nvar s = `" + p + "` // " + p + "\nfunc f( { \"" + p + "\"\n"},
+        {"a.c", "#define A \"" + p + "\"\n/* " + p + " */ int " + p + " = 1" + p + ";\nint f( {\n"},
+        {"a.php", "<?php $s = <<<EOT\n" + p + "\nEOT;\n// " + p + "\nfunction f( { return \"" + p + "\"\n"},
+        {"a.rb", "s = <<~EOT\n" + p + "\nEOT\n# " + p + "\ndef f(\n  \"" + p + "\"\n"},
+        {"a.ps1", "$s = @\"\n" + p + "\n\"@\n# " + p + "\nfunction f( { \"" + p + "\"\n"},
+        {"a.sql", "SELECT '" + p + "' FROM \"" + p + "\"; -- " + p + "\nSELEC " + p + " 1;\n"},
+        {"a.md", "# T " + p + "\n\n```java\nclass A { int y = 1 \"\"\"\n" + p + "\n\"\"\"; }\n```\n\n```kotlin\nfun g( = \"" + p +
+                     "\n```\n"},
+    };
+    const auto expect_safe_output = [](const std::string& out, const std::string& what) {
+        for (const char* mark : {"##[", "\x1b", "\r", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x80\xA8"}) {
+            EXPECT_EQ(out.find(mark), std::string::npos) << what << ": " << out;
+        }
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_FALSE(line.substr(std::min(line.size(), line.find_first_not_of(" \t"))).starts_with("::")) << what;
+        }
+    };
+    ScratchRepo repo;
+    repo.init();
+    repo.write("keep.c", "int k;\n");
+    repo.commit("base");
+    for (const auto& [path, text] : files) repo.write(path, text);
+    repo.commit("head");
+    std::vector<std::vector<std::string>> runs = {
+        {"top-offenders", "-M", "cyclomatic", "."},
+        {"top-offenders", "-M", "cyclomatic", "-O", "json", "."},
+        {"diff", "--from", "HEAD~1"},
+        {"diff", "--from", "HEAD~1", "-O", "json"},
+    };
+    for (const auto& file : files) {
+        runs.push_back({"metrics", file.first});
+        runs.push_back({"metrics", "--format", "markdown", file.first});
+    }
+    for (const auto& args : runs) {
+        const std::string what = testing::PrintToString(args);
+        RunResult r = repo.zarnu(args, {"ZARNU_LOG=warn"});
+        EXPECT_LE(r.status, 1) << what << r.err;
+        expect_safe(r.err, what);
+        expect_safe_output(r.out, what);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.starts_with("line ") || line.starts_with("[")) << what << ": " << line;
+        }
+    }
+}
+
 // Two identical broken fences report the lines they stand on.
 TEST(HostileText, FenceReportsNameTheLineOfTheDocument) {
     ScratchRepo place;

@@ -50,7 +50,8 @@ void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_
     const std::size_t lines_before = zarnu_core::ParserConsole::lines_before();
     for (const auto& [error, from_parser] : entries) {
         (void)from_parser;
-        line = "line " + std::to_string(error->line + lines_before) + ":" + std::to_string(error->column) + " " + error->message + "\n";
+        line = "line " + std::to_string(error->line + lines_before) + ":" + std::to_string(error->column) + " " +
+               error->message + "\n";
         out << line;
     }
     out.flush();

@@ -13,7 +13,8 @@
 namespace zarnu_antlr {
 
 // One error report of a generated lexer or parser: the runtime's message
-// (escaped, see escape_controls), with the line (from 1) and column (from 0, in code points) it names.
+// (escaped, see escape_controls), with the line (from 1) and column (from 0,
+// in code points) it names.
 struct RecognitionError {
     std::string message;
     std::size_t line = 0;
@@ -54,8 +55,8 @@ private:
 
 // Writes the lexer's and the parser's reports as "line L:C message" lines
 // (L counted as ParserConsole::lines_before says), sorted by line, then
-// column; at the same position lexer reports come
-// first, and otherwise equal reports keep their recorded order.
+// column; at the same position lexer reports come first, and otherwise
+// equal reports keep their recorded order.
 void write_sorted(std::ostream& out, const std::vector<RecognitionError>& lexer_errors,
                   const std::vector<RecognitionError>& parser_errors);
 
