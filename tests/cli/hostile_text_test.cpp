@@ -28,9 +28,10 @@ const std::string kCommandsShown = "x\\n::add-mask::HEAD\\n::error title=Injecte
 const std::string kTerminal = "e\x1b]0;pwned\x07\x1b[2Jz";
 const std::string kTerminalShown = "e\\u{1b}]0;pwned\\u{7}\\u{1b}[2Jz";
 
-// Standard error holds whole lines, none of which begins with "::" (after
-// blanks) or holds "##[", and no control character but the line feeds, nor
-// a mark that reorders text or ends a line.
+// An output (standard error or standard output) holds whole lines, none of
+// which begins with "::" (after blanks) or holds "##[", and no control
+// character but the line feeds, nor a mark that reorders text or ends a
+// line.
 void expect_safe(const std::string& err, const std::string& what) {
     EXPECT_TRUE(err.empty() || err.back() == '\n') << what << ": " << err;
     const bool controls = std::any_of(err.begin(), err.end(), [](char c) {
@@ -243,15 +244,6 @@ TEST(HostileText, SourceTextInEveryTokenKindOfEveryLanguage) {
         {"a.md", "# T " + p + "\n\n```java\nclass A { int y = 1 \"\"\"\n" + p + "\n\"\"\"; }\n```\n\n```kotlin\nfun g( = \"" + p +
                      "\n```\n"},
     };
-    const auto expect_safe_output = [](const std::string& out, const std::string& what) {
-        for (const char* mark : {"##[", "\x1b", "\r", "\xC2\x85", "\xE2\x80\xAE", "\xE2\x80\xA8"}) {
-            EXPECT_EQ(out.find(mark), std::string::npos) << what << ": " << out;
-        }
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) {
-            EXPECT_FALSE(line.substr(std::min(line.size(), line.find_first_not_of(" \t"))).starts_with("::")) << what;
-        }
-    };
     ScratchRepo repo;
     repo.init();
     repo.write("keep.c", "int k;\n");
@@ -273,7 +265,7 @@ TEST(HostileText, SourceTextInEveryTokenKindOfEveryLanguage) {
         RunResult r = repo.zarnu(args, {"ZARNU_LOG=warn"});
         EXPECT_LE(r.status, 1) << what << r.err;
         expect_safe(r.err, what);
-        expect_safe_output(r.out, what);
+        expect_safe(r.out, what);
         std::istringstream lines(r.err);
         for (std::string line; std::getline(lines, line);) {
             EXPECT_TRUE(line.starts_with("line ") || line.starts_with("[")) << what << ": " << line;
