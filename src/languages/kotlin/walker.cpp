@@ -588,6 +588,11 @@ std::optional<zarnu_metrics::BoolSequence> Walker::rule_events(ParserRuleContext
             state.observe_decision();
             state.observe_condition();
             break;
+        // A guard narrows its branch as an `&&` would.
+        case P::RuleWhenGuard:
+            state.observe_decision();
+            state.observe_condition();
+            break;
         case P::RuleCatchBlock:
             spaces_.add_nesting_increment();
             state.observe_condition();

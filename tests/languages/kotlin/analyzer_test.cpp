@@ -582,10 +582,12 @@ TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
          "    return out.joinToString(\", \")\n"
          "}\n",
          "T.kt",
-         {"ANTLR error node at line 11", "ANTLR error node at line 12", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR syntax error at line 14", "ANTLR error node at line 15"},
+         {"ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR syntax error at line 12",
+          "ANTLR syntax error at line 13"},
          {"variant"}},
     };
     for (const Case& c : cases) {
