@@ -447,6 +447,41 @@ TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
     EXPECT_EQ(int_metric(*f, "nargs"), 2);
 }
 
+// Current Java's final syntax reads without errors: record patterns with
+// `var` and nested ones in case labels and after instanceof, guards, `case
+// null, default`, unnamed variables and patterns, text blocks with escaped
+// quotes and line breaks. Each row is one method's body; its cyclomatic
+// counts the ifs, the cases (not a default) and the `&&`; a guard's `when`
+// itself counts nothing.
+TEST(JavaAnalyzer, CurrentSyntax) {
+    struct Case {
+        const char* body;
+        std::int64_t cyclomatic;
+    } cases[] = {
+        {"return switch (x) { case Square(var s) -> s * s; default -> 0; };", 2},
+        {"return switch (x) { case Box(Pair(var a, var b)) -> 1; default -> 0; };", 2},
+        {"if (x instanceof Box(Pair(var a, final var b))) return 1; return 0;", 2},
+        {"if (x instanceof Pair(String s, Integer i) && i > 0) return i; return 0;", 3},
+        {"return switch (x) { case Circle c when c.r() > 10 -> 1; case Circle c -> 2; default -> 0; };", 3},
+        {"switch (x) { case null, default -> { return 1; } }", 2},
+        {"return switch (x) { case Box(Pair(var a, _)) -> 1; case Box(_) -> 2; case String _ -> 3; "
+         "default -> 0; };",
+         4},
+        {"for (var _ : xs) {} try { g(); } catch (Exception _) {} xs.forEach(_ -> {}); int _ = 1; return 0;", 2},
+        {"String t = \"\"\"\n    a \\\"\"\" b\n    c \\\n    d\n    \"\"\"; return t.length();", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const LanguageAnalysis a =
+            front_end.analyze(std::string("class A {\n  int f(Object x, java.util.List<String> xs) {\n") + c.body +
+                              "\n  }\n}\n");
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        const MetricSpace* f = find_space(a.root, "f");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(int_metric(*f, "cyclomatic"), c.cyclomatic);
+    }
+}
+
 // A package or import line whose keyword is misspelt costs that line: its
 // tokens up to the semicolon are skipped with a report, and the classes are
 // measured as without it. A keyword with two letters swapped is read as the
