@@ -662,7 +662,8 @@ TEST(KotlinAnalyzer, OneTypoCostsOnlyItsPlace) {
 // context receivers on functions, properties and classes (`context` stays a
 // name, also called), guards in when branches, a call named `get` on the
 // line after a property (a getter is `get` with `()` or nothing after it).
-// Two expressions on one line are an error after `return` as after `=`.
+// Two expressions on one line are an error after `return` as after `=`, and
+// a line string left open ends at its line.
 TEST(KotlinAnalyzer, CurrentSyntaxAndRunOnExpressions) {
     struct Case {
         const char* text;
@@ -688,6 +689,10 @@ TEST(KotlinAnalyzer, CurrentSyntaxAndRunOnExpressions) {
          {"f 5"}},
         {"fun f(): Int? {\n    val a = g() ?: return null\n    if (a > 0) return\n    return a\n}\n", "", {"f 2"}},
         {"fun f() {\n    return R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
+        // A line string left open ends at its line; the rest is read.
+        {"fun f(n: Long) {\n    require(n >= 0L) { n < 0: $n\" }\n}\nfun g() = 1\nfun h() = 2\n",
+         "ANTLR error node at line 2",
+         {"f 1", "g 1", "h 1"}},
         {"fun f() {\n    val x = R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
     };
     for (const Case& c : cases) {
