@@ -482,6 +482,43 @@ TEST(JavaAnalyzer, CurrentSyntax) {
     }
 }
 
+// A statement that lacks its `=` stays in its method, and a type list that
+// lacks a separator keeps the class body: every member is measured, and
+// the error is reported on its line.
+TEST(JavaAnalyzer, MissingTokenKeepsTheClass) {
+    struct Case {
+        const char* text;
+        std::size_t line;
+        std::vector<std::string> functions;  // pre-order
+    } cases[] = {
+        {"class A {\n  void f(String s, int p) {\n    m  g(s, p);\n  }\n  int b() { return 1; }\n"
+         "  int c() { return 2; }\n}\n",
+         3,
+         {"f", "b", "c"}},
+        {"public class A extends Number implements Comparable<A> Mutable<Number> {\n    int f() { return 1; }\n"
+         "    int g(int x) { return x > 0 ? 1 : 2; }\n}\n",
+         1,
+         {"f", "g"}},
+        {"class A implements B, C D {\n  int f() { return 1; }\n}\n", 1, {"f"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        EXPECT_TRUE(a.diagnostics[0].message.ends_with(" at line " + std::to_string(c.line)))
+            << a.diagnostics[0].message;
+        std::vector<std::string> functions;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            if (s->kind.tag() == Tag::Function && s->name) functions.push_back(*s->name);
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        EXPECT_EQ(functions, c.functions);
+    }
+}
+
 // A package or import line whose keyword is misspelt costs that line: its
 // tokens up to the semicolon are skipped with a report, and the classes are
 // measured as without it. A keyword with two letters swapped is read as the
