@@ -95,9 +95,9 @@ void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
 }
 
 // Where `tokens` end inside a string literal: the place of the end of input
-// and the line of the outermost string left open. A line string may hold
-// line breaks to this lexer, so a quote left open takes in the rest of the
-// text, and the parser meets the missing close only at its end.
+// and the line of the outermost string left open. A line string ends at its
+// line, but a multi-line one left open takes in the rest of the text, and
+// the parser meets the missing close only at its end.
 std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> unclosed_string(
     zarnu_antlr::TokenView tokens) {
     if (tokens.empty() || tokens[tokens.size() - 1]->getType() != antlr4::Token::EOF) return std::nullopt;

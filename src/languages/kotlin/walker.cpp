@@ -583,12 +583,9 @@ std::optional<zarnu_metrics::BoolSequence> Walker::rule_events(ParserRuleContext
             spaces_.add_nesting_increment();
             state.observe_logical_line();
             break;
+        // The else entry decides too, on purpose; a branch's guard narrows
+        // it as an `&&` would.
         case P::RuleWhenEntry:
-            // The else entry decides too, on purpose.
-            state.observe_decision();
-            state.observe_condition();
-            break;
-        // A guard narrows its branch as an `&&` would.
         case P::RuleWhenGuard:
             state.observe_decision();
             state.observe_condition();
