@@ -28,6 +28,8 @@
 #   LARGE=1        0 leaves out the large Kotlin files
 #   LANGS="kotlin java"  the languages whose mutants are measured
 #   KEEP=dir       keep the mutants and their reports in dir (made empty)
+#   SRC_ZIP=path   the JDK sources whose java.base is mutated (default: the
+#                  openjdk-17-source package's src.zip)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 zarnu=$(realpath "${ZARNU:-$here/build/release/src/cli/zarnu}")
@@ -37,7 +39,7 @@ jobs=${JOBS:-3}
 repeat=${REPEAT:-3}
 large=${LARGE:-1}
 langs=${LANGS:-kotlin java}
-src_zip=/usr/lib/jvm/openjdk-17/lib/src.zip
+src_zip=${SRC_ZIP:-/usr/lib/jvm/openjdk-17/lib/src.zip}
 [ -f "$src_zip" ] || src_zip=/usr/lib/jvm/openjdk-17/src.zip
 
 . "$here/bench/npm_corpus_lib.sh"

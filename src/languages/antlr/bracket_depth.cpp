@@ -293,16 +293,24 @@ std::vector<std::vector<ATNState*>> bracket_region_ends(const antlr4::atn::ATN& 
         }
         std::vector<ATNState*> found;
         bool callees_balanced = true;
+        bool calls = false;
         // A path that reaches the rule's end inside the brackets fails the
         // walk (the end depth asked for is never reached there).
         const bool ok = walk_rule(
             matches, seen, s->transitions[0]->target, 0, kMaxRuleBrackets + 1,
-            [&](std::size_t callee) { callees_balanced = callees_balanced && balanced[callee]; },
+            [&](std::size_t callee) {
+                calls = true;
+                callees_balanced = callees_balanced && balanced[callee];
+            },
             [&](ATNState* after) {
                 if (std::find(found.begin(), found.end(), after) == found.end()) found.push_back(after);
                 return true;
             });
-        if (ok && callees_balanced && !found.empty()) ends[s->stateNumber] = std::move(found);
+        // Brackets that hold only tokens of their own rule, as the empty
+        // parentheses of a getter, are no stretch to pass over: a jump
+        // would take `get("/")` for `get()`, and stepping over them costs
+        // little.
+        if (ok && calls && callees_balanced && !found.empty()) ends[s->stateNumber] = std::move(found);
     }
     return ends;
 }

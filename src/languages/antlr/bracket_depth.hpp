@@ -25,7 +25,8 @@ struct Brackets {
     // opening brackets: the states right after each closing bracket of the
     // same rule that can match it. Empty where a path may leave the rule
     // inside the brackets, or pass a rule that may leave a bracket open or
-    // close one it did not open.
+    // close one it did not open, and where no path between them calls a
+    // rule.
     std::vector<std::vector<antlr4::atn::ATNState*>> region_ends;
     // The opening and closing bracket of each kind: the entries at the same
     // place of `open` and `close` (openings past the last closing one, as

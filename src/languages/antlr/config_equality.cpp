@@ -117,4 +117,19 @@ bool ConfigSetEquality::stacks_equal(const antlr4::atn::PredictionContext& a,
     return true;
 }
 
+bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b) {
+    if (a.configs.size() != b.configs.size()) return false;
+    for (std::size_t i = 0; i < a.configs.size(); ++i) {
+        const antlr4::atn::ATNConfig& x = *a.configs[i];
+        const antlr4::atn::ATNConfig& y = *b.configs[i];
+        if (x.state != y.state || x.alt != y.alt || x.context.get() != y.context.get() ||
+            x.reachesIntoOuterContext != y.reachesIntoOuterContext ||
+            x.isPrecedenceFilterSuppressed() != y.isPrecedenceFilterSuppressed()) {
+            return false;
+        }
+        if (x.semanticContext != y.semanticContext && !(*x.semanticContext == *y.semanticContext)) return false;
+    }
+    return true;
+}
+
 }  // namespace zarnu_antlr

@@ -37,4 +37,9 @@ private:
     std::vector<AddressKey> seen_;
 };
 
+// Whether two sets hold the same configurations in the same order, which
+// then lead to the same sets on every further token. Stacks compare by
+// address: those of a step's sets are shared, so equal ones are one.
+bool same_configs(const antlr4::atn::ATNConfigSet& a, const antlr4::atn::ATNConfigSet& b);
+
 }  // namespace zarnu_antlr

@@ -98,6 +98,7 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     }
     // The lexer is done; tokens read their text from the source bytes.
     if (auto* chars = dynamic_cast<SourceCharStream*>(lexer.getInputStream())) chars->release_code_points();
+    if (limits.retype_tokens) limits.retype_tokens(tokens.getTokens());
 
     ParseBudget& budget = parser.budget();
     budget = ParseBudget{};

@@ -107,6 +107,9 @@ struct ParseLimits {
     // A check of every token before the parse, for input whose prediction
     // cost no count bounds in time: the reason it gives stops the parse.
     std::function<std::optional<std::string>(TokenView)> check_tokens;
+    // Gives tokens the types the lexer cannot tell, from the tokens around
+    // them, before anything else reads them.
+    std::function<void(const std::vector<antlr4::Token*>&)> retype_tokens;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:

@@ -69,6 +69,26 @@ bool one_token_before_end(antlr4::Parser* parser, ATNState* state) {
     });
 }
 
+// The separator a list lacks before the current token `la`, as the comma in
+// `implements A B {`, where `state` tests whether the list goes on: every
+// item after the first begins with that one token, and `la` may follow it.
+// 0 where there is none.
+std::size_t missing_separator(const antlr4::atn::ATN& atn, ATNState* state, std::size_t la) {
+    if (state->getStateType() != ATNState::STAR_LOOP_ENTRY || state->transitions.empty()) return 0;
+    std::size_t separator = 0;
+    bool follows = false;
+    const bool other = any_match_ahead(state->transitions[0]->target, false, [&](const antlr4::atn::Transition& t) {
+        const IntervalSet label = t.label();
+        if (label.size() != 1) return true;
+        const auto type = static_cast<std::size_t>(label.getSingleElement());
+        if (separator != 0 && type != separator) return true;
+        separator = type;
+        follows = follows || atn.nextTokens(t.target).contains(la);
+        return false;
+    });
+    return !other && follows ? separator : 0;
+}
+
 // Whether `word` is `keyword` with one slip of the fingers: two adjacent
 // letters swapped; in a keyword of four letters or more one letter left
 // out or one added; in one of five or more one letter wrong. Short
@@ -320,6 +340,18 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         tokens->release(marker);
         if (found) {
             delete_tokens(parser, skipped, expected);
+            return;
+        }
+    }
+    if (auto* stream = dynamic_cast<ParseTokens*>(tokens);
+        stream != nullptr && !stream->holds_inserted() && la != Token::EOF) {
+        if (const std::size_t separator = missing_separator(atn, state, la)) {
+            Token* current = tokens->LT(1);
+            IntervalSet one;
+            one.add(static_cast<ssize_t>(separator));
+            report(parser, current,
+                   "missing " + expected_set_text(one, parser->getVocabulary()) + " at " + quoted_token(current));
+            stream->insert_before(tokens->index(), conjure(parser, separator, current));
             return;
         }
     }

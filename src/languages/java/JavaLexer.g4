@@ -96,7 +96,9 @@ CHAR_LITERAL:      '\'' (~['\\\r\n] | EscapeSequence) '\'';
 
 STRING_LITERAL:    '"' (~["\\\r\n] | EscapeSequence)* '"';
 
-TEXT_BLOCK:        '"""' [ \t]* [\r\n] (. | EscapeSequence)*? '"""';
+// A backslash takes the character after it, so an escaped quote (\") or
+// line break never ends the block.
+TEXT_BLOCK:        '"""' [ \t]* [\r\n] (~'\\' | '\\' .)*? '"""';
 
 NULL_LITERAL:      'null';
 

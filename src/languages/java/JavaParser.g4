@@ -613,8 +613,12 @@ componentPatternList
     : componentPattern (',' componentPattern)*
     ;
 
+// A component's type may be left to inference, `Point(var x, var y)`, and
+// a component matched whole left unnamed, `Point(_, var y)`.
 componentPattern
     : pattern
+    | variableModifier* VAR identifier
+    | {_input->LT(1)->getText() == "_"}? identifier
     ;
 
 // Lambdas

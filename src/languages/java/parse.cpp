@@ -123,7 +123,7 @@ bool is_primitive(std::size_t type) {
 // statements may hold, the sign of a block whose closing brace is missing:
 // a declaration with `public`, `protected` or `private`, or a method header
 // (annotations and modifiers, type parameters, a result type or `void`, a
-// name and `(`). `record R(` declares a local record and `yield f(x)` yields
+// name and its parameters, then `{`, `throws` or `default`). `record R(` declares a local record and `yield f(x)` yields
 // a call, so neither word stands as a result type. Looks a bounded number
 // of tokens ahead.
 bool member_ahead(antlr4::TokenStream& tokens) {
@@ -178,7 +178,14 @@ bool member_ahead(antlr4::TokenStream& tokens) {
         return false;
     }
     while (la(i) == JavaParser::LBRACK && la(i + 1) == JavaParser::RBRACK) i += 2;
-    return is_name(la(i)) && la(i + 1) == JavaParser::LPAREN;
+    if (!is_name(la(i)) || la(i + 1) != JavaParser::LPAREN) return false;
+    // A method's parameters are followed by its body or `throws`; a call
+    // ends its statement: `m g(s, p);` is a statement that lacks its `=`.
+    // A list too long to look over is taken for parameters.
+    ++i;
+    if (!skip_brackets(JavaParser::LPAREN, JavaParser::RPAREN)) return true;
+    while (la(i) == JavaParser::LBRACK && la(i + 1) == JavaParser::RBRACK) i += 2;
+    return la(i) == JavaParser::LBRACE || la(i) == JavaParser::THROWS || la(i) == JavaParser::DEFAULT;
 }
 
 // Where a parameter list lacks its `)`, as in `void a(int n {` or

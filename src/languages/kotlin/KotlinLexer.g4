@@ -286,7 +286,7 @@ mode LineString;
 
 QUOTE_CLOSE: '"' -> popMode;
 LineStrRef: FieldIdentifier;
-LineStrText: ~('"' | '$' | '\\')+ | '$';
+LineStrText: ~('"' | '$' | '\\' | '\u000A' | '\u000D')+ | '$';
 LineStrEscapedChar: EscapedIdentifier | UniCharacterLiteral;
 LineStrExprStart: '${' -> pushMode(DEFAULT_MODE);
 
@@ -457,7 +457,7 @@ mode DollarLineString;
 
 DollarLineStr_QUOTE_CLOSE: '"' -> popMode, type(QUOTE_CLOSE);
 DollarLineStrRef: '$'+ IdentifierOrSoftKey -> type(LineStrRef);
-DollarLineStrText: (~('"' | '$' | '\\')+ | '$'+) -> type(LineStrText);
+DollarLineStrText: (~('"' | '$' | '\\' | '\u000A' | '\u000D')+ | '$'+) -> type(LineStrText);
 DollarLineStrEscapedChar: (EscapedIdentifier | UniCharacterLiteral) -> type(LineStrEscapedChar);
 DollarLineStrExprStart: '$'+ '{' -> type(LineStrExprStart);
 
@@ -468,3 +468,15 @@ DollarMultiLineStringQuote: '"'+ -> type(MultiLineStringQuote);
 DollarMultiLineStrRef: '$'+ IdentifierOrSoftKey -> type(MultiLineStrRef);
 DollarMultiLineStrText: (~('"' | '$')+ | '$'+) -> type(MultiLineStrText);
 DollarMultiLineStrExprStart: '$'+ '{' -> type(MultiLineStrExprStart);
+
+// A line string ends at its line: a line break in one left open is the
+// line break it is, and the rest of the text reads as code (the parser
+// reports the missing quote there). Appended, so the rule indices above stay.
+
+mode LineString;
+
+LineStr_NL: NL -> popMode, type(NL);
+
+mode DollarLineString;
+
+DollarLineStr_NL: NL -> popMode, type(NL);

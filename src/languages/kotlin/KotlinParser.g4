@@ -8,7 +8,18 @@ parser grammar KotlinParser;
 
 // The base class counts rule nesting against the parse's limits.
 options { tokenVocab = KotlinLexer; superClass = 'zarnu_antlr::ParserBase'; }
+// The name `context` before an opening parenthesis, which the front-end
+// marks so after lexing (it may begin context parameters); numbered after
+// the lexer's tokens.
+tokens { CONTEXT }
 @parser::header {#include "languages/antlr/parser_base.hpp"}
+@parser::members {
+// Whether the next token may be a name, as the function of an infix call is.
+bool next_is_name() {
+    const antlr4::atn::ATN& atn = getATN();
+    return atn.nextTokens(atn.ruleToStartState[RuleSimpleIdentifier]).contains(_input->LA(1));
+}
+}
 
 // Files and scripts
 
@@ -631,6 +642,7 @@ whenExpression
 whenEntry
     : whenCondition (NL* COMMA NL* whenCondition)* (NL* COMMA)? NL* ARROW NL* controlStructureBody semi?
     | ELSE NL* ARROW NL* controlStructureBody semi?
+    | guardedWhenEntry
     ;
 
 whenCondition
@@ -661,7 +673,7 @@ finallyBlock
 
 jumpExpression
     : THROW NL* expression
-    | (RETURN_AT | RETURN) expression?
+    | (RETURN_AT | RETURN) (expression | {!next_is_name()}?)
     | CONTINUE
     | CONTINUE_AT
     | BREAK
@@ -763,7 +775,7 @@ parameterModifiers
 
 modifier
     : (classModifier | memberModifier | visibilityModifier | functionModifier
-       | propertyModifier | inheritanceModifier | parameterModifier | platformModifier) NL*
+       | propertyModifier | inheritanceModifier | parameterModifier | platformModifier | contextModifier) NL*
     ;
 
 typeModifiers
@@ -876,7 +888,7 @@ simpleIdentifier
     | OUT | DYNAMIC | PUBLIC | PRIVATE | PROTECTED | INTERNAL | ENUM | SEALED
     | ANNOTATION | DATA | INNER | VALUE | TAILREC | OPERATOR | INLINE | INFIX
     | EXTERNAL | SUSPEND | OVERRIDE | ABSTRACT | FINAL | OPEN | CONST | LATEINIT
-    | VARARG | NOINLINE | CROSSINLINE | REIFIED | EXPECT | ACTUAL | Identifier
+    | VARARG | NOINLINE | CROSSINLINE | REIFIED | EXPECT | ACTUAL | Identifier | CONTEXT
     ;
 
 identifier
@@ -959,4 +971,28 @@ byPostfixUnarySuffix
 
 byCallSuffix
     : typeArguments? valueArguments
+    ;
+
+// Newer syntax, appended for the same reason.
+
+// The context parameters of a function, property or class, `context(c: Ctx)`,
+// or its older context receivers, `context(A, B)`; elsewhere CONTEXT is a
+// name.
+contextModifier
+    : CONTEXT NL* LPAREN NL* contextParameter
+      (NL* COMMA NL* contextParameter)* (NL* COMMA)? NL* RPAREN
+    ;
+
+contextParameter
+    : parameter
+    | type
+    ;
+
+// A when branch with a guard, `is String if ok ->`: one condition, or else.
+guardedWhenEntry
+    : (whenCondition | ELSE) NL* whenGuard NL* ARROW NL* controlStructureBody semi?
+    ;
+
+whenGuard
+    : IF NL* expression
     ;

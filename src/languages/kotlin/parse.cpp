@@ -80,10 +80,24 @@ std::optional<std::string> check_braceless_ifs(zarnu_antlr::TokenView all) {
     return std::nullopt;
 }
 
+// Marks each name `context` before an opening parenthesis as CONTEXT, which
+// may begin context parameters and is a name everywhere else; the lexer
+// reads only the word.
+void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
+    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+        antlr4::Token* t = tokens[i];
+        if (t->getType() != KotlinParser::Identifier || tokens[i + 1]->getType() != KotlinParser::LPAREN ||
+            t->getText() != "context") {
+            continue;
+        }
+        if (auto* writable = dynamic_cast<antlr4::WritableToken*>(t)) writable->setType(KotlinParser::CONTEXT);
+    }
+}
+
 // Where `tokens` end inside a string literal: the place of the end of input
-// and the line of the outermost string left open. A line string may hold
-// line breaks to this lexer, so a quote left open takes in the rest of the
-// text, and the parser meets the missing close only at its end.
+// and the line of the outermost string left open. A line string ends at its
+// line, but a multi-line one left open takes in the rest of the text, and
+// the parser meets the missing close only at its end.
 std::optional<std::pair<zarnu_antlr::diagnostics::ErrorPlace, std::size_t>> unclosed_string(
     zarnu_antlr::TokenView tokens) {
     if (tokens.empty() || tokens[tokens.size() - 1]->getType() != antlr4::Token::EOF) return std::nullopt;
@@ -254,6 +268,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // the whole run, a later file takes them with the same choice and work.
     limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
+    limits.retype_tokens = mark_context_names;
     // A syntax error is read again from the start of its top-level
     // declaration or statement, not of the file (see run_parse).
     limits.resume_rules = {KotlinParser::RuleTopLevelObject, KotlinParser::RuleStatement};

@@ -583,8 +583,10 @@ std::optional<zarnu_metrics::BoolSequence> Walker::rule_events(ParserRuleContext
             spaces_.add_nesting_increment();
             state.observe_logical_line();
             break;
+        // The else entry decides too, on purpose; a branch's guard narrows
+        // it as an `&&` would.
         case P::RuleWhenEntry:
-            // The else entry decides too, on purpose.
+        case P::RuleWhenGuard:
             state.observe_decision();
             state.observe_condition();
             break;

@@ -447,6 +447,78 @@ TEST(JavaAnalyzer, NamesOfAClassTypeNeedDots) {
     EXPECT_EQ(int_metric(*f, "nargs"), 2);
 }
 
+// Current Java's final syntax reads without errors: record patterns with
+// `var` and nested ones in case labels and after instanceof, guards, `case
+// null, default`, unnamed variables and patterns, text blocks with escaped
+// quotes and line breaks. Each row is one method's body; its cyclomatic
+// counts the ifs, the cases (not a default) and the `&&`; a guard's `when`
+// itself counts nothing.
+TEST(JavaAnalyzer, CurrentSyntax) {
+    struct Case {
+        const char* body;
+        std::int64_t cyclomatic;
+    } cases[] = {
+        {"return switch (x) { case Square(var s) -> s * s; default -> 0; };", 2},
+        {"return switch (x) { case Box(Pair(var a, var b)) -> 1; default -> 0; };", 2},
+        {"if (x instanceof Box(Pair(var a, final var b))) return 1; return 0;", 2},
+        {"if (x instanceof Pair(String s, Integer i) && i > 0) return i; return 0;", 3},
+        {"return switch (x) { case Circle c when c.r() > 10 -> 1; case Circle c -> 2; default -> 0; };", 3},
+        {"switch (x) { case null, default -> { return 1; } }", 2},
+        {"return switch (x) { case Box(Pair(var a, _)) -> 1; case Box(_) -> 2; case String _ -> 3; "
+         "default -> 0; };",
+         4},
+        {"for (var _ : xs) {} try { g(); } catch (Exception _) {} xs.forEach(_ -> {}); int _ = 1; return 0;", 2},
+        {"String t = \"\"\"\n    a \\\"\"\" b\n    c \\\n    d\n    \"\"\"; return t.length();", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const LanguageAnalysis a =
+            front_end.analyze(std::string("class A {\n  int f(Object x, java.util.List<String> xs) {\n") + c.body +
+                              "\n  }\n}\n");
+        EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        const MetricSpace* f = find_space(a.root, "f");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(int_metric(*f, "cyclomatic"), c.cyclomatic);
+    }
+}
+
+// A statement that lacks its `=` stays in its method, and a type list that
+// lacks a separator keeps the class body: every member is measured, and
+// the error is reported on its line.
+TEST(JavaAnalyzer, MissingTokenKeepsTheClass) {
+    struct Case {
+        const char* text;
+        std::size_t line;
+        std::vector<std::string> functions;  // pre-order
+    } cases[] = {
+        {"class A {\n  void f(String s, int p) {\n    m  g(s, p);\n  }\n  int b() { return 1; }\n"
+         "  int c() { return 2; }\n}\n",
+         3,
+         {"f", "b", "c"}},
+        {"public class A extends Number implements Comparable<A> Mutable<Number> {\n    int f() { return 1; }\n"
+         "    int g(int x) { return x > 0 ? 1 : 2; }\n}\n",
+         1,
+         {"f", "g"}},
+        {"class A implements B, C D {\n  int f() { return 1; }\n}\n", 1, {"f"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        EXPECT_TRUE(a.diagnostics[0].message.ends_with(" at line " + std::to_string(c.line)))
+            << a.diagnostics[0].message;
+        std::vector<std::string> functions;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            if (s->kind.tag() == Tag::Function && s->name) functions.push_back(*s->name);
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        EXPECT_EQ(functions, c.functions);
+    }
+}
+
 // A package or import line whose keyword is misspelt costs that line: its
 // tokens up to the semicolon are skipped with a report, and the classes are
 // measured as without it. A keyword with two letters swapped is read as the

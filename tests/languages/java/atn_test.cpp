@@ -44,8 +44,8 @@ TEST(JavaAtn, Counts) {
         std::size_t non_greedy_states, precedence_states, modes;
     };
     const Facts facts[] = {
-        {lexer_atn(), 9929 + 9, 1133, 1179, 53, 27, 0, 2, 0, 1},
-        {parser_atn(), 16766 + 9, 1840, 2044, 230, 15, 1, 0, 1, 0},
+        {lexer_atn(), 9941 + 9, 1134, 1180, 53, 28, 0, 2, 0, 1},
+        {parser_atn(), 16877 + 9, 1851, 2058, 232, 15, 1, 0, 1, 0},
     };
     for (const Facts& f : facts) {
         SCOPED_TRACE(f.grammar_type);
@@ -116,7 +116,7 @@ TEST(JavaAtn, ParserPredicatesAndActions) {
             EXPECT_EQ(e.arg2, 0xFFFF);  // no action: -1
         }
     }
-    EXPECT_EQ(predicates, (std::vector<std::pair<int, int>>{{59, 0}, {76, 1}}));
+    EXPECT_EQ(predicates, (std::vector<std::pair<int, int>>{{59, 0}, {76, 1}, {102, 19}}));
     std::sort(precedence_levels.begin(), precedence_levels.end());
     EXPECT_EQ(precedence_levels,
               (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 22, 24, 25}));
@@ -141,11 +141,11 @@ constexpr int kDecisionStates[] = {
     1227, 1237, 1243, 1256, 1265, 1270, 1283, 1289, 1296, 1309, 1318, 1327,
     1333, 1341, 1347, 1354, 1359, 1367, 1370, 1374, 1378, 1382, 1384, 1388,
     1393, 1398, 1409, 1415, 1425, 1429, 1434, 1445, 1453, 1462, 1478, 1523,
-    1529, 1534, 1543, 1545, 1547, 1553, 1560, 1568, 1572, 1579, 1591, 1600,
-    1607, 1610, 1614, 1632, 1634, 1644, 1654, 1661, 1665, 1667, 1674, 1685,
-    1688, 1693, 1701, 1705, 1710, 1714, 1718, 1722, 1730, 1739, 1745, 1748,
-    1752, 1760, 1765, 1776, 1782, 1787, 1792, 1799, 1810, 1818, 1822, 1824,
-    1831, 1835,
+    1529, 1534, 1543, 1545, 1547, 1553, 1560, 1568, 1572, 1579, 1586, 1593,
+    1602, 1611, 1618, 1621, 1625, 1643, 1645, 1655, 1665, 1672, 1676, 1678,
+    1685, 1696, 1699, 1704, 1712, 1716, 1721, 1725, 1729, 1733, 1741, 1750,
+    1756, 1759, 1763, 1771, 1776, 1787, 1793, 1798, 1803, 1810, 1821, 1829,
+    1833, 1835, 1842, 1846,
 };
 
 TEST(JavaAtn, DecisionsLieAtTheirStates) {
@@ -172,7 +172,7 @@ TEST(JavaAtn, RuleCallsLeaveFromTheirStates) {
         {993, 72},   // moduleDeclaration -> moduleDirective
         {1002, 73},  // moduleDirective -> requiresModifier
         {1461, 103}, // expression -> lambdaExpression
-        {1606, 50},  // lambdaParameters -> lambdaLVTIList
+        {1617, 50},  // lambdaParameters -> lambdaLVTIList
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.state);

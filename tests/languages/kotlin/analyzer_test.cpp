@@ -582,10 +582,12 @@ TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
          "    return out.joinToString(\", \")\n"
          "}\n",
          "T.kt",
-         {"ANTLR error node at line 11", "ANTLR error node at line 12", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR error node at line 13", "ANTLR error node at line 13",
-          "ANTLR error node at line 13", "ANTLR syntax error at line 14", "ANTLR error node at line 15"},
+         {"ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
+          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR syntax error at line 12",
+          "ANTLR syntax error at line 13"},
          {"variant"}},
     };
     for (const Case& c : cases) {
@@ -653,6 +655,67 @@ TEST(KotlinAnalyzer, OneTypoCostsOnlyItsPlace) {
         EXPECT_EQ(a.diagnostics[0].severity, DiagnosticSeverity::Error);
         EXPECT_EQ(a.diagnostics[0].message, c.message);
         EXPECT_EQ(spaces(a), expected);
+    }
+}
+
+// Current syntax reads without errors: context parameters and the older
+// context receivers on functions, properties and classes (`context` stays a
+// name, also called), guards in when branches, a call named `get` on the
+// line after a property (a getter is `get` with `()` or nothing after it).
+// Two expressions on one line are an error after `return` as after `=`, and
+// a line string left open ends at its line.
+TEST(KotlinAnalyzer, CurrentSyntaxAndRunOnExpressions) {
+    struct Case {
+        const char* text;
+        const char* first_error;          // "" for none
+        std::vector<std::string> spaces;  // pre-order: name and cyclomatic
+    };
+    const Case cases[] = {
+        {"class A {\n    context(c: Ctx)\n    fun f() = 1\n    fun g() = 2\n}\n", "", {"A 1", "f 1", "g 1"}},
+        {"class A {\n    context(a: A, _: B)\n    val p: Int get() = 1\n    @Suppress(\"x\")\n"
+         "    context(A, B) private fun f() = 1\n}\ncontext(c: Ctx)\nclass B\n",
+         "",
+         {"A 1", "? 1", "f 1", "B 1"}},
+        {"fun g() {\n    context(\"spec\") { it }\n    val context = context(1)\n}\n", "", {"g 1", "? 1"}},
+        {"class A {\n    fun t() = a {\n        b(c) {\n            val m = 1\n            get(\"/\") {\n"
+         "            }\n        }\n    }\n}\n",
+         "",
+         {"A 1", "t 1", "? 1", "? 1", "? 1"}},
+        {"class A {\n    val m = 1\n        get() = 2\n    var n = 1\n        get\n        set(v) { field = v }\n}\n",
+         "",
+         {"A 1", "? 1", "? 1", "? 1"}},
+        {"fun f(x: Any, y: Boolean) = when (x) {\n    is String if y -> 1\n    else -> 0\n}\n", "", {"f 4"}},
+        {"fun f(x: Any, y: Boolean) = when (x) {\n    is String -> 1\n    else if y -> 2\n    else -> 0\n}\n", "",
+         {"f 5"}},
+        {"fun f(): Int? {\n    val a = g() ?: return null\n    if (a > 0) return\n    return a\n}\n", "", {"f 2"}},
+        {"fun f() {\n    return R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
+        // A line string left open ends at its line; the rest is read.
+        {"fun f(n: Long) {\n    require(n >= 0L) { n < 0: $n\" }\n}\nfun g() = 1\nfun h() = 2\n",
+         "ANTLR error node at line 2",
+         {"f 1", "g 1", "h 1"}},
+        {"fun f() {\n    val x = R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        if (*c.first_error == '\0') {
+            EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+        } else {
+            ASSERT_FALSE(a.diagnostics.empty());
+            EXPECT_EQ(a.diagnostics.front().message, c.first_error);
+        }
+        std::vector<std::string> spaces;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            if (s != &a.root) {
+                spaces.push_back(s->name.value_or("?") + " " +
+                                 std::to_string(int_metric(*s, "cyclomatic").value_or(-1)));
+            }
+            for (auto it = s->spaces.rbegin(); it != s->spaces.rend(); ++it) stack.push_back(&*it);
+        }
+        EXPECT_EQ(spaces, c.spaces);
     }
 }
 

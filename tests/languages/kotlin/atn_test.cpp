@@ -30,15 +30,15 @@ const SerializedAtn& lexer_atn() {
 // plus 9.
 TEST(KotlinLexerAtn, Counts) {
     const SerializedAtn& atn = lexer_atn();
-    EXPECT_EQ(atn.words, 24000u + 9);
+    EXPECT_EQ(atn.words, 24123u + 9);
     EXPECT_EQ(atn.version, 3);
     EXPECT_EQ(atn.grammar_type, 0);
     EXPECT_EQ(atn.max_token_type, 173);
-    EXPECT_EQ(atn.states.size(), 2365u);
+    EXPECT_EQ(atn.states.size(), 2379u);
     EXPECT_EQ(atn.decisions.size(), 72u);
-    EXPECT_EQ(atn.rule_start.size(), 326u);
+    EXPECT_EQ(atn.rule_start.size(), 328u);
     EXPECT_EQ(atn.mode_start.size(), 6u);
-    EXPECT_EQ(atn.actions.size(), 144u);
+    EXPECT_EQ(atn.actions.size(), 145u);
     // One non-greedy loop: the body of DelimitedComment (rule 1).
     ASSERT_EQ(atn.non_greedy_states.size(), 1u);
     EXPECT_EQ(atn.states.at(atn.non_greedy_states[0]).rule, 1);
@@ -124,6 +124,8 @@ constexpr Rule kRules[] = {
     {"DollarLineStrEscapedChar", 0}, {"DollarLineStrExprStart", 0}, {"DollarMultiLineStr_TRIPLE_QUOTE_CLOSE", 0},
     {"DollarMultiLineStringQuote", 0}, {"DollarMultiLineStrRef", 0}, {"DollarMultiLineStrText", 0},
     {"DollarMultiLineStrExprStart", 0},
+    // A line break ends a line string left open.
+    {"LineStr_NL", 0}, {"DollarLineStr_NL", 0},
 };
 
 struct TokenName {

@@ -121,7 +121,7 @@ TEST_F(KotlinCli, EveryReportedErrorIsADiagnostic) {
         {"in a class body", "class A {\n    fun g(a: List<Int) = 1\n    fun h() = 2\n}\n",
          {"ANTLR syntax error at line 2"}},
         {"string left open", "fun a() {\n    val s = \"abc\n    println(s)\n}\n\nfun b() = 2\n",
-         {"ANTLR error node at line 2"}},
+         {"ANTLR syntax error at line 2"}},
         {"multi-line string left open", "fun a() {\n    val s = \"\"\"abc\n    println(s)\n}\n",
          {"ANTLR error node at line 2"}},
         {"string in a template left open", "fun a() {\n    val s = \"x ${f(\"y)} z\"\n}\n\nfun b() = 2\n",

@@ -159,11 +159,11 @@ TEST(KotlinParse, InvokingStates) {
     };
     const Case cases[] = {
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nclass C\n", false, KotlinParser::RuleKotlinFile,
-         {382, 391, 397, 398, 399}},
+         {390, 399, 405, 406, 407}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
-         {407, 416, 422, 423, 424, 425}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2486, 2489}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2490}},
+         {415, 424, 430, 431, 432, 433}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2494, 2497}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2498}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
