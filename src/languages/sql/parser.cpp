@@ -200,7 +200,7 @@ void Parser::file() {
         statement_from_ = pos_;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+        rest_unless_ended();
         // The ";" left out where the dialect needs it: the next statement
         // starts, and an empty unparsable segment where the ";" belongs
         // tells the reader.
@@ -311,9 +311,15 @@ bool Parser::statement_word(std::uint32_t c) const {
 }
 
 // Whether the token before code index c leaves its statement open for
-// what follows: a comma, AS, FOR or THEN.
+// what follows (a comma, AS, FOR or THEN), or the word there goes on with
+// its statement.
 bool Parser::continues_before(std::uint32_t c) const {
     if (c == 0) return false;
+    // FOR NO KEY UPDATE locks rows; Teradata's SET QUERY_BAND = '…' UPDATE
+    // FOR SESSION keeps a setting.
+    if (word_at(c, "UPDATE") && ((c > 1 && word_at(c - 1, "KEY") && word_at(c - 2, "NO")) || word_at(c + 1, "FOR"))) {
+        return true;
+    }
     return tokens_[code_[c - 1]].kind == TokenKind::Comma || word_at(c - 1, "AS") || word_at(c - 1, "FOR") ||
            word_at(c - 1, "THEN");
 }
@@ -342,6 +348,94 @@ bool Parser::next_statement_at(std::uint32_t i) const {
     if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
     if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
     return !statement_goes_on(i);
+}
+
+// Words that name a kind of object after CREATE and its modifiers, ALTER
+// or DROP, in any dialect (sorted): another word there is a slip (a TABLE
+// left out or misspelt), not an object of some unknown kind.
+constexpr std::string_view kObjectTypes[] = {
+    "ACCESS",      "ACCOUNT",     "AGGREGATE",    "ALERT",        "ALIAS",       "APPLICATION", "ASSEMBLY",
+    "ASSIGNMENT",  "ASYMMETRIC",  "AUDIT",        "AUTHORIZATION", "AVAILABILITY", "BI_CAPACITY", "BITMAP",
+    "BROKER",      "BUFFERPOOL",  "CAPACITY",     "CAST",         "CATALOG",     "CERTIFICATE", "CLUSTER",
+    "CLUSTERED",   "COLLATION",   "COLUMNSTORE",  "COMPUTE",      "CONNECTION",  "CONNECTOR",   "CONSUMER",
+    "CONTEXT",     "CONTRACT",    "CONTROLFILE",  "CONVERSION",   "CREDENTIAL",  "DATA",        "DATABASE",
+    "DATASHARE",   "DEFAULT",     "DICTIONARY",   "DIMENSION",    "DIRECTORY",   "DISKGROUP",   "DOMAIN",
+    "DYNAMIC",     "EDITION",     "ENDPOINT",     "EVENT",        "EXTENSION",   "EXTERNAL",    "FILE",
+    "FILEGROUP",   "FOREIGN",     "FORMAT",       "FULLTEXT",     "FUNCTION",    "FUNCTIONS",   "GROUP",
+    "HASH",        "ICEBERG",     "IDENTITY",     "INDEX",        "INSTANCE",    "INTEGRATION", "JAVA",
+    "JOB",         "JOIN",        "KEY",          "LANGUAGE",     "LARGE",       "LIBRARY",     "LINK",
+    "LIVE",        "LOCATION",    "LOCKDOWN",     "LOGFILE",      "LOGIN",       "MACRO",       "MAPPING",
+    "MASK",        "MASKING",     "MASTER",       "MATERIALIZED", "MESSAGE",     "MODEL",       "MODULE",
+    "NAMED",       "NETWORK",     "NICKNAME",     "NONCLUSTERED", "NOTIFICATION", "OPERATOR",   "ORGANIZATION",
+    "OUTLINE",     "OWNED",       "PACKAGE",      "PARTITION",    "PERMISSION",  "PFILE",       "PIPE",
+    "PLUGGABLE",   "POLICY",      "PRIMARY",      "PRIVILEGES",   "PROC",        "PROCEDURAL",  "PROCEDURE",
+    "PROFILE",     "PROJECT",     "PROJECTION",   "PROVIDER",     "PUBLIC",      "PUBLICATION", "QUEUE",
+    "QUOTA",       "RECIPIENT",   "REMOTE",       "REPLICATION",  "RESERVATION", "RESOURCE",    "ROLE",
+    "ROLLBACK",    "ROUTE",       "ROUTINE",      "ROW",          "RULE",        "SCHEMA",      "SCHEMAS",
+    "SCRIPT",      "SEARCH",      "SECRET",       "SECURITY",     "SEQUENCE",    "SERVER",      "SERVICE",
+    "SESSION",     "SET",         "SETTINGS",     "SHARE",        "SHARED",      "SINK",        "SNAPSHOT",
+    "SOURCE",      "SPATIAL",     "SPFILE",       "STAGE",        "STATISTICS",  "STATS",       "STORAGE",
+    "STREAM",      "STREAMING",   "SUBSCRIPTION", "SYMMETRIC",    "SYNONYM",     "SYSTEM",      "TABLE",
+    "TABLEGROUP",  "TABLES",      "TABLESPACE",   "TAG",          "TASK",        "TEMP",        "TEMPORARY",
+    "TEXT",        "TRANSFORM",   "TRIGGER",      "TRUSTED",      "TYPE",        "UNDO",        "UNIQUE",
+    "USER",        "VARIABLE",    "VECTOR",       "VIEW",         "VIRTUAL",     "VOLUME",      "WAREHOUSE",
+    "WORKLOAD",    "XML",
+};
+
+bool Parser::object_type_at(std::uint32_t i) const {
+    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+    std::array<char, 24> buf;
+    std::string_view up;
+    const Token& t = tokens_[code_[i]];
+    return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+           std::binary_search(std::begin(kObjectTypes), std::end(kObjectTypes), up);
+}
+
+// Whether the words at code index i plainly start a statement that changes
+// data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,
+// TRUNCATE TABLE, and CREATE, ALTER or DROP of a kind of object.
+bool Parser::changing_statement_at(std::uint32_t i) const {
+    if (word_at(i, "DELETE")) return word_at(i + 1, "FROM");
+    if (word_at(i, "INSERT")) return word_at(i + 1, "INTO") || word_at(i + 1, "OVERWRITE");
+    if (word_at(i, "MERGE")) return word_at(i + 1, "INTO");
+    if (word_at(i, "TRUNCATE")) return word_at(i + 1, "TABLE");
+    if (word_at(i, "UPDATE")) {
+        // UPDATE a.b [AS] x SET: names and dots, then SET.
+        for (std::uint32_t j = i + 1; j < code_.size() && j < i + 8; ++j) {
+            if (word_at(j, "SET")) return j > i + 1;
+            const TokenKind k = tokens_[code_[j]].kind;
+            if (k != TokenKind::Word && k != TokenKind::QuotedIdentifier && k != TokenKind::Dot) return false;
+        }
+        return false;
+    }
+    if (word_at(i, "DROP") || word_at(i, "ALTER")) return object_type_at(i + 1) && !word_at(i + 1, "DEFAULT");
+    if (word_at(i, "CREATE")) return object_type_at(after_create_modifiers(i + 1));
+    return false;
+}
+
+// Whether a changing statement starts here, on the line of the file-level
+// statement being read, after its grammar has ended: nothing before it leaves
+// that statement open (statement_goes_on), and it is no part of a control
+// statement (IF … DROP TABLE t) or a procedural body.
+bool Parser::next_statement_inline() const {
+    const std::uint32_t i = pos_;
+    if (bodies_ > 0 || brackets_ != 0 || i <= statement_from_ || i >= limit_ || line_first(i)) return false;
+    if (!changing_statement_at(i)) return false;
+    if (word_at(statement_from_, "IF") || word_at(statement_from_, "WHILE") || word_at(statement_from_, "ELSE")) {
+        return false;
+    }
+    if (word_at(i - 1, "ON") || (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON"))) return false;
+    return !statement_goes_on(i);
+}
+
+// Where a loose run stops: the statement ends at a line break of its own
+// (statement_ends_here), or another starts on its line.
+bool Parser::statement_stops_here() { return statement_ends_here() || next_statement_inline(); }
+
+// After a statement's grammar: what is left before its end is unparsable,
+// unless the next statement starts here.
+void Parser::rest_unless_ended() {
+    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
 }
 
 // Whether the statement word at code index i goes on with the statement
@@ -379,10 +473,16 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
     // The main statement after common table expressions read loosely (a
     // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
     if (i > 0 && open_of_[i - 1] != kNone) {
-        const std::uint32_t j = open_of_[i - 1];
-        if (word_at(j - 1, "AS") ||
-            (word_at(j - 1, "MATERIALIZED") && j > 1 && (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
-            return true;
+        std::uint32_t j = open_of_[i - 1];
+        while (j > 0 && (word_at(j - 1, "MATERIALIZED") || word_at(j - 1, "NOT"))) --j;
+        // … name [(columns)] AS (…), after WITH [RECURSIVE] or a comma.
+        if (j > 1 && word_at(j - 1, "AS")) {
+            std::uint32_t n = j - 2;
+            if (tokens_[code_[n]].kind == TokenKind::RParen && open_of_[n] != kNone && open_of_[n] > 0) n = open_of_[n] - 1;
+            if (n > 0 && (word_at(n - 1, "WITH") || word_at(n - 1, "RECURSIVE") ||
+                          tokens_[code_[n - 1]].kind == TokenKind::Comma)) {
+                return true;
+            }
         }
     }
     const std::uint32_t from = statement_from_;
@@ -437,29 +537,6 @@ bool Parser::alter_has_action(std::uint32_t end) const {
 // that bracket is cut, not left open.
 bool Parser::rule_actions(std::uint32_t i) const {
     return i > 0 && (word_at(i - 1, "DO") || word_at(i - 1, "INSTEAD") || word_at(i - 1, "ALSO"));
-}
-
-// Whether the word at code index i is TABLE with one slip (a letter left
-// out, added or changed, or two neighbouring letters swapped): ALTER TALBE t
-// is no ALTER of some other object but a typo, and says so.
-bool Parser::misspelled_table(std::uint32_t i) const {
-    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
-    std::array<char, 24> buf;
-    std::string_view w;
-    const Token& t = tokens_[code_[i]];
-    if (!upper_word(text_.substr(t.start, t.end - t.start), buf, w)) return false;
-    constexpr std::string_view kTable = "TABLE";
-    if (w == kTable || w.size() + 1 < kTable.size() || w.size() > kTable.size() + 1) return false;
-    std::size_t a = 0;  // the common start
-    while (a < w.size() && a < kTable.size() && w[a] == kTable[a]) ++a;
-    const std::string_view w_rest = w.substr(a), t_rest = kTable.substr(a);
-    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) {
-        return true;  // one letter changed
-    }
-    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest) return true;  // one added
-    if (w_rest == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) return true;  // one left out
-    return w_rest.size() >= 2 && t_rest.size() >= 2 && w_rest[0] == t_rest[1] && w_rest[1] == t_rest[0] &&
-           w_rest.substr(2) == t_rest.substr(2);  // two swapped
 }
 
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the
@@ -729,7 +806,7 @@ void Parser::statement() {
     }
     // … or a statement follows on the line, or on the next where the ";" is
     // left out
-    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+    rest_unless_ended();
     // A quote that is never closed ends the statement it opens in: it and
     // what it runs over are unparsable, and the statement is incomplete.
     if (pos_ == limit_ && limit_ < code_.size() && tokens_[code_[limit_]].kind == TokenKind::Unclosed) {
@@ -771,7 +848,7 @@ bool Parser::statement_body() {
     if (word("GRANT") || word("REVOKE") || word("DENY")) return loose_statement(K::AccessStatement);
     if (word("COMMIT") || word("ROLLBACK") || word("SAVEPOINT") || word("RELEASE") || word("ABORT") ||
         (word("START") && word("TRANSACTION", 1)) || (word("END") && !has(1)) ||
-        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && transaction_begin(pos_)) ||
+        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && (transaction_begin(pos_) || !config_.procedural_blocks)) ||
         (word("SAVE") && any_word(1, "TRAN", "TRANSACTION"))) {
         return loose_statement(K::TransactionStatement);
     }
@@ -818,6 +895,7 @@ bool Parser::statement_body() {
         return true;
     }
     if (word("COPY")) return copy();
+    if (word("PREPARE") && name(1) && !word("TRANSACTION", 1)) return prepare();
     if (word("LOAD") && word("DATA", 1)) return load_data();
     if (word("RENAME") && word("TABLE", 1)) return rename_tables();
     // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
@@ -848,12 +926,25 @@ bool Parser::statement_body() {
     return false;
 }
 
+// PREPARE p [(types)] AS statement: the statement is read as its kind (a
+// prepared UPDATE without WHERE is one); PREPARE p FROM 'text' loosely.
+bool Parser::prepare() {
+    const std::size_t mark = open();
+    keyword();
+    take(K::NakedIdentifier);
+    if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+    if (opt("AS") && !at_end() && !statement_body()) unparsable_rest();
+    loose();
+    close(K::OtherStatement, mark);
+    return true;
+}
+
 // SET …, loosely, except that a query in brackets (SET @x = (SELECT …))
 // is read as a query.
 bool Parser::set_statement() {
     const std::size_t mark = open();
     keyword();
-    while (!at_end() && !statement_ends_here()) {
+    while (!at_end() && !statement_stops_here()) {
         if (is(TokenKind::LParen) && starts_query(1)) {
             bracketed([this] { query(); });
         } else {
@@ -875,7 +966,7 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end() && !statement_ends_here()) loose_item();
+    while (!at_end() && !statement_stops_here()) loose_item();
 }
 
 // One bracket, body, call, foreign-key target or token of a loose run; a

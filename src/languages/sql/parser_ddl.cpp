@@ -151,6 +151,22 @@ bool Parser::create() {
         return true;
     }
     if (routine_word(pos_)) return routine(mark);
+    // RULE r AS ON event TO t [WHERE …] DO [ALSO | INSTEAD] action: one
+    // action is a statement of its own kind, in a rule_action node.
+    if (word("RULE") && dialect_ == SqlDialectKind::Postgres) {
+        while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
+        if (opt("DO")) {
+            if (!opt("ALSO")) opt("INSTEAD");
+            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) {
+                const std::size_t action = open();
+                if (!statement_body()) unparsable_rest();
+                close(K::RuleAction, action);
+            }
+        }
+        loose();
+        close(K::CreateStatement, mark);
+        return true;
+    }
     if (word("SCHEMA") || word("DATABASE")) {
         const SegmentKind k = word("SCHEMA") ? K::CreateSchemaStatement : K::CreateDatabaseStatement;
         keyword();
@@ -160,6 +176,9 @@ bool Parser::create() {
         close(k, mark);
         return true;
     }
+    // A word that names no kind of object (CREATE t (…), CREATE TALBE t) is a
+    // slip: the rest is unparsable.
+    if (!object_type_at(pos_)) unparsable_rest();
     loose();
     close(K::CreateStatement, mark);
     return true;
@@ -173,7 +192,7 @@ void Parser::view_rest(std::size_t mark, SegmentKind k) {
     if_not_exists();
     if (!at_end() && name()) reference(K::TableReference);
     if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
-    while (!at_end() && !word("AS") && !statement_ends_here()) {
+    while (!at_end() && !word("AS") && !statement_stops_here()) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else if (dialect_ == SqlDialectKind::Clickhouse && k == K::CreateMaterializedViewStatement && word("TO") &&
@@ -189,7 +208,18 @@ void Parser::view_rest(std::size_t mark, SegmentKind k) {
         closed = starts_query() || is(TokenKind::LParen);
         if (closed) query();
     }
-    loose_tail(closed);
+    if (closed) {
+        // After the query only its options: WITH [CASCADED | LOCAL] CHECK
+        // OPTION, WITH [NO] DATA, WITH READ ONLY …; the rest is unparsable.
+        if (word("WITH")) {
+            while (!at_end() && !statement_stops_here() && !next_statement_on_line() &&
+                   (is(TokenKind::Word) || is(TokenKind::LParen))) {
+                loose_item();
+            }
+        }
+    } else {
+        loose_tail(false);
+    }
     close(k, mark);
 }
 
@@ -252,7 +282,7 @@ bool Parser::table_definition() {
         data_type();
     }
     // Constraints, defaults and the rest of the definition.
-    while (!at_end() && !is(TokenKind::Comma) && !statement_ends_here()) {
+    while (!at_end() && !is(TokenKind::Comma) && !statement_stops_here()) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
@@ -287,7 +317,7 @@ void Parser::references_clause() {
 // holds storage options here, not a query's CTEs.
 void Parser::table_options(bool closed) {
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
-           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_ends_here()) {
+           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_stops_here()) {
         // Hive's STORED AS ORC names a format, its AS opens no query; a
         // query may follow (without one, the rest is read as before).
         if (word("STORED") && word("AS", 1) && is(TokenKind::Word, 2) && as_query_ahead(pos_ + 3)) {
@@ -315,7 +345,7 @@ void Parser::table_options(bool closed) {
 // Whatever follows a definition's known parts; after a complete one
 // (`closed`), up to a statement on a line of its own.
 void Parser::loose_tail(bool closed) {
-    while (!at_end() && !(closed && next_statement_on_line()) && !statement_ends_here()) loose_item();
+    while (!at_end() && !(closed && next_statement_on_line()) && !statement_stops_here()) loose_item();
 }
 
 // Where the terminator is required: whether a statement word that changes
@@ -329,7 +359,6 @@ bool Parser::next_statement_on_line() {
 }
 
 bool Parser::alter() {
-    if (misspelled_table(pos_ + 1)) return false;  // the statement is unparsable, not some other ALTER
     const std::size_t mark = open();
     keyword();
     // T-SQL's ALTER PROCEDURE, FUNCTION or TRIGGER restates the whole
@@ -350,7 +379,7 @@ bool Parser::alter() {
         // Its actions: what ADD and MODIFY add are definitions as in CREATE
         // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
         // CONSTRAINT … REFERENCES t); the others are taken loosely.
-        while (!at_end() && !statement_ends_here()) {
+        while (!at_end() && !statement_stops_here()) {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });
@@ -374,8 +403,53 @@ bool Parser::alter() {
         close(K::AlterTableStatement, mark);
         return true;
     }
+    return alter_object(mark);
+}
+
+// ALTER of any other kind of object: the object is changed, as a table is,
+// and written. Settings of a session, the system, the account or a
+// database's scope and default privileges change no object. A word that names no kind of object (ALTER t
+// ADD c, ALTER TALBE t) is a slip: the rest is unparsable, the ALTER kept.
+bool Parser::alter_object(std::size_t mark) {
+    if (any_word(0, "SESSION", "SYSTEM", "ACCOUNT", "DEFAULT", "INSTANCE") ||
+        (word("DATABASE") && word("SCOPED", 1))) {
+        loose();
+        close(K::OtherStatement, mark);
+        return true;
+    }
+    if (!object_type_at(pos_)) {
+        unparsable_rest();
+        close(K::AlterTableStatement, mark);
+        return true;
+    }
+    const bool view = word("VIEW") || word("MATERIALIZED");
+    const bool routine_kind = any_word(0, "FUNCTION", "PROCEDURE", "ROUTINE", "AGGREGATE", "PROC");
+    const SegmentKind ref = any_word(0, "SCHEMA", "DATABASE") ? K::DatabaseReference : K::TableReference;
+    keyword();
+    // The further words of the kind (MATERIALIZED VIEW, FOREIGN DATA
+    // WRAPPER, TEXT SEARCH CONFIGURATION …), each before another name.
+    while (object_type_at(pos_) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1)) &&
+           !statement_word_next(0)) {
+        keyword();
+    }
+    if (word("IF") && word("EXISTS", 1)) {
+        keyword();
+        keyword();
+    }
+    opt("ONLY");
+    if (!at_end() && name()) {
+        if (routine_kind) {
+            function_name();
+            if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+        } else {
+            reference(ref);
+        }
+    }
+    // ALTER VIEW v AS … redefines a view with a query; anything else there
+    // is unparsable.
+    if (view && word("AS")) unparsable_rest();
     loose();
-    close(K::OtherStatement, mark);
+    close(K::AlterTableStatement, mark);
     return true;
 }
 
@@ -431,6 +505,13 @@ bool Parser::drop() {
         ref = K::DatabaseReference;
     } else if (word("DATABASE")) {
         ref = K::DatabaseReference;
+    }
+    // A word that names no kind of object (DROP t, DROP TALBE t) is a slip:
+    // the rest is unparsable, the DROP kept.
+    if (!object_type_at(pos_)) {
+        unparsable_rest();
+        close(k, mark);
+        return true;
     }
     if (!at_end()) keyword();
     // The further words of a type (DATABASE SCOPED CREDENTIAL, EXTERNAL DATA

@@ -305,6 +305,7 @@ bool Parser::merge() {
     keyword();
     top_clause();
     opt("INTO");
+    opt("ONLY");
     if (!at_end() && name()) {
         reference(K::TableReference);
         table_hints();
@@ -414,6 +415,15 @@ bool Parser::copy() {
         }
     } else if (is(TokenKind::LParen) && starts_query(1)) {
         bracketed([this] { query(); });
+    } else if (!at_end() && name()) {
+        // COPY a.b [(columns)] FROM … loads the table.
+        std::uint32_t j = pos_ + 1;
+        while (j + 1 < limit_ && tokens_[code_[j]].kind == TokenKind::Dot) j += 2;
+        if (j < limit_ && tokens_[code_[j]].kind == TokenKind::LParen && match_[j] != kNone) j = match_[j] + 1;
+        if (j < limit_ && word_at(j, "FROM")) {
+            reference(K::TableReference);
+            k = K::WriteStatement;
+        }
     }
     loose();
     close(k, mark);

@@ -196,11 +196,18 @@ private:
     bool next_statement_on_line();
     bool statement_ends_here();
     bool next_statement_at(std::uint32_t i) const;
+    bool changing_statement_at(std::uint32_t i) const;
+    bool object_type_at(std::uint32_t i) const;
+    bool next_statement_inline() const;
+    bool statement_stops_here();
+    void rest_unless_ended();
     bool statement_goes_on(std::uint32_t i) const;
     bool alter_has_action(std::uint32_t end) const;
     bool rule_actions(std::uint32_t open_at) const;
     bool misspelled_table(std::uint32_t i) const;
     bool alter();
+    bool alter_object(std::size_t mark);
+    bool prepare();
     bool drop();
     bool explain();
     bool export_data();
@@ -427,6 +434,7 @@ private:
     std::uint32_t emitted_ = 0;
     std::size_t depth_ = 0;
     std::size_t brackets_ = 0;           // open brackets
+    std::size_t bodies_ = 0;             // open procedural bodies
     std::vector<std::uint8_t> line_start_;  // by code index: may start a statement (mark_line_starts)
     static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line
