@@ -65,7 +65,8 @@ std::optional<StatementKind> top_level_query_kind(const SegmentTree& tree, Segme
         const SegmentId id = stack.back();
         stack.pop_back();
         switch (tree[id].kind) {
-            case K::Bracketed: continue;
+            case K::Bracketed:
+            case K::HeldStatement: continue;
             case K::WithCompoundStatement: return StatementKind::WithSelect;
             case K::SelectStatement: return StatementKind::Select;
             case K::SetExpression: return StatementKind::SetOperation;
@@ -148,9 +149,9 @@ StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
         stack.pop_back();
         present.set(static_cast<std::size_t>(tree[id].kind));
         present.set(static_cast<std::size_t>(tree[id].class_kind));
-        // A plain EXPLAIN's statement is planned, not run; a rule's action
-        // runs on another statement's change.
-        if (tree[id].kind == K::ExplainedStatement || tree[id].kind == K::RuleAction) continue;
+        // A plain EXPLAIN's statement is planned, not run; a held one (a
+        // rule's action, a prepared statement) runs later.
+        if (tree[id].kind == K::ExplainedStatement || tree[id].kind == K::HeldStatement) continue;
         for (SegmentId child : tree.children(id)) stack.push_back(child);
     }
     return classify_present(tree, s, present);
@@ -355,12 +356,12 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
         KindSet present;
         present.set(static_cast<std::size_t>(K::None));  // the class kind of every plain segment
         // A plain EXPLAIN's statement is planned, not run: it leaves the
-        // statement an explain. A rule's action leaves it the rule's
-        // definition.
+        // statement an explain. A held statement (a rule's action, a prepared
+        // statement) leaves it what holds it.
         index.visit_subtree(id, [&](SegmentId d) {
             present.set(static_cast<std::size_t>(tree[d].kind));
             present.set(static_cast<std::size_t>(tree[d].class_kind));
-            return tree[d].kind != K::ExplainedStatement && tree[d].kind != K::RuleAction;
+            return tree[d].kind != K::ExplainedStatement && tree[d].kind != K::HeldStatement;
         });
         facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_present(tree, id, present)});
     });

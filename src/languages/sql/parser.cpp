@@ -926,14 +926,19 @@ bool Parser::statement_body() {
     return false;
 }
 
-// PREPARE p [(types)] AS statement: the statement is read as its kind (a
-// prepared UPDATE without WHERE is one); PREPARE p FROM 'text' loosely.
+// PREPARE p [(types)] AS statement: the statement is held, read as its
+// kind (a prepared UPDATE without WHERE is one); PREPARE p FROM 'text'
+// loosely.
 bool Parser::prepare() {
     const std::size_t mark = open();
     keyword();
     take(K::NakedIdentifier);
     if (is(TokenKind::LParen)) bracketed([this] { loose(); });
-    if (opt("AS") && !at_end() && !statement_body()) unparsable_rest();
+    if (opt("AS") && !at_end()) {
+        const std::size_t held = open();
+        if (!statement_body()) unparsable_rest();
+        close(K::HeldStatement, held);
+    }
     loose();
     close(K::OtherStatement, mark);
     return true;

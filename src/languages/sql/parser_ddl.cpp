@@ -152,7 +152,7 @@ bool Parser::create() {
     }
     if (routine_word(pos_)) return routine(mark);
     // RULE r AS ON event TO t [WHERE …] DO [ALSO | INSTEAD] action: one
-    // action is a statement of its own kind, in a rule_action node.
+    // action is a statement of its own kind, held by the rule.
     if (word("RULE") && dialect_ == SqlDialectKind::Postgres) {
         while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
         if (opt("DO")) {
@@ -160,7 +160,7 @@ bool Parser::create() {
             if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) {
                 const std::size_t action = open();
                 if (!statement_body()) unparsable_rest();
-                close(K::RuleAction, action);
+                close(K::HeldStatement, action);
             }
         }
         loose();
@@ -178,7 +178,9 @@ bool Parser::create() {
     }
     // A word that names no kind of object (CREATE t (…), CREATE TALBE t) is a
     // slip: the rest is unparsable.
-    if (!object_type_at(pos_)) unparsable_rest();
+    // (AGGREGATE, a modifier of FUNCTION in MySQL, is a kind of its own in
+    // PostgreSQL.)
+    if (!object_type_at(pos_) && !(pos_ > 0 && word_at(pos_ - 1, "AGGREGATE"))) unparsable_rest();
     loose();
     close(K::CreateStatement, mark);
     return true;

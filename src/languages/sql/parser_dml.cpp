@@ -314,6 +314,7 @@ bool Parser::merge() {
     if (word("USING")) {
         keyword();
         from_element();
+        while (!at_end() && join_start()) join_clause();  // USING a JOIN b ON … ON …
     }
     if (word("ON")) expression_clause(K::JoinOnCondition, 1);
     while (!at_end() && word("WHEN")) {

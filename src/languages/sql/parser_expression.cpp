@@ -138,7 +138,10 @@ void Parser::function() {
 }
 
 void Parser::function_arguments(bool cast) {
-    if (starts_query()) {
+    // f(SELECT …) or f((SELECT …)); f((SELECT 1), 2) has expressions.
+    const bool more = is(TokenKind::LParen) && match_[pos_] != kNone && match_[pos_] + 1 < limit_ &&
+                      tokens_[code_[match_[pos_] + 1]].kind == TokenKind::Comma;
+    if (starts_query() && !more) {
         query();
         return;
     }
@@ -411,7 +414,11 @@ bool Parser::expression(bool frame) {
             }
             if (word("COLLATE")) {
                 keyword();
-                if (!at_end()) take_leaf();
+                if (name() && is(TokenKind::Dot, 1)) {
+                    reference(K::ObjectReference);  // a collation in a schema: s.english
+                } else if (!at_end()) {
+                    take_leaf();
+                }
                 items += 2;
                 continue;
             }

@@ -250,7 +250,10 @@ private:
         if (!is(TokenKind::Word, k)) return false;
         std::array<char, 24> buf;
         std::string_view up;
-        return upper_word(text(k), buf, up) && is_reserved_upper(up);
+        // PostgreSQL does not reserve PARTITION: a column may be so named.
+        return upper_word(text(k), buf, up) && is_reserved_upper(up) &&
+               !(dialect_ == SqlDialectKind::Postgres && up == "PARTITION" && !word("BY", k + 1) &&
+                 !word("OF", k + 1) && !word("FOR", k + 1));
     }
     // "(+)", the outer-join marker after a column where the dialect has it.
     bool outer_join_marker(std::uint32_t k) const {
