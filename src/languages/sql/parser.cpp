@@ -894,17 +894,19 @@ bool Parser::statement_body() {
         close(K::UseStatement, mark);
         return true;
     }
-    if (word("COPY")) return copy();
+    if (word("COPY") && (name(1) || is(TokenKind::LParen, 1) || word("INTO", 1))) return copy();
     if (word("PREPARE") && name(1) && !word("TRANSACTION", 1)) return prepare();
-    if (word("LOAD") && word("DATA", 1)) return load_data();
-    if (word("RENAME") && word("TABLE", 1)) return rename_tables();
+    if (word("LOAD") && any_word(1, "DATA", "XML")) return load_data();
+    if (word("LOAD") && (is(TokenKind::String, 1) || is(TokenKind::Parameter, 1) || op(":", 1))) return loose_statement(K::OtherStatement);  // a library
+    if (word("RENAME") && (word("TABLE", 1) || (name(1) && word("TO", 2)))) return rename_tables();
+    if (word("RENAME") && word("USER", 1)) return loose_statement(K::OtherStatement);
     // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
     if (word("COLLECT") && any_word(1, "STATISTICS", "STATS", "STAT")) return loose_statement(K::OtherStatement);
     static constexpr std::string_view kOthers[] = {
         "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
-        "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
-        "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
+        "IF", "IMPORT", "LISTEN", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
+        "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
         "BACKUP", "BREAK", "BULK", "CONTINUE", "DBCC", "DISABLE", "ENABLE", "GOTO", "RAISERROR", "RESTORE",

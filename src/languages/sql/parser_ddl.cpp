@@ -114,6 +114,9 @@ bool Parser::create() {
             if (starts_query() || is(TokenKind::LParen)) {
                 query();
                 closed = true;
+            } else if (!at_end() && !any_word(0, "EXECUTE", "TABLE", "NODE", "EDGE", "FILETABLE") &&
+                       !word_at(pos_ - 2, "STORED")) {  // STORED AS ORC names a format
+                unparsable_rest();  // AS and no query: a misspelt or missing word
             }
             if (word("WITH") && any_word(1, "DATA", "NO")) loose();
         }
@@ -208,7 +211,11 @@ void Parser::view_rest(std::size_t mark, SegmentKind k) {
     bool closed = false;
     if (opt("AS")) {
         closed = starts_query() || is(TokenKind::LParen);
-        if (closed) query();
+        if (closed) {
+            query();
+        } else {
+            unparsable_rest();  // AS and no query: a misspelt or missing word
+        }
     }
     if (closed) {
         // After the query only its options: WITH [CASCADED | LOCAL] CHECK

@@ -466,13 +466,13 @@ bool Parser::load_data() {
     return true;
 }
 
-// RENAME TABLE a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse): the
+// RENAME [TABLE] a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse, Oracle): the
 // old names go and the new ones come, so every table named is written.
 // What does not fit is left unparsable.
 bool Parser::rename_tables() {
     const std::size_t mark = open();
     keyword();
-    keyword();
+    opt("TABLE");  // Oracle: RENAME a TO b
     while (!at_end() && name() && word("TO", 1) && name(2)) {
         reference(K::TableReference);
         keyword();
