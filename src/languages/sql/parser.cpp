@@ -496,6 +496,12 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
         return word_at(i, "GRANT") || word_at(i, "REVOKE");
     }
     if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
+    // Kinds of object whose ALTER has no DROP or ALTER of a part: any such
+    // word with a kind of object after it starts a statement.
+    if (any_word_at(from + 1, {"FUNCTION", "PROCEDURE", "ROUTINE", "AGGREGATE", "SEQUENCE", "ROLE", "USER", "SCHEMA",
+                               "TRIGGER", "POLICY", "RULE", "COLLATION", "CONVERSION", "LANGUAGE", "TABLESPACE"})) {
+        return !object_type_at(i + 1);
+    }
     static constexpr std::string_view kObjectTypes[] = {
         "AGGREGATE", "COLLATION", "CONVERSION", "DATABASE", "DOMAIN", "EVENT", "EXTENSION", "EXTERNAL",
         "FOREIGN", "FUNCTION", "GROUP", "INDEX", "LANGUAGE", "MATERIALIZED", "OPERATOR", "PIPE", "POLICY",

@@ -258,7 +258,7 @@ bool Parser::routine(std::size_t mark) {
     // next statement.
     const bool bare_body = dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Db2 ||
                            dialect_ == SqlDialectKind::Oracle;
-    while (!at_end() && (bare_body || !statement_ends_here())) {
+    while (!at_end() && (bare_body || !statement_stops_here())) {
         if (word("BEGIN") && !transaction_begin(pos_)) {
             procedural_body();
         } else {

@@ -405,6 +405,9 @@ private:
         return close(k, mark);
     }
 
+    bool any_word_at(std::uint32_t i, std::initializer_list<std::string_view> uppers) const {
+        return std::any_of(uppers.begin(), uppers.end(), [&](std::string_view w) { return word_at(i, w); });
+    }
     bool word_at(std::uint32_t i, std::string_view upper) const {
         if (i >= code_.size()) return false;
         const Token& t = tokens_[code_[i]];
