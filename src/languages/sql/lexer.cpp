@@ -275,13 +275,14 @@ private:
         return at(j) == '$' ? j + 1 - i : 0;
     }
 
-    void block_comment(std::size_t& i) const {
+    // False when the comment runs to the end of the text.
+    bool block_comment(std::size_t& i) const {
         i += 2;
         std::size_t depth = 1;
         while (has(i)) {
             if (t_[i] == '*' && at(i + 1) == '/') {
                 i += 2;
-                if (--depth == 0) return;
+                if (--depth == 0) return true;
             } else if (c_.nested_block_comments && t_[i] == '/' && at(i + 1) == '*') {
                 i += 2;
                 ++depth;
@@ -289,6 +290,7 @@ private:
                 ++i;
             }
         }
+        return false;
     }
 
     void number(std::size_t& i) const {
@@ -350,8 +352,7 @@ private:
             return TokenKind::InlineComment;
         }
         if (ch == '/' && n1 == '*') {
-            block_comment(i);
-            return TokenKind::BlockComment;
+            return closed_or(block_comment(i), TokenKind::BlockComment);
         }
         if ((ch == '\'' || ch == '"') && client_line_) {
             // A client command reads its quoted words within its line.

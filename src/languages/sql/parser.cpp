@@ -57,7 +57,8 @@ ParseOutcome Parser::run() {
     if (unclosed != tokens_.end()) {
         const char quote = text_[unclosed->start];
         const bool name = quote == '`' || quote == '[' || (quote == '"' && !config_.double_quoted_strings);
-        outcome.unclosed = UnclosedQuote{unclosed->start, name, unclosed->end == text_.size()};
+        const bool comment = quote == '/';
+        outcome.unclosed = UnclosedQuote{unclosed->start, name && !comment, unclosed->end == text_.size(), comment};
     }
     code_.reserve(tokens_.size());
     for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
