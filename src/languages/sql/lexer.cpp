@@ -384,6 +384,15 @@ private:
             if (!closed) to_line_end(i);
             return closed_or(closed, TokenKind::QuotedIdentifier);
         }
+        // A template's ${name}, filled in before the text runs.
+        if (ch == '$' && n1 == '{') {
+            std::size_t j = i + 2;
+            while (has(j) && (is_word_char(at(j)) || t_[j] == '.' || t_[j] == ':' || t_[j] == '-')) ++j;
+            if (j > i + 2 && at(j) == '}') {
+                i = j + 1;
+                return TokenKind::Parameter;
+            }
+        }
         if (ch == '$' && c_.dollar_quotes) {
             if (std::size_t tag = dollar_tag(i)) {
                 const std::string_view open = t_.substr(i, tag);
@@ -414,6 +423,20 @@ private:
             ++i;
             while (has(i) && is_ascii_digit(t_[i])) ++i;
             return TokenKind::Parameter;
+        }
+        // Where names may start with a digit, t.1col is a name after a dot.
+        if (c_.backtick_identifiers && ch == '.' && i > 0 && (is_word_char(t_[i - 1]) || t_[i - 1] == '`')) {
+            ++i;
+            return TokenKind::Dot;
+        }
+        if (c_.backtick_identifiers && is_ascii_digit(static_cast<char>(ch)) && i > 0 && t_[i - 1] == '.') {
+            std::size_t j = i;
+            while (has(j) && is_ascii_digit(t_[j])) ++j;
+            if (has(j) && is_word_start(at(j))) {
+                while (has(j) && is_word_char(at(j))) ++j;
+                i = j;
+                return TokenKind::Word;
+            }
         }
         if (is_ascii_digit(static_cast<char>(ch)) || (ch == '.' && is_ascii_digit(static_cast<char>(n1)))) {
             number(i);

@@ -346,7 +346,7 @@ bool Parser::next_statement_at(std::uint32_t i) const {
                         (word_at(i, "LOAD") && word_at(i + 1, "DATA")) ||
                         (word_at(i, "WITH") && (word_at(i + 1, "RECURSIVE") || statement_word(i)));
     if (!starts || !line_first(i)) return false;
-    if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
+    if (on_event_before(i)) return false;  // ON⏎DELETE …
     if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
     return !statement_goes_on(i);
 }
@@ -414,6 +414,14 @@ bool Parser::changing_statement_at(std::uint32_t i) const {
     return false;
 }
 
+// Whether ON before code index i names the event of a rule, trigger or
+// foreign key (ON DELETE, ON UPDATE …), not a value (SET x = on).
+bool Parser::on_event_before(std::uint32_t i) const {
+    if (i == 0 || !word_at(i - 1, "ON")) return false;
+    const bool value = i > 1 && tokens_[code_[i - 2]].kind == TokenKind::Operator;
+    return !value;
+}
+
 // Whether a changing statement starts here, on the line of the file-level
 // statement being read, after its grammar has ended: nothing before it leaves
 // that statement open (statement_goes_on), and it is no part of a control
@@ -425,7 +433,7 @@ bool Parser::next_statement_inline() const {
     if (word_at(statement_from_, "IF") || word_at(statement_from_, "WHILE") || word_at(statement_from_, "ELSE")) {
         return false;
     }
-    if (word_at(i - 1, "ON") || (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON"))) return false;
+    if (on_event_before(i) || (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON"))) return false;
     return !statement_goes_on(i);
 }
 
@@ -465,9 +473,14 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
     if (word_at(i, "SELECT") || word_at(i, "WITH")) {
         // Scanned once per statement, however many such words it holds.
         if (insert_scan_.statement != statement_from_) insert_scan_ = {statement_from_, statement_from_ + 1, false};
-        for (; !insert_scan_.found && insert_scan_.next < i; ++insert_scan_.next) {
+        // (An INSERT that has its VALUES has no query to come.)
+        for (; insert_scan_.next < i; ++insert_scan_.next) {
             const std::uint32_t j = insert_scan_.next;
-            insert_scan_.found = word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"));
+            if (word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"))) {
+                insert_scan_.found = true;
+            } else if (word_at(j, "VALUES")) {
+                insert_scan_.found = false;
+            }
         }
         if (insert_scan_.found) return true;
     }
@@ -497,6 +510,11 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
         return word_at(i, "GRANT") || word_at(i, "REVOKE");
     }
     if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
+    // ALTER SUBSCRIPTION s … ALTER SUBSCRIPTION: the same kind again.
+    if (word_at(i, "ALTER") && i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word &&
+        word_at(from + 1, text_.substr(tokens_[code_[i + 1]].start, tokens_[code_[i + 1]].end - tokens_[code_[i + 1]].start))) {
+        return false;
+    }
     // Kinds of object whose ALTER has no DROP or ALTER of a part: any such
     // word with a kind of object after it starts a statement.
     if (any_word_at(from + 1, {"FUNCTION", "PROCEDURE", "ROUTINE", "AGGREGATE", "SEQUENCE", "ROLE", "USER", "SCHEMA",
@@ -575,9 +593,19 @@ bool Parser::is_go(std::uint32_t i) const {
     if (t.kind != TokenKind::Word || !zarnu_core::equals_ignoring_ascii_case(text_.substr(t.start, t.end - t.start), "GO")) {
         return false;
     }
-    // "GO 5" repeats the batch.
+    // "GO 5" repeats the batch; a ";" may end the statement before it on
+    // its line (SELECT 1; GO).
     const bool count = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Number;
-    return alone_on_line(i, count ? code_[i + 1] - code_[i] : 0);
+    const std::uint32_t extra = count ? code_[i + 1] - code_[i] : 0;
+    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::Semicolon && !line_first(i)) {
+        for (std::uint32_t j = code_[i] + 1 + extra; j < tokens_.size(); ++j) {
+            const TokenKind k = tokens_[j].kind;
+            if (k == TokenKind::Newline) break;
+            if (k != TokenKind::Whitespace && k != TokenKind::InlineComment && k != TokenKind::BlockComment) return false;
+        }
+        return true;
+    }
+    return alone_on_line(i, extra);
 }
 
 bool Parser::is_slash_line(std::uint32_t i) const {

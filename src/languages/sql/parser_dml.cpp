@@ -44,6 +44,22 @@ bool Parser::insert() {
         return true;
     }
     top_clause();
+    // Hive and Spark: INSERT OVERWRITE [LOCAL] DIRECTORY 'path' [ROW FORMAT
+    // … | STORED AS … | USING … | OPTIONS (…)] query writes files, no table.
+    if ((word("DIRECTORY") || (word("LOCAL") && word("DIRECTORY", 1))) && pos_ > 0 && word_at(pos_ - 1, "OVERWRITE")) {
+        opt("LOCAL");
+        keyword();
+        while (!at_end() && !starts_query() && !statement_stops_here()) {
+            if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else {
+                take_leaf_as_keyword();
+            }
+        }
+        if (starts_query() || is(TokenKind::LParen)) query();
+        close(K::InsertStatement, mark);
+        return true;
+    }
     opt("INTO");
     opt("TABLE");
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
@@ -333,12 +349,18 @@ bool Parser::merge() {
         opt("THEN");
         if (word("UPDATE")) {
             keyword();
-            if (word("SET")) set_clause_list();
+            if (word("SET") && op("*", 1)) {  // Spark and Databricks: UPDATE SET * takes every column
+                keyword();
+                take(K::Star);
+            } else if (word("SET")) {
+                set_clause_list();
+            }
             if (word("WHERE")) expression_clause(K::WhereClause, 1);
         } else if (word("DELETE")) {
             keyword();
         } else if (word("INSERT")) {
             keyword();
+            if (op("*")) take(K::Star);  // Spark and Databricks: INSERT * takes every column
             if (is(TokenKind::LParen)) bracketed([this] { target_columns(); });
             while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
             if (word("VALUES")) values_clause();

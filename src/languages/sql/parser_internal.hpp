@@ -197,6 +197,7 @@ private:
     bool statement_ends_here();
     bool next_statement_at(std::uint32_t i) const;
     bool changing_statement_at(std::uint32_t i) const;
+    bool on_event_before(std::uint32_t i) const;
     bool object_type_at(std::uint32_t i) const;
     bool next_statement_inline() const;
     bool statement_stops_here();
