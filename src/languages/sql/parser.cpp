@@ -383,14 +383,7 @@ constexpr std::string_view kObjectTypes[] = {
     "WORKLOAD",    "XML",
 };
 
-bool Parser::object_type_at(std::uint32_t i) const {
-    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
-    std::array<char, 24> buf;
-    std::string_view up;
-    const Token& t = tokens_[code_[i]];
-    return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
-           std::binary_search(std::begin(kObjectTypes), std::end(kObjectTypes), up);
-}
+bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjectTypes); }
 
 // Whether the words at code index i plainly start a statement that changes
 // data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,

@@ -16,14 +16,7 @@ constexpr std::string_view kCreateModifiers[] = {
 
 }  // namespace
 
-bool Parser::create_modifier_at(std::uint32_t i) const {
-    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
-    std::array<char, 24> buf;
-    std::string_view up;
-    const Token& t = tokens_[code_[i]];
-    return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
-           std::binary_search(std::begin(kCreateModifiers), std::end(kCreateModifiers), up);
-}
+bool Parser::create_modifier_at(std::uint32_t i) const { return word_in_at(i, kCreateModifiers); }
 
 // The code index of the object type after CREATE's modifiers from code
 // index i, as create_modifiers reads them.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -406,6 +407,16 @@ private:
         return close(k, mark);
     }
 
+    // Whether the code token at index i is a word of a sorted list of
+    // upper-cased words.
+    bool word_in_at(std::uint32_t i, std::span<const std::string_view> sorted) const {
+        if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+        std::array<char, 24> buf;
+        std::string_view up;
+        const Token& t = tokens_[code_[i]];
+        return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+               std::binary_search(sorted.begin(), sorted.end(), up);
+    }
     bool any_word_at(std::uint32_t i, std::initializer_list<std::string_view> uppers) const {
         return std::any_of(uppers.begin(), uppers.end(), [&](std::string_view w) { return word_at(i, w); });
     }
