@@ -354,7 +354,7 @@ bool Parser::next_statement_at(std::uint32_t i) const {
 // Words that name a kind of object after CREATE and its modifiers, ALTER
 // or DROP, in any dialect (sorted): another word there is a slip (a TABLE
 // left out or misspelt), not an object of some unknown kind.
-constexpr std::string_view kObjectTypes[] = {
+constexpr std::string_view kObjectKinds[] = {
     "ACCESS",      "ACCOUNT",     "AGGREGATE",    "ALERT",        "ALIAS",       "APPLICATION", "ASSEMBLY",
     "ASSIGNMENT",  "ASYMMETRIC",  "AUDIT",        "AUTHORIZATION", "AVAILABILITY", "BI_CAPACITY", "BITMAP",
     "BROKER",      "BUFFERPOOL",  "CAPACITY",     "CAST",         "CATALOG",     "CERTIFICATE", "CLUSTER",
@@ -383,7 +383,7 @@ constexpr std::string_view kObjectTypes[] = {
     "WORKLOAD",    "XML",
 };
 
-bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjectTypes); }
+bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjectKinds); }
 
 // Whether the words at code index i plainly start a statement that changes
 // data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,
@@ -504,9 +504,9 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
     }
     if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
     // ALTER SUBSCRIPTION s … ALTER SUBSCRIPTION: the same kind again.
-    if (word_at(i, "ALTER") && i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word &&
-        word_at(from + 1, text_.substr(tokens_[code_[i + 1]].start, tokens_[code_[i + 1]].end - tokens_[code_[i + 1]].start))) {
-        return false;
+    if (word_at(i, "ALTER") && i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word) {
+        const Token& kind = tokens_[code_[i + 1]];
+        if (word_at(from + 1, text_.substr(kind.start, kind.end - kind.start))) return false;
     }
     // Kinds of object whose ALTER has no DROP or ALTER of a part: any such
     // word with a kind of object after it starts a statement.
@@ -566,13 +566,18 @@ bool Parser::procedural_definition(std::uint32_t i) const {
 // Whether the code token at code index i stands alone on its line
 // (trailing white space and comments allowed).
 bool Parser::alone_on_line(std::uint32_t i, std::uint32_t extra_after) const {
-    const std::uint32_t t = code_[i];
-    for (std::uint32_t j = t; j-- > 0;) {
+    for (std::uint32_t j = code_[i]; j-- > 0;) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) break;
         if (k != TokenKind::Whitespace) return false;
     }
-    for (std::uint32_t j = t + 1 + extra_after; j < tokens_.size(); ++j) {
+    return line_ends_after(i, extra_after);
+}
+
+// Whether only white space and comments follow the code token at code index
+// i (and `extra_after` tokens after it) on its line.
+bool Parser::line_ends_after(std::uint32_t i, std::uint32_t extra_after) const {
+    for (std::uint32_t j = code_[i] + 1 + extra_after; j < tokens_.size(); ++j) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) break;
         if (k != TokenKind::Whitespace && k != TokenKind::InlineComment && k != TokenKind::BlockComment) return false;
@@ -590,14 +595,7 @@ bool Parser::is_go(std::uint32_t i) const {
     // its line (SELECT 1; GO).
     const bool count = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Number;
     const std::uint32_t extra = count ? code_[i + 1] - code_[i] : 0;
-    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::Semicolon && !line_first(i)) {
-        for (std::uint32_t j = code_[i] + 1 + extra; j < tokens_.size(); ++j) {
-            const TokenKind k = tokens_[j].kind;
-            if (k == TokenKind::Newline) break;
-            if (k != TokenKind::Whitespace && k != TokenKind::InlineComment && k != TokenKind::BlockComment) return false;
-        }
-        return true;
-    }
+    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::Semicolon && !line_first(i)) return line_ends_after(i, extra);
     return alone_on_line(i, extra);
 }
 
@@ -925,7 +923,9 @@ bool Parser::statement_body() {
     if (word("COPY") && (name(1) || is(TokenKind::LParen, 1) || word("INTO", 1))) return copy();
     if (word("PREPARE") && name(1) && !word("TRANSACTION", 1)) return prepare();
     if (word("LOAD") && any_word(1, "DATA", "XML")) return load_data();
-    if (word("LOAD") && (is(TokenKind::String, 1) || is(TokenKind::Parameter, 1) || op(":", 1))) return loose_statement(K::OtherStatement);  // a library
+    if (word("LOAD") && (is(TokenKind::String, 1) || is(TokenKind::Parameter, 1) || op(":", 1))) {
+        return loose_statement(K::OtherStatement);  // a library
+    }
     if (word("RENAME") && (word("TABLE", 1) || (name(1) && word("TO", 2)))) return rename_tables();
     if (word("RENAME") && word("USER", 1)) return loose_statement(K::OtherStatement);
     // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.

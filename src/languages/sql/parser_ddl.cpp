@@ -410,8 +410,9 @@ bool Parser::alter() {
 
 // ALTER of any other kind of object: the object is changed, as a table is,
 // and written. Settings of a session, the system, the account or a
-// database's scope and default privileges change no object. A word that names no kind of object (ALTER t
-// ADD c, ALTER TALBE t) is a slip: the rest is unparsable, the ALTER kept.
+// database's scope and default privileges change no object. A word that
+// names no kind of object (ALTER t ADD c, ALTER TALBE t) is a slip: the
+// rest is unparsable, the ALTER kept.
 bool Parser::alter_object(std::size_t mark) {
     if (any_word(0, "SESSION", "SYSTEM", "ACCOUNT", "DEFAULT", "INSTANCE") ||
         (word("DATABASE") && word("SCOPED", 1))) {

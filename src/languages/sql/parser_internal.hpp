@@ -59,6 +59,7 @@ private:
     void find_glued_quotes();
     void file();
     bool alone_on_line(std::uint32_t i, std::uint32_t extra_after = 0) const;
+    bool line_ends_after(std::uint32_t i, std::uint32_t extra_after) const;
     bool is_go(std::uint32_t i) const;
     bool is_slash_line(std::uint32_t i) const;
     bool batch_separator();
