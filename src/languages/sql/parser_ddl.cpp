@@ -88,6 +88,10 @@ bool Parser::create() {
             bracketed([this] { table_definitions(); });
         }
         table_options(definitions);
+        if (definitions && dialect_ == SqlDialectKind::Postgres && !word("AS")) {  // nothing but AS query follows
+            close(K::CreateTableStatement, mark);
+            return true;
+        }
         bool closed = definitions;
         // LIKE s copies the definition of s, which it reads; a query may
         // still fill the table.
@@ -318,6 +322,10 @@ void Parser::references_clause() {
 // ENGINE=…, WITH (…), PARTITION BY …, until AS or the query. WITH (…)
 // holds storage options here, not a query's CTEs.
 void Parser::table_options(bool closed) {
+    if (closed && dialect_ == SqlDialectKind::Postgres) {
+        postgres_table_options();
+        return;
+    }
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
            !word("LIKE") && !(closed && next_statement_on_line()) && !statement_stops_here()) {
         // Hive's STORED AS ORC names a format, its AS opens no query; a
@@ -340,6 +348,43 @@ void Parser::table_options(bool closed) {
             bracketed([this] { loose(); });
         } else {
             take_leaf_as_keyword();
+        }
+    }
+}
+
+// PostgreSQL's options after a column list; a word that starts none is left
+// for the caller (unparsable).
+void Parser::postgres_table_options() {
+    while (!at_end() && !statement_stops_here() && !next_statement_on_line()) {
+        if (any_word(0, "INHERITS", "OPTIONS") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { loose(); });
+        } else if (word("PARTITION") && word("BY", 1)) {  // PARTITION BY RANGE (a)
+            keyword();
+            keyword();
+            if (is(TokenKind::Word)) keyword();
+            if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+        } else if (any_word(0, "USING", "TABLESPACE", "SERVER") && has(1)) {
+            keyword();
+            take_leaf();
+        } else if (word("WITH") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { loose(); });
+        } else if (any_word(0, "WITH", "WITHOUT") && word("OIDS", 1)) {
+            keyword();
+            keyword();
+        } else if (word("ON") && word("COMMIT", 1)) {  // ON COMMIT PRESERVE ROWS | DELETE ROWS | DROP
+            keyword();
+            keyword();
+            while (any_word(0, "PRESERVE", "DELETE", "ROWS", "DROP")) keyword();
+        } else if (word("FOR") && word("VALUES", 1)) {  // a partition's bound
+            keyword();
+            keyword();
+            loose_tail(true);
+        } else if (word("DEFAULT")) {  // the default partition
+            keyword();
+        } else {
+            return;
         }
     }
 }

@@ -194,6 +194,7 @@ private:
     bool table_definition();
     void references_clause();
     void table_options(bool closed = false);
+    void postgres_table_options();
     void loose_tail(bool closed = false);
     bool next_statement_on_line();
     bool statement_ends_here();

@@ -191,6 +191,9 @@ TEST(SqlSlips, AStatementEndsWhereItsGrammarEnds) {
          {}},
         // not a create_table_as reading u
         {D::Postgres, "CREATE TABLE x (a int) DROP TABLE u;", {"create_table 2-2"}, {"sql.unparsable"}, {"x"}, {}, {}},
+        {D::Postgres, "CREATE TABLE x (a int) foo bar baz;", {"create_table 2-2"}, {"sql.unparsable"}, {"x"}, {}, {}},
+        {D::Postgres, "CREATE TEMP TABLE x (a) ON COMMIT DROP AS SELECT 1;", {"create_table_as 2-2"}, {}, {"x"}, {},
+         {}},
         {D::Postgres, "DROP TABLE a DELETE FROM u;", {"drop 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"drop"}},
         {D::Postgres, "TRUNCATE a DELETE FROM u;", {"truncate 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"truncate"}},
         {D::Postgres, "GRANT SELECT ON t TO bob DELETE FROM u;", {"grant 2-2"}, {"sql.unparsable"}, {}, {},
