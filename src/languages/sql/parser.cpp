@@ -964,14 +964,18 @@ bool Parser::prepare() {
     keyword();
     take(K::NakedIdentifier);
     if (is(TokenKind::LParen)) bracketed([this] { loose(); });
-    if (opt("AS") && !at_end()) {
-        const std::size_t held = open();
-        if (!statement_body()) unparsable_rest();
-        close(K::HeldStatement, held);
-    }
+    if (opt("AS") && !at_end()) held_statement();
     loose();
     close(K::OtherStatement, mark);
     return true;
+}
+
+// A statement that another holds to run later (a prepared statement, a
+// rule's action), read as its own kind in a held_statement node.
+void Parser::held_statement() {
+    const std::size_t mark = open();
+    if (!statement_body()) unparsable_rest();
+    close(K::HeldStatement, mark);
 }
 
 // SET …, loosely, except that a query in brackets (SET @x = (SELECT …))

@@ -157,11 +157,7 @@ bool Parser::create() {
         while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
         if (opt("DO")) {
             if (!opt("ALSO")) opt("INSTEAD");
-            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) {
-                const std::size_t action = open();
-                if (!statement_body()) unparsable_rest();
-                close(K::HeldStatement, action);
-            }
+            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) held_statement();
         }
         loose();
         close(K::CreateStatement, mark);

@@ -212,6 +212,7 @@ private:
     bool alter();
     bool alter_object(std::size_t mark);
     bool prepare();
+    void held_statement();
     bool drop();
     bool explain();
     bool export_data();
