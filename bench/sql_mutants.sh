@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Slips in real SQL files: `zarnu metrics` over seeded one-edit mutants of
 # the SQL corpora. Each mutant deletes or inserts one ";", one quote (' or
-# ") or one bracket (( ) [ ]), or swaps two neighbouring letters of a
-# keyword. Printed: the mutants by kind of edit, those that lose a changing
+# ") or one bracket (( ) [ ]), swaps two neighbouring letters of a keyword,
+# deletes a keyword, or joins two statements onto one line without their
+# ";" (a ";" that ends its line is deleted with the line break after it). Printed: the mutants by kind of edit, those that lose a changing
 # statement (a delete, update, insert, merge, drop, truncate or alter_table
 # count falls) and how many of those say so (a new unparsable segment or a
 # new diagnostic), then every mutant that loses one silently (goal: none),
@@ -40,7 +41,7 @@ if [ -d /usr/share/postgresql/15 ]; then
 fi
 
 python3 - "$zarnu" "$work" "${MUTANTS:-2000}" "${SEED:-1}" "${JOBS:-3}" "${KEEP:-}" <<'PY'
-import collections, concurrent.futures, json, os, random, subprocess, sys
+import collections, concurrent.futures, json, os, random, re, subprocess, sys
 
 zarnu, work, count, seed, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 keep = sys.argv[6]
@@ -70,9 +71,18 @@ def mutate(text):
     """One edit past the dialect line: (kind, offset, new text), or None."""
     start = body_start(text)
     kind = rng.choice(["delete ;", "insert ;", "delete quote", "insert quote", "delete bracket",
-                       "insert bracket", "swap letters"])
+                       "insert bracket", "swap letters", "delete keyword", "join lines"])
     body = text[start:]
-    if kind.startswith("delete"):
+    if kind == "join lines":
+        # a ";" and the white space after it, which holds a line break,
+        # become one blank before the next statement
+        places = [m for m in re.finditer(r";[ \t]*\r?\n\s*(?=\S)", body)]
+        if not places:
+            return None
+        m = rng.choice(places)
+        at = start + m.start()
+        return kind, at, text[:at] + " " + text[start + m.end():]
+    if kind in ("delete ;", "delete quote", "delete bracket"):
         chars = {"delete ;": ";", "delete quote": "'\"", "delete bracket": "()[]"}[kind]
         places = [i for i, c in enumerate(body) if c in chars]
         if not places:
@@ -90,7 +100,7 @@ def mutate(text):
             j = i
             while j < len(body) and (body[j].isalnum() or body[j] == "_"):
                 j += 1
-            if body[i:j].upper() in KEYWORDS and len(set(body[i:j].upper())) > 1:
+            if body[i:j].upper() in KEYWORDS and (kind == "delete keyword" or len(set(body[i:j].upper())) > 1):
                 words.append((i, j))
             i = j
         else:
@@ -98,6 +108,11 @@ def mutate(text):
     if not words:
         return None
     i, j = rng.choice(words)
+    if kind == "delete keyword":
+        while j < len(body) and body[j] in " \t":
+            j += 1
+        at = start + i
+        return kind, at, text[:at] + text[start + j:]
     while True:
         k = rng.randrange(i, j - 1)
         if body[k].upper() != body[k + 1].upper():

@@ -30,3 +30,4 @@ EXPLAIN SELECT * FROM logs;
 WITH a AS (SELECT id FROM logs) SELECT count(*) FROM a;
 SELECT id FROM a UNION SELECT id FROM b;
 SELECT cardinality(tags) FROM orders;
+SELECT CAST(ROW(1, 'a') AS ROW(id int, name varchar)) AS r FROM logs;

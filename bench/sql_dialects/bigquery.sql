@@ -46,3 +46,4 @@ SELECT id FROM d.a FULL UNION ALL BY NAME ON (id) SELECT id FROM d.b;
 FROM d.orders |> WHERE total > 1 |> AGGREGATE COUNT(*) AS n GROUP BY customer_id |> ORDER BY n DESC;
 SELECT o.id, item FROM d.orders o, o.items AS item;
 SELECT * FROM d.orders TABLESAMPLE SYSTEM (10 PERCENT);
+SELECT name FROM d.products WHERE name LIKE 'Spec\'s%';

@@ -39,3 +39,4 @@ RENAME TABLE hits TO hits_old;
 CREATE MATERIALIZED VIEW hits_mv TO hits_daily AS SELECT id, count() AS c FROM hits GROUP BY id;
 TRUNCATE DATABASE staging;
 TRUNCATE TABLES FROM staging;
+SELECT * FROM hits WHERE url LIKE 'Spec\'s%' INTO OUTFILE 'hits.csv';

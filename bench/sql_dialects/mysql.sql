@@ -58,3 +58,7 @@ BEGIN
   END LOOP lbl;
 END //
 DELIMITER ;
+SELECT name FROM products WHERE name LIKE 'Spec\'s%';
+SELECT p.1st_price, p.2nd_price FROM products p;
+SELECT 'foo' 'bar' AS joined FROM products;
+CREATE PROCEDURE restock() BEGIN IF @low THEN IF @open THEN UPDATE products SET qty = qty + 10 WHERE qty < 5; END IF; END IF; END;

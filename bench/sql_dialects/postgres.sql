@@ -45,3 +45,6 @@ CREATE TABLE pairs_copy AS VALUES (1, 2);
 SELECT * FROM items USING SAMPLE 10%;
 PIVOT cities ON year USING sum(population) GROUP BY country;
 UNPIVOT monthly_sales ON jan, feb, mar INTO NAME month VALUE sales;
+CREATE TABLE places (id int, geom GEOMETRY(GEOMETRY, 4326));
+SELECT U&'d!0061t!+000061' UESCAPE '!' AS word, 'foo'
+  'bar' AS joined FROM places;

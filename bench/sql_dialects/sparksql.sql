@@ -37,3 +37,8 @@ CREATE LIVE VIEW events_live AS SELECT * FROM events;
 SELECT * FROM events TABLESAMPLE (BUCKET 1 OUT OF 4 ON rand()) s;
 SELECT * FROM events TABLESAMPLE (100 ROWS);
 LOAD DATA LOCAL INPATH '/tmp/events' OVERWRITE INTO TABLE events;
+SELECT * FROM events WHERE kind LIKE 'Spec\'s%';
+SELECT e.1st_seen FROM events e;
+SELECT * FROM ${db}.events WHERE day = '${day}' AND id > ${min_id};
+INSERT OVERWRITE LOCAL DIRECTORY '/tmp/events' STORED AS ORC SELECT * FROM events;
+MERGE INTO events t USING updates s ON t.id = s.id WHEN MATCHED THEN UPDATE SET * WHEN NOT MATCHED THEN INSERT *;

@@ -353,10 +353,11 @@ std::vector<Row> make_rows() {
                 {"subqueries", [] { return "SELECT " + repeat("(SELECT ", kDepth) + "1" + repeat(")", kDepth) + "\n"; }, true},
                 // A chain of joins stays flat: its look-ahead for nested joins is bounded.
                 {"joins", [] { return "SELECT * FROM a" + repeat(" JOIN b", kDepth / 10) + ";\n"; }, false, 1},
-                // A quote never closed is unparsable to the end, with a warning.
+                // A quote or comment never closed is unparsable to the end, with a warning.
                 {"unterminated string", [] { return "SELECT 1;\nSELECT '" + repeat("a;", kDepth) + "\n"; }, true, 1, {},
                  {{"sql.dialect.is_ansi", 1}, {"sql.parser.unparsable_segment_count", 1}}},
-                {"unterminated comment", [] { return "SELECT 1; /* " + repeat("SELECT 1;", kDepth); }, false, 1},
+                {"unterminated comment", [] { return "SELECT 1; /* " + repeat("SELECT 1;", kDepth); }, true, 1, {},
+                 {{"sql.parser.unparsable_segment_count", 1}}},
                 {"unterminated dollar quote",
                  [] { return "SELECT a::int;\nSELECT $x$ " + repeat("SELECT 1;\n", kDepth); }, true, 1, {},
                  {{"sql.parser.unparsable_segment_count", 1}}},

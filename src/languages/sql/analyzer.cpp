@@ -155,11 +155,12 @@ zarnu_core::AnalysisResult SqlAnalyzer::analyze(const zarnu_core::SourceFile& so
     }
     if (parsed.unclosed) {
         const std::uint32_t line = source.line_index.line_for_offset(parsed.unclosed->start);
+        const UnclosedQuote& u = *parsed.unclosed;
         result.diagnostics.push_back(ParseDiagnostic{
-            DiagnosticSeverity::Warning, "sql.unclosed_quote",
-            std::string(parsed.unclosed->name ? "quoted name" : "string literal") + " opened on line " +
+            DiagnosticSeverity::Warning, u.comment ? "sql.unclosed_comment" : "sql.unclosed_quote",
+            std::string(u.comment ? "comment" : u.name ? "quoted name" : "string literal") + " opened on line " +
                 std::to_string(line) +
-                (parsed.unclosed->to_end ? " is never closed; the rest of the file is unparsable"
+                (u.to_end ? " is never closed; the rest of the file is unparsable"
                                          : " is not closed on its line; the rest of the line is unparsable"),
             std::nullopt});
     }

@@ -65,7 +65,8 @@ std::optional<StatementKind> top_level_query_kind(const SegmentTree& tree, Segme
         const SegmentId id = stack.back();
         stack.pop_back();
         switch (tree[id].kind) {
-            case K::Bracketed: continue;
+            case K::Bracketed:
+            case K::HeldStatement: continue;
             case K::WithCompoundStatement: return StatementKind::WithSelect;
             case K::SelectStatement: return StatementKind::Select;
             case K::SetExpression: return StatementKind::SetOperation;
@@ -79,6 +80,26 @@ namespace {
 
 using KindSet = std::bitset<static_cast<std::size_t>(K::None) + 1>;
 
+// The kind of a statement that is a WITH compound whose main statement
+// changes data (WITH c AS (UPDATE …) DELETE …): that statement's, whatever
+// its common table expressions do.
+std::optional<StatementKind> with_main_modification(const SegmentTree& tree, SegmentId s) {
+    for (SegmentId child : tree.children(s)) {
+        if (tree[child].kind != K::WithCompoundStatement) continue;
+        for (SegmentId part : tree.children(child)) {
+            switch (tree[part].kind) {
+                case K::InsertStatement: return StatementKind::Insert;
+                case K::UpdateStatement: return StatementKind::Update;
+                case K::DeleteStatement: return StatementKind::Delete;
+                case K::MergeStatement: return StatementKind::Merge;
+                default: break;
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // The kind of a statement from the kinds present in it, itself included.
 StatementKind classify_present(const SegmentTree& tree, SegmentId s, const KindSet& present) {
     auto has = [&](std::initializer_list<SegmentKind> kinds) {
@@ -90,6 +111,7 @@ StatementKind classify_present(const SegmentTree& tree, SegmentId s, const KindS
     if (has({K::CreateTriggerStatement, K::CreateFunctionStatement, K::CreateProcedureStatement})) {
         return StatementKind::Procedural;
     }
+    if (auto main = with_main_modification(tree, s)) return *main;
     if (has({K::MergeStatement})) return StatementKind::Merge;
     if (has({K::InsertStatement})) return StatementKind::Insert;
     if (has({K::UpdateStatement})) return StatementKind::Update;
@@ -127,7 +149,9 @@ StatementKind classify_statement(const SegmentTree& tree, SegmentId s) {
         stack.pop_back();
         present.set(static_cast<std::size_t>(tree[id].kind));
         present.set(static_cast<std::size_t>(tree[id].class_kind));
-        if (tree[id].kind == K::ExplainedStatement) continue;  // planned, not run
+        // A plain EXPLAIN's statement is planned, not run; a held one (a
+        // rule's action, a prepared statement) runs later.
+        if (tree[id].kind == K::ExplainedStatement || tree[id].kind == K::HeldStatement) continue;
         for (SegmentId child : tree.children(id)) stack.push_back(child);
     }
     return classify_present(tree, s, present);
@@ -332,11 +356,12 @@ SqlFileFacts extract(const SegmentTree& tree, const zarnu_core::LineIndex& lines
         KindSet present;
         present.set(static_cast<std::size_t>(K::None));  // the class kind of every plain segment
         // A plain EXPLAIN's statement is planned, not run: it leaves the
-        // statement an explain.
+        // statement an explain. A held statement (a rule's action, a prepared
+        // statement) leaves it what holds it.
         index.visit_subtree(id, [&](SegmentId d) {
             present.set(static_cast<std::size_t>(tree[d].kind));
             present.set(static_cast<std::size_t>(tree[d].class_kind));
-            return tree[d].kind != K::ExplainedStatement;
+            return tree[d].kind != K::ExplainedStatement && tree[d].kind != K::HeldStatement;
         });
         facts.statements.push_back({start_line(s), end_line(s), s.start, s.end, classify_present(tree, id, present)});
     });

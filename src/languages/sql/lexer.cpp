@@ -275,13 +275,14 @@ private:
         return at(j) == '$' ? j + 1 - i : 0;
     }
 
-    void block_comment(std::size_t& i) const {
+    // False when the comment runs to the end of the text.
+    bool block_comment(std::size_t& i) const {
         i += 2;
         std::size_t depth = 1;
         while (has(i)) {
             if (t_[i] == '*' && at(i + 1) == '/') {
                 i += 2;
-                if (--depth == 0) return;
+                if (--depth == 0) return true;
             } else if (c_.nested_block_comments && t_[i] == '/' && at(i + 1) == '*') {
                 i += 2;
                 ++depth;
@@ -289,6 +290,7 @@ private:
                 ++i;
             }
         }
+        return false;
     }
 
     void number(std::size_t& i) const {
@@ -350,8 +352,7 @@ private:
             return TokenKind::InlineComment;
         }
         if (ch == '/' && n1 == '*') {
-            block_comment(i);
-            return TokenKind::BlockComment;
+            return closed_or(block_comment(i), TokenKind::BlockComment);
         }
         if ((ch == '\'' || ch == '"') && client_line_) {
             // A client command reads its quoted words within its line.
@@ -383,6 +384,15 @@ private:
             if (!closed) to_line_end(i);
             return closed_or(closed, TokenKind::QuotedIdentifier);
         }
+        // A template's ${name}, filled in before the text runs.
+        if (ch == '$' && n1 == '{') {
+            std::size_t j = i + 2;
+            while (has(j) && (is_word_char(at(j)) || t_[j] == '.' || t_[j] == ':' || t_[j] == '-')) ++j;
+            if (j > i + 2 && at(j) == '}') {
+                i = j + 1;
+                return TokenKind::Parameter;
+            }
+        }
         if (ch == '$' && c_.dollar_quotes) {
             if (std::size_t tag = dollar_tag(i)) {
                 const std::string_view open = t_.substr(i, tag);
@@ -413,6 +423,20 @@ private:
             ++i;
             while (has(i) && is_ascii_digit(t_[i])) ++i;
             return TokenKind::Parameter;
+        }
+        // Where names may start with a digit, t.1col is a name after a dot.
+        if (c_.backtick_identifiers && ch == '.' && i > 0 && (is_word_char(t_[i - 1]) || t_[i - 1] == '`')) {
+            ++i;
+            return TokenKind::Dot;
+        }
+        if (c_.backtick_identifiers && is_ascii_digit(static_cast<char>(ch)) && i > 0 && t_[i - 1] == '.') {
+            std::size_t j = i;
+            while (has(j) && is_ascii_digit(t_[j])) ++j;
+            if (has(j) && is_word_start(at(j))) {
+                while (has(j) && is_word_char(at(j))) ++j;
+                i = j;
+                return TokenKind::Word;
+            }
         }
         if (is_ascii_digit(static_cast<char>(ch)) || (ch == '.' && is_ascii_digit(static_cast<char>(n1)))) {
             number(i);

@@ -57,7 +57,8 @@ ParseOutcome Parser::run() {
     if (unclosed != tokens_.end()) {
         const char quote = text_[unclosed->start];
         const bool name = quote == '`' || quote == '[' || (quote == '"' && !config_.double_quoted_strings);
-        outcome.unclosed = UnclosedQuote{unclosed->start, name, unclosed->end == text_.size()};
+        const bool comment = quote == '/';
+        outcome.unclosed = UnclosedQuote{unclosed->start, name && !comment, unclosed->end == text_.size(), comment};
     }
     code_.reserve(tokens_.size());
     for (std::uint32_t i = 0; i < tokens_.size(); ++i) {
@@ -200,7 +201,7 @@ void Parser::file() {
         statement_from_ = pos_;
         const Split split = begin_split(!procedural_definition(pos_));
         statement();
-        if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+        rest_unless_ended();
         // The ";" left out where the dialect needs it: the next statement
         // starts, and an empty unparsable segment where the ";" belongs
         // tells the reader.
@@ -311,9 +312,15 @@ bool Parser::statement_word(std::uint32_t c) const {
 }
 
 // Whether the token before code index c leaves its statement open for
-// what follows: a comma, AS, FOR or THEN.
+// what follows (a comma, AS, FOR or THEN), or the word there goes on with
+// its statement.
 bool Parser::continues_before(std::uint32_t c) const {
     if (c == 0) return false;
+    // FOR NO KEY UPDATE locks rows; Teradata's SET QUERY_BAND = '…' UPDATE
+    // FOR SESSION keeps a setting.
+    if (word_at(c, "UPDATE") && ((c > 1 && word_at(c - 1, "KEY") && word_at(c - 2, "NO")) || word_at(c + 1, "FOR"))) {
+        return true;
+    }
     return tokens_[code_[c - 1]].kind == TokenKind::Comma || word_at(c - 1, "AS") || word_at(c - 1, "FOR") ||
            word_at(c - 1, "THEN");
 }
@@ -339,9 +346,98 @@ bool Parser::next_statement_at(std::uint32_t i) const {
                         (word_at(i, "LOAD") && word_at(i + 1, "DATA")) ||
                         (word_at(i, "WITH") && (word_at(i + 1, "RECURSIVE") || statement_word(i)));
     if (!starts || !line_first(i)) return false;
-    if (i > 0 && word_at(i - 1, "ON")) return false;                        // ON⏎DELETE …
+    if (on_event_before(i)) return false;  // ON⏎DELETE …
     if (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON")) return false;  // ON COMMIT DROP
     return !statement_goes_on(i);
+}
+
+// Words that name a kind of object after CREATE and its modifiers, ALTER
+// or DROP, in any dialect (sorted): another word there is a slip (a TABLE
+// left out or misspelt), not an object of some unknown kind.
+constexpr std::string_view kObjectKinds[] = {
+    "ACCESS",      "ACCOUNT",     "AGGREGATE",    "ALERT",        "ALIAS",       "APPLICATION", "ASSEMBLY",
+    "ASSIGNMENT",  "ASYMMETRIC",  "AUDIT",        "AUTHORIZATION", "AVAILABILITY", "BI_CAPACITY", "BITMAP",
+    "BROKER",      "BUFFERPOOL",  "CAPACITY",     "CAST",         "CATALOG",     "CERTIFICATE", "CLUSTER",
+    "CLUSTERED",   "COLLATION",   "COLUMNSTORE",  "COMPUTE",      "CONNECTION",  "CONNECTOR",   "CONSUMER",
+    "CONTEXT",     "CONTRACT",    "CONTROLFILE",  "CONVERSION",   "CREDENTIAL",  "DATA",        "DATABASE",
+    "DATASHARE",   "DEFAULT",     "DICTIONARY",   "DIMENSION",    "DIRECTORY",   "DISKGROUP",   "DOMAIN",
+    "DYNAMIC",     "EDITION",     "ENDPOINT",     "EVENT",        "EXTENSION",   "EXTERNAL",    "FILE",
+    "FILEGROUP",   "FOREIGN",     "FORMAT",       "FULLTEXT",     "FUNCTION",    "FUNCTIONS",   "GROUP",
+    "HASH",        "ICEBERG",     "IDENTITY",     "INDEX",        "INSTANCE",    "INTEGRATION", "JAVA",
+    "JOB",         "JOIN",        "KEY",          "LANGUAGE",     "LARGE",       "LIBRARY",     "LINK",
+    "LIVE",        "LOCATION",    "LOCKDOWN",     "LOGFILE",      "LOGIN",       "MACRO",       "MAPPING",
+    "MASK",        "MASKING",     "MASTER",       "MATERIALIZED", "MESSAGE",     "MODEL",       "MODULE",
+    "NAMED",       "NETWORK",     "NICKNAME",     "NONCLUSTERED", "NOTIFICATION", "OPERATOR",   "ORGANIZATION",
+    "OUTLINE",     "OWNED",       "PACKAGE",      "PARTITION",    "PERMISSION",  "PFILE",       "PIPE",
+    "PLUGGABLE",   "POLICY",      "PRIMARY",      "PRIVILEGES",   "PROC",        "PROCEDURAL",  "PROCEDURE",
+    "PROFILE",     "PROJECT",     "PROJECTION",   "PROVIDER",     "PUBLIC",      "PUBLICATION", "QUEUE",
+    "QUOTA",       "RECIPIENT",   "REMOTE",       "REPLICATION",  "RESERVATION", "RESOURCE",    "ROLE",
+    "ROLLBACK",    "ROUTE",       "ROUTINE",      "ROW",          "RULE",        "SCHEMA",      "SCHEMAS",
+    "SCRIPT",      "SEARCH",      "SECRET",       "SECURITY",     "SEQUENCE",    "SERVER",      "SERVICE",
+    "SESSION",     "SET",         "SETTINGS",     "SHARE",        "SHARED",      "SINK",        "SNAPSHOT",
+    "SOURCE",      "SPATIAL",     "SPFILE",       "STAGE",        "STATISTICS",  "STATS",       "STORAGE",
+    "STREAM",      "STREAMING",   "SUBSCRIPTION", "SYMMETRIC",    "SYNONYM",     "SYSTEM",      "TABLE",
+    "TABLEGROUP",  "TABLES",      "TABLESPACE",   "TAG",          "TASK",        "TEMP",        "TEMPORARY",
+    "TEXT",        "TRANSFORM",   "TRIGGER",      "TRUSTED",      "TYPE",        "UNDO",        "UNIQUE",
+    "USER",        "VARIABLE",    "VECTOR",       "VIEW",         "VIRTUAL",     "VOLUME",      "WAREHOUSE",
+    "WORKLOAD",    "XML",
+};
+
+bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjectKinds); }
+
+// Whether the words at code index i plainly start a statement that changes
+// data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,
+// TRUNCATE TABLE, and CREATE, ALTER or DROP of a kind of object.
+bool Parser::changing_statement_at(std::uint32_t i) const {
+    if (word_at(i, "DELETE")) return word_at(i + 1, "FROM");
+    if (word_at(i, "INSERT")) return word_at(i + 1, "INTO") || word_at(i + 1, "OVERWRITE");
+    if (word_at(i, "MERGE")) return word_at(i + 1, "INTO");
+    if (word_at(i, "TRUNCATE")) return word_at(i + 1, "TABLE");
+    if (word_at(i, "UPDATE")) {
+        // UPDATE a.b [AS] x SET: names and dots, then SET.
+        for (std::uint32_t j = i + 1; j < code_.size() && j < i + 8; ++j) {
+            if (word_at(j, "SET")) return j > i + 1;
+            const TokenKind k = tokens_[code_[j]].kind;
+            if (k != TokenKind::Word && k != TokenKind::QuotedIdentifier && k != TokenKind::Dot) return false;
+        }
+        return false;
+    }
+    if (word_at(i, "DROP") || word_at(i, "ALTER")) return object_type_at(i + 1) && !word_at(i + 1, "DEFAULT");
+    if (word_at(i, "CREATE")) return object_type_at(after_create_modifiers(i + 1));
+    return false;
+}
+
+// Whether ON before code index i names the event of a rule, trigger or
+// foreign key (ON DELETE, ON UPDATE …), not a value (SET x = on).
+bool Parser::on_event_before(std::uint32_t i) const {
+    if (i == 0 || !word_at(i - 1, "ON")) return false;
+    const bool value = i > 1 && tokens_[code_[i - 2]].kind == TokenKind::Operator;
+    return !value;
+}
+
+// Whether a changing statement starts here, on the line of the file-level
+// statement being read, after its grammar has ended: nothing before it leaves
+// that statement open (statement_goes_on), and it is no part of a control
+// statement (IF … DROP TABLE t) or a procedural body.
+bool Parser::next_statement_inline() const {
+    const std::uint32_t i = pos_;
+    if (bodies_ > 0 || brackets_ != 0 || i <= statement_from_ || i >= limit_ || line_first(i)) return false;
+    if (!changing_statement_at(i)) return false;
+    if (word_at(statement_from_, "IF") || word_at(statement_from_, "WHILE") || word_at(statement_from_, "ELSE")) {
+        return false;
+    }
+    if (on_event_before(i) || (i > 1 && word_at(i - 1, "COMMIT") && word_at(i - 2, "ON"))) return false;
+    return !statement_goes_on(i);
+}
+
+// Where a loose run stops: the statement ends at a line break of its own
+// (statement_ends_here), or another starts on its line.
+bool Parser::statement_stops_here() { return statement_ends_here() || next_statement_inline(); }
+
+// After a statement's grammar: what is left before its end is unparsable,
+// unless the next statement starts here.
+void Parser::rest_unless_ended() {
+    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
 }
 
 // Whether the statement word at code index i goes on with the statement
@@ -370,19 +466,30 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
     if (word_at(i, "SELECT") || word_at(i, "WITH")) {
         // Scanned once per statement, however many such words it holds.
         if (insert_scan_.statement != statement_from_) insert_scan_ = {statement_from_, statement_from_ + 1, false};
-        for (; !insert_scan_.found && insert_scan_.next < i; ++insert_scan_.next) {
+        // (An INSERT that has its VALUES has no query to come.)
+        for (; insert_scan_.next < i; ++insert_scan_.next) {
             const std::uint32_t j = insert_scan_.next;
-            insert_scan_.found = word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"));
+            if (word_at(j, "INSERT") && (word_at(j + 1, "INTO") || word_at(j + 1, "OVERWRITE"))) {
+                insert_scan_.found = true;
+            } else if (word_at(j, "VALUES")) {
+                insert_scan_.found = false;
+            }
         }
         if (insert_scan_.found) return true;
     }
     // The main statement after common table expressions read loosely (a
     // rule's DO INSTEAD WITH x AS (…)⏎INSERT …).
     if (i > 0 && open_of_[i - 1] != kNone) {
-        const std::uint32_t j = open_of_[i - 1];
-        if (word_at(j - 1, "AS") ||
-            (word_at(j - 1, "MATERIALIZED") && j > 1 && (word_at(j - 2, "AS") || word_at(j - 2, "NOT")))) {
-            return true;
+        std::uint32_t j = open_of_[i - 1];
+        while (j > 0 && (word_at(j - 1, "MATERIALIZED") || word_at(j - 1, "NOT"))) --j;
+        // … name [(columns)] AS (…), after WITH [RECURSIVE] or a comma.
+        if (j > 1 && word_at(j - 1, "AS")) {
+            std::uint32_t n = j - 2;
+            if (tokens_[code_[n]].kind == TokenKind::RParen && open_of_[n] != kNone && open_of_[n] > 0) n = open_of_[n] - 1;
+            if (n > 0 && (word_at(n - 1, "WITH") || word_at(n - 1, "RECURSIVE") ||
+                          tokens_[code_[n - 1]].kind == TokenKind::Comma)) {
+                return true;
+            }
         }
     }
     const std::uint32_t from = statement_from_;
@@ -396,6 +503,17 @@ bool Parser::statement_goes_on(std::uint32_t i) const {
         return word_at(i, "GRANT") || word_at(i, "REVOKE");
     }
     if (!word_at(i, "DROP") && !word_at(i, "ALTER")) return false;
+    // ALTER SUBSCRIPTION s … ALTER SUBSCRIPTION: the same kind again.
+    if (word_at(i, "ALTER") && i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Word) {
+        const Token& kind = tokens_[code_[i + 1]];
+        if (word_at(from + 1, text_.substr(kind.start, kind.end - kind.start))) return false;
+    }
+    // Kinds of object whose ALTER has no DROP or ALTER of a part: any such
+    // word with a kind of object after it starts a statement.
+    if (any_word_at(from + 1, {"FUNCTION", "PROCEDURE", "ROUTINE", "AGGREGATE", "SEQUENCE", "ROLE", "USER", "SCHEMA",
+                               "TRIGGER", "POLICY", "RULE", "COLLATION", "CONVERSION", "LANGUAGE", "TABLESPACE"})) {
+        return !object_type_at(i + 1);
+    }
     static constexpr std::string_view kObjectTypes[] = {
         "AGGREGATE", "COLLATION", "CONVERSION", "DATABASE", "DOMAIN", "EVENT", "EXTENSION", "EXTERNAL",
         "FOREIGN", "FUNCTION", "GROUP", "INDEX", "LANGUAGE", "MATERIALIZED", "OPERATOR", "PIPE", "POLICY",
@@ -439,29 +557,6 @@ bool Parser::rule_actions(std::uint32_t i) const {
     return i > 0 && (word_at(i - 1, "DO") || word_at(i - 1, "INSTEAD") || word_at(i - 1, "ALSO"));
 }
 
-// Whether the word at code index i is TABLE with one slip (a letter left
-// out, added or changed, or two neighbouring letters swapped): ALTER TALBE t
-// is no ALTER of some other object but a typo, and says so.
-bool Parser::misspelled_table(std::uint32_t i) const {
-    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
-    std::array<char, 24> buf;
-    std::string_view w;
-    const Token& t = tokens_[code_[i]];
-    if (!upper_word(text_.substr(t.start, t.end - t.start), buf, w)) return false;
-    constexpr std::string_view kTable = "TABLE";
-    if (w == kTable || w.size() + 1 < kTable.size() || w.size() > kTable.size() + 1) return false;
-    std::size_t a = 0;  // the common start
-    while (a < w.size() && a < kTable.size() && w[a] == kTable[a]) ++a;
-    const std::string_view w_rest = w.substr(a), t_rest = kTable.substr(a);
-    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) {
-        return true;  // one letter changed
-    }
-    if (w_rest.substr(std::min<std::size_t>(1, w_rest.size())) == t_rest) return true;  // one added
-    if (w_rest == t_rest.substr(std::min<std::size_t>(1, t_rest.size()))) return true;  // one left out
-    return w_rest.size() >= 2 && t_rest.size() >= 2 && w_rest[0] == t_rest[1] && w_rest[1] == t_rest[0] &&
-           w_rest.substr(2) == t_rest.substr(2);  // two swapped
-}
-
 // CREATE or ALTER of a function, procedure or trigger: its body runs to the
 // end of the batch.
 bool Parser::procedural_definition(std::uint32_t i) const {
@@ -471,13 +566,18 @@ bool Parser::procedural_definition(std::uint32_t i) const {
 // Whether the code token at code index i stands alone on its line
 // (trailing white space and comments allowed).
 bool Parser::alone_on_line(std::uint32_t i, std::uint32_t extra_after) const {
-    const std::uint32_t t = code_[i];
-    for (std::uint32_t j = t; j-- > 0;) {
+    for (std::uint32_t j = code_[i]; j-- > 0;) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) break;
         if (k != TokenKind::Whitespace) return false;
     }
-    for (std::uint32_t j = t + 1 + extra_after; j < tokens_.size(); ++j) {
+    return line_ends_after(i, extra_after);
+}
+
+// Whether only white space and comments follow the code token at code index
+// i (and `extra_after` tokens after it) on its line.
+bool Parser::line_ends_after(std::uint32_t i, std::uint32_t extra_after) const {
+    for (std::uint32_t j = code_[i] + 1 + extra_after; j < tokens_.size(); ++j) {
         const TokenKind k = tokens_[j].kind;
         if (k == TokenKind::Newline) break;
         if (k != TokenKind::Whitespace && k != TokenKind::InlineComment && k != TokenKind::BlockComment) return false;
@@ -491,9 +591,12 @@ bool Parser::is_go(std::uint32_t i) const {
     if (t.kind != TokenKind::Word || !zarnu_core::equals_ignoring_ascii_case(text_.substr(t.start, t.end - t.start), "GO")) {
         return false;
     }
-    // "GO 5" repeats the batch.
+    // "GO 5" repeats the batch; a ";" may end the statement before it on
+    // its line (SELECT 1; GO).
     const bool count = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Number;
-    return alone_on_line(i, count ? code_[i + 1] - code_[i] : 0);
+    const std::uint32_t extra = count ? code_[i + 1] - code_[i] : 0;
+    if (i > 0 && tokens_[code_[i - 1]].kind == TokenKind::Semicolon && !line_first(i)) return line_ends_after(i, extra);
+    return alone_on_line(i, extra);
 }
 
 bool Parser::is_slash_line(std::uint32_t i) const {
@@ -729,7 +832,7 @@ void Parser::statement() {
     }
     // … or a statement follows on the line, or on the next where the ";" is
     // left out
-    if (!statement_word_next(0) && pos_ != split_before_ && !statement_ends_here()) unparsable_rest();
+    rest_unless_ended();
     // A quote that is never closed ends the statement it opens in: it and
     // what it runs over are unparsable, and the statement is incomplete.
     if (pos_ == limit_ && limit_ < code_.size() && tokens_[code_[limit_]].kind == TokenKind::Unclosed) {
@@ -771,7 +874,7 @@ bool Parser::statement_body() {
     if (word("GRANT") || word("REVOKE") || word("DENY")) return loose_statement(K::AccessStatement);
     if (word("COMMIT") || word("ROLLBACK") || word("SAVEPOINT") || word("RELEASE") || word("ABORT") ||
         (word("START") && word("TRANSACTION", 1)) || (word("END") && !has(1)) ||
-        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && transaction_begin(pos_)) ||
+        (word("END") && any_word(1, "TRANSACTION", "WORK")) || (word("BEGIN") && (transaction_begin(pos_) || !config_.procedural_blocks)) ||
         (word("SAVE") && any_word(1, "TRAN", "TRANSACTION"))) {
         return loose_statement(K::TransactionStatement);
     }
@@ -817,16 +920,21 @@ bool Parser::statement_body() {
         close(K::UseStatement, mark);
         return true;
     }
-    if (word("COPY")) return copy();
-    if (word("LOAD") && word("DATA", 1)) return load_data();
-    if (word("RENAME") && word("TABLE", 1)) return rename_tables();
+    if (word("COPY") && (name(1) || is(TokenKind::LParen, 1) || word("INTO", 1))) return copy();
+    if (word("PREPARE") && name(1) && !word("TRANSACTION", 1)) return prepare();
+    if (word("LOAD") && any_word(1, "DATA", "XML")) return load_data();
+    if (word("LOAD") && (is(TokenKind::String, 1) || is(TokenKind::Parameter, 1) || op(":", 1))) {
+        return loose_statement(K::OtherStatement);  // a library
+    }
+    if (word("RENAME") && (word("TABLE", 1) || (name(1) && word("TO", 2)))) return rename_tables();
+    if (word("RENAME") && word("USER", 1)) return loose_statement(K::OtherStatement);
     // Teradata's COLLECT STATISTICS ON t COLUMN (a) refreshes statistics.
     if (word("COLLECT") && any_word(1, "STATISTICS", "STATS", "STAT")) return loose_statement(K::OtherStatement);
     static constexpr std::string_view kOthers[] = {
         "ANALYZE", "ANALYSE", "ATTACH", "CALL", "CHECKPOINT", "CLOSE", "CLUSTER", "COMMENT",
         "DEALLOCATE", "DESC", "DESCRIBE", "DETACH", "DISCARD", "DO", "EXEC", "EXECUTE", "FETCH", "GET",
-        "IF", "IMPORT", "LISTEN", "LOAD", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
-        "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RENAME", "RESET", "RETURN", "SECURITY", "SHOW",
+        "IF", "IMPORT", "LISTEN", "LOCK", "MOVE", "MSCK", "NOTIFY", "OPEN", "OPTIMIZE", "PRAGMA",
+        "PREPARE", "PRINT", "PUT", "REASSIGN", "RECONFIGURE", "REFRESH", "REINDEX", "RESET", "RETURN", "SECURITY", "SHOW",
         "UNLISTEN", "UNLOAD", "UNSET", "VACUUM", "WHILE",
         // T-SQL
         "BACKUP", "BREAK", "BULK", "CONTINUE", "DBCC", "DISABLE", "ENABLE", "GOTO", "RAISERROR", "RESTORE",
@@ -848,12 +956,34 @@ bool Parser::statement_body() {
     return false;
 }
 
+// PREPARE p [(types)] AS statement: the statement is held, read as its
+// kind (a prepared UPDATE without WHERE is one); PREPARE p FROM 'text'
+// loosely.
+bool Parser::prepare() {
+    const std::size_t mark = open();
+    keyword();
+    take(K::NakedIdentifier);
+    if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+    if (opt("AS") && !at_end()) held_statement();
+    loose();
+    close(K::OtherStatement, mark);
+    return true;
+}
+
+// A statement that another holds to run later (a prepared statement, a
+// rule's action), read as its own kind in a held_statement node.
+void Parser::held_statement() {
+    const std::size_t mark = open();
+    if (!statement_body()) unparsable_rest();
+    close(K::HeldStatement, mark);
+}
+
 // SET …, loosely, except that a query in brackets (SET @x = (SELECT …))
 // is read as a query.
 bool Parser::set_statement() {
     const std::size_t mark = open();
     keyword();
-    while (!at_end() && !statement_ends_here()) {
+    while (!at_end() && !statement_stops_here()) {
         if (is(TokenKind::LParen) && starts_query(1)) {
             bracketed([this] { query(); });
         } else {
@@ -875,7 +1005,7 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end() && !statement_ends_here()) loose_item();
+    while (!at_end() && !statement_stops_here()) loose_item();
 }
 
 // One bracket, body, call, foreign-key target or token of a loose run; a

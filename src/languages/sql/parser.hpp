@@ -18,12 +18,14 @@ namespace zarnu_sql {
 
 inline constexpr std::size_t kMaxNesting = 1000;
 
-// The first string literal or quoted name whose closing quote never comes:
-// it runs to the end of the text (a bracketed name to the end of its line).
+// The first string literal, quoted name or block comment whose closing
+// quote or */ never comes: it runs to the end of the text (a bracketed name
+// to the end of its line).
 struct UnclosedQuote {
     std::uint32_t start = 0;  // the byte offset of its opening quote
     bool name = false;        // a quoted name, not a string literal
     bool to_end = true;       // it runs to the end of the text
+    bool comment = false;     // a block comment
 };
 
 struct ParseOutcome {

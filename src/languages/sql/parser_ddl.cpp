@@ -16,14 +16,7 @@ constexpr std::string_view kCreateModifiers[] = {
 
 }  // namespace
 
-bool Parser::create_modifier_at(std::uint32_t i) const {
-    if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
-    std::array<char, 24> buf;
-    std::string_view up;
-    const Token& t = tokens_[code_[i]];
-    return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
-           std::binary_search(std::begin(kCreateModifiers), std::end(kCreateModifiers), up);
-}
+bool Parser::create_modifier_at(std::uint32_t i) const { return word_in_at(i, kCreateModifiers); }
 
 // The code index of the object type after CREATE's modifiers from code
 // index i, as create_modifiers reads them.
@@ -95,6 +88,10 @@ bool Parser::create() {
             bracketed([this] { table_definitions(); });
         }
         table_options(definitions);
+        if (definitions && dialect_ == SqlDialectKind::Postgres && !word("AS")) {  // nothing but AS query follows
+            close(K::CreateTableStatement, mark);
+            return true;
+        }
         bool closed = definitions;
         // LIKE s copies the definition of s, which it reads; a query may
         // still fill the table.
@@ -114,6 +111,9 @@ bool Parser::create() {
             if (starts_query() || is(TokenKind::LParen)) {
                 query();
                 closed = true;
+            } else if (!at_end() && !any_word(0, "EXECUTE", "TABLE", "NODE", "EDGE", "FILETABLE") &&
+                       !word_at(pos_ - 2, "STORED")) {  // STORED AS ORC names a format
+                unparsable_rest();  // AS and no query: a misspelt or missing word
             }
             if (word("WITH") && any_word(1, "DATA", "NO")) loose();
         }
@@ -151,6 +151,18 @@ bool Parser::create() {
         return true;
     }
     if (routine_word(pos_)) return routine(mark);
+    // RULE r AS ON event TO t [WHERE …] DO [ALSO | INSTEAD] action: one
+    // action is a statement of its own kind, held by the rule.
+    if (word("RULE") && dialect_ == SqlDialectKind::Postgres) {
+        while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
+        if (opt("DO")) {
+            if (!opt("ALSO")) opt("INSTEAD");
+            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) held_statement();
+        }
+        loose();
+        close(K::CreateStatement, mark);
+        return true;
+    }
     if (word("SCHEMA") || word("DATABASE")) {
         const SegmentKind k = word("SCHEMA") ? K::CreateSchemaStatement : K::CreateDatabaseStatement;
         keyword();
@@ -160,6 +172,11 @@ bool Parser::create() {
         close(k, mark);
         return true;
     }
+    // A word that names no kind of object (CREATE t (…), CREATE TALBE t) is a
+    // slip: the rest is unparsable.
+    // (AGGREGATE, a modifier of FUNCTION in MySQL, is a kind of its own in
+    // PostgreSQL.)
+    if (!object_type_at(pos_) && !(pos_ > 0 && word_at(pos_ - 1, "AGGREGATE"))) unparsable_rest();
     loose();
     close(K::CreateStatement, mark);
     return true;
@@ -173,7 +190,7 @@ void Parser::view_rest(std::size_t mark, SegmentKind k) {
     if_not_exists();
     if (!at_end() && name()) reference(K::TableReference);
     if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
-    while (!at_end() && !word("AS") && !statement_ends_here()) {
+    while (!at_end() && !word("AS") && !statement_stops_here()) {
         if (is(TokenKind::LParen)) {
             bracketed([this] { loose(); });
         } else if (dialect_ == SqlDialectKind::Clickhouse && k == K::CreateMaterializedViewStatement && word("TO") &&
@@ -187,9 +204,24 @@ void Parser::view_rest(std::size_t mark, SegmentKind k) {
     bool closed = false;
     if (opt("AS")) {
         closed = starts_query() || is(TokenKind::LParen);
-        if (closed) query();
+        if (closed) {
+            query();
+        } else {
+            unparsable_rest();  // AS and no query: a misspelt or missing word
+        }
     }
-    loose_tail(closed);
+    if (closed) {
+        // After the query only its options: WITH [CASCADED | LOCAL] CHECK
+        // OPTION, WITH [NO] DATA, WITH READ ONLY …; the rest is unparsable.
+        if (word("WITH")) {
+            while (!at_end() && !statement_stops_here() && !next_statement_on_line() &&
+                   (is(TokenKind::Word) || is(TokenKind::LParen))) {
+                loose_item();
+            }
+        }
+    } else {
+        loose_tail(false);
+    }
     close(k, mark);
 }
 
@@ -219,7 +251,7 @@ bool Parser::routine(std::size_t mark) {
     // next statement.
     const bool bare_body = dialect_ == SqlDialectKind::Mysql || dialect_ == SqlDialectKind::Db2 ||
                            dialect_ == SqlDialectKind::Oracle;
-    while (!at_end() && (bare_body || !statement_ends_here())) {
+    while (!at_end() && (bare_body || !statement_stops_here())) {
         if (word("BEGIN") && !transaction_begin(pos_)) {
             procedural_body();
         } else {
@@ -252,7 +284,7 @@ bool Parser::table_definition() {
         data_type();
     }
     // Constraints, defaults and the rest of the definition.
-    while (!at_end() && !is(TokenKind::Comma) && !statement_ends_here()) {
+    while (!at_end() && !is(TokenKind::Comma) && !statement_stops_here()) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
@@ -286,8 +318,12 @@ void Parser::references_clause() {
 // ENGINE=…, WITH (…), PARTITION BY …, until AS or the query. WITH (…)
 // holds storage options here, not a query's CTEs.
 void Parser::table_options(bool closed) {
+    if (closed && dialect_ == SqlDialectKind::Postgres) {
+        postgres_table_options();
+        return;
+    }
     while (!at_end() && !word("AS") && !(starts_query() && !(word("WITH") && is(TokenKind::LParen, 1))) &&
-           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_ends_here()) {
+           !word("LIKE") && !(closed && next_statement_on_line()) && !statement_stops_here()) {
         // Hive's STORED AS ORC names a format, its AS opens no query; a
         // query may follow (without one, the rest is read as before).
         if (word("STORED") && word("AS", 1) && is(TokenKind::Word, 2) && as_query_ahead(pos_ + 3)) {
@@ -312,10 +348,47 @@ void Parser::table_options(bool closed) {
     }
 }
 
+// PostgreSQL's options after a column list; a word that starts none is left
+// for the caller (unparsable).
+void Parser::postgres_table_options() {
+    while (!at_end() && !statement_stops_here() && !next_statement_on_line()) {
+        if (any_word(0, "INHERITS", "OPTIONS") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { loose(); });
+        } else if (word("PARTITION") && word("BY", 1)) {  // PARTITION BY RANGE (a)
+            keyword();
+            keyword();
+            if (is(TokenKind::Word)) keyword();
+            if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+        } else if (any_word(0, "USING", "TABLESPACE", "SERVER") && has(1)) {
+            keyword();
+            take_leaf();
+        } else if (word("WITH") && is(TokenKind::LParen, 1)) {
+            keyword();
+            bracketed([this] { loose(); });
+        } else if (any_word(0, "WITH", "WITHOUT") && word("OIDS", 1)) {
+            keyword();
+            keyword();
+        } else if (word("ON") && word("COMMIT", 1)) {  // ON COMMIT PRESERVE ROWS | DELETE ROWS | DROP
+            keyword();
+            keyword();
+            while (any_word(0, "PRESERVE", "DELETE", "ROWS", "DROP")) keyword();
+        } else if (word("FOR") && word("VALUES", 1)) {  // a partition's bound
+            keyword();
+            keyword();
+            loose_tail(true);
+        } else if (word("DEFAULT")) {  // the default partition
+            keyword();
+        } else {
+            return;
+        }
+    }
+}
+
 // Whatever follows a definition's known parts; after a complete one
 // (`closed`), up to a statement on a line of its own.
 void Parser::loose_tail(bool closed) {
-    while (!at_end() && !(closed && next_statement_on_line()) && !statement_ends_here()) loose_item();
+    while (!at_end() && !(closed && next_statement_on_line()) && !statement_stops_here()) loose_item();
 }
 
 // Where the terminator is required: whether a statement word that changes
@@ -329,7 +402,6 @@ bool Parser::next_statement_on_line() {
 }
 
 bool Parser::alter() {
-    if (misspelled_table(pos_ + 1)) return false;  // the statement is unparsable, not some other ALTER
     const std::size_t mark = open();
     keyword();
     // T-SQL's ALTER PROCEDURE, FUNCTION or TRIGGER restates the whole
@@ -350,7 +422,7 @@ bool Parser::alter() {
         // Its actions: what ADD and MODIFY add are definitions as in CREATE
         // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
         // CONSTRAINT … REFERENCES t); the others are taken loosely.
-        while (!at_end() && !statement_ends_here()) {
+        while (!at_end() && !statement_stops_here()) {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });
@@ -374,8 +446,54 @@ bool Parser::alter() {
         close(K::AlterTableStatement, mark);
         return true;
     }
+    return alter_object(mark);
+}
+
+// ALTER of any other kind of object: the object is changed, as a table is,
+// and written. Settings of a session, the system, the account or a
+// database's scope and default privileges change no object. A word that
+// names no kind of object (ALTER t ADD c, ALTER TALBE t) is a slip: the
+// rest is unparsable, the ALTER kept.
+bool Parser::alter_object(std::size_t mark) {
+    if (any_word(0, "SESSION", "SYSTEM", "ACCOUNT", "DEFAULT", "INSTANCE") ||
+        (word("DATABASE") && word("SCOPED", 1))) {
+        loose();
+        close(K::OtherStatement, mark);
+        return true;
+    }
+    if (!object_type_at(pos_)) {
+        unparsable_rest();
+        close(K::AlterTableStatement, mark);
+        return true;
+    }
+    const bool view = word("VIEW") || word("MATERIALIZED");
+    const bool routine_kind = any_word(0, "FUNCTION", "PROCEDURE", "ROUTINE", "AGGREGATE", "PROC");
+    const SegmentKind ref = any_word(0, "SCHEMA", "DATABASE") ? K::DatabaseReference : K::TableReference;
+    keyword();
+    // The further words of the kind (MATERIALIZED VIEW, FOREIGN DATA
+    // WRAPPER, TEXT SEARCH CONFIGURATION …), each before another name.
+    while (object_type_at(pos_) && (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1)) &&
+           !statement_word_next(0)) {
+        keyword();
+    }
+    if (word("IF") && word("EXISTS", 1)) {
+        keyword();
+        keyword();
+    }
+    opt("ONLY");
+    if (!at_end() && name()) {
+        if (routine_kind) {
+            function_name();
+            if (is(TokenKind::LParen)) bracketed([this] { loose(); });
+        } else {
+            reference(ref);
+        }
+    }
+    // ALTER VIEW v AS … redefines a view with a query; anything else there
+    // is unparsable.
+    if (view && word("AS")) unparsable_rest();
     loose();
-    close(K::OtherStatement, mark);
+    close(K::AlterTableStatement, mark);
     return true;
 }
 
@@ -431,6 +549,13 @@ bool Parser::drop() {
         ref = K::DatabaseReference;
     } else if (word("DATABASE")) {
         ref = K::DatabaseReference;
+    }
+    // A word that names no kind of object (DROP t, DROP TALBE t) is a slip:
+    // the rest is unparsable, the DROP kept.
+    if (!object_type_at(pos_)) {
+        unparsable_rest();
+        close(k, mark);
+        return true;
     }
     if (!at_end()) keyword();
     // The further words of a type (DATABASE SCOPED CREDENTIAL, EXTERNAL DATA

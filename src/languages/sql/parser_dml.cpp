@@ -44,6 +44,22 @@ bool Parser::insert() {
         return true;
     }
     top_clause();
+    // Hive and Spark: INSERT OVERWRITE [LOCAL] DIRECTORY 'path' [ROW FORMAT
+    // … | STORED AS … | USING … | OPTIONS (…)] query writes files, no table.
+    if ((word("DIRECTORY") || (word("LOCAL") && word("DIRECTORY", 1))) && pos_ > 0 && word_at(pos_ - 1, "OVERWRITE")) {
+        opt("LOCAL");
+        keyword();
+        while (!at_end() && !starts_query() && !statement_stops_here()) {
+            if (is(TokenKind::LParen)) {
+                bracketed([this] { loose(); });
+            } else {
+                take_leaf_as_keyword();
+            }
+        }
+        if (starts_query() || is(TokenKind::LParen)) query();
+        close(K::InsertStatement, mark);
+        return true;
+    }
     opt("INTO");
     opt("TABLE");
     if (!at_end() && (name() || is(TokenKind::Parameter))) {
@@ -305,6 +321,7 @@ bool Parser::merge() {
     keyword();
     top_clause();
     opt("INTO");
+    opt("ONLY");
     if (!at_end() && name()) {
         reference(K::TableReference);
         table_hints();
@@ -313,6 +330,7 @@ bool Parser::merge() {
     if (word("USING")) {
         keyword();
         from_element();
+        while (!at_end() && join_start()) join_clause();  // USING a JOIN b ON … ON …
     }
     if (word("ON")) expression_clause(K::JoinOnCondition, 1);
     while (!at_end() && word("WHEN")) {
@@ -331,12 +349,18 @@ bool Parser::merge() {
         opt("THEN");
         if (word("UPDATE")) {
             keyword();
-            if (word("SET")) set_clause_list();
+            if (word("SET") && op("*", 1)) {  // Spark and Databricks: UPDATE SET * takes every column
+                keyword();
+                take(K::Star);
+            } else if (word("SET")) {
+                set_clause_list();
+            }
             if (word("WHERE")) expression_clause(K::WhereClause, 1);
         } else if (word("DELETE")) {
             keyword();
         } else if (word("INSERT")) {
             keyword();
+            if (op("*")) take(K::Star);  // Spark and Databricks: INSERT * takes every column
             if (is(TokenKind::LParen)) bracketed([this] { target_columns(); });
             while (any_word(0, "OVERRIDING", "SYSTEM", "USER", "VALUE")) keyword();
             if (word("VALUES")) values_clause();
@@ -414,6 +438,15 @@ bool Parser::copy() {
         }
     } else if (is(TokenKind::LParen) && starts_query(1)) {
         bracketed([this] { query(); });
+    } else if (!at_end() && name()) {
+        // COPY a.b [(columns)] FROM … loads the table.
+        std::uint32_t j = pos_ + 1;
+        while (j + 1 < limit_ && tokens_[code_[j]].kind == TokenKind::Dot) j += 2;
+        if (j < limit_ && tokens_[code_[j]].kind == TokenKind::LParen && match_[j] != kNone) j = match_[j] + 1;
+        if (j < limit_ && word_at(j, "FROM")) {
+            reference(K::TableReference);
+            k = K::WriteStatement;
+        }
     }
     loose();
     close(k, mark);
@@ -455,13 +488,13 @@ bool Parser::load_data() {
     return true;
 }
 
-// RENAME TABLE a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse): the
+// RENAME [TABLE] a TO b [, c TO d] [ON CLUSTER c] (MySQL, ClickHouse, Oracle): the
 // old names go and the new ones come, so every table named is written.
 // What does not fit is left unparsable.
 bool Parser::rename_tables() {
     const std::size_t mark = open();
     keyword();
-    keyword();
+    opt("TABLE");  // Oracle: RENAME a TO b
     while (!at_end() && name() && word("TO", 1) && name(2)) {
         reference(K::TableReference);
         keyword();

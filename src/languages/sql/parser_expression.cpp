@@ -138,7 +138,10 @@ void Parser::function() {
 }
 
 void Parser::function_arguments(bool cast) {
-    if (starts_query()) {
+    // f(SELECT …) or f((SELECT …)); f((SELECT 1), 2) has expressions.
+    const bool more = is(TokenKind::LParen) && match_[pos_] != kNone && match_[pos_] + 1 < limit_ &&
+                      tokens_[code_[match_[pos_] + 1]].kind == TokenKind::Comma;
+    if (starts_query() && !more) {
         query();
         return;
     }
@@ -192,6 +195,7 @@ void Parser::data_type() {
     // Only these types take parameters in angle brackets; after any other a
     // "<" compares.
     const bool angled = any_word(0, "ARRAY", "STRUCT", "MAP", "RANGE");
+    const bool fields = any_word(0, "ROW", "STRUCT");  // ROW(a int, b varchar)
     take(K::DataTypeIdentifier);
     while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
         take(K::Dot);
@@ -199,7 +203,21 @@ void Parser::data_type() {
     }
     // DOUBLE PRECISION, CHARACTER VARYING, TIMESTAMP WITH TIME ZONE …
     while (any_word(0, "PRECISION", "VARYING", "UNSIGNED", "SIGNED", "ZONE", "LOCAL")) take(K::Keyword);
-    if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    if (is(TokenKind::LParen) && fields) {
+        bracketed([this] {
+            while (!at_end()) {
+                if ((is(TokenKind::Word) || is(TokenKind::QuotedIdentifier)) &&
+                    (is(TokenKind::Word, 1) || is(TokenKind::QuotedIdentifier, 1))) {
+                    take(leaf_kind() == K::QuotedIdentifier ? K::QuotedIdentifier : K::NakedIdentifier);
+                }
+                data_type();
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        });
+    } else if (is(TokenKind::LParen)) {
+        bracketed([this] { expression_list(); });
+    }
     if ((word("WITH") || word("WITHOUT")) && word("TIME", 1) && word("ZONE", 2)) {
         keyword();
         keyword();
@@ -411,7 +429,11 @@ bool Parser::expression(bool frame) {
             }
             if (word("COLLATE")) {
                 keyword();
-                if (!at_end()) take_leaf();
+                if (name() && is(TokenKind::Dot, 1)) {
+                    reference(K::ObjectReference);  // a collation in a schema: s.english
+                } else if (!at_end()) {
+                    take_leaf();
+                }
                 items += 2;
                 continue;
             }
@@ -499,6 +521,10 @@ bool Parser::operand() {
             // ('a'⏎'b'); T-SQL and SQLite read the second as an alias.
             while (is(TokenKind::String) && dialect_ != SqlDialectKind::Tsql && dialect_ != SqlDialectKind::Sqlite &&
                    text_[tok().start] == '\'' && !statement_word_next(0) && literal_continues()) {
+                take(K::QuotedLiteral);
+            }
+            if (word("UESCAPE") && is(TokenKind::String, 1)) {  // U&'d!0061t' UESCAPE '!'
+                keyword();
                 take(K::QuotedLiteral);
             }
             return true;

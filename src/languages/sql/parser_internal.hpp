@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,7 @@ private:
     void find_glued_quotes();
     void file();
     bool alone_on_line(std::uint32_t i, std::uint32_t extra_after = 0) const;
+    bool line_ends_after(std::uint32_t i, std::uint32_t extra_after) const;
     bool is_go(std::uint32_t i) const;
     bool is_slash_line(std::uint32_t i) const;
     bool batch_separator();
@@ -192,15 +194,25 @@ private:
     bool table_definition();
     void references_clause();
     void table_options(bool closed = false);
+    void postgres_table_options();
     void loose_tail(bool closed = false);
     bool next_statement_on_line();
     bool statement_ends_here();
     bool next_statement_at(std::uint32_t i) const;
+    bool changing_statement_at(std::uint32_t i) const;
+    bool on_event_before(std::uint32_t i) const;
+    bool object_type_at(std::uint32_t i) const;
+    bool next_statement_inline() const;
+    bool statement_stops_here();
+    void rest_unless_ended();
     bool statement_goes_on(std::uint32_t i) const;
     bool alter_has_action(std::uint32_t end) const;
     bool rule_actions(std::uint32_t open_at) const;
     bool misspelled_table(std::uint32_t i) const;
     bool alter();
+    bool alter_object(std::size_t mark);
+    bool prepare();
+    void held_statement();
     bool drop();
     bool explain();
     bool export_data();
@@ -243,7 +255,10 @@ private:
         if (!is(TokenKind::Word, k)) return false;
         std::array<char, 24> buf;
         std::string_view up;
-        return upper_word(text(k), buf, up) && is_reserved_upper(up);
+        // PostgreSQL does not reserve PARTITION: a column may be so named.
+        return upper_word(text(k), buf, up) && is_reserved_upper(up) &&
+               !(dialect_ == SqlDialectKind::Postgres && up == "PARTITION" && !word("BY", k + 1) &&
+                 !word("OF", k + 1) && !word("FOR", k + 1));
     }
     // "(+)", the outer-join marker after a column where the dialect has it.
     bool outer_join_marker(std::uint32_t k) const {
@@ -395,6 +410,19 @@ private:
         return close(k, mark);
     }
 
+    // Whether the code token at index i is a word of a sorted list of
+    // upper-cased words.
+    bool word_in_at(std::uint32_t i, std::span<const std::string_view> sorted) const {
+        if (i >= code_.size() || tokens_[code_[i]].kind != TokenKind::Word) return false;
+        std::array<char, 24> buf;
+        std::string_view up;
+        const Token& t = tokens_[code_[i]];
+        return upper_word(text_.substr(t.start, t.end - t.start), buf, up) &&
+               std::binary_search(sorted.begin(), sorted.end(), up);
+    }
+    bool any_word_at(std::uint32_t i, std::initializer_list<std::string_view> uppers) const {
+        return std::any_of(uppers.begin(), uppers.end(), [&](std::string_view w) { return word_at(i, w); });
+    }
     bool word_at(std::uint32_t i, std::string_view upper) const {
         if (i >= code_.size()) return false;
         const Token& t = tokens_[code_[i]];
@@ -427,6 +455,7 @@ private:
     std::uint32_t emitted_ = 0;
     std::size_t depth_ = 0;
     std::size_t brackets_ = 0;           // open brackets
+    std::size_t bodies_ = 0;             // open procedural bodies
     std::vector<std::uint8_t> line_start_;  // by code index: may start a statement (mark_line_starts)
     static constexpr std::uint8_t kLineStart = 1;  // a statement word first on its line
     static constexpr std::uint8_t kInLine = 2;     // one after other code on its line

@@ -31,6 +31,7 @@ void Parser::procedural_body() {
     const std::size_t mark = open();
     keyword();
     const Split outer = begin_split(false);  // the body runs to its END
+    ++bodies_;
     while (!at_end()) {
         if (word("END") && !any_word(1, "IF", "LOOP", "WHILE", "REPEAT", "FOR", "CASE")) {
             keyword();
@@ -63,6 +64,7 @@ void Parser::procedural_body() {
             take_leaf_as_keyword();
         }
     }
+    --bodies_;
     split_ = outer;
     close(K::ProceduralBody, mark);
 }

@@ -118,6 +118,7 @@ bool Parser::query_term() {
         const std::size_t mark = open();
         keyword();
         from_element();
+        order_by_and_limit();  // TABLE t ORDER BY 1 LIMIT 1
         close(K::SelectStatement, mark);
         return true;
     }
@@ -595,6 +596,20 @@ bool Parser::from_element() {
         } else {
             bracketed([this] { from_expressions(); });
         }
+    } else if (dialect_ == SqlDialectKind::Postgres && word("ROWS") && word("FROM", 1) && is(TokenKind::LParen, 2)) {
+        // ROWS FROM (f(1) [AS (column definitions)], g(2)): calls side by side.
+        keyword();
+        keyword();
+        bracketed([this] {
+            while (!at_end() && expression()) {
+                if (word("AS") && is(TokenKind::LParen, 1)) {
+                    keyword();
+                    bracketed([this] { loose(); });
+                }
+                if (!is(TokenKind::Comma)) break;
+                take(K::Comma);
+            }
+        });
     } else if ((name() || word("UNNEST") || word("TABLE")) && is(TokenKind::LParen, 1)) {
         function();
     } else if (name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
@@ -861,6 +876,11 @@ void Parser::join_clause() {
     } else if (word("USING") && is(TokenKind::LParen, 1)) {
         keyword();
         bracketed([this] { name_list(K::NakedIdentifier); });
+        // PostgreSQL: USING (a) AS j names the joined columns.
+        if (word("AS") && name(1)) {
+            keyword();
+            take(K::NakedIdentifier);
+        }
     } else if (dialect_ == SqlDialectKind::Clickhouse && word("USING") && name(1)) {  // USING a, b
         keyword();
         name_list(K::NakedIdentifier);
@@ -972,7 +992,18 @@ void Parser::order_items() {
         if (!expression()) break;
         while (word("ASC") || word("DESC") || word("NULLS") || word("FIRST") || word("LAST") ||
                word("COLLATE") || (word("USING") && is(TokenKind::Operator, 1))) {
-            if (word("USING")) keyword();
+            if (word("USING")) {
+                // An operator of several symbols (~<~) is one.
+                keyword();
+                take_leaf_as_keyword();
+                while (is(TokenKind::Operator) && tok().start == tokens_[code_[pos_ - 1]].end) take_leaf_as_keyword();
+                continue;
+            }
+            if (word("COLLATE") && name(1) && is(TokenKind::Dot, 2)) {
+                keyword();
+                reference(K::ObjectReference);  // a collation in a schema
+                continue;
+            }
             take_leaf_as_keyword();
         }
         // ClickHouse: WITH FILL [FROM a] [TO b] [STEP c] [STALENESS d] adds

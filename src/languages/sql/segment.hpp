@@ -81,6 +81,7 @@ namespace zarnu_sql {
     X(TransactionStatement, "transaction_statement")                                             \
     X(ExplainStatement, "explain_statement")                                                     \
     X(ExplainedStatement, "explained_statement")                                                 \
+    X(HeldStatement, "held_statement")                                                           \
     X(SetStatement, "set_statement")                                                             \
     X(UseStatement, "use_statement")                                                             \
     X(OtherStatement, "other_statement")                                                         \

@@ -81,8 +81,8 @@ TEST(SqlDialectObjects, WritesAndReadsOfLoadingRenamingAndCopying) {
         {D::Mysql, "ALTER VIEW v AS SELECT a FROM t", {"alter_table"}, {"v"}, {"t"}, {0, 0, 0}, {}},
         {D::Tsql, "ALTER VIEW v WITH SCHEMABINDING AS SELECT a FROM dbo.t", {"alter_table"}, {"v"}, {"dbo.t"},
          {0, 0, 0}, {}},
-        // Without a query it stays what it was.
-        {D::Postgres, "ALTER VIEW v RENAME TO w", {"unknown"}, {}, {}, {0, 0, 0}, {}},
+        // Without a query it is still changed, and written.
+        {D::Postgres, "ALTER VIEW v RENAME TO w", {"alter_table"}, {"v"}, {}, {0, 0, 0}, {}},
         {D::Mysql, "SET @x = (SELECT max(a) FROM t)", {"unknown"}, {}, {"t"}, {0, 0, 0}, {}},
         {D::Postgres, "COPY (SELECT a FROM t) TO '/tmp/o.csv'", {"unknown"}, {}, {"t"}, {0, 0, 0}, {}},
         // LIKE reads the table it copies; a query still fills the new one.

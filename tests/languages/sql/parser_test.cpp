@@ -87,7 +87,7 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         {D::Ansi, "a >= .5 AND b != ?", "word<a> operator<>=> number<.5> word<AND> word<b> operator<!=> parameter<?>"},
         // Unterminated constructs run to the end of the text; a string or quoted name as one unclosed token.
         {D::Ansi, "'abc", "unclosed<'abc>"},
-        {D::Ansi, "/* abc", "block_comment</* abc>"},
+        {D::Ansi, "/* abc", "unclosed</* abc>"},  // a comment that never closes
         {D::Postgres, "$x$ abc", "unclosed<$x$ abc>"},
         {D::Tsql, "[abc", "unclosed<[abc>"},
         {D::Mysql, "x 'a\\'", "word<x> unclosed<'a\\'>"},

@@ -38,7 +38,8 @@ void expect_rows(const std::vector<Row>& rows) {
         EXPECT_EQ(statements, r.statements);
         std::vector<std::string> diagnostics;
         for (const auto& d : a.diagnostics) {
-            diagnostics.push_back(d.code == "sql.unclosed_quote" ? d.code + ": " + d.message : d.code);
+            diagnostics.push_back(d.code == "sql.unclosed_quote" || d.code == "sql.unclosed_comment" ? d.code + ": " + d.message
+                                                                                               : d.code);
         }
         EXPECT_EQ(diagnostics, r.diagnostics);
         const auto out = zarnu_sql_test::table_outcome(text, r.dialect);
@@ -104,12 +105,13 @@ TEST(SqlSlips, StatementWordsThatGoOnWithTheirStatement) {
         {D::Mysql, "ALTER TABLE t\n  DROP INDEX i;", {"alter_table 2-3"}, {}, {"t"}, {}, {"alter"}},
         {D::Postgres, "ALTER DEFAULT PRIVILEGES IN SCHEMA s\n  GRANT SELECT ON TABLES TO bob;", {"unknown 2-3"}, {},
          {}, {}, {}},
-        {D::Postgres, "CREATE RULE r AS ON DELETE TO t DO INSTEAD\n  DELETE FROM u;", {"create_other 2-3"}, {}, {},
-         {}, {}},
+        // A rule's action writes and reads what it names.
+        {D::Postgres, "CREATE RULE r AS ON DELETE TO t DO INSTEAD\n  DELETE FROM u;", {"create_other 2-3"}, {},
+         {"u"}, {}, {"delete_without_where"}},
         {D::Postgres, "CREATE RULE r AS ON INSERT TO t DO ALSO INSERT INTO u\n  SELECT * FROM v;",
-         {"create_other 2-3"}, {}, {}, {}, {}},
+         {"create_other 2-3"}, {}, {"u"}, {"v"}, {}},
         {D::Postgres, "CREATE RULE r AS ON INSERT TO t DO INSTEAD\n  WITH x AS (SELECT 1)\n  INSERT INTO u SELECT 1;",
-         {"create_other 2-4"}, {}, {}, {}, {}},
+         {"create_other 2-4"}, {}, {"u"}, {}, {}},
         {D::Postgres, "GRANT SELECT, INSERT,\n  UPDATE ON t TO bob;", {"grant 2-3"}, {}, {}, {}, {"grant_revoke"}},
         {D::Postgres, "CREATE TRIGGER tr BEFORE INSERT OR\n  UPDATE ON t FOR EACH ROW EXECUTE FUNCTION f();",
          {"procedural 2-3"}, {}, {}, {}, {}},
@@ -149,8 +151,9 @@ TEST(SqlSlips, QuotesBracketsAndMisspeltWordsAreFlagged) {
         {D::Postgres, "COPY t TO stdou't CSV';\nDROP TABLE t;", {"unknown 2-2", "drop 3-3"}, {"sql.unparsable"}, {"t"},
          {}, {"drop"}},
         {D::Oracle, "SELECT DATE'2024-01-01' FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
-        {D::Postgres, "ALTER] TABLE t ADD c int;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
-        {D::Postgres, "ALTER TALBE t ADD c int;\nDROP TABLE u;", {"drop 3-3"}, {"sql.unparsable"}, {"u"}, {}, {"drop"}},
+        {D::Postgres, "ALTER] TABLE t ADD c int;", {"alter_table 2-2"}, {"sql.unparsable"}, {}, {}, {"alter"}},
+        {D::Postgres, "ALTER TALBE t ADD c int;\nDROP TABLE u;", {"alter_table 2-2", "drop 3-3"}, {"sql.unparsable"},
+         {"u"}, {}, {"alter", "drop"}},
         {D::Postgres, "SELECT count(* FROM t;", {"select 2-2"}, {"sql.unparsable"}, {}, {}, {}},
     });
 }
@@ -166,12 +169,123 @@ TEST(SqlSlips, BodiesAreOneStatementAndIncompleteStatementsKeepTheirRisk) {
         {D::Oracle, "CREATE OR REPLACE PACKAGE BODY p AS\n  PROCEDURE a IS BEGIN DELETE FROM t; END a;\nEND p;\n/\nDROP TABLE x;",
          {"procedural 2-4", "drop 6-6"}, {}, {"x"}, {}, {"drop", "create_or_replace"}},
         {D::Snowflake, "ALTER TASK t1 MODIFY AS BEGIN DELETE FROM t; INSERT INTO t VALUES (1); END;\nSELECT 1;",
-         {"insert 2-2", "select 3-3"}, {}, {"t"}, {}, {"delete_without_where"}},
+         {"insert 2-2", "select 3-3"}, {}, {"t", "t1"}, {}, {"delete_without_where"}},
         {D::Postgres, "DELETE FROM films *;", {"delete 2-2"}, {"sql.unparsable"}, {"films"}, {},
          {"delete_without_where"}},
         {D::Postgres, "DELETE FROM films * WHERE a = 1;", {"delete 2-2"}, {"sql.unparsable"}, {"films"}, {}, {}},
         {D::Postgres, "UPDATE t SET a = 1 ) x;", {"update 2-2"}, {"sql.unparsable"}, {"t"}, {},
          {"update_without_where"}},
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// After a statement's grammar has ended, whatever kind it is, a changing
+// statement on the same line is an unparsable segment, not part of the
+// statement before; where ";" is optional it starts a statement of its own.
+TEST(SqlSlips, AStatementEndsWhereItsGrammarEnds) {
+    expect_rows({
+        {D::Postgres, "CREATE TABLE x (a int) DELETE FROM u;", {"create_table 2-2"}, {"sql.unparsable"}, {"x"}, {},
+         {}},
+        // not a create_table_as reading u
+        {D::Postgres, "CREATE TABLE x (a int) DROP TABLE u;", {"create_table 2-2"}, {"sql.unparsable"}, {"x"}, {}, {}},
+        {D::Postgres, "CREATE TABLE x (a int) foo bar baz;", {"create_table 2-2"}, {"sql.unparsable"}, {"x"}, {}, {}},
+        {D::Postgres, "CREATE TEMP TABLE x (a) ON COMMIT DROP AS SELECT 1;", {"create_table_as 2-2"}, {}, {"x"}, {},
+         {}},
+        {D::Postgres, "DROP TABLE a DELETE FROM u;", {"drop 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"drop"}},
+        {D::Postgres, "TRUNCATE a DELETE FROM u;", {"truncate 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"truncate"}},
+        {D::Postgres, "GRANT SELECT ON t TO bob DELETE FROM u;", {"grant 2-2"}, {"sql.unparsable"}, {}, {},
+         {"grant_revoke"}},
+        {D::Postgres, "BEGIN DELETE FROM u;", {"transaction_control 2-2"}, {"sql.unparsable"}, {}, {},
+         {"transaction_control"}},
+        {D::Postgres, "SET x = 1 DELETE FROM u;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "CREATE VIEW v AS SELECT 1 DROP TABLE u;", {"create_view 2-2"}, {"sql.unparsable"}, {"v"}, {},
+         {}},
+        {D::Postgres, "CREATE INDEX i ON t (a) DELETE FROM u;", {"create_other 2-2"}, {"sql.unparsable"}, {"t"}, {},
+         {}},
+        {D::Postgres, "CREATE SCHEMA s DELETE FROM u;", {"create_other 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "CREATE SEQUENCE s DELETE FROM u;", {"create_other 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "CREATE TYPE ty AS (a int) DELETE FROM u;", {"create_other 2-2"}, {"sql.unparsable"}, {}, {},
+         {}},
+        {D::Postgres, "CREATE EXTENSION e DELETE FROM u;", {"create_other 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "CREATE FUNCTION f() RETURNS int AS $$ select 1 $$ LANGUAGE sql DELETE FROM u;",
+         {"procedural 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "SELECT 1 FROM t DELETE FROM u;", {"select 2-2"}, {"sql.unparsable"}, {}, {"t"}, {}},
+        {D::Postgres, "UPDATE t SET a = 1 WHERE b = 2 DELETE FROM u;", {"update 2-2"}, {"sql.unparsable"}, {"t"}, {},
+         {}},
+        {D::Postgres, "ALTER FUNCTION f() PARALLEL SAFE ALTER FUNCTION g() PARALLEL SAFE;", {"alter_table 2-2"},
+         {"sql.unparsable"}, {"f"}, {}, {"alter"}},
+        // Where ";" is optional the DELETE is a statement of its own; a
+        // control statement keeps its statement.
+        {D::Tsql, "CREATE TABLE x (a int) DELETE FROM u;", {"create_table 2-2", "delete 2-2"}, {}, {"u", "x"}, {},
+         {"delete_without_where"}},
+        {D::Tsql, "IF OBJECT_ID(N't') IS NOT NULL DROP TABLE t;", {"unknown 2-2"}, {}, {}, {}, {}},
+        // Valid text that goes on with a statement word on the next line.
+        {D::Postgres, "SELECT a FROM t FOR NO KEY\nUPDATE;", {"select 2-3"}, {}, {}, {"t"}, {}},
+        {D::Ansi, "SET QUERY_BAND = 'a=b;'\nUPDATE FOR SESSION VOLATILE;", {"unknown 2-3"}, {}, {}, {}, {}},
+    });
+}
+
+// A statement that starts with a word that changes something and does not
+// match its grammar is unparsable, its known risk kept; statements that are
+// read but carry no facts stay quiet. An ALTER of any kind of object alters
+// and writes it.
+TEST(SqlSlips, ChangingStatementsAreNeverReadSilently) {
+    expect_rows({
+        {D::Postgres, "ALTER t ADD COLUMN c int;", {"alter_table 2-2"}, {"sql.unparsable"}, {}, {}, {"alter"}},
+        {D::Postgres, "ALTER VIEW v2 AS SLEECT 1;", {"alter_table 2-2"}, {"sql.unparsable"}, {"v2"}, {}, {"alter"}},
+        {D::Postgres, "CREATE VIEW v AS SLEECT 1;", {"create_view 2-2"}, {"sql.unparsable"}, {"v"}, {}, {}},
+        {D::Postgres, "CREATE t (a int);", {"create_other 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "DROP t;", {"drop 2-2"}, {"sql.unparsable"}, {}, {}, {"drop"}},
+        {D::Postgres, "LOAD t;", {}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "SET x = 1;\nSHOW x;\nCOMMIT;\nLOAD 'auto_explain';",
+         {"unknown 2-2", "unknown 3-3", "transaction_control 4-4", "unknown 5-5"}, {}, {}, {}, {"transaction_control"}},
+        {D::Postgres, "ALTER VIEW v1 OWNER TO u;", {"alter_table 2-2"}, {}, {"v1"}, {}, {"alter"}},
+        {D::Postgres, "ALTER MATERIALIZED VIEW mv SET (security_barrier);", {"alter_table 2-2"}, {}, {"mv"}, {},
+         {"alter"}},
+        {D::Postgres, "ALTER SEQUENCE s1 OWNER TO u;", {"alter_table 2-2"}, {}, {"s1"}, {}, {"alter"}},
+        {D::Postgres, "ALTER TYPE ty ADD ATTRIBUTE c int;", {"alter_table 2-2"}, {}, {"ty"}, {}, {"alter"}},
+        {D::Postgres, "ALTER INDEX i RENAME TO j;", {"alter_table 2-2"}, {}, {"i"}, {}, {"alter"}},
+        {D::Postgres, "ALTER INDEX i SET SCHEMA s;", {"alter_table 2-2"}, {}, {"i"}, {}, {"alter"}},
+        {D::Snowflake, "ALTER VIEW v RENAME TO w;", {"alter_table 2-2"}, {}, {"v"}, {}, {"alter"}},
+        // settings change no object
+        {D::Oracle, "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD';", {"unknown 2-2"}, {}, {}, {}, {}},
+    });
+}
+
+// Statements that change data inside other statements, and PostgreSQL
+// forms that were read as unparsable.
+TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
+    expect_rows({
+        {D::Postgres, "COPY t2 FROM 'data.csv';", {"unknown 2-2"}, {}, {"t2"}, {}, {}},
+        {D::Postgres, "COPY t FROM STDIN;\n1\n\\.", {"unknown 2-2"}, {}, {"t"}, {}, {}},
+        {D::Snowflake, "COPY INTO t FROM @stage;", {"unknown 2-2"}, {}, {"t"}, {}, {}},
+        {D::Postgres, "MERGE INTO ONLY target USING src ON (src.id = target.id) WHEN MATCHED THEN DELETE;",
+         {"merge 2-2"}, {}, {"target"}, {"src"}, {"merge"}},
+        {D::Postgres, "WITH c AS (UPDATE t4 SET a = 1 RETURNING *) DELETE FROM t5 WHERE a IN (SELECT a FROM c);",
+         {"delete 2-2"}, {}, {"t4", "t5"}, {}, {"update_without_where"}},
+        {D::Postgres, "PREPARE p AS UPDATE t SET c = 1;", {"unknown 2-2"}, {}, {"t"}, {}, {"update_without_where"}},
+        {D::Postgres, "CREATE RULE r AS ON UPDATE TO t1 DO ALSO UPDATE t2 SET c = 1;", {"create_other 2-2"}, {},
+         {"t2"}, {}, {"update_without_where"}},
+        // A plain EXPLAIN plans its statement and runs none of it.
+        {D::Postgres, "EXPLAIN WITH c AS (DELETE FROM t RETURNING *) SELECT * FROM c;", {"explain 2-2"}, {}, {}, {},
+         {}},
+        {D::Postgres, "TABLE t ORDER BY 1;", {"select 2-2"}, {}, {}, {"t"}, {}},
+        {D::Postgres, "SELECT partition FROM p;", {"select 2-2"}, {}, {}, {"p"}, {}},
+        {D::Postgres, "SELECT * FROM a JOIN b USING (i) AS x;", {"select 2-2"}, {}, {}, {"a", "b"}, {}},
+        {D::Postgres, "SELECT f((SELECT 1), 2);", {"select 2-2"}, {}, {}, {}, {}},
+        {D::Postgres, "MERGE INTO t USING a JOIN b ON a.x = b.x ON t.x = a.x WHEN MATCHED THEN DELETE;", {"merge 2-2"},
+         {}, {"t"}, {"a", "b"}, {"merge"}},
+        {D::Postgres, "SELECT * FROM t ORDER BY x USING ~<~;", {"select 2-2"}, {}, {}, {"t"}, {}},
+        {D::Postgres, "SELECT a COLLATE s.english FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
+        {D::Postgres, "UPDATE t SET v = 1 WHERE a = 1 RETURNING OLD.v;", {"update 2-2"}, {}, {"t"}, {}, {}},
+        {D::Postgres, "SELECT * FROM ROWS FROM (f(5), g(10)) AS x(a, b);", {"select 2-2"}, {}, {}, {}, {}},
+        {D::Postgres, "SELECT 1 /* a /* b */ */ x;\nSELECT 1 /* a /* b", {"select 2-2", "select 3-3"},
+         {"sql.unparsable",
+          "sql.unclosed_comment: comment opened on line 3 is never closed; the rest of the file is unparsable"},
+         {}, {}, {}},
     });
 }
 

@@ -77,8 +77,9 @@ TEST(SqlStatementCoverage, NoStatementSwallowedByARoutineGuess) {
         {D::Tsql, "CREATE PARTITION FUNCTION pf (INT) AS RANGE LEFT FOR VALUES (1,100);\nDROP TABLE dbo.old;",
          {"create_other 1-1", "drop 2-2"}, {"dbo.old"}, {}, {"drop"}, {0, 0, 0, 0}},
         {D::Tsql, "ALTER PARTITION FUNCTION pf() SPLIT RANGE (10);\nTRUNCATE TABLE dbo.t;",
-         {"unknown 1-1", "truncate 2-2"}, {"dbo.t"}, {}, {"truncate"}, {0, 0, 0, 0}},
-        {D::Oracle, "ALTER PROCEDURE p COMPILE;\nDROP TABLE t;", {"unknown 1-1", "drop 2-2"}, {"t"}, {}, {"drop"},
+         {"alter_table 1-1", "truncate 2-2"}, {"dbo.t", "pf"}, {}, {"alter", "truncate"}, {0, 0, 0, 0}},
+        {D::Oracle, "ALTER PROCEDURE p COMPILE;\nDROP TABLE t;", {"alter_table 1-1", "drop 2-2"}, {"p", "t"}, {},
+         {"alter", "drop"},
          {0, 0, 0, 0}},
         {D::Oracle, "ALTER SESSION ENABLE COMMIT IN PROCEDURE;\nDROP TABLE t;", {"unknown 1-1", "drop 2-2"}, {"t"},
          {}, {"drop"}, {0, 0, 0, 0}},
@@ -110,8 +111,8 @@ TEST(SqlStatementCoverage, NothingDisappears) {
          {"transaction_control 1-1", "delete 2-2", "drop 3-3", "transaction_control 4-4"}, {"t", "u"}, {},
          {"transaction_control", "drop", "transaction_control", "delete_without_where"}, {0, 0, 0, 0}},
         // COPY rows that no "\." ends run to the end: told as unparsable.
-        {D::Postgres, "COPY t FROM STDIN;\n1\t2\nDROP TABLE u;", {"unknown 1-1"}, {}, {}, {}, {0, 0, 0, 1}},
-        {D::Postgres, "COPY t FROM STDIN;\n1\t2\n\\.\nDROP TABLE u;", {"unknown 1-1", "drop 4-4"}, {"u"}, {},
+        {D::Postgres, "COPY t FROM STDIN;\n1\t2\nDROP TABLE u;", {"unknown 1-1"}, {"t"}, {}, {}, {0, 0, 0, 1}},
+        {D::Postgres, "COPY t FROM STDIN;\n1\t2\n\\.\nDROP TABLE u;", {"unknown 1-1", "drop 4-4"}, {"t", "u"}, {},
          {"drop"}, {0, 0, 0, 0}},
         // T-SQL statements that a line break used to split.
         // OUTPUT … INTO fills its table.
