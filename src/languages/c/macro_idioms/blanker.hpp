@@ -19,7 +19,10 @@
 namespace zarnu_c::macro_idioms {
 
 // What the bodies of a #define'd name make of it.
-enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2 };
+// kLoopBody: a body that ends in `for (…)` or `while (…)`, heading the
+// statement written after the macro; kStatementBody: one that ends in ';'
+// or '}', a statement of its own.
+enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2, kLoopBody = 4, kStatementBody = 8 };
 
 // A list that keeps its storage when it shrinks, and whose elements are
 // not initialised: each rebuild of the live tokens writes every element it
@@ -128,6 +131,10 @@ private:
     // found without the ';' more than once; nor is a shape with lower-case
     // letters.
     bool evident(std::size_t p, bool statement = false);
+    // Whether the call at `p` is a loop macro: its name reads as iteration,
+    // or the text #defines it with a body that ends in `for (…)` or
+    // `while (…)`.
+    bool loop_macro(std::size_t p) const;
     // Blanks the name at `p` on evidence.
     void blank_if_evident(std::size_t p) {
         if (evident(p)) blank_live(p);
@@ -188,8 +195,10 @@ private:
     // attributes.
     void defined_macros();
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
-    // kValueBody or neither.
+    // kValueBody, kLoopBody or none, with kStatementBody.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
+    // body_kind() of a body that is not empty, without kStatementBody.
+    std::uint8_t value_kind(std::uint32_t from, std::uint32_t to) const;
     // Names the text declares with typedef: types, never macros to blank
     // (`f(LPDIR d LPDIRENT e)` misses a comma).
     void typedef_names();

@@ -12,6 +12,12 @@ bool compound_assignment(std::string_view s) {
 
 }  // namespace
 
+bool Blanker::loop_macro(std::size_t p) const {
+    if (iteration_name(at(p))) return true;
+    const auto d = defined_names_.find(at(p));
+    return d != defined_names_.end() && (d->second & kLoopBody);
+}
+
 void Blanker::statement_macros() {
     // The token before the last run of macros blanked here: a run of them
     // starts where the first one does.
@@ -184,12 +190,29 @@ void Blanker::statement_macros() {
         // `ql_foreach(e, &list, link) {`: a call heading a block on its own
         // line is a loop macro; no keyword has an underscore or a capital,
         // so it is no misspelt `while (…) {`.
-        const bool loop_header = blank && call && context_[p] == Context::Code && start && punct(next, "{") &&
-                                 same_line(live_[last], live_[next]) && !plain_lower_case(at(p));
+        // A loop macro heading a statement without braces
+        // (`for_each_item(i, l)⏎  if (i->x) return 1;`) goes as one.
+        const bool loop_header = blank && call && context_[p] == Context::Code && start &&
+                                 ((punct(next, "{") && same_line(live_[last], live_[next]) && !plain_lower_case(at(p))) ||
+                                  (!at_end && ident(next) && loop_macro(p)));
         // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
         // a keyword, spelt as no keyword (`brek`) is.
         const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
                             (punct(next, "}") || is(next, kStatementWord));
+        // A call before a statement on the next line misses its ';' unless
+        // it is a loop macro heading that statement, or the file calls it so
+        // more than once (`STEP(F, a, b, 7)⏎STEP(F, b, a, 12)`) or #defines
+        // it as a statement of its own; a blank line after it ends it too
+        // (`test_cond(…)⏎⏎x = 2;`).
+        const bool before_statement = blank && call && context_[p] == Context::Code && start && !loop_header &&
+                                      !at_end && ident(next) && !same_line(live_[last], live_[next]) &&
+                                      line_feeds_between(live_[last], live_[next]) < 2;
+        if (before_statement && !collecting_) {
+            const auto uses = uses_[rule_].find(at(p));
+            const auto d = defined_names_.find(at(p));
+            blank = (uses != uses_[rule_].end() && uses->second >= 2) ||
+                    (d != defined_names_.end() && (d->second & kStatementBody));
+        }
         if (blank && (collecting_ || !(loop_header || generator || marker)) &&
             !evident(p, call && context_[p] == Context::Code && start)) {
             blank = false;

@@ -107,6 +107,14 @@ bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWo
 bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
 bool keyword(std::string_view s) { return word_class(s) != 0; }
 
+bool iteration_name(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string_view l = lower;
+    return l.find("foreach") != std::string_view::npos || l.find("for_each") != std::string_view::npos ||
+           l.ends_with("_each") || l.find("_each_") != std::string_view::npos;
+}
+
 bool plain_lower_case(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || digit(static_cast<unsigned char>(c)); });
 }

@@ -72,6 +72,10 @@ bool attribute_keyword(std::string_view s);
 bool statement_keyword(std::string_view s);
 bool keyword(std::string_view s);
 
+// A name that reads as iteration: `for_each`, `foreach` in any case, or an
+// `_each` word (`list_for_each_entry`, `RB_FOREACH`, `hash_each`).
+bool iteration_name(std::string_view s);
+
 // Lower-case letters and digits only, as every keyword is spelt.
 bool plain_lower_case(std::string_view s);
 
