@@ -103,8 +103,10 @@ void Blanker::statement_macros() {
                     ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
         }
         const bool by_literal = p > 0 && kind_at(p - 1) == Kind::Literal;
-        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal))) {
-            // A macro call in a concatenation of string literals.
+        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal)) &&
+            (macro_like_at(p) || defined_names_.contains(at(p)))) {
+            // A macro call in a concatenation of string literals: spelt as
+            // a macro or #defined here (`"a" f(x)` misses a comma).
             blank = true;
         }
         if (!blank && call && macro_looking_at(p) && name(next) && punct(next + 1, "(") &&
