@@ -268,6 +268,24 @@ private:
     // type: names, type words, qualifiers and stars (`PyObject *`).
     bool type_argument(std::size_t open) const;
 
+    // Macros known by the declaration around them: in a type's place
+    // before a declarator, as an attribute with arguments before one,
+    // around a whole function head, and generators of definitions at file
+    // level (see shape_macros.cpp).
+    void shape_macros();
+    // The live position of the first of the specifier keywords right
+    // before `p` (`p` when there are none).
+    std::size_t before_specifiers(std::size_t p) const;
+    // Whether a declaration may start at the live position `p`.
+    bool declaration_starts_at(std::size_t p) const;
+    // Whether the arguments of the call opening at `open` hold what only
+    // a declaration does, never a parameter list: a storage class, or lone
+    // names beside typed items.
+    bool declaration_items(std::size_t open) const;
+    // Whether a string or character literal (or, with `numbers`, a
+    // number) stands between the parentheses opening at `open`.
+    bool holds_literal(std::size_t open, bool numbers) const;
+
     // `offsetof(T, a.b)`, `offsetof(T, a[2])`: the member designator past
     // its first member, which the grammar does not read.
     void offsetof_designators();
