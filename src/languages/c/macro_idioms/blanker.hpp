@@ -21,8 +21,8 @@ namespace zarnu_c::macro_idioms {
 // What the bodies of a #define'd name make of it.
 // kLoopBody: a body that ends in `for (…)` or `while (…)`, heading the
 // statement written after the macro; kStatementBody: one that ends in ';'
-// or '}', a statement of its own.
-enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2, kLoopBody = 4, kStatementBody = 8 };
+// or '}', a statement of its own; kStringBody: string literals alone.
+enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2, kLoopBody = 4, kStatementBody = 8, kStringBody = 16 };
 
 // A list that keeps its storage when it shrinks, and whose elements are
 // not initialised: each rebuild of the live tokens writes every element it
@@ -195,7 +195,7 @@ private:
     // attributes.
     void defined_macros();
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
-    // kValueBody, kLoopBody or none, with kStatementBody.
+    // kValueBody, kLoopBody or none, with kStatementBody and kStringBody.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
     // body_kind() of a body that is not empty, without kStatementBody.
     std::uint8_t value_kind(std::uint32_t from, std::uint32_t to) const;
@@ -303,7 +303,8 @@ private:
     // #define.
     void named_variadic_parameters();
     // Two string macros side by side as a cast's operand or as sizeof's
-    // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`).
+    // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`), or
+    // anywhere when the text #defines one of them as a string.
     void string_macro_pairs();
     // Whether the identifier `token` repeats the macro-looking name before
     // it right after a string literal (`"text" CRLF CRLF`): a string macro

@@ -6,7 +6,11 @@ namespace zarnu_c::macro_idioms {
 std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
     if (from >= to) return 0;
     const std::uint8_t statement = (str(to - 1) == ";" || str(to - 1) == "}") ? kStatementBody : 0;
-    return statement | value_kind(from, to);
+    bool strings = true;
+    for (std::uint32_t t = from; t < to && strings; ++t) {
+        strings = lexed_.tokens[t].kind == Kind::Literal && text_[lexed_.tokens[t].begin] == '"';
+    }
+    return statement | (strings ? kStringBody : 0) | value_kind(from, to);
 }
 
 std::uint8_t Blanker::value_kind(std::uint32_t from, std::uint32_t to) const {

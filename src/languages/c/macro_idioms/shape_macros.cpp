@@ -53,6 +53,20 @@ void Blanker::shape_macros() {
             blank_live_range(open, close);
             continue;
         }
+        // A macro's empty argument in code (`RB_NEXT(t, , x)`): the comma
+        // that makes it goes; a function has none.
+        if (context_[p] == Context::Code && macro_like_at(p) && empty_argument(open)) {
+            for (std::size_t q = open + 1; q <= close; ++q) {
+                if ((punct(q, "(") || punct(q, "[") || punct(q, "{")) && partner_[q] != kNone && partner_[q] < close) {
+                    q = partner_[q];
+                } else if (punct(q, ",") && (punct(q - 1, ",") || q - 1 == open)) {
+                    blank_live(q);
+                } else if (q == close && punct(q - 1, ",")) {
+                    blank_live(q - 1);
+                }
+            }
+            continue;
+        }
         if (context_[p] != Context::File) continue;
 
         // A macro around a whole function head (`W(static int f(int a)) {`,

@@ -150,15 +150,20 @@ void Blanker::statement_macros() {
             if ((literal || end >= next + 1) && same_line(live_[p], live_[next]) && !punct(end + 1, "*")) {
                 if (!collecting_) blank_live_range(next, end);
                 p = end;
+                continue;
             }
-            continue;
+            // Else, on lines of their own, a list macro may stand before an
+            // item (below).
+            if (same_line(live_[p], live_[next])) continue;
         }
         // List macros stand on lines of their own: `{A b}` and `K(1) K(2)`
         // on one line miss a comma.
         const bool own_line = !at_end && !same_line(live_[last], live_[next]);
-        if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
-            (before == "{" || before == ",") && own_line) {
-            blank = true;  // a list macro before the next item, no comma between
+        if (!blank && !call && context_[p] == Context::Data && name(next) &&
+            (!punct(next + 1, "(") || macro_like_at(next)) && (before == "{" || before == ",") && own_line) {
+            // A list macro before the next item, no comma between; the item
+            // may be another list macro's call.
+            blank = true;
         }
         // A list item that is a macro call takes its comma along.
         bool with_comma = false;

@@ -26,7 +26,13 @@ void Blanker::string_macro_pairs() {
             }
             after_cast = type && open > 0 && (punct(open - 1, "=") || at(open - 1) == "return");
         }
-        if (!in_sizeof && !after_cast) continue;
+        // Either #defined here as a string: a pair of string macros
+        // anywhere (`p = ANSI_PREFIX DISPLAY_PREFIX;`).
+        auto string_body = [&](std::size_t q) {
+            const auto d = defined_names_.find(at(q));
+            return d != defined_names_.end() && (d->second & kStringBody);
+        };
+        if (!in_sizeof && !after_cast && !string_body(p) && !string_body(p + 1)) continue;
         // The first stands for both.
         blank_live(p + 1);
         resume = p + 3;
