@@ -279,8 +279,8 @@ private:
     // Whether a declaration may start at the live position `p`.
     bool declaration_starts_at(std::size_t p) const;
     // Whether the arguments of the call opening at `open` hold what only
-    // a declaration does, never a parameter list: a storage class, or lone
-    // names beside typed items.
+    // a declaration does, never a parameter list: a storage class, an item
+    // in parentheses, or lone names beside typed items.
     bool declaration_items(std::size_t open) const;
     // Whether a string or character literal (or, with `numbers`, a
     // number) stands between the parentheses opening at `open`.

@@ -18,8 +18,9 @@ bool Blanker::declaration_items(std::size_t open) const {
     bool lone_name = false, typed = false;
     for (std::size_t q = open + 1; q < close; ++q) {
         if (q == open + 1 || punct(q - 1, ",")) {
-            // A storage class is no parameter's.
-            if (one_of(at(q), {"static", "extern", "typedef", "inline"})) return true;
+            // A storage class is no parameter's, and no parameter starts
+            // with a parenthesis (`CHECK(f, T, (void *, size_t));`).
+            if (one_of(at(q), {"static", "extern", "typedef", "inline"}) || punct(q, "(")) return true;
             const bool ends = punct(q + 1, ",") || q + 1 == close;
             if (name(q) && ends && !typedef_names_.contains(at(q))) lone_name = true;
             if (ident(q) && (is(q, kTypeWord) || is(q, kTagWord))) typed = true;

@@ -76,6 +76,10 @@ bool keyword(std::string_view s);
 // `_each` word (`list_for_each_entry`, `RB_FOREACH`, `hash_each`).
 bool iteration_name(std::string_view s);
 
+// Whether one edit (a byte deleted, inserted, replaced, or two neighbours
+// swapped) makes `s` a type, tag or specifier keyword (`statc`, `unsinged`).
+bool near_declaration_keyword(std::string_view s);
+
 // Lower-case letters and digits only, as every keyword is spelt.
 bool plain_lower_case(std::string_view s);
 
