@@ -14,9 +14,11 @@ void Blanker::type_arguments() {
         const std::size_t p = call + 1;
         if (p < resume || context_[p] == Context::Other) continue;
         // At file level only inside an expression (`verify (MIN (signed
-        // char) == 0);`): a name at a declaration's start may head one.
+        // char) == 0);`): a name at a declaration's start, or after a
+        // star, may head one.
         if (context_[p] == Context::File &&
-            (p < 2 || kind_at(p - 2) != Kind::Punct || starts_declaration_at(p - 2) || punct(p - 2, ")"))) {
+            (p < 2 || kind_at(p - 2) != Kind::Punct || starts_declaration_at(p - 2) || punct(p - 2, ")") ||
+             punct(p - 2, "*"))) {
             continue;
         }
         const std::size_t close = partner_[p];
