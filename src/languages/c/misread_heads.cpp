@@ -137,11 +137,12 @@ std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root
 
 std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root) {
     // Bodies are reached through definitions, groups and statements only:
-    // the walk passes over declarations and expressions.
+    // the walk passes over declarations and expressions (and `extern "C"`
+    // blocks, which C files seldom hold).
     static const zarnu_tree_sitter::SymbolSet holders{
         tree_sitter_c(),
         {"translation_unit", "preproc_if", "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef",
-         "linkage_specification", "declaration_list", "function_definition", "compound_statement", "if_statement",
+         "function_definition", "compound_statement", "if_statement",
          "else_clause", "for_statement", "while_statement", "do_statement", "switch_statement", "case_statement",
          "labeled_statement"}};
     static const zarnu_tree_sitter::SymbolSet body{tree_sitter_c(), {"compound_statement"}};
