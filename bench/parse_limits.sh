@@ -3,7 +3,9 @@
 # every start of a token that never ends, or keep the error recovery busy,
 # for every tree-sitter language, at 100 KB, 300 KB and 1 MB; strings nested
 # in the interpolations of each other and closures nested in each other in
-# every language that has them, at the same sizes; and flat valid data
+# every language that has them, at the same sizes; C function heads split
+# by #ifdef … #else … #endif, each branch opening the one body, which the
+# C retry blanks in every unit, at the same sizes; and flat valid data
 # (array literals, long operator chains, many decorators) at 1 MB and
 # 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
 # growth over the size before, the steps its parse took against the limit
@@ -43,6 +45,7 @@ families='js-comment|javascript|js||/*a
 ts-comment|typescript|ts||/*a
 tsx-comment|tsx|tsx||/*a
 c-comment|c|c||/*a
+c-split-head|c|c||#ifdef A\nint f(int a) {\n#else\nint f(long a) {\n#endif\n  return a;\n}\n
 go-comment|go|go|package p\n|/*a
 php-comment|php|php|<?php\n|/*a
 rust-comment|rust|rs||/*a

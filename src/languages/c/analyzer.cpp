@@ -199,14 +199,15 @@ bool block_at_file_level(TSNode root) {
 namespace {
 
 // Errors the grammar reads as valid code: typos read as macros, heads of
-// old-style definitions without their ';', and `else` read as a type.
+// old-style definitions without their ';', `else` read as a type, and
+// statements read as definitions without a type.
 std::vector<std::uint32_t> hidden_error_lines(std::string_view text, TSNode root) {
     std::vector<std::uint32_t> lines = hidden_typo_lines(text, root);
     const std::vector<std::uint32_t> heads = old_style_head_lines(text, root);
     const std::vector<std::uint32_t> elses = else_as_type_lines(text, root);
-    if (heads.empty() && elses.empty()) return lines;
-    lines.insert(lines.end(), heads.begin(), heads.end());
-    lines.insert(lines.end(), elses.begin(), elses.end());
+    const std::vector<std::uint32_t> nested = untyped_nested_definition_lines(root);
+    if (heads.empty() && elses.empty() && nested.empty()) return lines;
+    for (const auto* more : {&heads, &elses, &nested}) lines.insert(lines.end(), more->begin(), more->end());
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;

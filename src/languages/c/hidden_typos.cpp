@@ -287,7 +287,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::string_view name;
         std::uint32_t line;
     };
-    std::vector<Found> beside_literals, misspelt;
+    std::vector<Found> beside_literals, misspelt, plain_calls;
     // The standard streams and errno: variables whatever their macros; NULL:
     // a null pointer constant, never a string.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
@@ -345,15 +345,16 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                        (s.call.contains(parent->symbol) || s.field.contains(parent->symbol))) {
                 // A concatenation called, or one whose member is read: a comma
                 // missing before a variable's name, or before a function's that
-                // the file declares (a function-like macro may expand to a
-                // string: `"SIG" ngx_value(n)`).
+                // the file declares or that is spelt as a plain word (a
+                // function-like macro may expand to a string, and has a
+                // capital or an underscore: `"SIG" ngx_value(n)`, `"v" STR(V)`).
                 const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
                 if (s.identifier.contains(last)) {
                     const Found found{node_text(last), ts_node_start_point(last).row + 1};
                     if (s.field.contains(parent->symbol)) {
                         lines.push_back(found.line);
                     } else {
-                        beside_literals.push_back(found);
+                        (mi::plain_lower_case(found.name) ? plain_calls : beside_literals).push_back(found);
                     }
                 }
             }
@@ -393,6 +394,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
             frames.pop_back();
         });
     ts_tree_cursor_delete(&cursor);
+    for (const Found& f : plain_calls) {
+        if (!defined.contains(f.name)) lines.push_back(f.line);
+    }
     for (const Found& f : beside_literals) {
         if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
     }

@@ -20,6 +20,9 @@ std::optional<MendedCopy> Blanker::run() {
     if (wrapped_declaration_runs_on()) return std::nullopt;
     misplaced_directives();
     keyword_spellings();
+    refresh();
+    shape_macros();
+    refresh();
     declarator_attributes();
     parameter_list_wrappers();
     refresh();

@@ -135,4 +135,45 @@ std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root
     return lines;
 }
 
+std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root) {
+    // Bodies are reached through definitions, groups and statements only:
+    // the walk passes over declarations and expressions (and `extern "C"`
+    // blocks, which C files seldom hold).
+    static const zarnu_tree_sitter::SymbolSet holders{
+        tree_sitter_c(),
+        {"translation_unit", "preproc_if", "preproc_ifdef", "preproc_else", "preproc_elif", "preproc_elifdef",
+         "function_definition", "compound_statement", "if_statement",
+         "else_clause", "for_statement", "while_statement", "do_statement", "switch_statement", "case_statement",
+         "labeled_statement"}};
+    static const zarnu_tree_sitter::SymbolSet body{tree_sitter_c(), {"compound_statement"}};
+    static const TSFieldId type = ts_language_field_id_for_name(tree_sitter_c(), "type", 4);
+    const HeadSymbols& s = head_symbols();
+    // Whether the declarator chain of a definition reaches a parameter list.
+    auto has_parameters = [&](TSNode definition) {
+        TSNode d = ts_node_child_by_field_id(definition, s.declarator);
+        while (!ts_node_is_null(d) && !s.function_declarator.contains(d)) {
+            if (!s.wrapped_declarator.contains(d)) return false;
+            TSNode inner = ts_node_child_by_field_id(d, s.declarator);
+            // A parenthesised declarator holds its declarator unnamed.
+            d = ts_node_is_null(inner) && ts_node_named_child_count(d) > 0 ? ts_node_named_child(d, 0) : inner;
+        }
+        return !ts_node_is_null(d);
+    };
+    std::vector<std::uint32_t> lines;
+    zarnu_tree_sitter::walk_subtree(
+        root,
+        [&](TSNode node) {
+            if (s.definition.contains(node) && body.contains(ts_node_parent(node)) &&
+                (ts_node_is_null(ts_node_child_by_field_id(node, type)) || !has_parameters(node))) {
+                lines.push_back(ts_node_start_point(node).row + 1);
+            }
+            return holders.contains(node) ? zarnu_tree_sitter::Descend::Children
+                                          : zarnu_tree_sitter::Descend::SkipChildren;
+        },
+        [] {});
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
 }  // namespace zarnu_c

@@ -28,4 +28,10 @@ std::vector<std::uint32_t> old_style_head_lines(std::string_view text, TSNode ro
 // `else` (see macro_idioms::may_hold_else_led_branch).
 std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root);
 
+// The lines (ascending, each once) of definitions inside a body without a
+// type or without a parameter list (`fi (i) {⏎  g(i);⏎}`, read as a
+// function `i` of type `fi`): GNU C's nested functions have both, so such
+// a head is a misspelt statement.
+std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root);
+
 }  // namespace zarnu_c

@@ -56,9 +56,13 @@ using Stretches = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 // A copy of `tree` (parsed from `before`) edited into a tree of a text of
 // the same length and line ends that differs from `before` in `changed`
-// (see differing_stretches()): every stretch is one edit, so a parse of the
-// other text reuses the rest.
+// (see differing_stretches()), so a parse of the other text reuses the rest.
+// Every edit walks the tree's top level again, so a file changed in many
+// places gets at most kMostEdits edits, each over a run of neighbouring
+// stretches: the edits cost a few passes over the tree, whatever the number
+// of stretches, and the parse rereads the code between a run's stretches.
 TSTree* edited_copy(const TSTree* tree, std::string_view before, const Stretches& changed) {
+    constexpr std::size_t kMostEdits = 256;
     TSTree* copy = ts_tree_copy(tree);
     std::uint32_t row = 0;
     std::size_t line_start = 0;
@@ -73,8 +77,11 @@ TSTree* edited_copy(const TSTree* tree, std::string_view before, const Stretches
         counted = at;
         return TSPoint{row, static_cast<std::uint32_t>(at - line_start)};
     };
-    for (auto [from, to] : changed) {
-        // The texts share their line feeds, so a stretch stays on one row.
+    const std::size_t per_edit = (changed.size() + kMostEdits - 1) / kMostEdits;
+    for (std::size_t first = 0; first < changed.size(); first += per_edit) {
+        const std::uint32_t from = changed[first].first;
+        const std::uint32_t to = changed[std::min(first + per_edit, changed.size()) - 1].second;
+        // The texts share their line feeds: the edit keeps the rows.
         const TSPoint start = point(from);
         const TSPoint end = point(to);
         const TSInputEdit edit{from, to, to, start, end, end};

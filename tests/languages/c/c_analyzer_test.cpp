@@ -1277,6 +1277,96 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
     }
 }
 
+// Macro idioms known by their shape alone, with names of no project's:
+// each measures as the code without the macro (functions, their names,
+// spans and cyclomatic), and its typo neighbours stay errors.
+TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
+    struct Row {
+        const char* shape;
+        std::string with_macros;
+        std::string without;
+        std::vector<std::string> typos;
+    } rows[] = {
+        {"a generator at file level with a type among its arguments",
+         "define_item_slab(s, struct b);\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
+         "\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
+         {"int g(int a, struct b)\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
+          "define_item_slab(s, struct b;\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n"}},
+        {"a generator at file level with a storage class among its arguments",
+         "DEFINE_SORT(static, n, struct t, next);\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
+         "\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
+         {"DEFINE_SORT(static, n, struct t, next)\nint f(int a)\n{\n\treturn a ? 1 : 0\n}\n"}},
+        {"a generator without its ';' before a declaration",
+         "static PATH_FUNC(p, \"F\")\nint f(int a)\n{ return a ? 1 : 0; }\n",
+         "\nint f(int a)\n{ return a ? 1 : 0; }\n",
+         {"static int x = g(p, \"F\")\nint f(int a)\n{ return a ? 1 : 0; }\n"}},
+        {"a loop macro by its name heading a statement without braces",
+         "int f(struct l *l)\n{\n\tstruct i *i;\n\tfor_each_list_item(i, l)\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n",
+         "int f(struct l *l)\n{\n\tstruct i *i;\n\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n",
+         {"int f(struct l *l)\n{\n\tstruct i *i;\n\tcheck_list_item(i, l)\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n",
+          "int main(void)\n{\n\tint loop = 0;\n\tMAKE_CHECKER_HAPPY(loop)\n\treturn 0;\n}\n",
+          "int f(char *p, int n)\n{\n\tFREE_AND_CLEAR(p)\n\tn++;\n\treturn n;\n}\n"}},
+        {"a loop macro by its definition heading a statement without braces",
+         "#define each_item(i, l) for (i = (l)->first; i; i = i->next)\nint f(struct l *l)\n{\n\tstruct i *i;\n"
+         "\teach_item(i, l)\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n",
+         "#define each_item(i, l) for (i = (l)->first; i; i = i->next)\nint f(struct l *l)\n{\n\tstruct i *i;\n"
+         "\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n",
+         {"#define each_item(i, l) f((l)->first, i)\nint f(struct l *l)\n{\n\tstruct i *i;\n"
+          "\teach_item(i, l)\n\t\tif (i->x) return 1;\n\treturn 0;\n}\n"}},
+        {"macros in a type's place, at file level, as members and in code",
+         "static TREE_HEAD(name_tree, buffer) by_name;\nstruct s {\n\tTAILQ_HEAD(, ibuf) bufs;\n\tint n;\n};\n"
+         "static TAILQ_HEAD(, window) alerts = TAILQ_HEAD_INITIALIZER(alerts);\n"
+         "int f(struct t *x)\n{\n\tx = TREE_NEXT(t, , x);\n\treturn x ? 1 : 0;\n}\n",
+         "static struct name_tree by_name;\nstruct s {\n\tstruct ibufs bufs;\n\tint n;\n};\n"
+         "static struct windows alerts = { 0 };\n"
+         "int f(struct t *x)\n{\n\tx = TREE_NEXT(t, x);\n\treturn x ? 1 : 0;\n}\n",
+         {"static TREE_HEAD(name_tree, buffer) by_name by_size;\n", "int f(int x)\n{\n\tx = g(x, , 1);\n\treturn x;\n}\n",
+          "static TREE_HEAD(name_tree, buffer) by_name\nint f(int a)\n{\n\treturn a;\n}\n"}},
+        {"attribute macros with arguments between the type and the declarator",
+         "static void printflike(3, 4)\ng(int a, const char *fmt, ...)\n{ if (a) return; }\nint h(int b)\n{\n"
+         "\treturn b;\n}\nstatic inline FORMAT_KEEPING(1) const char *_(const char *m)\n{\n\treturn m ? m : \"\";\n}\n",
+         "static void\ng(int a, const char *fmt, ...)\n{ if (a) return; }\nint h(int b)\n{\n"
+         "\treturn b;\n}\nstatic inline const char *_(const char *m)\n{\n\treturn m ? m : \"\";\n}\n",
+         {"static void printflike(3, 4)\ng(int a const char *fmt, ...)\n{ if (a) return; }\n",
+          "static void printflike(3, 4)\ng(int a, const char *fmt, ...)\n{ if (a) return }\n"}},
+        {"a macro around a whole function head",
+         "WRAP_UNUSED(static int f(int fd)) {\n\treturn fd ? 1 : 0;\n}\nWRAP_EXPORT(void g(int a));\n",
+         "static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\nvoid g(int a);\n",
+         {"WRAP_UNUSED(static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\n",
+          "WRAP_UNUSED(static int f(int fd))\n\treturn fd ? 1 : 0;\n}\n"}},
+        {"list macros among the items of an enum",
+         "enum t {\n\tA_FIRST,\n#define XX(uc) R_##uc,\n\tR_TYPE_MAP(XX)\n#undef XX\n\tREQ_TYPE_PRIVATE\n"
+         "\tFOR_EACH_ID(ID)\n\tB_LAST\n};\nint f(int a) { return a ? 1 : 0; }\n",
+         "enum t {\n\tA_FIRST,\n#define XX(uc) R_##uc,\n\n#undef XX\n\n\n\tB_LAST\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"enum t {\n\ta_first\n\tb_last\n};\nint f(int a) { return a ? 1 : 0; }\n"}},
+        {"string macros #defined here side by side",
+         "#define ANSI_PREFIX \"\\033[\"\n#define CLEAR \"2J\"\nint f(int a)\n{\n\tconst char *p;\n"
+         "\tp = ANSI_PREFIX CLEAR;\n\treturn a ? 1 : 0;\n}\n",
+         "#define ANSI_PREFIX \"\\033[\"\n#define CLEAR \"2J\"\nint f(int a)\n{\n\tconst char *p;\n"
+         "\tp = ANSI_PREFIX;\n\treturn a ? 1 : 0;\n}\n",
+         {"int f(int a)\n{\n\tint p = A_MAX B_MAX;\n\treturn p;\n}\n", "void f(int x, int y)\n{\n\tg(x y);\n}\n"}},
+        {"statements that read as definitions or strings",
+         "int f(int i)\n{\n\tif (i) {\n\t\tg(i);\n\t}\n\tputs(\"a\", g(i));\n\treturn 0;\n}\n",
+         "int f(int i)\n{\n\tif (i) {\n\t\tg(i);\n\t}\n\tputs(\"a\", g(i));\n\treturn 0;\n}\n",
+         {"int f(int i)\n{\n\tfi (i) {\n\t\tg(i);\n\t}\n\treturn 0;\n}\n",
+          "int f(int i)\n{\n\tputs(\"a\" g(i));\n\treturn 0;\n}\n"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shape);
+        expect_measured_alike(row.with_macros, row.without, [](const auto& r, const auto& p) {
+            EXPECT_EQ(int_metric(r, r.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"),
+                      int_metric(p, p.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"));
+        });
+        for (const std::string& typo : row.typos) {
+            SCOPED_TRACE(typo);
+            LanguageAnalysis a = front_end.analyze(typo);
+            EXPECT_FALSE(a.diagnostics.empty());
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
+    }
+}
+
 // A lone macro as the last token of a body left open: the rules look past
 // it at no token (the sanitizer build reads past the token list otherwise).
 TEST(CAnalyzer, LoneMacroEndingAnOpenBodyIsAnError) {

@@ -19,7 +19,10 @@
 namespace zarnu_c::macro_idioms {
 
 // What the bodies of a #define'd name make of it.
-enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2 };
+// kLoopBody: a body that ends in `for (…)` or `while (…)`, heading the
+// statement written after the macro; kStatementBody: one that ends in ';'
+// or '}', a statement of its own; kStringBody: string literals alone.
+enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2, kLoopBody = 4, kStatementBody = 8, kStringBody = 16 };
 
 // A list that keeps its storage when it shrinks, and whose elements are
 // not initialised: each rebuild of the live tokens writes every element it
@@ -128,6 +131,10 @@ private:
     // found without the ';' more than once; nor is a shape with lower-case
     // letters.
     bool evident(std::size_t p, bool statement = false);
+    // Whether the call at `p` is a loop macro: its name reads as iteration,
+    // or the text #defines it with a body that ends in `for (…)` or
+    // `while (…)`.
+    bool loop_macro(std::size_t p) const;
     // Blanks the name at `p` on evidence.
     void blank_if_evident(std::size_t p) {
         if (evident(p)) blank_live(p);
@@ -188,8 +195,10 @@ private:
     // attributes.
     void defined_macros();
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
-    // kValueBody or neither.
+    // kValueBody, kLoopBody or none, with kStatementBody and kStringBody.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;
+    // body_kind() of a body that is not empty, without kStatementBody.
+    std::uint8_t value_kind(std::uint32_t from, std::uint32_t to) const;
     // Names the text declares with typedef: types, never macros to blank
     // (`f(LPDIR d LPDIRENT e)` misses a comma).
     void typedef_names();
@@ -259,6 +268,24 @@ private:
     // type: names, type words, qualifiers and stars (`PyObject *`).
     bool type_argument(std::size_t open) const;
 
+    // Macros known by the declaration around them: in a type's place
+    // before a declarator, as an attribute with arguments before one,
+    // around a whole function head, and generators of definitions at file
+    // level (see shape_macros.cpp).
+    void shape_macros();
+    // The live position of the first of the specifier keywords right
+    // before `p` (`p` when there are none).
+    std::size_t before_specifiers(std::size_t p) const;
+    // Whether a declaration may start at the live position `p`.
+    bool declaration_starts_at(std::size_t p) const;
+    // Whether the arguments of the call opening at `open` hold what only
+    // a declaration does, never a parameter list: a storage class, an item
+    // in parentheses, or lone names beside typed items.
+    bool declaration_items(std::size_t open) const;
+    // Whether a string or character literal (or, with `numbers`, a
+    // number) stands between the parentheses opening at `open`.
+    bool holds_literal(std::size_t open, bool numbers) const;
+
     // `offsetof(T, a.b)`, `offsetof(T, a[2])`: the member designator past
     // its first member, which the grammar does not read.
     void offsetof_designators();
@@ -276,7 +303,8 @@ private:
     // #define.
     void named_variadic_parameters();
     // Two string macros side by side as a cast's operand or as sizeof's
-    // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`).
+    // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`), or
+    // anywhere when the text #defines one of them as a string.
     void string_macro_pairs();
     // Whether the identifier `token` repeats the macro-looking name before
     // it right after a string literal (`"text" CRLF CRLF`): a string macro

@@ -33,6 +33,7 @@ void Blanker::declaration_heads() {
         const bool statement_start = start == 0 || before == ';' || before == '{' || before == '}' ||
                                      (before == ')' && context_[start] == Context::File);
         if (!statement_start && before != '(' && before != ',') continue;
+        const std::size_t head_start = start;
         // The head: specifiers, type words, identifiers and stars, up to the
         // first other token.
         items.clear();
@@ -161,6 +162,15 @@ void Blanker::declaration_heads() {
                 // `z_const unsigned char *p`: a name spelt as no keyword is,
                 // right before a type or specifier keyword.
                 if (!collecting_ && compound_name(at(s)) && (is(s + 1, kTypeWord) || is(s + 1, kSpecifierWord))) {
+                    blank_live(s);
+                } else if (!collecting_ && s == head_start && statement_start && context_[s] == Context::File &&
+                           first_on_line(live_[s]) && ident(s + 1) &&
+                           (is(s + 1, kTypeWord) || is(s + 1, kSpecifierWord) || is(s + 1, kTagWord)) &&
+                           same_line(live_[s], live_[s + 1]) && plain_lower_case(at(s)) &&
+                           !near_declaration_keyword(at(s))) {
+                    // `public void⏎f(…)`: a word first on its line at file
+                    // level before a keyword of the type, one edit from none
+                    // (`statc int n;` is a typo).
                     blank_live(s);
                 } else {
                     blank_if_evident(s);

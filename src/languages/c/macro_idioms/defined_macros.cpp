@@ -5,6 +5,15 @@ namespace zarnu_c::macro_idioms {
 
 std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
     if (from >= to) return 0;
+    const std::uint8_t statement = (str(to - 1) == ";" || str(to - 1) == "}") ? kStatementBody : 0;
+    bool strings = true;
+    for (std::uint32_t t = from; t < to && strings; ++t) {
+        strings = lexed_.tokens[t].kind == Kind::Literal && text_[lexed_.tokens[t].begin] == '"';
+    }
+    return statement | (strings ? kStringBody : 0) | value_kind(from, to);
+}
+
+std::uint8_t Blanker::value_kind(std::uint32_t from, std::uint32_t to) const {
     // Type words, tags with their names and qualifiers, one type word or
     // tag at least: a type.
     bool type = false, other = false;
@@ -40,6 +49,16 @@ std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
     }
     if (str(last) != ")") return 0;
     if (str(first) == "do") return kValueBody;
+    // `for (…)` or `while (…)` closing at the body's end: a loop head.
+    {
+        int depth = 0;
+        std::uint32_t open = last;
+        for (; open > from; --open) {
+            depth += str(open) == ")" ? 1 : str(open) == "(" ? -1 : 0;
+            if (depth == 0) break;
+        }
+        if (depth == 0 && open > from && (str(open - 1) == "for" || str(open - 1) == "while")) return kLoopBody;
+    }
     if (lexed_.tokens[first].kind != Kind::Ident || keyword(str(first)) || first + 1 > last || str(first + 1) != "(") {
         return 0;
     }

@@ -31,7 +31,11 @@ void Blanker::misplaced_directives() {
         const bool in_statement = (punct(before, ")") && partner_[before] != kNone && partner_[before] > 0 &&
                                    one_of(at(partner_[before] - 1), {"if", "while", "for", "switch"})) ||
                                   (ident(before) && one_of(at(before), {"else", "do"}));
-        if (!in_data && !in_expression && !in_statement) continue;
+        // Between a function's parameter list and its body (`f(int n)⏎
+        // #undef f⏎{`).
+        const bool in_head = punct(before, ")") && punct(before + 1, "{") && context_[before] == Context::File &&
+                             partner_[before] != kNone && partner_[before] > 0 && name(partner_[before] - 1);
+        if (!in_data && !in_expression && !in_statement && !in_head) continue;
         ranges_.emplace_back(d.begin, d.end);
         for (std::uint32_t t = d.first; t < d.last; ++t) gone_[t] = true;
     }

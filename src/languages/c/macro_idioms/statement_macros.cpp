@@ -12,6 +12,12 @@ bool compound_assignment(std::string_view s) {
 
 }  // namespace
 
+bool Blanker::loop_macro(std::size_t p) const {
+    if (iteration_name(at(p))) return true;
+    const auto d = defined_names_.find(at(p));
+    return d != defined_names_.end() && (d->second & kLoopBody);
+}
+
 void Blanker::statement_macros() {
     // The token before the last run of macros blanked here: a run of them
     // starts where the first one does.
@@ -97,8 +103,10 @@ void Blanker::statement_macros() {
                     ((at_end || ident(next)) && (call ? macro_looking_at(p) || !plain : lone && macro_looking_at(p)));
         }
         const bool by_literal = p > 0 && kind_at(p - 1) == Kind::Literal;
-        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal))) {
-            // A macro call in a concatenation of string literals.
+        if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal)) &&
+            (macro_like_at(p) || defined_names_.contains(at(p)))) {
+            // A macro call in a concatenation of string literals: spelt as
+            // a macro or #defined here (`"a" f(x)` misses a comma).
             blank = true;
         }
         if (!blank && call && macro_looking_at(p) && name(next) && punct(next + 1, "(") &&
@@ -142,15 +150,20 @@ void Blanker::statement_macros() {
             if ((literal || end >= next + 1) && same_line(live_[p], live_[next]) && !punct(end + 1, "*")) {
                 if (!collecting_) blank_live_range(next, end);
                 p = end;
+                continue;
             }
-            continue;
+            // Else, on lines of their own, a list macro may stand before an
+            // item (below).
+            if (same_line(live_[p], live_[next])) continue;
         }
         // List macros stand on lines of their own: `{A b}` and `K(1) K(2)`
         // on one line miss a comma.
         const bool own_line = !at_end && !same_line(live_[last], live_[next]);
-        if (!blank && !call && context_[p] == Context::Data && name(next) && !punct(next + 1, "(") &&
-            (before == "{" || before == ",") && own_line) {
-            blank = true;  // a list macro before the next item, no comma between
+        if (!blank && !call && context_[p] == Context::Data && name(next) &&
+            (!punct(next + 1, "(") || macro_like_at(next)) && (before == "{" || before == ",") && own_line) {
+            // A list macro before the next item, no comma between; the item
+            // may be another list macro's call.
+            blank = true;
         }
         // A list item that is a macro call takes its comma along.
         bool with_comma = false;
@@ -184,12 +197,29 @@ void Blanker::statement_macros() {
         // `ql_foreach(e, &list, link) {`: a call heading a block on its own
         // line is a loop macro; no keyword has an underscore or a capital,
         // so it is no misspelt `while (…) {`.
-        const bool loop_header = blank && call && context_[p] == Context::Code && start && punct(next, "{") &&
-                                 same_line(live_[last], live_[next]) && !plain_lower_case(at(p));
+        // A loop macro heading a statement without braces
+        // (`for_each_item(i, l)⏎  if (i->x) return 1;`) goes as one.
+        const bool loop_header = blank && call && context_[p] == Context::Code && start &&
+                                 ((punct(next, "{") && same_line(live_[last], live_[next]) && !plain_lower_case(at(p))) ||
+                                  (!at_end && ident(next) && loop_macro(p)));
         // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
         // a keyword, spelt as no keyword (`brek`) is.
         const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
                             (punct(next, "}") || is(next, kStatementWord));
+        // A call before a statement on the next line misses its ';' unless
+        // it is a loop macro heading that statement, or the file calls it so
+        // more than once (`STEP(F, a, b, 7)⏎STEP(F, b, a, 12)`) or #defines
+        // it as a statement of its own; a blank line after it ends it too
+        // (`test_cond(…)⏎⏎x = 2;`).
+        const bool before_statement = blank && call && context_[p] == Context::Code && start && !loop_header &&
+                                      !at_end && ident(next) && !same_line(live_[last], live_[next]) &&
+                                      line_feeds_between(live_[last], live_[next]) < 2;
+        if (before_statement && !collecting_) {
+            const auto uses = uses_[rule_].find(at(p));
+            const auto d = defined_names_.find(at(p));
+            blank = (uses != uses_[rule_].end() && uses->second >= 2) ||
+                    (d != defined_names_.end() && (d->second & kStatementBody));
+        }
         if (blank && (collecting_ || !(loop_header || generator || marker)) &&
             !evident(p, call && context_[p] == Context::Code && start)) {
             blank = false;

@@ -9,10 +9,17 @@ void Blanker::string_macro_pairs() {
     for (const std::size_t p : macro_names()) {
         if (p < resume) continue;
         if (p + 2 >= live_.size()) break;
-        if (!macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) ||
-            !same_line(live_[p], live_[p + 1]) || context_[p] != Context::Code) {
+        if (!macro_looking_at(p) || !name(p + 1) || !macro_looking_at(p + 1) || !same_line(live_[p], live_[p + 1])) {
             continue;
         }
+        // Either #defined here as a string: a pair of string macros
+        // anywhere (`p = ANSI_PREFIX DISPLAY_PREFIX;`).
+        auto string_body = [&](std::size_t q) {
+            const auto d = defined_names_.find(at(q));
+            return d != defined_names_.end() && (d->second & kStringBody);
+        };
+        const bool strings = string_body(p) || string_body(p + 1);
+        if (context_[p] != Context::Code && !strings) continue;
         // The whole operand of sizeof: no comma can be missing there.
         const bool in_sizeof = punct(p - 1, "(") && partner_[p - 1] == p + 2 && at(p - 2) == "sizeof";
         // The operand of a cast that ends a statement (`x = (u_char *) A B;`):
@@ -26,7 +33,7 @@ void Blanker::string_macro_pairs() {
             }
             after_cast = type && open > 0 && (punct(open - 1, "=") || at(open - 1) == "return");
         }
-        if (!in_sizeof && !after_cast) continue;
+        if (!in_sizeof && !after_cast && !strings) continue;
         // The first stands for both.
         blank_live(p + 1);
         resume = p + 3;

@@ -12,7 +12,15 @@ void Blanker::type_arguments() {
     std::vector<std::pair<std::size_t, std::size_t>> args;
     for (const std::size_t call : calls()) {
         const std::size_t p = call + 1;
-        if (p < resume || context_[p] == Context::File || context_[p] == Context::Other) continue;
+        if (p < resume || context_[p] == Context::Other) continue;
+        // At file level only inside an expression (`verify (MIN (signed
+        // char) == 0);`): a name at a declaration's start, or after a
+        // star, may head one.
+        if (context_[p] == Context::File &&
+            (p < 2 || kind_at(p - 2) != Kind::Punct || starts_declaration_at(p - 2) || punct(p - 2, ")") ||
+             punct(p - 2, "*"))) {
+            continue;
+        }
         const std::size_t close = partner_[p];
         if (close == kNone) continue;
         if (at(p - 1) == "__builtin_available") {

@@ -107,6 +107,42 @@ bool attribute_keyword(std::string_view s) { return word_class(s) & kAttributeWo
 bool statement_keyword(std::string_view s) { return word_class(s) & kStatementWord; }
 bool keyword(std::string_view s) { return word_class(s) != 0; }
 
+bool iteration_name(std::string_view s) {
+    std::string lower(s);
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string_view l = lower;
+    return l.find("foreach") != std::string_view::npos || l.find("for_each") != std::string_view::npos ||
+           l.ends_with("_each") || l.find("_each_") != std::string_view::npos;
+}
+
+bool near_declaration_keyword(std::string_view s) {
+    if (s.size() > WordTable::kLongest) return false;
+    constexpr std::uint8_t kDeclarationWord = kTypeWord | kTagWord | kSpecifierWord;
+    std::string edit;
+    auto hit = [&] { return (word_class(edit) & kDeclarationWord) != 0; };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        edit.assign(s).erase(i, 1);
+        if (hit()) return true;
+        if (i + 1 < s.size()) {
+            edit.assign(s);
+            std::swap(edit[i], edit[i + 1]);
+            if (hit()) return true;
+        }
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            edit.assign(s).insert(i, 1, c);
+            if (hit()) return true;
+            if (i < s.size()) {
+                edit.assign(s);
+                edit[i] = c;
+                if (hit()) return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool plain_lower_case(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || digit(static_cast<unsigned char>(c)); });
 }

@@ -72,6 +72,14 @@ bool attribute_keyword(std::string_view s);
 bool statement_keyword(std::string_view s);
 bool keyword(std::string_view s);
 
+// A name that reads as iteration: `for_each`, `foreach` in any case, or an
+// `_each` word (`list_for_each_entry`, `RB_FOREACH`, `hash_each`).
+bool iteration_name(std::string_view s);
+
+// Whether one edit (a byte deleted, inserted, replaced, or two neighbours
+// swapped) makes `s` a type, tag or specifier keyword (`statc`, `unsinged`).
+bool near_declaration_keyword(std::string_view s);
+
 // Lower-case letters and digits only, as every keyword is spelt.
 bool plain_lower_case(std::string_view s);
 
