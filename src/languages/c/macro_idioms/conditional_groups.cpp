@@ -95,31 +95,6 @@ void Blanker::conditional_groups() {
                is({"if", "defined", "(", "__cplusplus", ")"});
     };
 
-    // Whether the directive `d` (#if, #elif) holds for C++ only: it reads
-    // __cplusplus, not negated, and has no `||` (`#elif defined
-    // __cplusplus`, `#if __cplusplus >= 201103L && X`).
-    auto cplusplus_only = [&](std::uint32_t d) {
-        const Directive& line = lexed_.directives[d];
-        bool found = false;
-        for (std::uint32_t t = line.first + 1; t < line.last; ++t) {
-            const std::string_view w = str(t);
-            if (w == "||" || w == "!") return false;
-            found = found || w == "__cplusplus";
-        }
-        const std::string_view n = directive_name(lexed_, text_, line);
-        return found && n != "ifndef" && n != "else" && n != "endif";
-    };
-    // Branches only C++ reads go, with the groups inside them: C never
-    // takes them (templates, `extern "C++"`).
-    for (const Group& g : groups) {
-        for (std::size_t k = 0; k + 1 < g.directives.size() && !only_else_led_; ++k) {
-            if (gone_[lexed_.directives[g.directives[k]].first] || !cplusplus_only(g.directives[k])) continue;
-            const Directive &from = lexed_.directives[g.directives[k]], &to = lexed_.directives[g.directives[k + 1]];
-            if (to.begin > from.end) ranges_.emplace_back(from.end, to.begin);
-            for (std::uint32_t t = from.last; t < to.first; ++t) gone_[t] = true;
-        }
-    }
-
     // The open '(' of a branch, one list reused.
     std::vector<std::int32_t> opens;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
