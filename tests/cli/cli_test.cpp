@@ -191,13 +191,6 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
     }
 }
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
 // Whatever phase runs out (the parse, the walk), the run ends with the
 // error record and status 1, never an abort or a report of a failed parse.
 TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
@@ -212,9 +205,9 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
         {"large.c", zarnu_test::dense_c_functions(3'000'000), 200'000},
         // A chain of calls that the parse holds, and the walk's stack of
         // its levels runs out.
-        {"chain.js", "a" + repeated(".b()", 300'000) + ";\n", 500'000},
+        {"chain.js", "a" + zarnu_test::repeat(".b()", 300'000) + ";\n", 500'000},
         // The Ruby parser's memory gets half the address space.
-        {"large.rb", repeated("def f(a)\n  a + 1\nend\n", 100'000), 300'000},
+        {"large.rb", zarnu_test::repeat("def f(a)\n  a + 1\nend\n", 100'000), 300'000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

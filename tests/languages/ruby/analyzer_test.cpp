@@ -10,6 +10,7 @@
 
 #include "languages/ruby/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/generated_source.hpp"
 
 namespace zarnu_ruby::testing {
 namespace {
@@ -238,13 +239,6 @@ TEST(RubyAnalyzer, SyntaxErrorsKeepTheTree) {
     EXPECT_EQ(int_metric(*before, "loc.ploc"), 2);
 }
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
-
 // Code nested past prism's limit ends in one fatal diagnostic over an empty
 // root, however deep (not an error per level below the limit, nor a parse
 // that runs its stack into its heap), and the parser is sound again for the
@@ -254,11 +248,11 @@ TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
     const std::vector<std::string> hostile = {
         std::string(depth, '[') + std::string(depth, ']'),
         std::string(depth, '(') + "1" + std::string(depth, ')'),
-        repeated("if a\n", depth) + repeated("end\n", depth),
-        repeated("if a\n", 4000),
-        repeated("a.each do |x|\n", 5000) + "1\n" + repeated("end\n", 5000),
-        "x = " + repeated("f(", 5000) + "1" + std::string(5000, ')'),
-        "x = " + repeated("{a: ", 5000) + "1" + std::string(5000, '}'),
+        zarnu_test::repeat("if a\n", depth) + zarnu_test::repeat("end\n", depth),
+        zarnu_test::repeat("if a\n", 4000),
+        zarnu_test::repeat("a.each do |x|\n", 5000) + "1\n" + zarnu_test::repeat("end\n", 5000),
+        "x = " + zarnu_test::repeat("f(", 5000) + "1" + std::string(5000, ')'),
+        "x = " + zarnu_test::repeat("{a: ", 5000) + "1" + std::string(5000, '}'),
     };
     for (const std::string& text : hostile) {
         SCOPED_TRACE(text.substr(0, 20));
@@ -289,10 +283,10 @@ TEST(RubyAnalyzer, DeepButParsableNesting) {
         std::int64_t ploc;
     };
     const std::vector<Case> cases = {
-        {"1,900 blocks", repeated("a.each do |x|\n", 1900) + "1\n" + repeated("end\n", 1900), 1, 1901},
-        {"3,000 conditionals", repeated("if a\n", 3000) + "1\n" + repeated("end\n", 3000), 3001, 6001},
+        {"1,900 blocks", zarnu_test::repeat("a.each do |x|\n", 1900) + "1\n" + zarnu_test::repeat("end\n", 1900), 1, 1901},
+        {"3,000 conditionals", zarnu_test::repeat("if a\n", 3000) + "1\n" + zarnu_test::repeat("end\n", 3000), 3001, 6001},
         {"4,500 brackets", "x = " + std::string(4500, '[') + "1" + std::string(4500, ']') + "\n", 1, 1},
-        {"a chain of 450,000 +", "a = 1" + repeated(" + 1", 450000) + "\n", 1, 1},
+        {"a chain of 450,000 +", "a = 1" + zarnu_test::repeat(" + 1", 450000) + "\n", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
