@@ -11,7 +11,7 @@ extern "C" {
 
 enum {
   ZARNU_PRISM_OK = 0,
-  ZARNU_PRISM_TRAPPED = 1,        /* the module trapped (bounds, call depth, exit) */
+  ZARNU_PRISM_TRAPPED = 1,        /* the module trapped (bounds, exit) */
   ZARNU_PRISM_STACK_OVERRUN = 2,  /* the module's stack reached the guard below it */
   ZARNU_PRISM_NO_MEMORY = 3,      /* the module was refused memory, or the result could not be copied out */
   ZARNU_PRISM_TOO_LARGE = 4,      /* the source does not fit the module's memory */
