@@ -6,10 +6,14 @@ BUILD ?= build/release
 SAN_BUILD ?= build/sanitize
 
 # A compiler cache, where the machine has one, makes a second build of the
-# same sources (the sanitizer build after a clean one, a run after a pull)
+# same sources (a run after a pull, the next CI run on the same machine)
 # cost a fraction of the first.
+# Paths are taken relative to the checkout, so that a fresh clone in another
+# folder (as CI makes one) finds what an earlier one compiled.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 # Optimised as the default build type is, without its debug information,
 # which nothing here reads and which slows the compile of the largest files.
