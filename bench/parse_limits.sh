@@ -19,8 +19,9 @@
 # size, at the cost of the parse alone; PowerShell parentheses nested more
 # than about 110,000 deep (300 KB and up) are stopped by the step limit.
 # Operator chains are measured to 10 MB in every language; the Java chain
-# takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The Kotlin families (a raw string left open before a run of
-# templates, and one flat list literal) should stay within 10 s and 0.5 GB
+# takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
+# Kotlin families (a raw string left open before a run of templates, and
+# one flat list literal) should stay within 10 s and 0.5 GB
 # at 1 MB and grow linearly; their parser counts no steps ("-").
 #
 #   bench/parse_limits.sh [FAMILY...]
