@@ -3,11 +3,12 @@
 # every start of a token that never ends, or keep the error recovery busy,
 # for every tree-sitter language, at 100 KB, 300 KB and 1 MB; strings nested
 # in the interpolations of each other and closures nested in each other in
-# every language that has them, at the same sizes; C function heads split
-# by #ifdef … #else … #endif, each branch opening the one body, which the
-# C retry blanks in every unit, at the same sizes; and flat valid data
-# (array literals, long operator chains, many decorators) at 1 MB and
-# 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
+# every language that has them, Ruby blocks and PowerShell parentheses
+# nested in each other, and C function heads split by #ifdef … #else …
+# #endif, each branch opening the one body (which the C retry blanks in
+# every unit), at the same sizes; and flat valid data (array literals, long
+# operator and call chains in every language, many decorators) at 1 MB,
+# 3.3 MB and 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
 # growth over the size before, the steps its parse took against the limit
 # (or "stopped" when the limit ended it) and the fatal message when there is
 # one. Every run up to 1 MB should stay within 10 s of CPU time and 1 GB,
@@ -16,14 +17,19 @@
 # should be measured at every size; steps follow the work, so they grow
 # linearly with the size where the work does, and a parse whose work grows
 # faster (a rereading lexer) is stopped at about the same cost whatever the
-# size. The Kotlin families (a raw string left open before a run of
-# templates, and one flat list literal) should stay within 10 s and 0.5 GB
+# size. Nested Ruby blocks end in one fatal "nesting too deep" at every
+# size, at the cost of the parse alone; PowerShell parentheses nested more
+# than about 110,000 deep (300 KB and up) are stopped by the step limit.
+# Operator chains are measured to 10 MB in every language; the Java chain
+# takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
+# Kotlin families (a raw string left open before a run of templates, and
+# one flat list literal) should stay within 10 s and 0.5 GB
 # at 1 MB and grow linearly; their parser counts no steps ("-").
 #
 #   bench/parse_limits.sh [FAMILY...]
 #   BUILD=dir   a build with -DZARNU_BUILD_BENCH=ON (default: build/bench)
 #   SIZES="100 300 1000"   sizes in KB
-#   DATA_SIZES="1000 10000"   sizes in KB of the flat data families
+#   DATA_SIZES="1000 3300 10000"   sizes in KB of the flat data families
 set -euo pipefail
 set -f  # the units hold glob characters
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,7 +37,7 @@ build="${BUILD:-$here/build/bench}"
 zarnu="$build/src/cli/zarnu"
 frontends="$build/bench/frontends"
 sizes=${SIZES:-"100 300 1000"}
-data_sizes=${DATA_SIZES:-"1000 10000"}
+data_sizes=${DATA_SIZES:-"1000 3300 10000"}
 selected="$*"
 [[ -x $zarnu && -x $frontends ]] || { echo "build $build with -DZARNU_BUILD_BENCH=ON first" >&2; exit 1; }
 work=$(mktemp -d)
@@ -76,6 +82,8 @@ rust-nested-closure|rust|rs|fn main() { let f = |\x7c\x7c |1||; }\n
 go-nested-func|go|go|package p\nvar f = |func() any { return |1| }|\n
 powershell-nested-scriptblock|powershell|ps1|$f = |{ |1| }|\n
 ruby-nested-lambda|ruby|rb|f = |-> { |1| }|\n
+ruby-nested-block|ruby|rb||a.each do \x7cx\x7c\n|1\n|end\n|
+powershell-nested-parens|powershell|ps1|$x = |(|1|)|\n
 kotlin-raw-string|kotlin|kt|val s = """\n|a ${b} $c\n
 kotlin-flat-list|kotlin|kt|val a = listOf(|1,|1||)\n'
 # Valid flat data, at DATA_SIZES: array literals, operator chains and a
@@ -89,6 +97,12 @@ rust-array|rust|rs|const A: &[i32] = &[|1,|1||];\n
 c-array|c|c|int a[] = {|1,|1||};\n
 powershell-array|powershell|ps1|$a = @(|1,|1||)\n
 js-chain|javascript|js|a = a|+a|||;\n
+js-call-chain|javascript|js|a|.b()|||;\n
+ts-chain|typescript|ts|a = a|+a|||;\n
+ruby-chain|ruby|rb|a = "a"| + "a"|||\n
+java-chain|java|java|class A { int f() { return a|+a|||; } }\n
+kotlin-chain|kotlin|kt|val a = a|+a|||\n
+sql-chain|sql|sql|SELECT a|+a|||;\n
 python-chain|python|py|a = a|+a|||\n
 go-chain|go|go|package p\nvar a = a|+a|||\n
 php-chain|php|php|<?php\n$a = $a|+$a|||;\n
@@ -129,7 +143,7 @@ open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head
         outcome=${outcome:-measured}
       fi
       steps=- share=-
-      if [[ $language != ruby && $language != kotlin ]]; then
+      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql ]]; then
         echo "$file" >"$work/list"
         read -r _ steps _ share _ < <("$frontends" steps "$language" "$work/list")
       fi

@@ -1,9 +1,11 @@
 // The zarnu executable: logger and embedded-code hook first, then the
 // command line, the version output, and the command.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,37 @@
 #include "engine/markdown_dispatch.hpp"
 #include "languages/warm_start/warm_start.hpp"
 
+namespace {
+
+// An allocation failure that nothing caught (an exception that left a
+// thread, or met a function that may not throw) still ends as running out
+// of memory: the error record and status 1, not an abort.
+[[noreturn]] void on_terminate() {
+    bool out_of_memory = false;
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+        } catch (...) {
+        }
+    }
+    if (!out_of_memory) std::abort();
+    try {
+        zarnu_engine::log::error("zarnu::commands", "out of memory");
+    } catch (...) {
+        static constexpr char kRecord[] = "[ERROR zarnu::commands] out of memory\n";
+        std::fwrite(kRecord, 1, sizeof kRecord - 1, stderr);
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace zarnu_cli;
+    std::set_terminate(on_terminate);
     // A closed pipe makes writes fail with an error instead of killing us.
     std::signal(SIGPIPE, SIG_IGN);
 

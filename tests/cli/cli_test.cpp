@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef ZARNU_EXE
@@ -190,17 +191,52 @@ TEST_F(CliEndToEnd, ArgumentVectorsGiveTheirStatusesAndOutputs) {
     }
 }
 
+// Whatever phase runs out (the parse, the walk), the run ends with the
+// error record and status 1, never an abort or a report of a failed parse.
 TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
     if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
-    // Its syntax tree alone needs about 180 MB, the limit allows 200.
-    write("large.c", zarnu_test::dense_c_functions(3'000'000));
+    struct Case {
+        const char* file;
+        std::string text;
+        std::size_t kib;
+    };
+    const std::vector<Case> cases = {
+        // Its syntax tree alone needs about 180 MB.
+        {"large.c", zarnu_test::dense_c_functions(3'000'000), 200'000},
+        // A chain of calls that the parse holds, and the walk's stack of
+        // its levels runs out.
+        {"chain.js", "a" + zarnu_test::repeat(".b()", 300'000) + ";\n", 500'000},
+        // The Ruby parser's memory gets half the address space.
+        {"large.rb", zarnu_test::repeat("def f(a)\n  a + 1\nend\n", 100'000), 300'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.text);
+        RunOptions options;
+        options.cwd = dir_;
+        const RunResult r = zarnu_test::run_zarnu_in_memory(c.kib, {"metrics", c.file}, options);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(std::string("ERROR zarnu::commands] out of memory while analysing `") + c.file + "`"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    }
+}
+
+// An address-space limit that the file fits in never fails it: the Ruby
+// parser reserves what the limit leaves, not the most it could ever use.
+TEST_F(CliEndToEnd, RubyParsesUnderAnAddressSpaceLimit) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    write("one.rb", "def f(a); a; end\n");
     RunOptions options;
     options.cwd = dir_;
-    const RunResult r = zarnu_test::run_zarnu_in_memory(200'000, {"metrics", "large.c"}, options);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("ERROR zarnu::commands] out of memory while analysing `large.c`"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    for (std::size_t kib : {4'000'000u, 1'000'000u}) {
+        SCOPED_TRACE(kib);
+        const RunResult r = zarnu_test::run_zarnu_in_memory(kib, {"metrics", "one.rb"}, options);
+        EXPECT_EQ(r.status, 0) << r.err << r.out.substr(0, 400);
+        EXPECT_NE(r.out.find("\"diagnostics\":[]"), std::string::npos) << r.out.substr(0, 400);
+    }
 }
 
 // A thread the allocator cannot start leaves no raw line on standard error:

@@ -34,6 +34,8 @@ zarnu_core::AnalysisResult RubyAnalyzer::analyze(const zarnu_core::SourceFile& s
     if (parsed.failure) return unparsed(source, *parsed.failure);
     auto result = prism::read_serialized(source.text, std::span<const std::uint8_t>(parsed.bytes.get(), parsed.size));
     if (!result) return unparsed(source, "prism failed: its result could not be read");
+    // What prism reads past its nesting limit is not the file's code.
+    if (result->nesting_too_deep) return unparsed(source, "prism failed: nesting too deep");
 
     walker::Visitor visitor(result->tree, source.text, source.line_index);
     visitor.walk();

@@ -2,23 +2,36 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
 #include "core/heap_growth.hpp"
+#include "core/memory_budget.hpp"
 #include "languages/ruby/prism_host.h"
 
 namespace zarnu_ruby {
 
 namespace {
 
-// The module's calls are C calls, as deep as its call-depth cap allows
-// (set in this folder's CMakeLists), which needs more stack than a caller's
-// thread can be counted on to have. Parses run one at a time anyway, so they
-// all run on one thread of the process with a stack that large, started on
-// the first parse; a thread per parse would cost milliseconds each.
-constexpr std::size_t kParseStackBytes = std::size_t{256} << 20;
+// The module's calls are C calls, one per level of a deep tree (the
+// serializer recurses into the left operand of a + b + ...), which needs
+// more stack than a caller's thread can be counted on to have. Parses run
+// one at a time anyway, so they all run on one thread of the process with a
+// large stack, started on the first parse; a thread per parse would cost
+// milliseconds each. Its stack and the module's memory are sized to the
+// address space the process may take: the module's memory gets the parse
+// budget, the stack a quarter of it (1.5 GiB at most, enough for a 10 MB
+// chain), and the call-depth cap keeps the calls within that stack.
+constexpr std::size_t kMaxParseStackBytes = std::size_t{3} << 29;
+constexpr std::size_t kMinParseStackBytes = std::size_t{64} << 20;
+// More than the deepest C frame a module call takes (about 400 bytes).
+constexpr std::size_t kStackBytesPerCall = 640;
+
+std::size_t parse_stack_bytes() {
+    return std::clamp(zarnu_core::memory::default_parse_budget() / 4, kMinParseStackBytes, kMaxParseStackBytes);
+}
 
 struct Job {
     std::string_view source;
@@ -51,7 +64,7 @@ private:
         pthread_attr_t attr;
         if (pthread_attr_init(&attr) != 0) return nullptr;
         pthread_t id;
-        const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+        const bool started = pthread_attr_setstacksize(&attr, parse_stack_bytes()) == 0 &&
                              pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
                              pthread_create(&id, &attr, &ParseThread::main, thread) == 0;
         pthread_attr_destroy(&attr);
@@ -65,6 +78,8 @@ private:
     static void* main(void* self) {
         auto* thread = static_cast<ParseThread*>(self);
         zarnu_core::memory::grow_heap_in_huge_pages();
+        zarnu_prism_set_limits(zarnu_core::memory::default_parse_budget(),
+                               static_cast<std::uint32_t>(parse_stack_bytes() / kStackBytesPerCall));
         zarnu_prism_init();
         std::unique_lock<std::mutex> hold(thread->lock_);
         for (;;) {
@@ -113,7 +128,10 @@ SerializedParse serialize_parse(std::string_view source) {
         case ZARNU_PRISM_STACK_OVERRUN:
             result.failure = "prism failed: the code is nested too deeply for the parser's stack";
             break;
-        default: result.failure = "prism failed: the parser stopped (nesting too deep or out of memory)"; break;
+        case ZARNU_PRISM_TOO_DEEP:
+            result.failure = "prism failed: the code is nested too deeply for the parser's calls";
+            break;
+        default: result.failure = "prism failed: the parser stopped on an internal error"; break;
     }
     return result;
 }

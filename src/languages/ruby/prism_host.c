@@ -8,7 +8,7 @@
 #include "wasm-rt-impl.h"
 
 #define GUARD_BYTE 0xA5u
-#define ZARNU_PRISM_STACK_BYTES (1u << 20)
+#define ZARNU_PRISM_STACK_BYTES (1u << 25)
 /* Serialized default options: no file path, line 1, no encoding, every flag
    off, no scopes (what a parser initialised without options uses). */
 static const uint8_t kDefaultOptions[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -20,17 +20,40 @@ static const uint8_t kDefaultOptions[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
    memory never moves. Accesses stay bounds checked in the module's code. */
 #define WASM_PAGE ((size_t)65536)
 
+/* What the module may reserve, set from the process's limits, and whether the
+   parse under way was refused memory (it then traps). */
+static size_t g_memory_limit = SIZE_MAX;
+static int g_memory_refused = 0;
+uint32_t zarnu_prism_call_depth_cap = 1000;
+
+void zarnu_prism_set_limits(size_t memory_bytes, uint32_t call_depth) {
+  g_memory_limit = memory_bytes;
+  zarnu_prism_call_depth_cap = call_depth;
+}
+
 static size_t reserved_bytes(const wasm_rt_memory_t* memory) {
   return (size_t)memory->max_pages * WASM_PAGE;
 }
 
 void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, uint32_t max_pages) {
   memory->pages = 0;
-  memory->max_pages = max_pages;
   memory->size = 0;
-  void* data = mmap(NULL, reserved_bytes(memory), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  /* Within the address space the process may still take: the reservation
+     counts against an address-space limit (`ulimit -v`) as if it were used.
+     Where even that cannot be had, smaller ones are tried. */
+  if (max_pages > g_memory_limit / WASM_PAGE) max_pages = (uint32_t)(g_memory_limit / WASM_PAGE);
+  if (max_pages < initial_pages) max_pages = initial_pages;
+  void* data = MAP_FAILED;
+  for (;;) {
+    memory->max_pages = max_pages;
+    data = mmap(NULL, reserved_bytes(memory), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data != MAP_FAILED || max_pages / 2 < initial_pages) break;
+    max_pages /= 2;
+  }
   if (data == MAP_FAILED) {
     memory->data = NULL;
+    memory->max_pages = 0;
+    g_memory_refused = 1;
     wasm_rt_trap(WASM_RT_TRAP_OOB);
   }
   memory->data = data;
@@ -40,9 +63,10 @@ void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, u
 uint32_t wasm_rt_grow_memory(wasm_rt_memory_t* memory, uint32_t delta) {
   const uint32_t old_pages = memory->pages;
   const uint64_t new_pages = (uint64_t)old_pages + delta;
-  if (new_pages > memory->max_pages || new_pages * WASM_PAGE > UINT32_MAX) return (uint32_t)-1;
-  if (delta > 0 && mprotect(memory->data + (size_t)old_pages * WASM_PAGE, (size_t)delta * WASM_PAGE,
-                            PROT_READ | PROT_WRITE) != 0) {
+  if (new_pages > memory->max_pages || new_pages * WASM_PAGE > UINT32_MAX ||
+      (delta > 0 && mprotect(memory->data + (size_t)old_pages * WASM_PAGE, (size_t)delta * WASM_PAGE,
+                             PROT_READ | PROT_WRITE) != 0)) {
+    g_memory_refused = 1;
     return (uint32_t)-1;
   }
   memory->pages = (uint32_t)new_pages;
@@ -80,8 +104,11 @@ static int run(Z_prism_instance_t* instance, const uint8_t* source, uint32_t siz
   /* The module's own stack is 64 KB above its static data, which a hundred
      nested conditionals already overrun. The parse gets a larger one from
      the module's heap instead; the stack pointer is the module's first
-     global. Below it lie heap blocks, which the guard protects as it would
-     the data. */
+     global. It is larger than prism's own nesting limit can use (some 500
+     bytes a level, 10,000 levels), so deep code ends in prism's "nesting
+     too deep": a stack run into the heap blocks below it can corrupt them
+     and loop for ever, and the guard would only notice it after the
+     parse. Pages the stack never reaches cost no memory. */
   const uint32_t stack = Z_prismZ_malloc(instance, ZARNU_PRISM_STACK_BYTES);
   if (stack == 0) wasm_rt_trap(WASM_RT_TRAP_OOB);
   instance->w2c_g0 = (stack + ZARNU_PRISM_STACK_BYTES) & ~(uint32_t)15;
@@ -113,8 +140,18 @@ int zarnu_prism_serialize(const uint8_t* source, size_t size, uint32_t guard_byt
   uint32_t value = 0, length = 0;
   int guard_touched = 0;
   int status = ZARNU_PRISM_OK;
-  if (run(&instance, source, (uint32_t)size, guard_bytes, &value, &length, &guard_touched) != 0) {
-    status = ZARNU_PRISM_TRAPPED;
+  g_memory_refused = 0;
+  const int trap = run(&instance, source, (uint32_t)size, guard_bytes, &value, &length, &guard_touched);
+  if (trap != 0) {
+    /* A module refused memory fails on its own terms (a trap of whatever
+       kind follows); that is running out of memory. */
+    if (g_memory_refused) {
+      status = ZARNU_PRISM_NO_MEMORY;
+    } else if (trap == WASM_RT_TRAP_EXHAUSTION) {
+      status = ZARNU_PRISM_TOO_DEEP;
+    } else {
+      status = ZARNU_PRISM_TRAPPED;
+    }
   } else if (guard_touched) {
     status = ZARNU_PRISM_STACK_OVERRUN;
   } else {

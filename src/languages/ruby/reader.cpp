@@ -98,6 +98,10 @@ public:
             in_.varint();  // type
             auto message = in_.take(in_.varint());
             out.errors.emplace_back(reinterpret_cast<const char*>(message.data()), message.size());
+            if (out.errors.back() == kNestingTooDeep) {
+                out.nesting_too_deep = true;
+                return out;
+            }
             in_.location();
             in_.byte();  // level
         }

@@ -75,10 +75,18 @@ private:
     std::vector<Constant> constants_;
 };
 
+// prism's message when the code nests deeper than it parses: it goes on
+// over a tree that is no longer the file's, with another such error at
+// every level below.
+inline constexpr std::string_view kNestingTooDeep = "nesting too deep";
+
 struct ParseResult {
     Tree tree;
     std::vector<Location> comments;   // in source order
     std::vector<std::string> errors;  // messages, in prism's order
+    // Set at the first kNestingTooDeep error, where the read stops: the
+    // tree is then empty and the errors end with that one.
+    bool nesting_too_deep = false;
 };
 
 // Reads `bytes` (a serialized result of parsing `source`); both must outlive

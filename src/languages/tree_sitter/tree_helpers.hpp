@@ -76,7 +76,9 @@ public:
     NodeWalk(const NodeWalk&) = delete;
     NodeWalk& operator=(const NodeWalk&) = delete;
 
-    ZarnuWalkEvent next(TSNode& node) noexcept { return zarnu_node_walk_next(walk_, &node); }
+    // Not noexcept: growing the walk's stack may throw std::bad_alloc (from
+    // the runtime's allocator), which the caller reports as out of memory.
+    ZarnuWalkEvent next(TSNode& node) { return zarnu_node_walk_next(walk_, &node); }
     // Right after ENTER only.
     void skip_children() noexcept { zarnu_node_walk_skip_children(walk_); }
     // See zarnu_node_walk_release_passed.

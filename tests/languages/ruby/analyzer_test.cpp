@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "languages/ruby/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/generated_source.hpp"
 
 namespace zarnu_ruby::testing {
 namespace {
@@ -237,29 +239,27 @@ TEST(RubyAnalyzer, SyntaxErrorsKeepTheTree) {
     EXPECT_EQ(int_metric(*before, "loc.ploc"), 2);
 }
 
-// Input prism cannot parse within its stack ends in one fatal diagnostic
-// over an empty root, and the parser is sound again for the next file.
+// Code nested past prism's limit ends in one fatal diagnostic over an empty
+// root, however deep (not an error per level below the limit, nor a parse
+// that runs its stack into its heap), and the parser is sound again for the
+// next file.
 TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
     const std::size_t depth = 100000;
     const std::vector<std::string> hostile = {
         std::string(depth, '[') + std::string(depth, ']'),
         std::string(depth, '(') + "1" + std::string(depth, ')'),
-        [&] {
-            std::string s;
-            for (std::size_t i = 0; i < depth; ++i) s += "if a\n";
-            for (std::size_t i = 0; i < depth; ++i) s += "end\n";
-            return s;
-        }(),
-        [&] {
-            std::string s;
-            for (std::size_t i = 0; i < 4000; ++i) s += "if a\n";
-            return s;
-        }(),
+        zarnu_test::repeat("if a\n", depth) + zarnu_test::repeat("end\n", depth),
+        zarnu_test::repeat("if a\n", 4000),
+        zarnu_test::repeat("a.each do |x|\n", 5000) + "1\n" + zarnu_test::repeat("end\n", 5000),
+        "x = " + zarnu_test::repeat("f(", 5000) + "1" + std::string(5000, ')'),
+        "x = " + zarnu_test::repeat("{a: ", 5000) + "1" + std::string(5000, '}'),
     };
     for (const std::string& text : hostile) {
+        SCOPED_TRACE(text.substr(0, 20));
         const auto analysis = front_end.analyze(text);
         ASSERT_EQ(analysis.diagnostics.size(), 1u);
         EXPECT_EQ(analysis.diagnostics[0].code, "ruby.parse_error");
+        EXPECT_EQ(analysis.diagnostics[0].message, "prism failed: nesting too deep");
         EXPECT_EQ(analysis.diagnostics[0].severity, DiagnosticSeverity::Fatal);
         // The whole file as one space, with nothing counted in it.
         EXPECT_TRUE(analysis.root.spaces.empty());
@@ -273,15 +273,28 @@ TEST(RubyAnalyzer, UnparsableNestingIsFatalAndRecovers) {
     }
 }
 
-// Hundreds of levels of what prism reads by recursion still parse.
+// Valid code just inside prism's nesting limit, and long chains, which the
+// parser reads by recursion as deep as the chain is long, are measured.
 TEST(RubyAnalyzer, DeepButParsableNesting) {
-    std::string text;
-    for (int i = 0; i < 500; ++i) text += "if a\n";
-    text += "1\n";
-    for (int i = 0; i < 500; ++i) text += "end\n";
-    const auto analysis = front_end.analyze(text);
-    EXPECT_TRUE(analysis.diagnostics.empty());
-    EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), 501);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t cyclomatic;
+        std::int64_t ploc;
+    };
+    const std::vector<Case> cases = {
+        {"1,900 blocks", zarnu_test::repeat("a.each do |x|\n", 1900) + "1\n" + zarnu_test::repeat("end\n", 1900), 1, 1901},
+        {"3,000 conditionals", zarnu_test::repeat("if a\n", 3000) + "1\n" + zarnu_test::repeat("end\n", 3000), 3001, 6001},
+        {"4,500 brackets", "x = " + std::string(4500, '[') + "1" + std::string(4500, ']') + "\n", 1, 1},
+        {"a chain of 450,000 +", "a = 1" + zarnu_test::repeat(" + 1", 450000) + "\n", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto analysis = front_end.analyze(c.text);
+        EXPECT_TRUE(analysis.diagnostics.empty()) << analysis.diagnostics.front().message;
+        EXPECT_EQ(int_metric(analysis.root, "cyclomatic"), c.cyclomatic);
+        EXPECT_EQ(int_metric(analysis.root, "loc.ploc"), c.ploc);
+    }
 }
 
 TEST(RubyAnalyzer, BrokenInputEndsWithAReport) {
@@ -304,7 +317,7 @@ TEST(RubyAnalyzer, BrokenInputEndsWithAReport) {
 // Parses run one at a time inside; analyses on several threads give each
 // the result it gives alone.
 TEST(RubyAnalyzer, ThreadsGetTheirOwnResults) {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
     const std::string plain = "def f(a, b)\n  a if b\nend\n";
     std::vector<std::thread> threads;
     std::vector<int> ok(8, 0);
