@@ -12,8 +12,11 @@ neighbouring letters of a keyword swapped, or an identifier written twice.
 A mutant gcc accepts is no typo and is left out. Of the rest, a mutant is
 "parser" when gcc's first error is a syntax error ("expected ..."), else
 "types" (only a type checker finds it: an undeclared name, a wrong call).
-Printed per kind: mutants judged, parser mutants, parser mutants `zarnu
-metrics` passes silently (status 0, no diagnostic), types mutants passed.
+Printed per kind: mutants made, those gcc rejects, parser mutants, rejected
+mutants `zarnu metrics` passes silently (status 0, no diagnostic), parser
+mutants among them and their share of the parser mutants. With KEEP=dir
+set, each silent parser mutant is written there, named by its number, kind
+and file.
 """
 import os, random, re, subprocess, sys, tempfile
 
@@ -103,6 +106,8 @@ def main():
     files = [f for f in files if gcc(f, root, flags)[0] == 0]
     rng = random.Random(seed)
     stats = {}
+    made = {}
+    keep = os.environ.get("KEEP")
     texts = {f: open(f, encoding="latin-1").read() for f in files}
     maps = {f: code_map(t) for f, t in texts.items()}
     tried = 0
@@ -114,6 +119,7 @@ def main():
             if m is None:
                 continue
             kind, text, at = m
+            made[kind] = made.get(kind, 0) + 1
             # The mutant sits beside its file, so its includes resolve alike.
             path = os.path.join(os.path.dirname(f), ".mutant_" + os.path.basename(f))
             with open(path, "w", encoding="latin-1") as out:
@@ -132,16 +138,23 @@ def main():
             s[0] += 1
             s[1] += parser
             s[2] += parser and silent
-            s[3] += (not parser) and silent
+            s[3] += silent
             if parser and silent:
                 line = text.count("\n", 0, at) + 1
-                print(f"silent {kind} {os.path.relpath(f, root)}:{line}", flush=True)
-    print(f"{'kind':10} {'judged':>6} {'parser':>6} {'silent':>6} {'share':>7} {'types_passed':>12}")
-    total = [0, 0, 0, 0]
+                shown = text.splitlines()[line - 1].strip() if line <= len(text.splitlines()) else ""
+                print(f"silent {kind} {os.path.relpath(f, root)}:{line}: {shown}", flush=True)
+                if keep:
+                    os.makedirs(keep, exist_ok=True)
+                    name = f"{sum(x[2] for x in stats.values()):03}_{kind}_{os.path.basename(f)}"
+                    with open(os.path.join(keep, name), "w", encoding="latin-1") as out:
+                        out.write(text)
+    print(f"{'kind':10} {'made':>6} {'gcc_rej':>7} {'parser':>6} {'silent':>6} {'p_silent':>8} {'share':>7}")
+    total = [0, 0, 0, 0, 0]
     for kind, s in sorted(stats.items()):
-        total = [a + b for a, b in zip(total, s)]
-        print(f"{kind:10} {s[0]:6} {s[1]:6} {s[2]:6} {100 * s[2] / max(s[1], 1):6.1f}% {s[3]:12}")
-    print(f"{'all':10} {total[0]:6} {total[1]:6} {total[2]:6} {100 * total[2] / max(total[1], 1):6.1f}% {total[3]:12}")
+        row = [made.get(kind, 0), s[0], s[1], s[3], s[2]]
+        total = [a + b for a, b in zip(total, row)]
+        print(f"{kind:10} {row[0]:6} {row[1]:7} {row[2]:6} {row[3]:6} {row[4]:8} {100 * row[4] / max(row[2], 1):6.1f}%")
+    print(f"{'all':10} {total[0]:6} {total[1]:7} {total[2]:6} {total[3]:6} {total[4]:8} {100 * total[4] / max(total[2], 1):6.1f}%")
 
 
 if __name__ == "__main__":

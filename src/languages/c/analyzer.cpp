@@ -175,6 +175,82 @@ std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TS
     return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored), std::move(changed)};
 }
 
+namespace {
+
+// The copy retry_copy() would give, for a text whose first parse left no tree.
+std::optional<zarnu_tree_sitter::RetryCopy> stopped_retry_copy(std::string_view text) {
+    auto copy = macro_idioms::mended_copy(text);
+    if (!copy) return std::nullopt;
+    return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
+}
+
+// Whether the text's own parse, part by part, has only errors the copy
+// explains (see copy_explains_errors()), the copy's tree `copy_root` having
+// none.
+bool parts_explained(std::string_view text, std::string_view copy, TSNode copy_root) {
+    namespace parser = zarnu_tree_sitter::parser;
+    // Parts of about this many bytes: runs of neighbouring constructs of the
+    // copy's tree (children of the file or of a conditional group), each
+    // parsed from the text alone, where the copy differs from it.
+    constexpr std::uint32_t kPartBytes = 16 * 1024;
+    const auto changed = zarnu_tree_sitter::differing_stretches(text, copy);
+    auto changed_within = [&](std::uint32_t from, std::uint32_t to) {
+        auto it = std::lower_bound(changed.begin(), changed.end(), std::pair<std::uint32_t, std::uint32_t>{from, 0},
+                                   [](const auto& a, const auto& b) { return a.second <= b.first; });
+        return it != changed.end() && it->first < to;
+    };
+    // The parts' parses together take no more steps than a clean parse of
+    // the whole text may.
+    std::uint64_t steps_left = parser::parse_step_limit(text.size()) + text.size() / parser::kPassedBytesPerStep;
+    auto explained = [&](std::uint32_t from, std::uint32_t to) {
+        if (from >= to || !changed_within(from, to)) return true;
+        parser::ParseLimits limits;
+        limits.steps = steps_left;
+        auto part = parser::TreeSitterParser::borrow(tree_sitter_c(), text.substr(from, to - from), limits);
+        if (!part.ok()) return false;
+        steps_left -= std::min(steps_left, part.value().steps());
+        const std::string_view part_text = text.substr(from, to - from), part_copy = copy.substr(from, to - from);
+        return !ts_node_has_error(part.value().root()) ||
+               copy_explains_errors(part.value().root(), part_text, part_copy,
+                                    zarnu_tree_sitter::differing_stretches(part_text, part_copy));
+    };
+    // A run ends at a nested group, whose constructs make runs of their own;
+    // a group's directive line is read by the copy as it stands.
+    bool ok = true;
+    std::vector<TSNode> stack{copy_root};
+    while (ok && !stack.empty()) {
+        const TSNode node = stack.back();
+        stack.pop_back();
+        const std::uint32_t directive_row = ts_node_start_point(node).row;
+        const bool group = !ts_node_eq(node, copy_root);
+        std::uint32_t run_from = 0, run_to = 0;
+        auto end_run = [&] {
+            ok = ok && explained(run_from, run_to);
+            run_from = run_to = 0;
+            return ok;
+        };
+        zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
+            if (holds_constructs(ts_node_type(child))) {
+                stack.push_back(child);
+                return end_run();
+            }
+            if (!ts_node_is_named(child) || std::strcmp(ts_node_type(child), "comment") == 0 ||
+                (group && ts_node_start_point(child).row == directive_row)) {
+                return true;
+            }
+            const std::uint32_t from = ts_node_start_byte(child), to = ts_node_end_byte(child);
+            if (run_to > run_from && to - run_from > kPartBytes && !end_run()) return false;
+            if (run_to == run_from) run_from = from;
+            run_to = to;
+            return true;
+        });
+        end_run();
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool block_at_file_level(TSNode root) {
     static const zarnu_tree_sitter::SymbolSet blocks{tree_sitter_c(), {"compound_statement"}};
     static const zarnu_tree_sitter::SymbolSet groups{
@@ -224,6 +300,8 @@ zarnu_tree_sitter::TreeSitterLanguage c_language() {
                                             tree_sitter_c, "tree-sitter-c", "c", &walker::hooks()};
     c.retry_text = &retry_copy;
     c.misread = &misread;
+    c.stopped_retry_text = &stopped_retry_copy;
+    c.parts_explained = &parts_explained;
     c.hidden_errors = &hidden_error_lines;
     return c;
 }

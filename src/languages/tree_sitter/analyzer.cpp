@@ -171,14 +171,36 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
     // A parse over its memory budget is the same failure as memory the
     // system refuses: the analysis of this file cannot be had.
     if (!parsed.ok() && parsed.error().kind() == parser::TreeSitterError::Kind::OutOfMemory) throw std::bad_alloc();
-    if (!parsed.ok()) {
-        return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
-    }
     // Second chance for a text with syntax errors, or for one whose tree the
     // grammar misread; the copy lives as long as the tree parsed from it.
     std::optional<RetryCopy> retry;
-    const bool first_errors = ts_node_has_error(parsed.value().root());
-    if (lang_.retry_text != nullptr &&
+    // The copy's tree read as the text's, its blanks and restored tokens
+    // known.
+    auto adopt = [&](parser::TreeSitterParser& second, const Stretches& changed) {
+        second.read_from(source.text);
+        second.set_blanked_code_rows(blanked_code_rows(source.text, retry->text, changed));
+        second.set_restored_tokens(restored_symbols(lang_.grammar(), source.text, retry->restored_tokens));
+    };
+    // A first parse stopped by its steps (errors from the start leave it only
+    // the floor's steps) still gets the retry: the copy is parsed on its own
+    // and measured when it is clean and explains the text's errors.
+    if (!parsed.ok() && parsed.error().kind() == parser::TreeSitterError::Kind::StepLimit &&
+        lang_.stopped_retry_text != nullptr && lang_.parts_explained != nullptr) {
+        retry = lang_.stopped_retry_text(source.text);
+        if (retry && retry->text.size() == source.text.size()) {
+            auto second = parser::TreeSitterParser::borrow(lang_.grammar(), retry->text, limits);
+            if (second.ok() && parser::count_error_nodes(second.value().root(), 1) == 0 &&
+                lang_.parts_explained(source.text, retry->text, second.value().root())) {
+                adopt(second.value(), differing_stretches(source.text, retry->text));
+                parsed = std::move(second);
+            }
+        }
+    }
+    if (!parsed.ok()) {
+        return unparsed_analysis(lang_, source, fmt::format("{} failed: {}", lang_.grammar_name, parsed.error().to_string()));
+    }
+    const bool first_errors = !retry && ts_node_has_error(parsed.value().root());
+    if (!retry && lang_.retry_text != nullptr &&
         (first_errors || (lang_.misread != nullptr && lang_.misread(source.text, parsed.value().root())))) {
         retry = lang_.retry_text(source.text, parsed.value().root());
         if (retry && retry->text.size() == source.text.size()) {
@@ -192,9 +214,7 @@ zarnu_core::AnalysisResult TreeSitterAnalyzer::analyze(const zarnu_core::SourceF
             if (second.ok() &&
                 (first_errors ? parser::count_error_nodes(parsed.value().root(), second_errors + 1) > second_errors
                               : second_errors == 0)) {
-                second.value().read_from(source.text);
-                second.value().set_blanked_code_rows(blanked_code_rows(source.text, retry->text, changed));
-                second.value().set_restored_tokens(restored_symbols(lang_.grammar(), source.text, retry->restored_tokens));
+                adopt(second.value(), changed);
                 parsed = std::move(second);
             }
         }

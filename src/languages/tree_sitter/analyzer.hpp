@@ -73,6 +73,14 @@ struct TreeSitterLanguage {
     // grammar misreads, for which `retry_text` is asked all the same; its
     // copy's tree is measured instead when it has no error either.
     bool (*misread)(std::string_view text, TSNode first_root) = nullptr;
+    // For a text whose first parse was stopped by its step limit, leaving no
+    // tree to judge a copy by: the copy `retry_text` would give, found from
+    // the text alone (nothing when there is none). Its tree is measured
+    // instead when it holds no ERROR or MISSING node and `parts_explained`
+    // finds every error of the text's own parse explained, judging the
+    // text part by part within a bounded number of steps.
+    std::optional<RetryCopy> (*stopped_retry_text)(std::string_view text) = nullptr;
+    bool (*parts_explained)(std::string_view text, std::string_view copy, TSNode copy_root) = nullptr;
     // For the measured tree when it holds no ERROR or MISSING node: the lines (ascending) of
     // errors the grammar reads as valid code, each reported as an error
     // node of the tree would be.

@@ -1375,4 +1375,33 @@ TEST(CAnalyzer, LoneMacroEndingAnOpenBodyIsAnError) {
     zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
 }
 
+// Three quarters of a megabyte of heads with an attribute macro between the
+// type and the name: the first parse errs at every one and is stopped by its
+// steps (the floor's after the first error), yet the
+// retry still runs, on the copy alone, and measures every function; a real
+// error among them leaves the copy unclean, and the stop is reported.
+TEST(CAnalyzer, AFirstParseStoppedByItsStepsStillGetsTheRetry) {
+    auto heads = [](const std::string& middle) {
+        std::string text;
+        std::size_t n = 0;
+        for (; text.size() < 750'000; ++n) {
+            if (n == 5000) text += middle;
+            text += "static void printflike(3, 4)\ng" + std::to_string(n) +
+                    "(int a, const char *fmt, ...)\n{ if (a) return; }\n";
+        }
+        return std::make_pair(text, n);
+    };
+    const auto [clean, functions] = heads("");
+    LanguageAnalysis a = front_end.analyze(clean);
+    EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+    ASSERT_EQ(a.root.spaces.size(), functions);
+    EXPECT_EQ(a.root.spaces[4321].name, std::optional<std::string>("g4321"));
+    EXPECT_EQ(int_metric(a.root.spaces[4321], "cyclomatic.sum"), 2);
+
+    LanguageAnalysis broken = front_end.analyze(heads("int h(void) { return (1; }\n").first);
+    ASSERT_EQ(broken.diagnostics.size(), 1u);
+    EXPECT_EQ(broken.diagnostics[0].severity, DiagnosticSeverity::Fatal);
+    EXPECT_EQ(broken.diagnostics[0].message.rfind("tree-sitter-c failed: the parse was stopped after", 0), 0u);
+}
+
 }  // namespace
