@@ -281,7 +281,7 @@ std::vector<std::uint32_t> hidden_error_lines(std::string_view text, TSNode root
     std::vector<std::uint32_t> lines = hidden_typo_lines(text, root);
     const std::vector<std::uint32_t> heads = old_style_head_lines(text, root);
     const std::vector<std::uint32_t> elses = else_as_type_lines(text, root);
-    const std::vector<std::uint32_t> nested = untyped_nested_definition_lines(root);
+    const std::vector<std::uint32_t> nested = body_typo_lines(text, root);
     if (heads.empty() && elses.empty() && nested.empty()) return lines;
     for (const auto* more : {&heads, &elses, &nested}) lines.insert(lines.end(), more->begin(), more->end());
     std::sort(lines.begin(), lines.end());

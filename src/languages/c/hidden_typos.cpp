@@ -287,7 +287,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::string_view name;
         std::uint32_t line;
     };
-    std::vector<Found> beside_literals, misspelt, plain_calls;
+    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords;
     // The standard streams and errno: variables whatever their macros; NULL:
     // a null pointer constant, never a string.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
@@ -329,6 +329,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
                     beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
                 }
+                if (mi::word_class(node_text(node)) & mi::kMisspeltWord) {
+                    swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
+                }
             } else if (s.type_identifier.contains(symbol) && parent != nullptr) {
                 // A parameter's type: a keyword misspelt, or a plain name
                 // beside a sign or size keyword.
@@ -338,6 +341,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     (sized && frames.size() >= 2 && s.parameter.contains(frames[frames.size() - 2].symbol));
                 const std::string_view name = node_text(node);
                 if (field == s.declarator) typedefs.insert(name);
+                if (mi::word_class(name) & mi::kMisspeltWord) {
+                    swapped_keywords.push_back({name, ts_node_start_point(node).row + 1});
+                }
                 if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
                     misspelt.push_back({name, ts_node_start_point(node).row + 1});
                 }
@@ -402,6 +408,11 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     }
     for (const Found& f : misspelt) {
         if (!defined.contains(f.name) && !typedefs.contains(f.name)) lines.push_back(f.line);
+    }
+    for (const Found& f : swapped_keywords) {
+        if (!defined.contains(f.name) && !typedefs.contains(f.name) && !declared.contains(f.name)) {
+            lines.push_back(f.line);
+        }
     }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());

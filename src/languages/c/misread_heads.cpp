@@ -1,7 +1,10 @@
 #include "languages/c/misread_heads.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 
 #include "languages/c/file_scope.hpp"
 #include "languages/c/macro_idioms.hpp"
@@ -135,7 +138,7 @@ std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root
     return lines;
 }
 
-std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root) {
+std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
     // Bodies are reached through definitions, groups and statements only:
     // the walk passes over declarations and expressions (and `extern "C"`
     // blocks, which C files seldom hold).
@@ -146,6 +149,13 @@ std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root) {
          "else_clause", "for_statement", "while_statement", "do_statement", "switch_statement", "case_statement",
          "labeled_statement"}};
     static const zarnu_tree_sitter::SymbolSet body{tree_sitter_c(), {"compound_statement"}};
+    static const zarnu_tree_sitter::SymbolSet declaration{tree_sitter_c(), {"declaration"}};
+    static const zarnu_tree_sitter::SymbolSet macro_type{tree_sitter_c(), {"macro_type_specifier"}};
+    // Typedefs and #defines: their names are their direct children
+    // (`typedef int T;`, `typedef int T, U;`, `#define T long`), but for
+    // the pointer and array typedefs, which are passed over.
+    static const zarnu_tree_sitter::SymbolSet named_types{tree_sitter_c(),
+                                                          {"type_definition", "preproc_def", "preproc_function_def"}};
     static const TSFieldId type = ts_language_field_id_for_name(tree_sitter_c(), "type", 4);
     const HeadSymbols& s = head_symbols();
     // Whether the declarator chain of a definition reaches a parameter list.
@@ -159,18 +169,72 @@ std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root) {
         }
         return !ts_node_is_null(d);
     };
+    // A declaration in a body that only a deleted ';' or a name written
+    // twice makes: a call before a call (`free(a)⏎free(b);`, read as a
+    // prototype whose type a macro gives) or a type named as what it
+    // declares (`n n = 0;`, `free free(p);`), unless the file declares the
+    // name as a type or #defines it (a local may hide a type's name: `T T;`).
+    std::vector<std::pair<std::string_view, std::uint32_t>> repeated;
+    std::unordered_set<std::string_view> type_names;
+    auto typo_in_declaration = [&](TSNode node) {
+        const TSNode declared_type = ts_node_child_by_field_id(node, type);
+        if (ts_node_is_null(declared_type)) return false;
+        const bool by_macro = macro_type.contains(declared_type);
+        if (!by_macro && !s.type_identifier.contains(declared_type)) return false;
+        const std::string_view type_name = zarnu_tree_sitter::node_bytes(text, declared_type);
+        bool typo = false;
+        zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
+            if (by_macro) {
+                typo = s.function_declarator.contains(child);
+                return !typo;
+            }
+            // The declared name, through array, initialised and function
+            // declarators (pointers are left alone: `T *T` is no such typo).
+            TSNode d = child;
+            for (int depth = 0; depth < 8 && !ts_node_is_null(d) && !s.identifier.contains(d); ++depth) {
+                if (std::strcmp(ts_node_type(d), "pointer_declarator") == 0) return true;
+                d = ts_node_child_by_field_id(d, s.declarator);
+            }
+            typo = !ts_node_is_null(d) && s.identifier.contains(d) && zarnu_tree_sitter::node_bytes(text, d) == type_name;
+            return !typo;
+        });
+        return typo;
+    };
     std::vector<std::uint32_t> lines;
+    // For each node entered, whether it lies in a body.
+    std::vector<bool> in_body{false};
     zarnu_tree_sitter::walk_subtree(
         root,
         [&](TSNode node) {
+            const bool parent_in_body = in_body.back();
+            in_body.push_back(parent_in_body || body.contains(node));
             if (s.definition.contains(node) && body.contains(ts_node_parent(node)) &&
                 (ts_node_is_null(ts_node_child_by_field_id(node, type)) || !has_parameters(node))) {
                 lines.push_back(ts_node_start_point(node).row + 1);
             }
+            if (parent_in_body && declaration.contains(node) && typo_in_declaration(node)) {
+                const TSNode declared_type = ts_node_child_by_field_id(node, type);
+                const std::uint32_t line = ts_node_start_point(node).row + 1;
+                if (macro_type.contains(declared_type)) {
+                    lines.push_back(line);
+                } else {
+                    repeated.emplace_back(zarnu_tree_sitter::node_bytes(text, declared_type), line);
+                }
+            }
+            if (named_types.contains(node)) {
+                zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
+                    if (s.type_identifier.contains(child) || s.identifier.contains(child)) {
+                        type_names.insert(zarnu_tree_sitter::node_bytes(text, child));
+                    }
+                });
+            }
             return holders.contains(node) ? zarnu_tree_sitter::Descend::Children
                                           : zarnu_tree_sitter::Descend::SkipChildren;
         },
-        [] {});
+        [&] { in_body.pop_back(); });
+    for (auto [name, line] : repeated) {
+        if (!type_names.contains(name)) lines.push_back(line);
+    }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     return lines;

@@ -28,10 +28,15 @@ std::vector<std::uint32_t> old_style_head_lines(std::string_view text, TSNode ro
 // `else` (see macro_idioms::may_hold_else_led_branch).
 std::vector<std::uint32_t> else_as_type_lines(std::string_view text, TSNode root);
 
-// The lines (ascending, each once) of definitions inside a body without a
-// type or without a parameter list (`fi (i) {⏎  g(i);⏎}`, read as a
-// function `i` of type `fi`): GNU C's nested functions have both, so such
-// a head is a misspelt statement.
-std::vector<std::uint32_t> untyped_nested_definition_lines(TSNode root);
+// The lines (ascending, each once) of statements the grammar misreads as
+// definitions or declarations inside a body:
+// - a definition without a type or without a parameter list (`fi (i) {⏎
+//   g(i);⏎}`, read as a function `i` of type `fi`): GNU C's nested
+//   functions have both, so such a head is a misspelt statement;
+// - a prototype whose type is a macro call (`free(a)⏎free(b);`): two calls,
+//   the first without its ';';
+// - a declaration of the name its type is named by (`n n = 0;`,
+//   `free free(p);`): a name written twice.
+std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root);
 
 }  // namespace zarnu_c

@@ -931,6 +931,22 @@ TEST(CAnalyzer, TyposReadAsMacrosAreErrors) {
         {"a type's name for a member, a parameter, a local and a typedef",
          "typedef int T;\nstruct s { T T; };\nvoid f(T T);\nvoid g(void) { T T; }\ntypedef T T;\n", std::nullopt},
         {"a variable named as its type after a tag's typedef", "typedef struct T T;\nT T;\n", 2},
+        // In a body: a name written twice before a call or a local, unless
+        // the file names a type so; a call whose ';' is deleted before
+        // another call, read as a prototype whose type a macro gives.
+        {"a call's name written twice", "void f(void *p) {\n  free free(p);\n}\n", 2},
+        {"a local's name written twice", "int f(void) {\n  int n = 1;\n  n n[0] = 2;\n  return n;\n}\n", 3},
+        {"a call before a call without its ';'", "void f(char *a, char *b) {\n  free(a)\n  free(b);\n}\n", 2},
+        {"two calls", "void f(char *a, char *b) {\n  free(a);\n  free(b);\n}\n", std::nullopt},
+        {"a local whose type a macro gives", "void f(void) {\n  STACK_OF(X509) *certs = 0;\n  g(certs);\n}\n",
+         std::nullopt},
+        {"a local named as a type the file #defines", "#define T long\nvoid g(void) {\n  T T = 0;\n}\n", std::nullopt},
+        // A keyword with two letters swapped, wherever it stands, unless the
+        // file declares the name.
+        {"sizeof misspelt before a type name", "typedef int T;\nint f(void) {\n  return g(sizefo(T));\n}\n", 3},
+        {"typedef misspelt", "ytpedef struct {\n  int a;\n} S;\n", 1},
+        {"a function the file declares with such a name", "int logn(int n);\nint f(int n) {\n  return logn(n);\n}\n",
+         std::nullopt},
         {"a typo in a parameter after functions that return a size", "unsigned long f(void);\nlong long g(long ms ms);\n",
          2},
         // The grammar misses the end of `#include <…> ` with a space after it
