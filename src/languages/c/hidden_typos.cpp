@@ -353,14 +353,22 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 // missing before a variable's name, or before a function's that
                 // the file declares or that is spelt as a plain word (a
                 // function-like macro may expand to a string, and has a
-                // capital or an underscore: `"SIG" ngx_value(n)`, `"v" STR(V)`).
+                // capital or an underscore: `"SIG" ngx_value(n)`, `"v" STR(V)`),
+                // or called without arguments by a name not spelt in capitals
+                // (`"v" ZSTD_version()`: a string macro stringifies its
+                // argument).
                 const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
                 if (s.identifier.contains(last)) {
                     const Found found{node_text(last), ts_node_start_point(last).row + 1};
                     if (s.field.contains(parent->symbol)) {
                         lines.push_back(found.line);
                     } else {
-                        (mi::plain_lower_case(found.name) ? plain_calls : beside_literals).push_back(found);
+                        const TSNode arguments = ts_node_next_sibling(node);
+                        const bool no_arguments = !ts_node_is_null(arguments) && ts_node_named_child_count(arguments) == 0;
+                        (mi::plain_lower_case(found.name) || (no_arguments && !mi::macro_looking(found.name))
+                             ? plain_calls
+                             : beside_literals)
+                            .push_back(found);
                     }
                 }
             }

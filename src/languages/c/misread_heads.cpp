@@ -176,17 +176,19 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
     // name as a type or #defines it (a local may hide a type's name: `T T;`).
     std::vector<std::pair<std::string_view, std::uint32_t>> repeated;
     std::unordered_set<std::string_view> type_names;
+    // What a declaration in a body holds of these shapes.
+    enum class Typo { None, Always, UnlessTypeName };
     auto typo_in_declaration = [&](TSNode node) {
         const TSNode declared_type = ts_node_child_by_field_id(node, type);
-        if (ts_node_is_null(declared_type)) return false;
+        if (ts_node_is_null(declared_type)) return Typo::None;
         const bool by_macro = macro_type.contains(declared_type);
-        if (!by_macro && !s.type_identifier.contains(declared_type)) return false;
+        if (!by_macro && !s.type_identifier.contains(declared_type)) return Typo::None;
         const std::string_view type_name = zarnu_tree_sitter::node_bytes(text, declared_type);
-        bool typo = false;
+        Typo typo = Typo::None;
         zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
             if (by_macro) {
-                typo = s.function_declarator.contains(child);
-                return !typo;
+                if (s.function_declarator.contains(child)) typo = Typo::Always;
+                return typo == Typo::None;
             }
             // The declared name, through array, initialised and function
             // declarators (pointers are left alone: `T *T` is no such typo).
@@ -195,8 +197,10 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
                 if (std::strcmp(ts_node_type(d), "pointer_declarator") == 0) return true;
                 d = ts_node_child_by_field_id(d, s.declarator);
             }
-            typo = !ts_node_is_null(d) && s.identifier.contains(d) && zarnu_tree_sitter::node_bytes(text, d) == type_name;
-            return !typo;
+            if (!ts_node_is_null(d) && s.identifier.contains(d) && zarnu_tree_sitter::node_bytes(text, d) == type_name) {
+                typo = Typo::UnlessTypeName;
+            }
+            return typo == Typo::None;
         });
         return typo;
     };
@@ -212,13 +216,17 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
                 (ts_node_is_null(ts_node_child_by_field_id(node, type)) || !has_parameters(node))) {
                 lines.push_back(ts_node_start_point(node).row + 1);
             }
-            if (parent_in_body && declaration.contains(node) && typo_in_declaration(node)) {
-                const TSNode declared_type = ts_node_child_by_field_id(node, type);
+            // A type alone as a statement: a call around a call with two
+            // names side by side among its arguments (`h(g(a, b c));`, read
+            // as a macro call of a function type).
+            if (parent_in_body && macro_type.contains(node)) lines.push_back(ts_node_start_point(node).row + 1);
+            if (parent_in_body && declaration.contains(node)) {
+                const Typo typo = typo_in_declaration(node);
                 const std::uint32_t line = ts_node_start_point(node).row + 1;
-                if (macro_type.contains(declared_type)) {
-                    lines.push_back(line);
-                } else {
-                    repeated.emplace_back(zarnu_tree_sitter::node_bytes(text, declared_type), line);
+                if (typo == Typo::Always) lines.push_back(line);
+                if (typo == Typo::UnlessTypeName) {
+                    repeated.emplace_back(zarnu_tree_sitter::node_bytes(text, ts_node_child_by_field_id(node, type)),
+                                          line);
                 }
             }
             if (named_types.contains(node)) {
