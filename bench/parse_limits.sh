@@ -6,7 +6,10 @@
 # every language that has them, Ruby blocks and PowerShell parentheses
 # nested in each other, and C function heads split by #ifdef … #else …
 # #endif, each branch opening the one body (which the C retry blanks in
-# every unit), at the same sizes; and flat valid data (array literals, long
+# every unit), and C heads with an attribute macro between the type and the
+# name (an error at every unit, which leaves the first parse only the floor's
+# steps: from about 700 KB on it is stopped, and the retry runs on its copy
+# alone), at the same sizes; and flat valid data (array literals, long
 # operator and call chains in every language, many decorators) at 1 MB,
 # 3.3 MB and 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
 # growth over the size before, the steps its parse took against the limit
@@ -52,6 +55,7 @@ ts-comment|typescript|ts||/*a
 tsx-comment|tsx|tsx||/*a
 c-comment|c|c||/*a
 c-split-head|c|c||#ifdef A\nint f(int a) {\n#else\nint f(long a) {\n#endif\n  return a;\n}\n
+c-attribute-macro|c|c||static void printflike(3, 4)\ng(int a, const char *fmt, ...)\n{ if (a) return; }\n
 go-comment|go|go|package p\n|/*a
 php-comment|php|php|<?php\n|/*a
 rust-comment|rust|rs||/*a
