@@ -157,6 +157,7 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
     static const zarnu_tree_sitter::SymbolSet named_types{tree_sitter_c(),
                                                           {"type_definition", "preproc_def", "preproc_function_def"}};
     static const TSFieldId type = ts_language_field_id_for_name(tree_sitter_c(), "type", 4);
+    static const TSFieldId name_field = ts_language_field_id_for_name(tree_sitter_c(), "name", 4);
     const HeadSymbols& s = head_symbols();
     // Whether the declarator chain of a definition reaches a parameter list.
     auto has_parameters = [&](TSNode definition) {
@@ -185,10 +186,18 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
         if (!by_macro && !s.type_identifier.contains(declared_type)) return Typo::None;
         const std::string_view type_name = zarnu_tree_sitter::node_bytes(text, declared_type);
         Typo typo = Typo::None;
+        // A call before a local, its ';' deleted (`free(p)⏎p = NULL;`): a
+        // type macro spelt as a plain word, which the file does not #define.
+        const TSNode macro_name = by_macro ? ts_node_child_by_field_id(declared_type, name_field) : TSNode{};
+        if (by_macro && !ts_node_is_null(macro_name) &&
+            macro_idioms::plain_lower_case(zarnu_tree_sitter::node_bytes(text, macro_name)) &&
+            !macro_idioms::keyword(zarnu_tree_sitter::node_bytes(text, macro_name))) {
+            typo = Typo::UnlessTypeName;
+        }
         zarnu_tree_sitter::for_each_child(node, [&](TSNode child) {
             if (by_macro) {
                 if (s.function_declarator.contains(child)) typo = Typo::Always;
-                return typo == Typo::None;
+                return typo != Typo::Always;
             }
             // The declared name, through array, initialised and function
             // declarators (pointers are left alone: `T *T` is no such typo).
@@ -225,8 +234,9 @@ std::vector<std::uint32_t> body_typo_lines(std::string_view text, TSNode root) {
                 const std::uint32_t line = ts_node_start_point(node).row + 1;
                 if (typo == Typo::Always) lines.push_back(line);
                 if (typo == Typo::UnlessTypeName) {
-                    repeated.emplace_back(zarnu_tree_sitter::node_bytes(text, ts_node_child_by_field_id(node, type)),
-                                          line);
+                    TSNode named = ts_node_child_by_field_id(node, type);
+                    if (macro_type.contains(named)) named = ts_node_child_by_field_id(named, name_field);
+                    repeated.emplace_back(zarnu_tree_sitter::node_bytes(text, named), line);
                 }
             }
             if (named_types.contains(node)) {
