@@ -202,8 +202,9 @@ private:
     bool changing_statement_at(std::uint32_t i) const;
     bool on_event_before(std::uint32_t i) const;
     bool object_type_at(std::uint32_t i) const;
-    bool next_statement_inline() const;
-    bool statement_stops_here();
+    bool next_statement_inline(bool queries = false) const;
+    bool query_or_grant_at(std::uint32_t i) const;
+    bool statement_stops_here(bool queries = false);
     void rest_unless_ended();
     bool statement_goes_on(std::uint32_t i) const;
     bool alter_has_action(std::uint32_t end) const;

@@ -217,6 +217,20 @@ TEST(SqlSlips, AStatementEndsWhereItsGrammarEnds) {
          {}},
         {D::Postgres, "ALTER FUNCTION f() PARALLEL SAFE ALTER FUNCTION g() PARALLEL SAFE;", {"alter_table 2-2"},
          {"sql.unparsable"}, {"f"}, {}, {"alter"}},
+        // A query or a GRANT joined onto a statement read loosely; after a
+        // query's select list the word is a bare label (valid PostgreSQL).
+        {D::Postgres, "DROP TABLE a SELECT 1;", {"drop 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"drop"}},
+        {D::Postgres, "GRANT SELECT ON t TO bob GRANT SELECT ON u TO bob;", {"grant 2-2"}, {"sql.unparsable"}, {}, {},
+         {"grant_revoke"}},
+        {D::Postgres, "SET x = 1 SELECT 1;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "ALTER TABLE t ADD c int GRANT SELECT ON t TO bob;", {"alter_table 2-2"}, {"sql.unparsable"},
+         {"t"}, {}, {"alter"}},
+        {D::Postgres, "CREATE INDEX i ON t (a) SELECT 1;", {"create_other 2-2"}, {"sql.unparsable"}, {"t"}, {}, {}},
+        {D::Postgres, "SELECT 1 DELETE FROM u;", {"select 2-2"}, {}, {}, {"u"}, {}},
+        {D::Postgres, "GRANT SELECT ON t TO u WITH GRANT OPTION;", {"grant 2-2"}, {}, {}, {}, {"grant_revoke"}},
+        {D::Postgres, "REVOKE GRANT OPTION FOR SELECT ON t FROM u;", {"revoke 2-2"}, {}, {}, {}, {"grant_revoke"}},
+        {D::Postgres, "DECLARE c CURSOR FOR SELECT 1;", {"unknown 2-2"}, {}, {}, {}, {}},
+        {D::Sparksql, "CACHE TABLE c SELECT * FROM t;", {"unknown 2-2"}, {}, {}, {}, {}},
         // Where ";" is optional the DELETE is a statement of its own; a
         // control statement keeps its statement.
         {D::Tsql, "CREATE TABLE x (a int) DELETE FROM u;", {"create_table 2-2", "delete 2-2"}, {}, {"u", "x"}, {},
