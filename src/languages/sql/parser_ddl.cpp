@@ -287,6 +287,9 @@ bool Parser::table_definition() {
     while (!at_end() && !is(TokenKind::Comma) && !statement_stops_here(true)) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
+        } else if (word("DEFAULT") && pos_ > 0 && word_at(pos_ - 1, "SET")) {
+            keyword();  // ON DELETE SET DEFAULT [(columns)]: the columns to reset, no default value
+            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
             keyword();
             if (is(TokenKind::LParen) && starts_query(1)) {

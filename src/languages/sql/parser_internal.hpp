@@ -256,10 +256,12 @@ private:
         if (!is(TokenKind::Word, k)) return false;
         std::array<char, 24> buf;
         std::string_view up;
-        // PostgreSQL does not reserve PARTITION: a column may be so named.
+        // PostgreSQL does not reserve PARTITION, nor MINUS (its set
+        // operator is EXCEPT): a column may be so named.
         return upper_word(text(k), buf, up) && is_reserved_upper(up) &&
-               !(dialect_ == SqlDialectKind::Postgres && up == "PARTITION" && !word("BY", k + 1) &&
-                 !word("OF", k + 1) && !word("FOR", k + 1));
+               !(dialect_ == SqlDialectKind::Postgres &&
+                 ((up == "PARTITION" && !word("BY", k + 1) && !word("OF", k + 1) && !word("FOR", k + 1)) ||
+                  up == "MINUS"));
     }
     // "(+)", the outer-join marker after a column where the dialect has it.
     bool outer_join_marker(std::uint32_t k) const {
