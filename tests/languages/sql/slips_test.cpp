@@ -312,6 +312,14 @@ TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
          {"select 2-2"}, {}, {}, {"r"}, {}},
         {D::Postgres, "SELECT sum(a) OVER (ROWS BETWEEN unbounded.x PRECEDING AND CURRENT ROW) FROM t;", {"select 2-2"},
          {}, {}, {"t"}, {}},
+        // COPY … FROM STDOUT and \copy … from stdin read the rows after them.
+        {D::Postgres, "COPY t FROM STDOUT;\n1\tbaz\n\\.\nDELETE FROM u;", {"unknown 2-2", "delete 5-5"}, {},
+         {"t", "u"}, {}, {"delete_without_where"}},
+        {D::Postgres, "\\copy t from stdin\n'New York'\tnew <-> york\n\\.\nDELETE FROM u;", {"delete 5-5"}, {},
+         {"u"}, {}, {"delete_without_where"}},
+        // A run of operator characters is one operator, less a "+" or "-"
+        // at its end unless it holds one of ~!@#%^&|`?.
+        {D::Postgres, "SELECT !=- 10, row(1, 2)::t *< row(1, 3)::t, a >=-1 FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
         {D::Postgres, "SELECT 1 /* a /* b */ */ x;\nSELECT 1 /* a /* b", {"select 2-2", "select 3-3"},
          {"sql.unparsable",
           "sql.unclosed_comment: comment opened on line 3 is never closed; the rest of the file is unparsable"},
