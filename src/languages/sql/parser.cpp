@@ -794,11 +794,15 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
     std::size_t blocks = 0;
     bool seen_begin = false;
     bool dollar_body = false;  // the body is a dollar-quoted string
+    std::uint32_t actions_close = kNone;  // the ")" of a rule's actions, whose ";" end no statement
     for (std::uint32_t i = from; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
         if (k == TokenKind::String && block && parens == 0 && text_[tokens_[code_[i]].start] == '$') {
             dollar_body = true;
         } else if (k == TokenKind::LParen) {
+            if (actions_close == kNone && dialect_ == SqlDialectKind::Postgres && rule_actions(i) && match_[i] != kNone) {
+                actions_close = match_[i];
+            }
             if (++parens > kMaxNesting) {
                 failed_ = true;
                 return i;
@@ -809,6 +813,7 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
                                 k == TokenKind::Unclosed || k == TokenKind::ClientCommand)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
+            if (actions_close != kNone && i < actions_close) continue;
             if (!block) return i;
             // A body runs to the end of its batch, unless it is plainly
             // another dialect's, quoted in dollars: then its ";" ends it.

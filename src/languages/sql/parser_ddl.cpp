@@ -157,7 +157,19 @@ bool Parser::create() {
         while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
         if (opt("DO")) {
             if (!opt("ALSO")) opt("INSTEAD");
-            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) held_statement();
+            if (is(TokenKind::LParen)) {
+                bracketed([this] {  // (action; action)
+                    while (!at_end()) {
+                        if (is(TokenKind::Semicolon)) {
+                            take(K::StatementTerminator);
+                        } else {
+                            held_statement();
+                        }
+                    }
+                });
+            } else if (!word("NOTHING") && !at_end()) {
+                held_statement();
+            }
         }
         loose();
         close(K::CreateStatement, mark);

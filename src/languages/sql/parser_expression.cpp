@@ -192,6 +192,16 @@ void Parser::function_arguments(bool cast) {
     }
 }
 
+// The fields of an interval, each with its precision: DAY TO SECOND(2),
+// YEAR, 3 HOURS.
+void Parser::interval_fields() {
+    while (any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
+                    "SECOND", "SECONDS", "TO", "WEEK", "WEEKS")) {
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    }
+}
+
 void Parser::data_type() {
     if (at_end() || !(is(TokenKind::Word) || is(TokenKind::QuotedIdentifier))) return;
     const std::size_t mark = open();
@@ -199,7 +209,9 @@ void Parser::data_type() {
     // "<" compares.
     const bool angled = any_word(0, "ARRAY", "STRUCT", "MAP", "RANGE");
     const bool fields = any_word(0, "ROW", "STRUCT");  // ROW(a int, b varchar)
+    const bool interval = word("INTERVAL");
     take(K::DataTypeIdentifier);
+    if (interval) interval_fields();  // INTERVAL DAY TO MINUTE, INTERVAL DAY(2) TO SECOND(6)
     while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
         take(K::Dot);
         take(K::DataTypeIdentifier);
@@ -621,10 +633,7 @@ bool Parser::operand() {
     if (word("INTERVAL") && (is(TokenKind::String, 1) || is(TokenKind::Number, 1))) {
         keyword();
         take_leaf();
-        while (any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
-                        "SECOND", "SECONDS", "TO", "WEEK", "WEEKS")) {
-            keyword();
-        }
+        interval_fields();
         return true;
     }
     if (any_word(0, "DATE", "TIME", "TIMESTAMP", "TIMESTAMPTZ", "DATETIME") && is(TokenKind::String, 1)) {

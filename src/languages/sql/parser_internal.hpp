@@ -146,6 +146,7 @@ private:
     void function_name();
     void function();
     void function_arguments(bool cast);
+    void interval_fields();
     void data_type();
     bool starts_operand(std::uint32_t k = 0) const;
     bool expression(bool frame = false);

@@ -312,6 +312,12 @@ TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
          {"select 2-2"}, {}, {}, {"r"}, {}},
         {D::Postgres, "SELECT sum(a) OVER (ROWS BETWEEN unbounded.x PRECEDING AND CURRENT ROW) FROM t;", {"select 2-2"},
          {}, {}, {"t"}, {}},
+        {D::Postgres, "SELECT interval '1' minute to second(2), f::INTERVAL DAY TO MINUTE AS m FROM t;",
+         {"select 2-2"}, {}, {}, {"t"}, {}},
+        // A rule's actions in brackets are one statement with it, its ";"
+        // inside; each action is read as its kind.
+        {D::Postgres, "CREATE RULE r AS ON INSERT TO c DO INSTEAD (DELETE FROM a; UPDATE b SET x = 1 WHERE y = 2);",
+         {"create_other 2-2"}, {}, {"a", "b"}, {}, {"delete_without_where"}},
         // COPY … FROM STDOUT and \copy … from stdin read the rows after them.
         {D::Postgres, "COPY t FROM STDOUT;\n1\tbaz\n\\.\nDELETE FROM u;", {"unknown 2-2", "delete 5-5"}, {},
          {"t", "u"}, {}, {"delete_without_where"}},
