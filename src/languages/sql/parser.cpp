@@ -389,7 +389,11 @@ bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjec
 // data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,
 // TRUNCATE TABLE, and CREATE, ALTER or DROP of a kind of object.
 bool Parser::changing_statement_at(std::uint32_t i) const {
-    if (word_at(i, "DELETE")) return word_at(i + 1, "FROM");
+    if (word_at(i, "DELETE")) {  // also Teradata's DELETE * FROM
+        const bool star = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Operator &&
+                          text_.substr(tokens_[code_[i + 1]].start, 1) == "*";
+        return word_at(i + 1 + (star ? 1 : 0), "FROM");
+    }
     if (word_at(i, "INSERT")) return word_at(i + 1, "INTO") || word_at(i + 1, "OVERWRITE");
     if (word_at(i, "MERGE")) return word_at(i + 1, "INTO");
     if (word_at(i, "TRUNCATE")) return word_at(i + 1, "TABLE");

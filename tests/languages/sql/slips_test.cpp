@@ -220,6 +220,8 @@ TEST(SqlSlips, AStatementEndsWhereItsGrammarEnds) {
         // A query or a GRANT joined onto a statement read loosely; after a
         // query's select list the word is a bare label (valid PostgreSQL).
         {D::Postgres, "DROP TABLE a SELECT 1;", {"drop 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"drop"}},
+        {D::Ansi, "COLLECT STATISTICS ON t COLUMN (c) DELETE * FROM u WHERE id = 1;", {"unknown 2-2"},
+         {"sql.unparsable"}, {}, {}, {}},
         {D::Postgres, "GRANT SELECT ON t TO bob GRANT SELECT ON u TO bob;", {"grant 2-2"}, {"sql.unparsable"}, {}, {},
          {"grant_revoke"}},
         {D::Postgres, "SET x = 1 SELECT 1;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
