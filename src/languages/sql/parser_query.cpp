@@ -155,11 +155,12 @@ bool Parser::starts_query(std::uint32_t k) const {
         return word("AS", as);
     }
     // (((SELECT …: the first token after the run of "(" decides; but in
-    // ((SELECT 1), (SELECT 2)) the outer bracket holds a list.
+    // ((SELECT 1), (SELECT 2)) and ((SELECT a)::text[]) the outer bracket
+    // holds a list or an expression.
     if (!is(TokenKind::LParen, k)) return false;
-    if (k > 0 && is(TokenKind::LParen, k - 1) && match_[pos_ + k] != kNone && match_[pos_ + k] + 1 < limit_ &&
-        tokens_[code_[match_[pos_ + k] + 1]].kind == TokenKind::Comma) {
-        return false;
+    if (k > 0 && is(TokenKind::LParen, k - 1) && match_[pos_ + k] != kNone && match_[pos_ + k] + 1 < limit_) {
+        const TokenKind after = tokens_[code_[match_[pos_ + k] + 1]].kind;
+        if (after == TokenKind::Comma || after == TokenKind::Cast || after == TokenKind::Operator) return false;
     }
     const std::uint32_t j = after_parens_[pos_ + k];
     return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||

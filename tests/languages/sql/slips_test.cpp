@@ -310,6 +310,7 @@ TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
          {}, {}},
         {D::Postgres, "CREATE TABLE f (a int, b int, FOREIGN KEY (a, b) REFERENCES p ON DELETE SET DEFAULT (a, b));",
          {"create_table 2-2"}, {}, {"f"}, {"p"}, {}},
+        {D::Postgres, "SELECT 'x' = any((SELECT a FROM s)::text[]) FROM t;", {"select 2-2"}, {}, {}, {"s", "t"}, {}},
         {D::Postgres, "SELECT * FROM r WHERE b IN ((SELECT 1), (SELECT 2)) AND c = cast((SELECT 1) AS int);",
          {"select 2-2"}, {}, {}, {"r"}, {}},
         {D::Postgres, "SELECT sum(a) OVER (ROWS BETWEEN unbounded.x PRECEDING AND CURRENT ROW) FROM t;", {"select 2-2"},
