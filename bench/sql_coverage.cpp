@@ -7,8 +7,8 @@
 //
 // One line per file: dialect, statements, unparsable segments, uncovered
 // code bytes, false objects. --show also prints each statement's kind and
-// lines, each object, each uncovered run, the risks and join and CTE
-// flags; --tree prints the segment tree.
+// lines, each object, each uncovered run, each unparsable segment, the
+// risks and join and CTE flags; --tree prints the segment tree.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -143,6 +143,11 @@ Totals measure(const std::string& path, const std::string& text, bool show, bool
                         text.substr(s.start_byte, std::min<std::size_t>(s.end_byte - s.start_byte, 60)).c_str());
         }
         std::printf("%s%s", objects.c_str(), runs.c_str());
+        for (SegmentId u : zarnu_sql::search(tree, tree.root(), {K::Unparsable}, {.descend_into_matches = false})) {
+            std::string raw(tree.raw(u).substr(0, 80));
+            for (char& c : raw) c = c == '\n' ? ' ' : c;
+            std::printf("  unparsable line %u: %s\n", lines.line_for_offset(tree[u].start), raw.c_str());
+        }
         std::printf("  joins %u, non-equi %u, without condition %u, lateral %u; unused CTEs %u\n", f.join_count,
                     f.join_non_equi_count, f.join_missing_condition_count, f.join_lateral_count, f.cte_unused_count);
         for (const auto& item : f.change_risk_items) {

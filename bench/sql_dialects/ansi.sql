@@ -33,3 +33,5 @@ SELECT name FROM customers WHERE id IN (SELECT customer_id FROM orders) ORDER BY
 REPLACE VIEW recent_orders AS SELECT id FROM orders;
 COLLECT STATISTICS ON orders COLUMN (customer_id);
 DELETE * FROM orders WHERE id = 1;
+SET QUERY_BAND = 'app=orders;'
+UPDATE FOR SESSION VOLATILE;

@@ -48,3 +48,28 @@ UNPIVOT monthly_sales ON jan, feb, mar INTO NAME month VALUE sales;
 CREATE TABLE places (id int, geom GEOMETRY(GEOMETRY, 4326));
 SELECT U&'d!0061t!+000061' UESCAPE '!' AS word, 'foo'
   'bar' AS joined FROM places;
+ALTER VIEW items_v OWNER TO app_owner;
+ALTER MATERIALIZED VIEW order_totals SET (autovacuum_enabled = false);
+ALTER SEQUENCE order_ids OWNER TO app_owner;
+ALTER TYPE mood ADD ATTRIBUTE intensity int;
+ALTER INDEX orders_customer_idx RENAME TO orders_by_customer;
+ALTER TABLE orders SET SCHEMA archive;
+COPY order_lines FROM '/tmp/order_lines.csv' WITH (FORMAT csv);
+MERGE INTO ONLY orders USING staged_orders s ON (s.id = orders.id) WHEN MATCHED THEN DELETE;
+WITH moved AS (UPDATE orders SET status = 'moved' RETURNING *) DELETE FROM order_lines WHERE order_id IN (SELECT id FROM moved);
+PREPARE reset_status AS UPDATE orders SET status = 'new';
+CREATE RULE log_changes AS ON UPDATE TO orders DO ALSO UPDATE audit SET touched = true;
+CREATE RULE split_insert AS ON INSERT TO orders_v DO INSTEAD (INSERT INTO orders VALUES (new.id); INSERT INTO audit VALUES (new.id));
+SELECT id FROM orders FOR NO KEY
+UPDATE;
+TABLE orders ORDER BY 1;
+SELECT partition FROM partitions;
+SELECT * FROM orders JOIN items USING (id) AS j;
+SELECT coalesce((SELECT max(id) FROM items), 0);
+SELECT * FROM orders ORDER BY name USING ~<~;
+SELECT name COLLATE archive.english FROM customers;
+UPDATE orders SET total = 0 WHERE id = 1 RETURNING OLD.total;
+SELECT * FROM ROWS FROM (generate_series(1, 3), generate_series(1, 2)) AS g(a, b);
+SELECT COLLATION FOR (name), name IS NFC NORMALIZED FROM customers;
+SELECT * FROM orders WHERE placed_at BETWEEN SYMMETRIC timestamp(0) without time zone 'now' AND date '2024-01-01';
+SELECT interval '90' minute to second(2), total !=- 1 FROM orders GROUP BY DISTINCT ROLLUP (region, total);

@@ -35,3 +35,4 @@ COPY INTO orders FROM @orders_stage;
 ALTER TABLE orders SWAP WITH orders_next;
 SELECT * FROM orders SAMPLE (10);
 SELECT * FROM orders TABLESAMPLE BERNOULLI (10 ROWS) SEED (1);
+ALTER VIEW recent_orders RENAME TO latest_orders;

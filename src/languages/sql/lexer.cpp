@@ -46,7 +46,7 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
-            c.meta_commands = true;
+            c.meta_commands = c.operator_runs = true;
             break;
         case SqlDialectKind::Redshift:
             c.dollar_quotes = c.dollar_parameters = c.meta_commands = true;
@@ -174,7 +174,9 @@ private:
                 const std::string_view w = t_.substr(start, end - start);
                 if (statement_start_) {
                     copy_ = zarnu_core::equals_ignoring_ascii_case(w, "COPY") ? Copy::Copy : Copy::None;
-                } else if (copy_ == Copy::From && zarnu_core::equals_ignoring_ascii_case(w, "STDIN")) {
+                } else if (copy_ == Copy::From && (zarnu_core::equals_ignoring_ascii_case(w, "STDIN") ||
+                                                   zarnu_core::equals_ignoring_ascii_case(w, "STDOUT"))) {
+                    // (COPY … FROM STDOUT reads from the client too)
                     copy_ = Copy::FromStdin;
                 } else if (copy_ == Copy::Copy && zarnu_core::equals_ignoring_ascii_case(w, "FROM")) {
                     copy_ = Copy::From;
@@ -186,7 +188,8 @@ private:
             }
             case TokenKind::Unlexable:  // a client command ends the statement
                 if (t_[start] == '\\') {
-                    copy_ = Copy::None;
+                    // \copy t FROM stdin reads the rows that follow its line.
+                    copy_ = client_copy_from_stdin(start) ? Copy::Terminated : Copy::None;
                     client_line_ = true;
                     return false;
                 }
@@ -198,6 +201,49 @@ private:
                 return false;
         }
     }
+    // Whether the client command at `start` is \copy … from stdin (its
+    // words up to the line end).
+    bool client_copy_from_stdin(std::size_t start) const {
+        constexpr std::string_view kCopy = "\\copy";
+        if (t_.substr(start, kCopy.size()) != kCopy || is_word_char(at(start + kCopy.size()))) return false;
+        std::size_t end = t_.find('\n', start);
+        if (end == std::string_view::npos) end = t_.size();
+        bool from = false;
+        for (std::size_t i = start + kCopy.size(); i < end;) {
+            while (i < end && !is_word_char(at(i))) ++i;
+            std::size_t j = i;
+            while (j < end && is_word_char(at(j))) ++j;
+            const std::string_view w = t_.substr(i, j - i);
+            if (from && zarnu_core::equals_ignoring_ascii_case(w, "STDIN")) return true;
+            from = zarnu_core::equals_ignoring_ascii_case(w, "FROM");
+            i = j;
+        }
+        return false;
+    }
+
+    // PostgreSQL's operators: the longest run of operator characters that
+    // opens no comment, less the "+" and "-" it ends with unless it holds
+    // one of ~!@#%^&|`? (so a*-1 is "*" and "-", while !=- is one
+    // operator). Only runs of two or more are taken here.
+    bool operator_run(std::size_t& i) const {
+        constexpr std::string_view kChars = "~!@#^&|`?+-*/%<>=";
+        std::size_t end = i;
+        while (has(end) && kChars.find(t_[end]) != std::string_view::npos) {
+            if (end > i && ((t_[end] == '-' && t_[end - 1] == '-') || (t_[end] == '*' && t_[end - 1] == '/'))) {
+                --end;  // "--" or "/*" opens a comment
+                break;
+            }
+            ++end;
+        }
+        std::string_view run = t_.substr(i, end - i);
+        if (run.find_first_of("~!@#%^&|`?") == std::string_view::npos) {
+            while (run.size() > 1 && (run.back() == '+' || run.back() == '-')) run.remove_suffix(1);
+        }
+        if (run.size() < 2) return false;
+        i += run.size();
+        return true;
+    }
+
     // The end of the data rows from i: the end of the line "\." that ends
     // them, or of the text.
     std::size_t end_of_rows(std::size_t i) const {
@@ -497,6 +543,7 @@ private:
             case ';': ++i; return TokenKind::Semicolon;
             default: break;
         }
+        if (c_.operator_runs && operator_run(i)) return TokenKind::Operator;
         for (std::string_view op : kOperators) {
             if (t_.substr(i, op.size()) == op) {
                 i += op.size();

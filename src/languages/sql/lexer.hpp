@@ -37,6 +37,7 @@ struct DialectConfig {
     bool numeric_suffixes = false;       // 5BD, 1L: a literal's type after its digits
     bool hash_in_names = false;          // tabl#e1: "#" inside a name, as "$"
     bool client_delimiter = false;       // a line "DELIMITER //" makes "//" end statements
+    bool operator_runs = false;          // *<, !=-, @-@: a run of operator characters is one operator
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;

@@ -389,7 +389,11 @@ bool Parser::object_type_at(std::uint32_t i) const { return word_in_at(i, kObjec
 // data or definitions: DELETE FROM, INSERT INTO, UPDATE t SET, MERGE INTO,
 // TRUNCATE TABLE, and CREATE, ALTER or DROP of a kind of object.
 bool Parser::changing_statement_at(std::uint32_t i) const {
-    if (word_at(i, "DELETE")) return word_at(i + 1, "FROM");
+    if (word_at(i, "DELETE")) {  // also Teradata's DELETE * FROM
+        const bool star = i + 1 < code_.size() && tokens_[code_[i + 1]].kind == TokenKind::Operator &&
+                          text_.substr(tokens_[code_[i + 1]].start, 1) == "*";
+        return word_at(i + 1 + (star ? 1 : 0), "FROM");
+    }
     if (word_at(i, "INSERT")) return word_at(i + 1, "INTO") || word_at(i + 1, "OVERWRITE");
     if (word_at(i, "MERGE")) return word_at(i + 1, "INTO");
     if (word_at(i, "TRUNCATE")) return word_at(i + 1, "TABLE");
@@ -419,10 +423,10 @@ bool Parser::on_event_before(std::uint32_t i) const {
 // statement being read, after its grammar has ended: nothing before it leaves
 // that statement open (statement_goes_on), and it is no part of a control
 // statement (IF … DROP TABLE t) or a procedural body.
-bool Parser::next_statement_inline() const {
+bool Parser::next_statement_inline(bool queries) const {
     const std::uint32_t i = pos_;
     if (bodies_ > 0 || brackets_ != 0 || i <= statement_from_ || i >= limit_ || line_first(i)) return false;
-    if (!changing_statement_at(i)) return false;
+    if (!changing_statement_at(i) && !(queries && query_or_grant_at(i))) return false;
     if (word_at(statement_from_, "IF") || word_at(statement_from_, "WHILE") || word_at(statement_from_, "ELSE")) {
         return false;
     }
@@ -430,9 +434,24 @@ bool Parser::next_statement_inline() const {
     return !statement_goes_on(i);
 }
 
+// Whether a query (SELECT …) or a GRANT (not WITH GRANT OPTION) starts at
+// code index i. After a statement read loosely nothing else stands there:
+// DROP TABLE a SELECT 1 lost its ";". (After a query's select list the
+// same word is a bare label, SELECT 1 DELETE, which no loose run reads.)
+bool Parser::query_or_grant_at(std::uint32_t i) const {
+    if (i + 1 >= code_.size()) return false;
+    const TokenKind next = tokens_[code_[i + 1]].kind;
+    if (word_at(i, "GRANT")) return next == TokenKind::Word && !word_at(i + 1, "OPTION");
+    return word_at(i, "SELECT") && next != TokenKind::RParen && next != TokenKind::Comma &&
+           next != TokenKind::Semicolon && !word_at(statement_from_, "CACHE");  // Spark: CACHE TABLE t [AS] query
+}
+
 // Where a loose run stops: the statement ends at a line break of its own
-// (statement_ends_here), or another starts on its line.
-bool Parser::statement_stops_here() { return statement_ends_here() || next_statement_inline(); }
+// (statement_ends_here), or another starts on its line; with `queries`,
+// also a query or a GRANT (query_or_grant_at).
+bool Parser::statement_stops_here(bool queries) {
+    return statement_ends_here() || next_statement_inline(queries);
+}
 
 // After a statement's grammar: what is left before its end is unparsable,
 // unless the next statement starts here.
@@ -779,11 +798,15 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
     std::size_t blocks = 0;
     bool seen_begin = false;
     bool dollar_body = false;  // the body is a dollar-quoted string
+    std::uint32_t actions_close = kNone;  // the ")" of a rule's actions, whose ";" end no statement
     for (std::uint32_t i = from; i < code_.size(); ++i) {
         const TokenKind k = tokens_[code_[i]].kind;
         if (k == TokenKind::String && block && parens == 0 && text_[tokens_[code_[i]].start] == '$') {
             dollar_body = true;
         } else if (k == TokenKind::LParen) {
+            if (actions_close == kNone && dialect_ == SqlDialectKind::Postgres && rule_actions(i) && match_[i] != kNone) {
+                actions_close = match_[i];
+            }
             if (++parens > kMaxNesting) {
                 failed_ = true;
                 return i;
@@ -794,6 +817,7 @@ std::uint32_t Parser::statement_end(std::uint32_t from) {
                                 k == TokenKind::Unclosed || k == TokenKind::ClientCommand)) {
             return i;
         } else if (k == TokenKind::Semicolon) {
+            if (actions_close != kNone && i < actions_close) continue;
             if (!block) return i;
             // A body runs to the end of its batch, unless it is plainly
             // another dialect's, quoted in dollars: then its ";" ends it.
@@ -983,7 +1007,7 @@ void Parser::held_statement() {
 bool Parser::set_statement() {
     const std::size_t mark = open();
     keyword();
-    while (!at_end() && !statement_stops_here()) {
+    while (!at_end() && !statement_stops_here(true)) {
         if (is(TokenKind::LParen) && starts_query(1)) {
             bracketed([this] { query(); });
         } else {
@@ -1005,7 +1029,7 @@ bool Parser::loose_statement(SegmentKind k) {
 
 // The rest up to the limit as keywords, names, literals and brackets.
 void Parser::loose() {
-    while (!at_end() && !statement_stops_here()) loose_item();
+    while (!at_end() && !statement_stops_here(true)) loose_item();
 }
 
 // One bracket, body, call, foreign-key target or token of a loose run; a

@@ -157,7 +157,19 @@ bool Parser::create() {
         while (!at_end() && !word("DO") && !statement_stops_here()) loose_item();
         if (opt("DO")) {
             if (!opt("ALSO")) opt("INSTEAD");
-            if (!word("NOTHING") && !is(TokenKind::LParen) && !at_end()) held_statement();
+            if (is(TokenKind::LParen)) {
+                bracketed([this] {  // (action; action)
+                    while (!at_end()) {
+                        if (is(TokenKind::Semicolon)) {
+                            take(K::StatementTerminator);
+                        } else {
+                            held_statement();
+                        }
+                    }
+                });
+            } else if (!word("NOTHING") && !at_end()) {
+                held_statement();
+            }
         }
         loose();
         close(K::CreateStatement, mark);
@@ -284,9 +296,12 @@ bool Parser::table_definition() {
         data_type();
     }
     // Constraints, defaults and the rest of the definition.
-    while (!at_end() && !is(TokenKind::Comma) && !statement_stops_here()) {
+    while (!at_end() && !is(TokenKind::Comma) && !statement_stops_here(true)) {
         if (word("REFERENCES") && (name(1) || is(TokenKind::Word, 1))) {
             references_clause();
+        } else if (word("DEFAULT") && pos_ > 0 && word_at(pos_ - 1, "SET")) {
+            keyword();  // ON DELETE SET DEFAULT [(columns)]: the columns to reset, no default value
+            if (is(TokenKind::LParen)) bracketed([this] { name_list(K::ColumnReference); });
         } else if (word("DEFAULT") || word("CHECK") || word("AS") || word("GENERATED")) {
             keyword();
             if (is(TokenKind::LParen) && starts_query(1)) {
@@ -388,7 +403,7 @@ void Parser::postgres_table_options() {
 // Whatever follows a definition's known parts; after a complete one
 // (`closed`), up to a statement on a line of its own.
 void Parser::loose_tail(bool closed) {
-    while (!at_end() && !(closed && next_statement_on_line()) && !statement_stops_here()) loose_item();
+    while (!at_end() && !(closed && next_statement_on_line()) && !statement_stops_here(true)) loose_item();
 }
 
 // Where the terminator is required: whether a statement word that changes
@@ -422,7 +437,7 @@ bool Parser::alter() {
         // Its actions: what ADD and MODIFY add are definitions as in CREATE
         // TABLE (ADD (c NUMBER(18)), ADD COLUMN c int DEFAULT now(), ADD
         // CONSTRAINT … REFERENCES t); the others are taken loosely.
-        while (!at_end() && !statement_stops_here()) {
+        while (!at_end() && !statement_stops_here(true)) {
             if (any_word(0, "ADD", "MODIFY") && is(TokenKind::LParen, 1)) {
                 keyword();
                 bracketed([this] { table_definitions(); });

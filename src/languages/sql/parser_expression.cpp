@@ -138,9 +138,12 @@ void Parser::function() {
 }
 
 void Parser::function_arguments(bool cast) {
-    // f(SELECT …) or f((SELECT …)); f((SELECT 1), 2) has expressions.
-    const bool more = is(TokenKind::LParen) && match_[pos_] != kNone && match_[pos_] + 1 < limit_ &&
-                      tokens_[code_[match_[pos_] + 1]].kind == TokenKind::Comma;
+    // f(SELECT …) or f((SELECT …)); f((SELECT 1), 2), f((SELECT 1) + 1),
+    // cast((SELECT 1) AS int) have expressions.
+    const std::uint32_t after = is(TokenKind::LParen) && match_[pos_] != kNone ? match_[pos_] + 1 : kNone;
+    const TokenKind next = after < limit_ ? tokens_[code_[after]].kind : TokenKind::Whitespace;
+    const bool more = next == TokenKind::Comma || next == TokenKind::Operator || next == TokenKind::Cast ||
+                      (cast && after < limit_ && word_at(after, "AS"));
     if (starts_query() && !more) {
         query();
         return;
@@ -189,6 +192,16 @@ void Parser::function_arguments(bool cast) {
     }
 }
 
+// The fields of an interval, each with its precision: DAY TO SECOND(2),
+// YEAR, 3 HOURS.
+void Parser::interval_fields() {
+    while (any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
+                    "SECOND", "SECONDS", "TO", "WEEK", "WEEKS")) {
+        keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+    }
+}
+
 void Parser::data_type() {
     if (at_end() || !(is(TokenKind::Word) || is(TokenKind::QuotedIdentifier))) return;
     const std::size_t mark = open();
@@ -196,7 +209,9 @@ void Parser::data_type() {
     // "<" compares.
     const bool angled = any_word(0, "ARRAY", "STRUCT", "MAP", "RANGE");
     const bool fields = any_word(0, "ROW", "STRUCT");  // ROW(a int, b varchar)
+    const bool interval = word("INTERVAL");
     take(K::DataTypeIdentifier);
+    if (interval) interval_fields();  // INTERVAL DAY TO MINUTE, INTERVAL DAY(2) TO SECOND(6)
     while (is(TokenKind::Dot) && is(TokenKind::Word, 1)) {
         take(K::Dot);
         take(K::DataTypeIdentifier);
@@ -399,6 +414,9 @@ bool Parser::expression(bool frame) {
                     }
                 } else if (word("UNKNOWN") || word("DOCUMENT")) {
                     keyword();
+                } else if (word("NORMALIZED") || (any_word(0, "NFC", "NFD", "NFKC", "NFKD") && word("NORMALIZED", 1))) {
+                    if (!word("NORMALIZED")) keyword();  // IS [NOT] [NFC | NFD | NFKC | NFKD] NORMALIZED
+                    keyword();
                 } else {
                     want_operand = true;
                 }
@@ -413,11 +431,12 @@ bool Parser::expression(bool frame) {
             if (word("IN") || word("LIKE") || word("ILIKE") || word("BETWEEN") || word("REGEXP") || word("RLIKE") ||
                 word("GLOB") || word("MATCH") || word("ESCAPE") || word("OVERLAPS") ||
                 (word("SIMILAR") && word("TO", 1)) || (word("AT") && word("TIME", 1))) {
-                between = between || word("BETWEEN");
+                const bool range = word("BETWEEN");
+                between = between || range;
                 const bool similar = word("SIMILAR");
                 const bool at_time = word("AT");
                 keyword();
-                if (similar) keyword();
+                if (similar || (range && any_word(0, "SYMMETRIC", "ASYMMETRIC"))) keyword();
                 if (at_time) {
                     keyword();
                     opt("ZONE");
@@ -614,10 +633,7 @@ bool Parser::operand() {
     if (word("INTERVAL") && (is(TokenKind::String, 1) || is(TokenKind::Number, 1))) {
         keyword();
         take_leaf();
-        while (any_word(0, "YEAR", "YEARS", "MONTH", "MONTHS", "DAY", "DAYS", "HOUR", "HOURS", "MINUTE", "MINUTES",
-                        "SECOND", "SECONDS", "TO", "WEEK", "WEEKS")) {
-            keyword();
-        }
+        interval_fields();
         return true;
     }
     if (any_word(0, "DATE", "TIME", "TIMESTAMP", "TIMESTAMPTZ", "DATETIME") && is(TokenKind::String, 1)) {
@@ -625,9 +641,10 @@ bool Parser::operand() {
         take(K::QuotedLiteral);
         return true;
     }
-    if (const std::uint32_t n = typed_literal_type(); n > 0) {  // int2 '2', timestamp with time zone '…'
+    if (const std::uint32_t n = typed_literal_type(); n > 0) {  // int2 '2', timestamp(2) with time zone '…'
         take(K::DataTypeIdentifier);
-        for (std::uint32_t i = 1; i < n; ++i) keyword();
+        if (is(TokenKind::LParen)) bracketed([this] { expression_list(); });
+        while (!is(TokenKind::String)) keyword();
         take(K::QuotedLiteral);
         return true;
     }
@@ -641,8 +658,17 @@ bool Parser::operand() {
         operand();
         return true;
     }
-    // LEFT (s, n) and RIGHT (s, n) are calls, though the words are reserved for joins.
-    if (any_word(0, "LEFT", "RIGHT") && is(TokenKind::LParen, 1)) {
+    // PostgreSQL's COLLATION FOR (expression): the collation of a value.
+    if (dialect_ == SqlDialectKind::Postgres && word("COLLATION") && word("FOR", 1) && is(TokenKind::LParen, 2)) {
+        keyword();
+        keyword();
+        bracketed([this] { expression(); });
+        return true;
+    }
+    // LEFT (s, n) and RIGHT (s, n) are calls, though the words are reserved
+    // for joins; PostgreSQL does not reserve SET, a function may be so named.
+    if ((any_word(0, "LEFT", "RIGHT") || (dialect_ == SqlDialectKind::Postgres && word("SET"))) &&
+        is(TokenKind::LParen, 1)) {
         function();
         return true;
     }
@@ -662,9 +688,12 @@ bool Parser::literal_continues() const {
     return between.find('\n') != std::string_view::npos && between.find_first_not_of(" \t\r\n\f") == std::string_view::npos;
 }
 
-// The number of words of a type name that a string follows here (a typed
+// The number of tokens of a type name that a string follows here (a typed
 // literal such as point '(1,2)'), or 0. Where a string after an expression
-// may be its alias, only the multi-word names count.
+// may be its alias, only the multi-word names count. PostgreSQL reads any
+// name, with or without modifiers in brackets, before a string as a type
+// (widget '(0,0,1)', timestamp(2) without time zone 'now', char(20) 'x'):
+// no string stands there otherwise.
 std::uint32_t Parser::typed_literal_type() const {
     static constexpr std::string_view kTypes[] = {
     "BIGDECIMAL", "BIGINT", "BIGNUMERIC", "BIT", "BOOL", "BOOLEAN", "BOX", "BPCHAR", "BYTEA", "CHAR", "CHARACTER", "CIDR", "CIRCLE", "CUBE",
@@ -675,15 +704,25 @@ std::uint32_t Parser::typed_literal_type() const {
     "SMALLINT", "TEXT", "TID", "TIMETZ", "TSMULTIRANGE", "TSQUERY", "TSRANGE", "TSTZMULTIRANGE", "TSTZRANGE",
     "TSVECTOR", "TXID_SNAPSHOT", "UUID", "VARBIT", "VARCHAR", "XID", "XML",
     };
+    const bool postgres = dialect_ == SqlDialectKind::Postgres;
     std::uint32_t n = 0;
-    if (any_word(0, "TIMESTAMP", "TIME") && any_word(1, "WITH", "WITHOUT") && word("TIME", 2) && word("ZONE", 3)) {
-        n = 4;
+    if (postgres && is(TokenKind::Word) && is(TokenKind::LParen, 1) && !reserved() && match_[pos_ + 1] < limit_) {
+        n = match_[pos_ + 1] - pos_ + 1;
     } else if ((word("DOUBLE") && word("PRECISION", 1)) || (any_word(0, "CHARACTER", "BIT") && word("VARYING", 1))) {
         n = 2;
-    } else if (config_.typed_literals && is(TokenKind::Word)) {
+    } else if (is(TokenKind::Word)) {
         std::array<char, 24> buf;
         std::string_view up;
-        if (upper_word(text(), buf, up) && std::binary_search(std::begin(kTypes), std::end(kTypes), up)) n = 1;
+        n = 1;
+        if (!upper_word(text(), buf, up) ||
+            !((config_.typed_literals && std::binary_search(std::begin(kTypes), std::end(kTypes), up)) ||
+              (postgres && !is_keyword_upper(up)) || up == "TIMESTAMP" || up == "TIME")) {
+            n = 0;
+        }
+    }
+    if (n > 0 && any_word(0, "TIMESTAMP", "TIME") && any_word(n, "WITH", "WITHOUT") && word("TIME", n + 1) &&
+        word("ZONE", n + 2)) {
+        n += 3;
     }
     return n > 0 && is(TokenKind::String, n) ? n : 0;
 }

@@ -146,6 +146,7 @@ private:
     void function_name();
     void function();
     void function_arguments(bool cast);
+    void interval_fields();
     void data_type();
     bool starts_operand(std::uint32_t k = 0) const;
     bool expression(bool frame = false);
@@ -202,8 +203,9 @@ private:
     bool changing_statement_at(std::uint32_t i) const;
     bool on_event_before(std::uint32_t i) const;
     bool object_type_at(std::uint32_t i) const;
-    bool next_statement_inline() const;
-    bool statement_stops_here();
+    bool next_statement_inline(bool queries = false) const;
+    bool query_or_grant_at(std::uint32_t i) const;
+    bool statement_stops_here(bool queries = false);
     void rest_unless_ended();
     bool statement_goes_on(std::uint32_t i) const;
     bool alter_has_action(std::uint32_t end) const;
@@ -255,10 +257,12 @@ private:
         if (!is(TokenKind::Word, k)) return false;
         std::array<char, 24> buf;
         std::string_view up;
-        // PostgreSQL does not reserve PARTITION: a column may be so named.
+        // PostgreSQL does not reserve PARTITION, nor MINUS (its set
+        // operator is EXCEPT): a column may be so named.
         return upper_word(text(k), buf, up) && is_reserved_upper(up) &&
-               !(dialect_ == SqlDialectKind::Postgres && up == "PARTITION" && !word("BY", k + 1) &&
-                 !word("OF", k + 1) && !word("FOR", k + 1));
+               !(dialect_ == SqlDialectKind::Postgres &&
+                 ((up == "PARTITION" && !word("BY", k + 1) && !word("OF", k + 1) && !word("FOR", k + 1)) ||
+                  up == "MINUS"));
     }
     // "(+)", the outer-join marker after a column where the dialect has it.
     bool outer_join_marker(std::uint32_t k) const {

@@ -10,8 +10,10 @@ bool Parser::set_operator_next() const {
         return any_word(k, "UNION", "INTERSECT", "EXCEPT");
     }
     // MINUS only before a query (a column may be named minus).
+    // PostgreSQL has no MINUS.
     return word("UNION") || word("INTERSECT") || word("EXCEPT") ||
-           (word("MINUS") && (starts_query(1) || is(TokenKind::LParen, 1) || any_word(1, "ALL", "DISTINCT")));
+           (word("MINUS") && dialect_ != SqlDialectKind::Postgres &&
+            (starts_query(1) || is(TokenKind::LParen, 1) || any_word(1, "ALL", "DISTINCT")));
 }
 
 // BigQuery's pipe operator, "|>".
@@ -152,8 +154,14 @@ bool Parser::starts_query(std::uint32_t k) const {
         }
         return word("AS", as);
     }
-    // (((SELECT …: the first token after the run of "(" decides.
+    // (((SELECT …: the first token after the run of "(" decides; but in
+    // ((SELECT 1), (SELECT 2)) and ((SELECT a)::text[]) the outer bracket
+    // holds a list or an expression.
     if (!is(TokenKind::LParen, k)) return false;
+    if (k > 0 && is(TokenKind::LParen, k - 1) && match_[pos_ + k] != kNone && match_[pos_ + k] + 1 < limit_) {
+        const TokenKind after = tokens_[code_[match_[pos_ + k] + 1]].kind;
+        if (after == TokenKind::Comma || after == TokenKind::Cast || after == TokenKind::Operator) return false;
+    }
     const std::uint32_t j = after_parens_[pos_ + k];
     return j < limit_ && (word_at(j, "SELECT") || word_at(j, "WITH") ||
                           (dialect_ == SqlDialectKind::Bigquery && word_at(j, "FROM")) ||
@@ -893,7 +901,7 @@ void Parser::group_by_clause() {
     const std::size_t mark = open();
     keyword();
     keyword();
-    opt("ALL");
+    if (!opt("ALL")) opt("DISTINCT");  // GROUP BY DISTINCT ROLLUP (a, b), ROLLUP (a, c)
     grouping_list();
     if (word("WITH") && any_word(1, "ROLLUP", "CUBE", "TOTALS")) {
         keyword();
@@ -1113,7 +1121,7 @@ void Parser::window_definition() {
     if (word("ROWS") || word("RANGE") || word("GROUPS")) {
         const std::size_t f = open();
         while (!at_end()) {
-            if (is(TokenKind::Word)) {
+            if (is(TokenKind::Word) && !is(TokenKind::Dot, 1)) {  // unbounded.x is a column
                 if (any_word(0, "UNBOUNDED", "PRECEDING", "FOLLOWING", "CURRENT", "ROW", "ROWS", "RANGE", "GROUPS",
                              "BETWEEN", "AND", "EXCLUDE", "NO", "OTHERS", "TIES", "GROUP")) {
                     keyword();

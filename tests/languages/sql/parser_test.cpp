@@ -78,7 +78,7 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
          "client_command<DELIMITER $$> word<END> ;<$$> client_command<DELIMITER ;> word<END$$>"},
         {D::Mysql, "SELECT 1;\n  delimiter //\nEND//", "word<SELECT> number<1> ;<;> client_command<delimiter //> word<END> ;<//>"},
         {D::Mysql, "SELECT a,\ndelimiter //", "word<SELECT> word<a> comma<,> word<delimiter> operator</> operator</>"},
-        {D::Postgres, "DELIMITER //\nEND//", "word<DELIMITER> operator</> operator</> word<END> operator</> operator</>"},
+        {D::Postgres, "DELIMITER //\nEND//", "word<DELIMITER> operator<//> word<END> operator<//>"},
         {D::Ansi, "AS $$ open", "word<AS> unlexable<$> unlexable<$> word<open>"},
         // Numbers, casts, operators and parameters.
         {D::Postgres, "1.5e-3::numeric <> $1", "number<1.5e-3> ::<::> word<numeric> operator<<>> parameter<$1>"},
@@ -278,10 +278,11 @@ TEST(SqlParser, ExpressionsAreFlatWithOperatorsBesideTheirOperands) {
          "where_clause(keyword:WHERE expression(column_reference(naked_identifier:a dot:. naked_identifier:id) "
          "comparison_operator:= column_reference(naked_identifier:b dot:. naked_identifier:id) start_bracket:( "
          "symbol:+ end_bracket:)))"},
-        // Operators the lexer does not know stay operators, in pieces; a type name before a string is a typed literal.
+        // Operators the lexer does not know stay operators, whole in PostgreSQL; a type name before a string is a
+        // typed literal.
         {D::Postgres, "SELECT a <<< 0 AND b @@ 'x' AND c ? 'k' AND @ d", SegmentKind::Expression,
-         "expression(column_reference(naked_identifier:a) binary_operator:<< binary_operator:< numeric_literal:0 "
-         "binary_operator:AND column_reference(naked_identifier:b) binary_operator:@ binary_operator:@ "
+         "expression(column_reference(naked_identifier:a) binary_operator:<<< numeric_literal:0 "
+         "binary_operator:AND column_reference(naked_identifier:b) binary_operator:@@ "
          "quoted_literal:'x' binary_operator:AND column_reference(naked_identifier:c) binary_operator:? "
          "quoted_literal:'k' binary_operator:AND symbol:@ column_reference(naked_identifier:d))"},
         {D::Postgres, "SELECT point '(1,2)', timestamp with time zone 'now'", SegmentKind::SelectClause,

@@ -217,6 +217,22 @@ TEST(SqlSlips, AStatementEndsWhereItsGrammarEnds) {
          {}},
         {D::Postgres, "ALTER FUNCTION f() PARALLEL SAFE ALTER FUNCTION g() PARALLEL SAFE;", {"alter_table 2-2"},
          {"sql.unparsable"}, {"f"}, {}, {"alter"}},
+        // A query or a GRANT joined onto a statement read loosely; after a
+        // query's select list the word is a bare label (valid PostgreSQL).
+        {D::Postgres, "DROP TABLE a SELECT 1;", {"drop 2-2"}, {"sql.unparsable"}, {"a"}, {}, {"drop"}},
+        {D::Ansi, "COLLECT STATISTICS ON t COLUMN (c) DELETE * FROM u WHERE id = 1;", {"unknown 2-2"},
+         {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "GRANT SELECT ON t TO bob GRANT SELECT ON u TO bob;", {"grant 2-2"}, {"sql.unparsable"}, {}, {},
+         {"grant_revoke"}},
+        {D::Postgres, "SET x = 1 SELECT 1;", {"unknown 2-2"}, {"sql.unparsable"}, {}, {}, {}},
+        {D::Postgres, "ALTER TABLE t ADD c int GRANT SELECT ON t TO bob;", {"alter_table 2-2"}, {"sql.unparsable"},
+         {"t"}, {}, {"alter"}},
+        {D::Postgres, "CREATE INDEX i ON t (a) SELECT 1;", {"create_other 2-2"}, {"sql.unparsable"}, {"t"}, {}, {}},
+        {D::Postgres, "SELECT 1 DELETE FROM u;", {"select 2-2"}, {}, {}, {"u"}, {}},
+        {D::Postgres, "GRANT SELECT ON t TO u WITH GRANT OPTION;", {"grant 2-2"}, {}, {}, {}, {"grant_revoke"}},
+        {D::Postgres, "REVOKE GRANT OPTION FOR SELECT ON t FROM u;", {"revoke 2-2"}, {}, {}, {}, {"grant_revoke"}},
+        {D::Postgres, "DECLARE c CURSOR FOR SELECT 1;", {"unknown 2-2"}, {}, {}, {}, {}},
+        {D::Sparksql, "CACHE TABLE c SELECT * FROM t;", {"unknown 2-2"}, {}, {}, {}, {}},
         // Where ";" is optional the DELETE is a statement of its own; a
         // control statement keeps its statement.
         {D::Tsql, "CREATE TABLE x (a int) DELETE FROM u;", {"create_table 2-2", "delete 2-2"}, {}, {"u", "x"}, {},
@@ -282,6 +298,37 @@ TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
         {D::Postgres, "SELECT a COLLATE s.english FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
         {D::Postgres, "UPDATE t SET v = 1 WHERE a = 1 RETURNING OLD.v;", {"update 2-2"}, {}, {"t"}, {}, {}},
         {D::Postgres, "SELECT * FROM ROWS FROM (f(5), g(10)) AS x(a, b);", {"select 2-2"}, {}, {}, {}, {}},
+        // Any type name, with or without modifiers, before a string is a
+        // typed literal.
+        {D::Postgres, "SELECT widget '(0,0,3)', timestamp(2) without time zone 'now', char(20) 'x', interval(0) '1';",
+         {"select 2-2"}, {}, {}, {}, {}},
+        {D::Postgres, "SELECT * FROM d WHERE f BETWEEN SYMMETRIC 1 AND 2 ORDER BY minus;", {"select 2-2"}, {}, {},
+         {"d"}, {}},
+        {D::Postgres, "SELECT a FROM t GROUP BY DISTINCT ROLLUP (a, b), ROLLUP (a, c);", {"select 2-2"}, {}, {}, {"t"},
+         {}},
+        {D::Postgres, "SELECT COLLATION FOR ('foo'), 'foo' IS NOT NFC NORMALIZED, set('t');", {"select 2-2"}, {}, {},
+         {}, {}},
+        {D::Postgres, "CREATE TABLE f (a int, b int, FOREIGN KEY (a, b) REFERENCES p ON DELETE SET DEFAULT (a, b));",
+         {"create_table 2-2"}, {}, {"f"}, {"p"}, {}},
+        {D::Postgres, "SELECT 'x' = any((SELECT a FROM s)::text[]) FROM t;", {"select 2-2"}, {}, {}, {"s", "t"}, {}},
+        {D::Postgres, "SELECT * FROM r WHERE b IN ((SELECT 1), (SELECT 2)) AND c = cast((SELECT 1) AS int);",
+         {"select 2-2"}, {}, {}, {"r"}, {}},
+        {D::Postgres, "SELECT sum(a) OVER (ROWS BETWEEN unbounded.x PRECEDING AND CURRENT ROW) FROM t;", {"select 2-2"},
+         {}, {}, {"t"}, {}},
+        {D::Postgres, "SELECT interval '1' minute to second(2), f::INTERVAL DAY TO MINUTE AS m FROM t;",
+         {"select 2-2"}, {}, {}, {"t"}, {}},
+        // A rule's actions in brackets are one statement with it, its ";"
+        // inside; each action is read as its kind.
+        {D::Postgres, "CREATE RULE r AS ON INSERT TO c DO INSTEAD (DELETE FROM a; UPDATE b SET x = 1 WHERE y = 2);",
+         {"create_other 2-2"}, {}, {"a", "b"}, {}, {"delete_without_where"}},
+        // COPY … FROM STDOUT and \copy … from stdin read the rows after them.
+        {D::Postgres, "COPY t FROM STDOUT;\n1\tbaz\n\\.\nDELETE FROM u;", {"unknown 2-2", "delete 5-5"}, {},
+         {"t", "u"}, {}, {"delete_without_where"}},
+        {D::Postgres, "\\copy t from stdin\n'New York'\tnew <-> york\n\\.\nDELETE FROM u;", {"delete 5-5"}, {},
+         {"u"}, {}, {"delete_without_where"}},
+        // A run of operator characters is one operator, less a "+" or "-"
+        // at its end unless it holds one of ~!@#%^&|`?.
+        {D::Postgres, "SELECT !=- 10, row(1, 2)::t *< row(1, 3)::t, a >=-1 FROM t;", {"select 2-2"}, {}, {}, {"t"}, {}},
         {D::Postgres, "SELECT 1 /* a /* b */ */ x;\nSELECT 1 /* a /* b", {"select 2-2", "select 3-3"},
          {"sql.unparsable",
           "sql.unclosed_comment: comment opened on line 3 is never closed; the rest of the file is unparsable"},
