@@ -84,6 +84,32 @@ powershell-nested-scriptblock|powershell|ps1|$f = |{ |1| }|\n
 ruby-nested-lambda|ruby|rb|f = |-> { |1| }|\n
 ruby-nested-block|ruby|rb||a.each do \x7cx\x7c\n|1\n|end\n|
 powershell-nested-parens|powershell|ps1|$x = |(|1|)|\n
+c-nested-if|c|c|int f(int a) {\n|if (a) {\n|a++;\n|}\n|}\n
+c-nested-parens|c|c|int a = |(|1|)|;\n
+go-nested-if|go|go|package p\nfunc f(a bool) {\n|if a {\n|f(a)\n|}\n|}\n
+go-nested-parens|go|go|package p\nvar a = |(|1|)|\n
+powershell-nested-if|powershell|ps1||if ($a) {\n|$a\n|}\n|
+python-nested-brackets|python|py|a = |[|1|]|\n
+python-nested-parens|python|py|a = |(|1|)|\n
+rust-nested-if|rust|rs|fn f() {\n|if a {\n|f();\n|}\n|}\n
+rust-nested-parens|rust|rs|fn main() { let a = |(|1|)|; }\n
+js-nested-if|javascript|js||if (a) {\n|a++;\n|}\n|
+js-nested-parens|javascript|js|a = |(|1|)|;\n
+ts-nested-if|typescript|ts||if (a) {\n|a++;\n|}\n|
+ts-nested-parens|typescript|ts|a = |(|1|)|;\n
+php-nested-if|php|php|<?php\n|if ($a) {\n|$a++;\n|}\n|
+php-nested-parens|php|php|<?php\n$a = |(|1|)|;\n
+ruby-nested-if|ruby|rb||if a\n|1\n|end\n|
+ruby-nested-parens|ruby|rb|a = |(|1|)|\n
+sql-nested-parens|sql|sql|SELECT |(|1|)|;\n
+sql-nested-subquery|sql|sql|SELECT * FROM |(SELECT * FROM |t| ) AS s|;\n
+java-nested-if|java|java|class A { void f() {\n|if (a) {\n|g();\n|}\n|} }\n
+java-nested-parens|java|java|class A { int a = |(|1|)|; }\n
+kotlin-nested-if|kotlin|kt|fun f() {\n|if (a) {\n|g()\n|}\n|}\n
+kotlin-nested-parens|kotlin|kt|val a = |(|1|)|\n
+markdown-nested-quote|markdown|md||>| a\n||
+markdown-nested-list|markdown|md||- |a\n||
+markdown-nested-brackets|markdown|md||[|a|](u)|\n
 kotlin-raw-string|kotlin|kt|val s = """\n|a ${b} $c\n
 kotlin-flat-list|kotlin|kt|val a = listOf(|1,|1||)\n'
 # Valid flat data, at DATA_SIZES: array literals, operator chains and a
@@ -143,7 +169,7 @@ open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head
         outcome=${outcome:-measured}
       fi
       steps=- share=-
-      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql ]]; then
+      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql && $language != markdown ]]; then
         echo "$file" >"$work/list"
         read -r _ steps _ share _ < <("$frontends" steps "$language" "$work/list")
       fi

@@ -1,6 +1,7 @@
 #include "core/large_stack.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -20,13 +21,27 @@ namespace {
 // per task maps and unmaps its stack every time, and each unmapping stops
 // every core the process runs on to flush its address translations.
 class StackThread {
+    // Room for a new arena: jemalloc's first growth (2 MiB, aligned) and its
+    // own records, with a margin.
+    static constexpr std::size_t kHeadroomBytes = std::size_t{8} << 20;
+
 public:
     explicit StackThread(std::size_t stack_bytes) : stack_bytes_(stack_bytes) {
         pthread_attr_t attr;
         if (pthread_attr_init(&attr) != 0) return;
+        // jemalloc gives a new thread its own arena at its first allocation
+        // and crashes when the address space for it has run out (as under a
+        // tight `ulimit -v`, once this stack is mapped): room for it is kept
+        // here and handed back by the thread just before that allocation.
+        headroom_ = mmap(nullptr, kHeadroomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (headroom_ == MAP_FAILED) {
+            pthread_attr_destroy(&attr);
+            return;
+        }
         started_ = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
                    pthread_create(&thread_, &attr, &StackThread::main, this) == 0;
         pthread_attr_destroy(&attr);
+        if (!started_) munmap(headroom_, kHeadroomBytes);
     }
 
     ~StackThread() {
@@ -64,8 +79,9 @@ private:
     void loop() {
         // jemalloc sets up a thread's allocator state, and the look-up of its
         // running totals, on first use, and crashes when memory has run out
-        // by then: use both at the start, while memory is still free (see
-        // prepare_large_stack).
+        // by then: use both at the start, in the room kept for them (see the
+        // constructor and prepare_large_stack).
+        munmap(headroom_, kHeadroomBytes);
         std::free(std::malloc(1));
         (void)memory::thread_holdings();
         memory::grow_heap_in_huge_pages();
@@ -96,6 +112,7 @@ private:
     const std::function<void()>* task_ = nullptr;
     std::exception_ptr error_;
     bool quit_ = false;
+    void* headroom_ = MAP_FAILED;
 };
 
 }  // namespace
