@@ -3,8 +3,9 @@
 # every start of a token that never ends, or keep the error recovery busy,
 # for every tree-sitter language, at 100 KB, 300 KB and 1 MB; strings nested
 # in the interpolations of each other and closures nested in each other in
-# every language that has them, Ruby blocks and PowerShell parentheses
-# nested in each other, and C function heads split by #ifdef … #else …
+# every language that has them, blocks (`if` in one another) and brackets
+# nested in each other in every language, and C function heads split by
+# #ifdef … #else …
 # #endif, each branch opening the one body (which the C retry blanks in
 # every unit), at the same sizes; and flat valid data (array literals, long
 # operator and call chains in every language, many decorators) at 1 MB,
@@ -18,8 +19,11 @@
 # linearly with the size where the work does, and a parse whose work grows
 # faster (a rereading lexer) is stopped at about the same cost whatever the
 # size. Nested Ruby blocks end in one fatal "nesting too deep" at every
-# size, at the cost of the parse alone; PowerShell parentheses nested more
-# than about 110,000 deep (300 KB and up) are stopped by the step limit.
+# size, at the cost of the parse alone, and so do Ruby conditionals and
+# brackets nested past prism's limit; Java, Kotlin and SQL stop at their
+# stated depths (one fatal, one SQL parse error); every tree-sitter language
+# and Markdown measure valid nesting at every size (the step limit grows by
+# two steps for every level of brackets passed cleanly).
 # Operator chains are measured to 10 MB in every language; the Java chain
 # takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
 # Kotlin families (a raw string left open before a run of templates, and
