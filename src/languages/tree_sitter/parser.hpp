@@ -53,8 +53,9 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // level in 2 bytes (PowerShell script blocks in one another; Go calls 2.6 in
 // 3 bytes), so it is measured at any depth; allowing every byte as much would
 // let broken code whose error shows late (a Rust string continued after a
-// backslash, line after line) work four times as long before it is stopped. From the first error on, a parse may take no more than the
-// limit above past the steps it had taken before it: broken code is held to
+// backslash, line after line) work four times as long before it is stopped.
+// From the first error on, a parse may take no more than the limit above
+// past the steps it had taken before it: broken code is held to
 // that limit as if it did not grow, however cheap its steps (a Python string
 // continued after a backslash, line after line, takes some 0.3 steps a byte,
 // at 20 µs a step, and its error shows only in the finished tree).
