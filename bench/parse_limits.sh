@@ -3,8 +3,9 @@
 # every start of a token that never ends, or keep the error recovery busy,
 # for every tree-sitter language, at 100 KB, 300 KB and 1 MB; strings nested
 # in the interpolations of each other and closures nested in each other in
-# every language that has them, Ruby blocks and PowerShell parentheses
-# nested in each other, and C function heads split by #ifdef … #else …
+# every language that has them, blocks (`if` in one another) and brackets
+# nested in each other in every language, and C function heads split by
+# #ifdef … #else …
 # #endif, each branch opening the one body (which the C retry blanks in
 # every unit), and C heads with an attribute macro between the type and the
 # name (an error at every unit, which leaves the first parse only the floor's
@@ -21,8 +22,11 @@
 # linearly with the size where the work does, and a parse whose work grows
 # faster (a rereading lexer) is stopped at about the same cost whatever the
 # size. Nested Ruby blocks end in one fatal "nesting too deep" at every
-# size, at the cost of the parse alone; PowerShell parentheses nested more
-# than about 110,000 deep (300 KB and up) are stopped by the step limit.
+# size, at the cost of the parse alone, and so do Ruby conditionals and
+# brackets nested past prism's limit; Java, Kotlin and SQL stop at their
+# stated depths (one fatal, one SQL parse error); every tree-sitter language
+# and Markdown measure valid nesting at every size (the step limit grows by
+# two steps for every level of brackets passed cleanly).
 # Operator chains are measured to 10 MB in every language; the Java chain
 # takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
 # Kotlin families (a raw string left open before a run of templates, and
@@ -88,6 +92,32 @@ powershell-nested-scriptblock|powershell|ps1|$f = |{ |1| }|\n
 ruby-nested-lambda|ruby|rb|f = |-> { |1| }|\n
 ruby-nested-block|ruby|rb||a.each do \x7cx\x7c\n|1\n|end\n|
 powershell-nested-parens|powershell|ps1|$x = |(|1|)|\n
+c-nested-if|c|c|int f(int a) {\n|if (a) {\n|a++;\n|}\n|}\n
+c-nested-parens|c|c|int a = |(|1|)|;\n
+go-nested-if|go|go|package p\nfunc f(a bool) {\n|if a {\n|f(a)\n|}\n|}\n
+go-nested-parens|go|go|package p\nvar a = |(|1|)|\n
+powershell-nested-if|powershell|ps1||if ($a) {\n|$a\n|}\n|
+python-nested-brackets|python|py|a = |[|1|]|\n
+python-nested-parens|python|py|a = |(|1|)|\n
+rust-nested-if|rust|rs|fn f() {\n|if a {\n|f();\n|}\n|}\n
+rust-nested-parens|rust|rs|fn main() { let a = |(|1|)|; }\n
+js-nested-if|javascript|js||if (a) {\n|a++;\n|}\n|
+js-nested-parens|javascript|js|a = |(|1|)|;\n
+ts-nested-if|typescript|ts||if (a) {\n|a++;\n|}\n|
+ts-nested-parens|typescript|ts|a = |(|1|)|;\n
+php-nested-if|php|php|<?php\n|if ($a) {\n|$a++;\n|}\n|
+php-nested-parens|php|php|<?php\n$a = |(|1|)|;\n
+ruby-nested-if|ruby|rb||if a\n|1\n|end\n|
+ruby-nested-parens|ruby|rb|a = |(|1|)|\n
+sql-nested-parens|sql|sql|SELECT |(|1|)|;\n
+sql-nested-subquery|sql|sql|SELECT * FROM |(SELECT * FROM |t| ) AS s|;\n
+java-nested-if|java|java|class A { void f() {\n|if (a) {\n|g();\n|}\n|} }\n
+java-nested-parens|java|java|class A { int a = |(|1|)|; }\n
+kotlin-nested-if|kotlin|kt|fun f() {\n|if (a) {\n|g()\n|}\n|}\n
+kotlin-nested-parens|kotlin|kt|val a = |(|1|)|\n
+markdown-nested-quote|markdown|md||>| a\n||
+markdown-nested-list|markdown|md||- |a\n||
+markdown-nested-brackets|markdown|md||[|a|](u)|\n
 kotlin-raw-string|kotlin|kt|val s = """\n|a ${b} $c\n
 kotlin-flat-list|kotlin|kt|val a = listOf(|1,|1||)\n'
 # Valid flat data, at DATA_SIZES: array literals, operator chains and a
@@ -147,7 +177,7 @@ open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head
         outcome=${outcome:-measured}
       fi
       steps=- share=-
-      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql ]]; then
+      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql && $language != markdown ]]; then
         echo "$file" >"$work/list"
         read -r _ steps _ share _ < <("$frontends" steps "$language" "$work/list")
       fi

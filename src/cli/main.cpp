@@ -21,6 +21,17 @@
 
 namespace {
 
+// The out-of-memory record, written even when no memory is left for the
+// logger (the memory a failed parse holds is not always given back).
+void report_out_of_memory() noexcept {
+    try {
+        zarnu_engine::log::error("zarnu::commands", "out of memory");
+    } catch (...) {
+        static constexpr char kRecord[] = "[ERROR zarnu::commands] out of memory\n";
+        std::fwrite(kRecord, 1, sizeof kRecord - 1, stderr);
+    }
+}
+
 // An allocation failure that nothing caught (an exception that left a
 // thread, or met a function that may not throw) still ends as running out
 // of memory: the error record and status 1, not an abort.
@@ -35,12 +46,7 @@ namespace {
         }
     }
     if (!out_of_memory) std::abort();
-    try {
-        zarnu_engine::log::error("zarnu::commands", "out of memory");
-    } catch (...) {
-        static constexpr char kRecord[] = "[ERROR zarnu::commands] out of memory\n";
-        std::fwrite(kRecord, 1, sizeof kRecord - 1, stderr);
-    }
+    report_out_of_memory();
     std::fflush(stdout);
     std::_Exit(1);
 }
@@ -88,6 +94,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         return run(std::move(*cli.command));
+    } catch (const std::bad_alloc&) {
+        // Left a command's own report of it, which itself ran out of memory.
+        report_out_of_memory();
+        return 1;
     } catch (const std::exception& e) {
         zarnu_engine::log::error("zarnu::commands", "{}", e.what());
         return 1;

@@ -1,12 +1,14 @@
 #include "core/large_stack.hpp"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "core/heap_growth.hpp"
 #include "core/memory_budget.hpp"
@@ -22,11 +24,7 @@ namespace {
 class StackThread {
 public:
     explicit StackThread(std::size_t stack_bytes) : stack_bytes_(stack_bytes) {
-        pthread_attr_t attr;
-        if (pthread_attr_init(&attr) != 0) return;
-        started_ = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
-                   pthread_create(&thread_, &attr, &StackThread::main, this) == 0;
-        pthread_attr_destroy(&attr);
+        started_ = start_thread(&thread_, stack_bytes, false, &StackThread::main, this);
     }
 
     ~StackThread() {
@@ -64,8 +62,8 @@ private:
     void loop() {
         // jemalloc sets up a thread's allocator state, and the look-up of its
         // running totals, on first use, and crashes when memory has run out
-        // by then: use both at the start, while memory is still free (see
-        // prepare_large_stack).
+        // by then: use both at the start, in the room kept for them (see
+        // start_thread and prepare_large_stack).
         std::free(std::malloc(1));
         (void)memory::thread_holdings();
         memory::grow_heap_in_huge_pages();
@@ -98,7 +96,45 @@ private:
     bool quit_ = false;
 };
 
+// Room for a new thread's arena: jemalloc's first growth (2 MiB, aligned)
+// and its own records, with a margin.
+constexpr std::size_t kArenaRoomBytes = std::size_t{8} << 20;
+
+struct Start {
+    void* (*main)(void*);
+    void* arg;
+    void* room;
+};
+
+// The new thread's first steps: the room goes back just before the
+// allocator's first call (freeing the start record).
+void* start_in_room(void* record) {
+    const Start start = *static_cast<Start*>(record);
+    munmap(start.room, kArenaRoomBytes);
+    delete static_cast<Start*>(record);
+    return start.main(start.arg);
+}
+
 }  // namespace
+
+bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg) {
+    void* room = mmap(nullptr, kArenaRoomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    auto* start = new (std::nothrow) Start{main, arg, room};
+    pthread_attr_t attr;
+    bool started = start != nullptr && pthread_attr_init(&attr) == 0;
+    if (started) {
+        started = pthread_attr_setstacksize(&attr, stack_bytes) == 0 &&
+                  (!detached || pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0) &&
+                  pthread_create(id, &attr, &start_in_room, start) == 0;
+        pthread_attr_destroy(&attr);
+    }
+    if (!started) {
+        munmap(room, kArenaRoomBytes);
+        delete start;
+    }
+    return started;
+}
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 // Work that may recurse deeper than a thread's default stack allows.
+#include <pthread.h>
+
 #include <cstddef>
 #include <functional>
 
@@ -15,5 +17,13 @@ bool run_on_large_stack(std::size_t stack_bytes, const std::function<void()>& ta
 // Starts the calling thread's helper for run_on_large_stack now, so that it
 // sets itself up before the caller fills memory; false when it cannot start.
 bool prepare_large_stack(std::size_t stack_bytes);
+
+// Starts a thread running `main(arg)` with a stack of `stack_bytes`
+// (detached when asked), as pthread_create does, with room kept for the
+// allocator's state of the new thread: jemalloc gives a thread its own arena
+// at its first allocation and crashes when the address space for it has run
+// out, as under a tight `ulimit -v` once the stack is mapped. False, with
+// nothing started, when the thread or that room cannot be had.
+bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg);
 
 }  // namespace zarnu_core

@@ -199,6 +199,7 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
         const char* file;
         std::string text;
         std::size_t kib;
+        bool names_the_file = true;
     };
     const std::vector<Case> cases = {
         // Its syntax tree alone needs about 180 MB.
@@ -208,6 +209,19 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
         {"chain.js", "a" + zarnu_test::repeat(".b()", 300'000) + ";\n", 500'000},
         // The Ruby parser's memory gets half the address space.
         {"large.rb", zarnu_test::repeat("def f(a)\n  a + 1\nend\n", 100'000), 300'000},
+        // Under a tighter limit the parse fails holding its memory, so the
+        // report of the file's name may run out too; the record is still
+        // one of running out of memory.
+        {"short.js", "a" + zarnu_test::repeat(".b()", 200'000) + ";\n", 150'000, false},
+        {"chain.go", "package p\nvar a = a" + zarnu_test::repeat("+a", 300'000) + "\n", 150'000, false},
+        {"chain.ps1", "$a = $a" + zarnu_test::repeat("+$a", 200'000) + "\n", 150'000, false},
+        {"chain.py", "a = a" + zarnu_test::repeat("+a", 300'000) + "\n", 150'000, false},
+        {"chain.rs", "fn f() { a" + zarnu_test::repeat("+a", 300'000) + "; }\n", 150'000, false},
+        {"chain.php", "<?php\n$a = $a" + zarnu_test::repeat("+$a", 200'000) + ";\n", 150'000, false},
+        {"chain.sql", zarnu_test::repeat("SELECT a+a FROM t;\n", 30'000), 150'000, false},
+        {"chain.java", "class A { int f() { return a" + zarnu_test::repeat("+a", 200'000) + "; } }\n", 150'000,
+         false},
+        {"chain.kt", "val a = a" + zarnu_test::repeat("+a", 200'000) + "\n", 150'000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -217,10 +231,12 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
         const RunResult r = zarnu_test::run_zarnu_in_memory(c.kib, {"metrics", c.file}, options);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find(std::string("ERROR zarnu::commands] out of memory while analysing `") + c.file + "`"),
-                  std::string::npos)
-            << r.err;
+        const std::string record = c.names_the_file
+                                       ? std::string("ERROR zarnu::commands] out of memory while analysing `") + c.file + "`"
+                                       : std::string("ERROR zarnu::commands] out of memory");
+        EXPECT_NE(r.err.find(record), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos) << r.err;
     }
 }
 

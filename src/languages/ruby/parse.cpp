@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/heap_growth.hpp"
+#include "core/large_stack.hpp"
 #include "core/memory_budget.hpp"
 #include "languages/ruby/prism_host.h"
 
@@ -61,14 +62,8 @@ public:
 private:
     static ParseThread* start() {
         auto* thread = new ParseThread();
-        pthread_attr_t attr;
-        if (pthread_attr_init(&attr) != 0) return nullptr;
         pthread_t id;
-        const bool started = pthread_attr_setstacksize(&attr, parse_stack_bytes()) == 0 &&
-                             pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
-                             pthread_create(&id, &attr, &ParseThread::main, thread) == 0;
-        pthread_attr_destroy(&attr);
-        if (!started) {
+        if (!zarnu_core::start_thread(&id, parse_stack_bytes(), true, &ParseThread::main, thread)) {
             delete thread;
             return nullptr;
         }

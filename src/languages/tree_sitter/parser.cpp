@@ -104,6 +104,9 @@ struct Watch {
     // At most the steps taken before `passed` reached each multiple of
     // kStepLogBytes: a thousand numbers a megabyte.
     std::vector<std::uint64_t> steps_log = {};
+    // The deepest bracket nesting of the text before each multiple of
+    // kStepLogBytes (see bracket_depths); empty when the limit is fixed.
+    std::vector<std::uint32_t> depth_log = {};
     std::uint64_t limit_hit = 0;  // the limit in force when the steps ran out
     bool out_of_steps = false;
 };
@@ -116,10 +119,43 @@ std::uint64_t steps_of(const Watch& watch) noexcept {
            watch.read / kReadBytesPerStep;
 }
 
+// For each multiple i of kStepLogBytes up to the text's end, the deepest the
+// text's brackets nest before offset i * kStepLogBytes. Brackets are counted
+// wherever they stand and a stray closing one takes no level below zero: the
+// count only lets clean nesting take the work it needs, which is bounded by
+// the text's bytes whatever it counts.
+std::vector<std::uint32_t> bracket_depths(std::string_view text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size() / kStepLogBytes + 1);
+    std::uint32_t depth = 0, deepest = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i % kStepLogBytes == 0) out.push_back(deepest);
+        switch (text[i]) {
+            case '(':
+            case '[':
+            case '{': deepest = std::max(deepest, ++depth); break;
+            case ')':
+            case ']':
+            case '}': depth -= depth > 0 ? 1 : 0; break;
+            default: break;
+        }
+    }
+    out.push_back(deepest);
+    return out;
+}
+
+// The deepest bracket nesting before offset `passed`, at most a block of
+// kStepLogBytes short.
+std::uint64_t depth_before(const Watch& watch) noexcept {
+    if (watch.depth_log.empty()) return 0;
+    return watch.depth_log[std::min<std::size_t>(watch.passed / kStepLogBytes, watch.depth_log.size() - 1)];
+}
+
 // The steps a parse may take by now: see parse_step_limit.
 std::uint64_t limit_of(const Watch& watch) noexcept {
     if (!watch.grows) return watch.step_limit;
-    const std::uint64_t limit = std::max(watch.step_limit, watch.passed / kPassedBytesPerStep);
+    const std::uint64_t limit =
+        std::max(watch.step_limit, watch.passed / kPassedBytesPerStep + kStepsPerBracketLevel * depth_before(watch));
     if (!watch.steps_at_error) return limit;
     const std::uint64_t after_error = *watch.steps_at_error > std::numeric_limits<std::uint64_t>::max() - watch.step_limit
                                           ? std::numeric_limits<std::uint64_t>::max()
@@ -218,6 +254,7 @@ zarnu_core::Result<Parsed, TreeSitterError> parse_text(const TSLanguage* languag
     Watch watch{text.substr(0, limits.read_end), memory::ParseBudget(limits.memory), step_limit,
                 Deadline{std::chrono::steady_clock::now() + wall}};
     watch.grows = !limits.steps.has_value() || limits.steps_grow;
+    if (watch.grows) watch.depth_log = bracket_depths(watch.text);
     TSInput input{};
     input.payload = &watch;
     input.read = read_text;

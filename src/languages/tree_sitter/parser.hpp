@@ -42,13 +42,20 @@ inline constexpr std::size_t kMaxSyntaxDiagnostics = 16;
 // gives a file the same result on any machine, however busy.
 //
 // When more, a parse may also take one step for every 2 bytes it has passed
-// cleanly: the furthest offset of its progress reports before the runtime
-// reports an error, and once its tree is finished, the whole text if the tree
-// has no error, else no more than the start of its first. Valid flat data
-// (array literals, long operator chains) takes a step for every 2.5 to 5
-// bytes, so it is measured at any size, and stays measured with an error
-// late in it. From the first error on, a parse may take no more than the
-// limit above past the steps it had taken before it: broken code is held to
+// cleanly, and 2 more for every level of brackets opened in those bytes (the
+// deepest the text reaches in them, counting every round, square and curly
+// bracket, in strings and comments too): the furthest offset of its progress
+// reports before the runtime reports an error, and once its tree is finished,
+// the whole text if the tree has no error, else no more than the start of its
+// first. Valid flat data (array literals, long operator chains) takes a step
+// for every 2.5 to 5 bytes, so it is measured at any size, and stays measured
+// with an error late in it. Valid nesting takes more, up to some 2.3 steps a
+// level in 2 bytes (PowerShell script blocks in one another; Go calls 2.6 in
+// 3 bytes), so it is measured at any depth; allowing every byte as much would
+// let broken code whose error shows late (a Rust string continued after a
+// backslash, line after line) work four times as long before it is stopped.
+// From the first error on, a parse may take no more than the limit above
+// past the steps it had taken before it: broken code is held to
 // that limit as if it did not grow, however cheap its steps (a Python string
 // continued after a backslash, line after line, takes some 0.3 steps a byte,
 // at 20 µs a step, and its error shows only in the finished tree).
@@ -57,6 +64,7 @@ inline constexpr std::uint64_t kReadBytesPerStep = 1024;
 inline constexpr std::uint64_t kBaseSteps = 200'000;
 inline constexpr std::uint64_t kBytesPerExtraStep = 5;
 inline constexpr std::uint64_t kPassedBytesPerStep = 2;
+inline constexpr std::uint64_t kStepsPerBracketLevel = 2;
 // The lexer is handed the text this many bytes at a time, so that whatever
 // it reads, again and again included, passes through the count.
 inline constexpr std::uint32_t kReadChunk = 1024;
@@ -68,7 +76,8 @@ std::uint64_t parse_step_limit(std::size_t bytes) noexcept;
 std::chrono::microseconds parse_wall_guard(std::size_t bytes) noexcept;
 
 // What one parse may spend: steps (by default the text's parse_step_limit,
-// or one for every kPassedBytesPerStep bytes passed cleanly when that is
+// or one for every kPassedBytesPerStep bytes passed cleanly and
+// kStepsPerBracketLevel for every level of brackets in them when that is
 // more; a number given here is the limit whatever the bytes passed),
 // wall-clock time (by default its parse_wall_guard) and bytes the runtime
 // allocates.

@@ -302,6 +302,39 @@ TEST(TreeSitterParser, NestedStringsTakeStepsLinearInTheirDepth) {
     }
 }
 
+// Valid nesting takes more steps a byte than flat data, up to about 1.1 in
+// the dearest shapes, past the one step for every 2 bytes that the limit
+// grows by, and is measured at any depth: the limit grows by 2 steps more for
+// every level of brackets passed cleanly. Each text here takes several times
+// the floor.
+TEST(TreeSitterParser, ValidNestingIsMeasuredAtAnyDepth) {
+    struct Case {
+        const char* what;
+        const TSLanguage* language;
+        std::string_view head, open, inner, close, tail;
+    };
+    const Case cases[] = {
+        {"PowerShell parentheses", tree_sitter_powershell(), "$x = ", "(", "1", ")", "\n"},
+        {"PowerShell script blocks", tree_sitter_powershell(), "$x = ", "{", "1", "}", "\n"},
+        {"PowerShell hash tables", tree_sitter_powershell(), "$x = ", "@{a=", "1", "}", "\n"},
+        {"Go calls", tree_sitter_go(), "package p\nvar a = ", "f(", "1", ")", "\n"},
+        {"Go index expressions", tree_sitter_go(), "package p\nvar a = ", "a[", "1", "]", "\n"},
+    };
+    constexpr std::uint64_t kFloor = 1'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text(c.head);
+        for (int i = 0; i < 6'000; ++i) text += c.open;
+        text += c.inner;
+        for (int i = 0; i < 6'000; ++i) text += c.close;
+        text += c.tail;
+        auto parsed = TreeSitterParser::create(c.language, text, {.steps = kFloor, .steps_grow = true});
+        ASSERT_TRUE(parsed.ok()) << parsed.error().to_string();
+        EXPECT_FALSE(ts_node_has_error(parsed.value().root()));
+        EXPECT_GT(parsed.value().steps(), text.size() / 2);
+    }
+}
+
 // With the default limits, a megabyte of array takes more than the floor of
 // 200,000 steps and is measured.
 TEST(TreeSitterParser, AMegabyteOfArrayIsMeasured) {
