@@ -694,6 +694,17 @@ TEST(KotlinAnalyzer, CurrentSyntaxAndRunOnExpressions) {
          "ANTLR error node at line 2",
          {"f 1", "g 1", "h 1"}},
         {"fun f() {\n    val x = R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
+        // Context parameters of function types name types only.
+        {"val f: context(A) () -> Unit = {}\nfun g(h: context(A, B) String.() -> Int) = 1\n"
+         "val k: suspend context(A) () -> Unit = {}\n",
+         "",
+         {"? 1", "g 1", "? 1"}},
+        {"val f: context(a: A) () -> Unit = {}\nfun g() = 1\n", "ANTLR error node at line 1", {"? 1", "g 1"}},
+        // A guard stands only on a branch of one condition, as the compiler
+        // has it.
+        {"fun f(x: Any, y: Boolean) = when (x) {\n    is String, is Int if y -> 1\n    else -> 0\n}\nfun g() = 1\n",
+         "ANTLR error node at line 2",
+         {"f 3", "g 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

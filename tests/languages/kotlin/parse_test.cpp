@@ -159,11 +159,11 @@ TEST(KotlinParse, InvokingStates) {
     };
     const Case cases[] = {
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nclass C\n", false, KotlinParser::RuleKotlinFile,
-         {390, 399, 405, 406, 407}},
+         {392, 401, 407, 408, 409}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
-         {415, 424, 430, 431, 432, 433}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2494, 2497}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2498}},
+         {417, 426, 432, 433, 434, 435}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2496, 2499}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
