@@ -100,8 +100,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // The lexer is done; tokens read their text from the source bytes.
     if (auto* chars = dynamic_cast<SourceCharStream*>(lexer.getInputStream())) chars->release_code_points();
     if (limits.retype_tokens) limits.retype_tokens(tokens.getTokens());
-    // Closing brackets the file lacks, put where the tokens show them, and
-    // the tokens their reports name.
+    // Brackets the file lacks, put where the tokens show them, and the
+    // tokens their reports name.
     std::vector<std::pair<const antlr4::Token*, const antlr4::Token*>> put_named;
     if (auto* stream = dynamic_cast<ParseTokens*>(&tokens); stream != nullptr && limits.missing_brackets) {
         const std::vector<MissingBracket> missing = limits.missing_brackets(TokenView::of(tokens));

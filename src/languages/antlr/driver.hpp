@@ -16,7 +16,7 @@
 
 namespace zarnu_antlr {
 
-// A closing bracket a file lacks, as the tokens show (ParseLimits::
+// A bracket a file lacks, as the tokens show (ParseLimits::
 // missing_brackets): its type, the index of the token it goes before and
 // of the token its report names.
 struct MissingBracket {
@@ -120,7 +120,7 @@ struct ParseLimits {
     // them, before anything else reads them.
     std::function<void(const std::vector<antlr4::Token*>&)> retype_tokens;
     // Finds, after retype_tokens and before anything else reads the tokens,
-    // the closing brackets the file lacks where the tokens tell their place
+    // the brackets the file lacks where the tokens tell their place
     // (ascending by `before`). Each is put there: the parse reads it as an
     // error node, and it is reported as missing, naming its `named` token.
     std::function<std::vector<MissingBracket>(TokenView)> missing_brackets;
