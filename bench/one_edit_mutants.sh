@@ -4,7 +4,8 @@
 # bench/kotlin_corpus.sh fetches them) and of the JDK's java.base, and over
 # large Kotlin files with stray parentheses. Each mutant deletes one bracket
 # or inserts a stray one outside comments and literals, so its brackets no
-# longer balance and it is certainly invalid. Printed per language: mutants
+# longer balance, or deletes one double quote of a one-line string literal,
+# so a string is left open; either way it is certainly invalid. Printed per language: mutants
 # that end in a fatal parse failure instead of metrics, those that pass as
 # valid (exit status 0 and no diagnostic), and the slowest mutant's CPU time
 # against its valid file's (with the largest such ratio of any mutant, and
@@ -57,7 +58,7 @@ java_corpus="$work/java.base"
 
 # Writes the mutants of one corpus into $work/<lang>/<n>/<name> next to the
 # valid file, $work/<lang>/<n>/valid/<name>, and the edited line (an edit
-# of one bracket keeps every line where it was) into $work/<lang>/<n>/line.
+# of one character keeps every line where it was) into $work/<lang>/<n>/line.
 make_mutants() {
     python3 - "$1" "$2" "$3" "$mutants" "$seed" <<'PY'
 import os, random, sys
@@ -66,8 +67,11 @@ files = sorted(os.path.join(d, f) for d, _, fs in os.walk(corpus) for f in fs if
 rng = random.Random(seed)
 
 def code_places(text):
-    """Offsets of characters outside comments, string and char literals."""
-    places, i, n = [], 0, len(text)
+    """Offsets of characters outside comments, string and char literals, and
+    of the double quotes of one-line strings that hold no other double quote
+    or template (so deleting one leaves that string open: never `"\""` or a
+    template's nested string)."""
+    places, quotes, i, n = [], [], 0, len(text)
     while i < n:
         c = text[i]
         if text.startswith("//", i):
@@ -83,22 +87,31 @@ def code_places(text):
             j = i + 1
             while j < n and text[j] != c and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
+            if c == '"' and j < n and text[j] == c and '"' not in text[i + 1:j] and "${" not in text[i + 1:j]:
+                quotes += [i, j]
             i = j + 1
         else:
             places.append(i)
             i += 1
-    return places
+    return places, quotes
 
 made = 0
 while made < count:
     path = rng.choice(files)
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         text = f.read()
-    places = code_places(text)
+    places, quotes = code_places(text)
     brackets = [p for p in places if text[p] in "(){}[]"]
     if not brackets:
         continue
-    if rng.random() < 0.5:
+    roll = rng.random()
+    if roll < 0.2:
+        if not quotes:
+            continue
+        p = rng.choice(quotes)
+        mutant = text[:p] + text[p + 1:]
+        kind = "quote"
+    elif roll < 0.6:
         p = rng.choice(brackets)
         mutant = text[:p] + text[p + 1:]
         kind = "deletion"
@@ -201,9 +214,10 @@ for n in sorted((x for x in os.listdir(root) if x.isdigit()), key=int):
         c[1] += found == len(outside)
         c[2] += len(outside)
         c[3] += found
-for k in ("all", "deletion", "insertion"):
+labels = {"all": "", "deletion": " (bracket deletions)", "insertion": " (bracket insertions)",
+          "quote": " (quote deletions)"}
+for k, label in labels.items():
     mutants, kept, functions, functions_kept = tally.get(k, [0, 0, 0, 0])
-    label = "" if k == "all" else " (bracket %ss)" % k
     print("  structure kept%s: %d of %d mutants (%.1f %%); functions outside the edit kept: %d of %d (%.1f %%)"
           % (label, kept, mutants, 100 * kept / max(mutants, 1), functions_kept, functions,
              100 * functions_kept / max(functions, 1)))

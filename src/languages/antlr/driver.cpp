@@ -6,6 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "CommonToken.h"
 #include "DefaultErrorStrategy.h"
 #include "core/large_stack.hpp"
 #include "core/memory_budget.hpp"
@@ -99,6 +100,34 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // The lexer is done; tokens read their text from the source bytes.
     if (auto* chars = dynamic_cast<SourceCharStream*>(lexer.getInputStream())) chars->release_code_points();
     if (limits.retype_tokens) limits.retype_tokens(tokens.getTokens());
+    // Brackets the file lacks, put where the tokens show them, and the
+    // tokens their reports name.
+    std::vector<std::pair<const antlr4::Token*, const antlr4::Token*>> put_named;
+    if (auto* stream = dynamic_cast<ParseTokens*>(&tokens); stream != nullptr && limits.missing_brackets) {
+        const std::vector<MissingBracket> missing = limits.missing_brackets(TokenView::of(tokens));
+        std::vector<std::pair<std::size_t, std::unique_ptr<antlr4::Token>>> put;
+        std::vector<const antlr4::Token*> put_tokens;
+        for (const MissingBracket& m : missing) {
+            const antlr4::Token* before = tokens.get(m.before);
+            const antlr4::Token* previous = m.before > 0 ? tokens.get(m.before - 1) : before;
+            const antlr4::Token* named = tokens.get(m.named);
+            antlr4::misc::IntervalSet one;
+            one.add(static_cast<ssize_t>(m.type));
+            // Empty, right after the token before it, but on the line of
+            // the token its report names, so that the error node and the
+            // report tell one line.
+            const std::size_t start = previous->getStopIndex() + 1;
+            put.emplace_back(m.before, lexer.getTokenFactory()->create(
+                                           {before->getTokenSource(), before->getInputStream()}, m.type,
+                                           "<missing " + expected_set_text(one, parser.getVocabulary()) + ">",
+                                           antlr4::Token::DEFAULT_CHANNEL, start, start - 1, named->getLine(),
+                                           named->getCharPositionInLine()));
+            put_tokens.push_back(put.back().second.get());
+            put_named.emplace_back(put.back().second.get(), named);
+        }
+        stream->put_before(std::move(put));
+        parser.set_put_tokens(std::move(put_tokens));
+    }
 
     ParseBudget& budget = parser.budget();
     budget = ParseBudget{};
@@ -335,6 +364,16 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     // No thread with that stack to be had is a lack of memory too.
     if (!zarnu_core::run_on_large_stack(limits.stack_bytes, task)) throw std::bad_alloc();
     if (!failure && !budget.stop_reason.empty()) failure = budget.stop_reason;
+    if (!failure) {
+        for (const auto& [put, named] : put_named) {
+            antlr4::misc::IntervalSet one;
+            one.add(static_cast<ssize_t>(put->getType()));
+            parser.notifyErrorListeners(const_cast<antlr4::Token*>(named),
+                                        "missing " + expected_set_text(one, parser.getVocabulary()) + " at " +
+                                            quoted_token(named),
+                                        nullptr);
+        }
+    }
     return failure;
 }
 

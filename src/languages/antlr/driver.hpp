@@ -16,6 +16,15 @@
 
 namespace zarnu_antlr {
 
+// A bracket a file lacks, as the tokens show (ParseLimits::
+// missing_brackets): its type, the index of the token it goes before and
+// of the token its report names.
+struct MissingBracket {
+    std::size_t type = 0;
+    std::size_t before = 0;
+    std::size_t named = 0;
+};
+
 struct ParseLimits {
     // Rule nesting the parse stack holds safely.
     std::size_t max_rule_depth = 4000;
@@ -110,6 +119,11 @@ struct ParseLimits {
     // Gives tokens the types the lexer cannot tell, from the tokens around
     // them, before anything else reads them.
     std::function<void(const std::vector<antlr4::Token*>&)> retype_tokens;
+    // Finds, after retype_tokens and before anything else reads the tokens,
+    // the brackets the file lacks where the tokens tell their place
+    // (ascending by `before`). Each is put there: the parse reads it as an
+    // error node, and it is reported as missing, naming its `named` token.
+    std::function<std::vector<MissingBracket>(TokenView)> missing_brackets;
 };
 
 // Runs `entry` (which enters the parser's entry rule) for one file:

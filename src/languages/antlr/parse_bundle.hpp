@@ -74,6 +74,34 @@ public:
         return true;
     }
     bool holds_inserted() const noexcept { return inserted_ != nullptr; }
+
+    // Puts each token of `put` (ascending by index, which is that of the
+    // token it goes before among those read) into the stream for good, for
+    // every later reader; the tokens after it move up. Called once every
+    // token is read and before the parse.
+    void put_before(std::vector<std::pair<std::size_t, std::unique_ptr<antlr4::Token>>> put) {
+        if (put.empty()) return;
+        std::vector<std::unique_ptr<antlr4::Token>> tokens;
+        std::vector<std::uint32_t> gap_ends;
+        tokens.reserve(_tokens.size() + put.size());
+        gap_ends.reserve(gap_ends_.empty() ? 0 : _tokens.size() + put.size());
+        auto next = put.begin();
+        for (std::size_t i = 0; i < _tokens.size(); ++i) {
+            for (; next != put.end() && next->first == i; ++next) {
+                // The text between the token before and this one is that
+                // before the token it goes before; none follows it.
+                if (!gap_ends_.empty()) gap_ends.push_back(gap_ends_[i]);
+                tokens.push_back(std::move(next->second));
+            }
+            if (!gap_ends_.empty()) gap_ends.push_back(gap_ends_[i]);
+            tokens.push_back(std::move(_tokens[i]));
+        }
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            if (antlr4::WritableToken* token = writable(*tokens[i])) token->setTokenIndex(i);
+        }
+        _tokens = std::move(tokens);
+        gap_ends_ = std::move(gap_ends);
+    }
     void clear_inserted() { inserted_ = nullptr; }
 
     antlr4::Token* LT(ssize_t k) override {

@@ -1,5 +1,6 @@
 #include "languages/antlr/parser_base.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <typeinfo>
 
@@ -84,6 +85,10 @@ antlr4::Token* ParserBase::consume() {
     }
     antlr4::Token* token = getCurrentToken();
     if (token->getType() != antlr4::Token::EOF) _input->consume();
+    if (!put_.empty() && std::find(put_.begin(), put_.end(), token) != put_.end()) {
+        _ctx->addChild(createErrorNode(token));
+        return token;
+    }
     _ctx->addChild(make_node<Leaf>(token));
     return token;
 }

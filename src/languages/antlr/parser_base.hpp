@@ -119,6 +119,11 @@ public:
     // The runtime's consume, building the smaller Leaf for a matched token.
     antlr4::Token* consume() override;
 
+    // Tokens put into the stream for ones the file lacks (see ParseLimits::
+    // missing_brackets), which the tree holds as error nodes, as it does
+    // tokens the recovery conjures. Not owned.
+    void set_put_tokens(std::vector<const antlr4::Token*> tokens) { put_ = std::move(tokens); }
+
     // Checked at every rule entry while set; not owned.
     void set_memory(const MemoryWatch* memory) noexcept { memory_ = memory; }
 
@@ -154,6 +159,7 @@ private:
     // The entry rule context's first token after resume (null: its own).
     antlr4::Token* root_start_ = nullptr;
     std::vector<bool> pass_through_;
+    std::vector<const antlr4::Token*> put_;
 };
 
 }  // namespace zarnu_antlr

@@ -785,6 +785,7 @@ typeModifiers
 typeModifier
     : annotation
     | SUSPEND NL*
+    | contextTypeModifier
     ;
 
 classModifier
@@ -995,4 +996,10 @@ guardedWhenEntry
 
 whenGuard
     : IF NL* expression
+    ;
+
+// The context of a function type, `context(A, B) () -> Unit`: types only,
+// no names.
+contextTypeModifier
+    : CONTEXT NL* LPAREN NL* type (NL* COMMA NL* type)* (NL* COMMA)? NL* RPAREN NL*
     ;

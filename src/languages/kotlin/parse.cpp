@@ -1,5 +1,6 @@
 #include "languages/kotlin/parse.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -92,6 +93,139 @@ void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
         }
         if (auto* writable = dynamic_cast<antlr4::WritableToken*>(t)) writable->setType(KotlinParser::CONTEXT);
     }
+}
+
+// Braces a file lacks, placed by its indentation, where it has more
+// opening braces than closing ones or fewer. A line the parser sees begin
+// (after a line break token) that stands no deeper than the line that
+// opened the innermost open brace, as in
+//
+//     fun f() {
+//         if (x > 0) {
+//             return 1
+//
+//         return 2        <- the if's brace closes before this line
+//     }
+//     fun g() = 3
+//
+// closes that brace before the line break, if the brace opens a block
+// that goes on on the next lines: it ends its line, or the parameters of
+// its lambda do (a stray brace typed into a line does not, and is left to
+// the parser's recovery). The if's body ends there, and
+// `f` and `g` read as written, not `g` as a local function of `f` and the
+// rest of the file inside it. A line as deep closes it only once a deeper
+// one stood inside it (code written without indentation tells nothing),
+// and not when it begins with a closing bracket, which closes one opened
+// on a line as deep, or with `else`, `catch`, `finally` or a `.` that goes
+// on with what came before. A closing brace at the start of a line deeper
+// than the line that opened the innermost open brace, where the file lacks
+// opening ones, closes one missing at the end of the last line as deep
+// that a deeper line follows: `fun f(): Int` before a deeper body and the
+// body's `}` at its depth opens the body at the header's end, so the class
+// goes on past it. Braces inside brackets of another kind are never put in.
+// Nothing is put in unless the braces put in are as many as the file
+// lacks and every bracket then pairs up with one of its kind: else the
+// indentation does not tell the places, and the parser's own recovery
+// reads the file.
+std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens) {
+    const auto opens_brace = [](std::size_t type) {
+        return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
+               type == KotlinParser::MultiLineStrExprStart;
+    };
+    std::ptrdiff_t lacking = 0;  // closing braces less opening ones
+    for (const antlr4::Token* t : tokens) {
+        const std::size_t type = t->getType();
+        lacking += opens_brace(type) ? 1 : type == KotlinParser::RCURL ? -1 : 0;
+    }
+    if (lacking == 0) return {};
+    struct Open {
+        std::size_t type;
+        std::size_t indent;  // of the line that opened it
+        std::size_t line;    // the number of line starts before it
+        bool deeper = false;  // a line deeper than `indent` began since
+        bool block = false;   // a brace that ends its line, or its lambda's parameters do
+    };
+    // The lines the parser sees begin: their first token, its column, and
+    // the first line break before it.
+    struct Line {
+        std::size_t first;
+        std::size_t column;
+        std::size_t break_run;
+    };
+    std::vector<Open> open;
+    std::vector<Line> lines;
+    std::vector<zarnu_antlr::MissingBracket> missing;
+    std::size_t line_indent = 0;
+    std::size_t break_run = 0;  // the first line break before the current token
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        const std::size_t type = t->getType();
+        if (type == antlr4::Token::EOF) break;
+        if (i == 0 || t->getLine() != tokens[i - 1]->getLine()) line_indent = t->getCharPositionInLine();
+        if (type == KotlinParser::NL) {
+            if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) break_run = i;
+            continue;
+        }
+        bool put_open = false;
+        if (i > 0 && tokens[i - 1]->getType() == KotlinParser::NL) {
+            const std::size_t column = t->getCharPositionInLine();
+            const bool goes_on = type == KotlinParser::RCURL || type == KotlinParser::RPAREN ||
+                                 type == KotlinParser::RSQUARE || type == KotlinParser::ELSE ||
+                                 type == KotlinParser::CATCH || type == KotlinParser::FINALLY ||
+                                 type == KotlinParser::DOT;
+            while (lacking > 0 && !open.empty() && open.back().block &&
+                   (column < open.back().indent || (column == open.back().indent && !goes_on && open.back().deeper))) {
+                missing.push_back({KotlinParser::RCURL, break_run, i});
+                open.pop_back();
+            }
+            if (lacking < 0 && type == KotlinParser::RCURL &&
+                (open.empty() || (open.back().type == KotlinParser::LCURL && column > open.back().indent))) {
+                // The last line as deep since the innermost brace opened,
+                // with a deeper line after it.
+                const std::size_t since = open.empty() ? 0 : open.back().line;
+                for (std::size_t k = lines.size(); k-- > since + 1;) {
+                    if (lines[k - 1].column == column && lines[k].column > column) {
+                        missing.push_back({KotlinParser::LCURL, lines[k].break_run, lines[k].first});
+                        put_open = true;
+                        break;
+                    }
+                    if (lines[k - 1].column < column) break;
+                }
+                if (!put_open) return {};
+            }
+            for (Open& o : open) o.deeper = o.deeper || column > o.indent;
+            lines.push_back({i, column, break_run});
+        }
+        if (opens_brace(type) || type == KotlinParser::LPAREN || type == KotlinParser::LSQUARE) {
+            open.push_back({type, line_indent, lines.size()});
+            if (type == KotlinParser::LCURL) {
+                // Only braces up to the line's end, or an arrow last.
+                std::size_t end = i + 1;
+                bool braces = true;
+                while (end < tokens.size() && tokens[end]->getType() != KotlinParser::NL &&
+                       tokens[end]->getType() != antlr4::Token::EOF) {
+                    braces = braces && tokens[end]->getType() == KotlinParser::LCURL;
+                    ++end;
+                }
+                open.back().block = braces || tokens[end - 1]->getType() == KotlinParser::ARROW;
+            }
+        } else if (put_open) {
+            // Closes the brace put in for it.
+        } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
+            if (open.empty()) return {};
+            const std::size_t opened = open.back().type;
+            const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
+                               : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
+                                                              : opened == KotlinParser::LSQUARE;
+            if (!pairs) return {};
+            open.pop_back();
+        }
+    }
+    if (!open.empty() || missing.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
+    // Braces put in for missing opening ones were found going back.
+    std::sort(missing.begin(), missing.end(),
+              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return missing;
 }
 
 // Where `tokens` end inside a string literal: the place of the end of input
@@ -269,6 +403,7 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
     limits.retype_tokens = mark_context_names;
+    limits.missing_brackets = braces_by_indentation;
     // A syntax error is read again from the start of its top-level
     // declaration or statement, not of the file (see run_parse).
     limits.resume_rules = {KotlinParser::RuleTopLevelObject, KotlinParser::RuleStatement};

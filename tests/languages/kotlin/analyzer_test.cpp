@@ -694,6 +694,17 @@ TEST(KotlinAnalyzer, CurrentSyntaxAndRunOnExpressions) {
          "ANTLR error node at line 2",
          {"f 1", "g 1", "h 1"}},
         {"fun f() {\n    val x = R R.Empty\n}\n", "ANTLR error node at line 2", {"f 1"}},
+        // Context parameters of function types name types only.
+        {"val f: context(A) () -> Unit = {}\nfun g(h: context(A, B) String.() -> Int) = 1\n"
+         "val k: suspend context(A) () -> Unit = {}\n",
+         "",
+         {"? 1", "g 1", "? 1"}},
+        {"val f: context(a: A) () -> Unit = {}\nfun g() = 1\n", "ANTLR error node at line 1", {"? 1", "g 1"}},
+        // A guard stands only on a branch of one condition, as the compiler
+        // has it.
+        {"fun f(x: Any, y: Boolean) = when (x) {\n    is String, is Int if y -> 1\n    else -> 0\n}\nfun g() = 1\n",
+         "ANTLR error node at line 2",
+         {"f 3", "g 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -823,6 +834,65 @@ TEST(KotlinAnalyzer, StrayTokenIsDroppedWhereItStands) {
         EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line " + std::to_string(c.line));
         EXPECT_EQ(zarnu_test::space_outline(a.root), zarnu_test::space_outline(reference.root));
     }
+}
+
+// A brace deleted or typed in where the lines' indentation shows where it
+// belongs is put in there, reported as missing: the functions around the
+// edit keep their values, lines and owners, instead of the rest of the file
+// nesting in the open block or the class ending early. Where the
+// indentation does not tell, the parser's own recovery reads the file.
+TEST(KotlinAnalyzer, IndentationPlacesAMissingBrace) {
+    const std::string valid =
+        "class A {\n"
+        "    fun f(x: Int): Int {\n"
+        "        if (x > 0) {\n"
+        "            return 1\n"
+        "        }\n"
+        "        val y = listOf(x)\n"
+        "        return y.size\n"
+        "    }\n"
+        "\n"
+        "    fun g() = 3\n"
+        "\n"
+        "    fun h(y: Int) {\n"
+        "        if (y > 1) println(y)\n"
+        "    }\n"
+        "}\n"
+        "\n"
+        "fun top() = 4\n";
+    const auto edit = [](const std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.substr(0, at) + to + text.substr(at + from.size());
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t edited;  // the line
+        std::uint32_t first_error;
+    };
+    const Case cases[] = {
+        {"the if's closing brace deleted", edit(valid, "        }\n", "\n"), 5, 6},
+        {"the function's closing brace deleted", edit(valid, "    }\n\n    fun g", "\n\n    fun g"), 7, 10},
+        {"a brace typed after a header's", edit(valid, "Int): Int {", "Int): Int {{"), 2, 10},
+        {"the function's opening brace deleted", edit(valid, "(y: Int) {", "(y: Int)"), 12, 13},
+    };
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line " + std::to_string(c.first_error));
+        EXPECT_EQ(zarnu_test::space_outline(a.root, c.edited), zarnu_test::space_outline(reference.root, c.edited));
+    }
+    // Every line at one depth: the closing brace of `f` deleted leaves `g`
+    // inside it, and the end of the file reports the brace.
+    const LanguageAnalysis flat = front_end.analyze("fun f() {\nval x = 1\nfun g() = 2\n");
+    ASSERT_EQ(flat.diagnostics.size(), 1u);
+    EXPECT_EQ(flat.diagnostics[0].message, "ANTLR error node at line 4");
+    ASSERT_EQ(flat.root.spaces.size(), 1u);
+    EXPECT_EQ(flat.root.spaces[0].spaces.size(), 1u);
 }
 
 // A syntax error is read again from the start of the top-level declaration

@@ -159,11 +159,11 @@ TEST(KotlinParse, InvokingStates) {
     };
     const Case cases[] = {
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nclass C\n", false, KotlinParser::RuleKotlinFile,
-         {390, 399, 405, 406, 407}},
+         {392, 401, 407, 408, 409}},
         {"#!/bin/k\n\n@file:A\npackage p\nimport q\nf()\n", true, KotlinParser::RuleScript,
-         {415, 424, 430, 431, 432, 433}},
-        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2494, 2497}},
-        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2498}},
+         {417, 426, 432, 433, 434, 435}},
+        {"val x = f(a) { }", false, KotlinParser::RuleCallSuffix, {2496, 2499}},
+        {"val x = f(a)", false, KotlinParser::RuleCallSuffix, {2500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -846,14 +846,15 @@ TEST(KotlinParse, SecondPredictionWithoutAStrayTokenPassesOverBrackets) {
 // settles it at once, with the same reports and trees: a script's top-level
 // declaration (`public`, `data`, `internal`), and the members of a class
 // read as statements of a function missing its closing brace (`override
-// fun`, `private val`), as a file and as a script.
+// fun`, `private val`, as deep as its statements, so that the indentation
+// does not close it before them), as a file and as a script.
 TEST(KotlinParse, StatementWithANameLikeModifierIsPredictedWithItsRuleStack) {
     std::string script_class = "@Module(name = X.NAME)\npublic class A(x: Int) : B(x), C {\n";
     std::string open_function = "class A : B {\n  fun f() {\n    g()\n";
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
         script_class += "  private val v" + n + " = f(" + n + ")\n  internal fun g" + n + "(a: Int) = a + v" + n + "\n";
-        open_function += "  override fun h" + n + "(a: Int) { c(a) { d -> e[d] } }\n  private val v" + n + " = " + n + "\n";
+        open_function += "    override fun h" + n + "(a: Int) { c(a) { d -> e[d] } }\n    private val v" + n + " = " + n + "\n";
     }
     script_class += "}\ndata class D(val y: Int)\nprintln(D(1))\n";
     open_function += "}\n";
@@ -1059,7 +1060,7 @@ TEST(KotlinParse, FileWhoseBracketsDoNotPairUpHasTheLowerRecoveryBound) {
     };
     const Case cases[] = {
         {"a stray parenthesis", nested_statements(true), true},
-        {"a missing brace", "class A {\n  fun f() {\n    g(1)\n  fun h() = 2\n}\n", true},
+        {"a missing brace", "class A {\nfun f() {\ng(1)\nfun h() = 2\n}\n", true},
         {"a stray closing brace", "fun f() {\n  g(1)\n}\n}\nfun h() = 2\n", true},
         {"a stray word", "class A {\n  fun f() {\n    h.k(false false)\n  }\n}\n", false},
     };
