@@ -128,7 +128,7 @@ void Blanker::conditional_groups() {
             opens.clear();
             std::int32_t last_open = -1;
             for (std::uint32_t t = from; t < to; ++t) {
-                if (lexed_.tokens[t].directive != kCode) continue;
+                if (lexed_.tokens[t].directive != kCode || gone_[t]) continue;
                 const std::int32_t owner = later_branch_of[t];
                 const bool seen =
                     k == 0 ? owner < 0 || groups[owner].depth < g.depth : owner == static_cast<std::int32_t>(gi);

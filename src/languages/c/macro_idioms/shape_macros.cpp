@@ -93,12 +93,18 @@ void Blanker::shape_macros() {
         const bool typed_before = p > 0 && (is(p - 1, kTypeWord) || name(p - 1) || punct(p - 1, "*"));
         if (p > 0 && (typed_before || (is(p - 1, kSpecifierWord) && same_line(live_[close], live_[next]))) &&
             holds_literal(open, true) && !declares_parameters(open)) {
-            std::size_t q = next;
+            // More of them may follow (`ATTR_FORMAT (3, 0) ATTR_NONNULL ((3))`).
+            std::size_t last = close;
+            while (macro_looking_at(last + 1) && punct(last + 2, "(") && partner_[last + 2] != kNone &&
+                   holds_literal(last + 2, true) && !declares_parameters(last + 2)) {
+                last = partner_[last + 2];
+            }
+            std::size_t q = last + 1;
             while (ident(q) && (is(q, kTypeWord) || is(q, kSpecifierWord))) ++q;
             while (punct(q, "*")) ++q;
             if (name(q) && punct(q + 1, "(") && partner_[q + 1] != kNone &&
                 (declares_parameters(q + 1) || partner_[q + 1] == q + 2)) {
-                blank_live_range(p, close);
+                blank_live_range(p, last);
                 continue;
             }
         }
