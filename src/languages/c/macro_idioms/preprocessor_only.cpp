@@ -121,7 +121,6 @@ void Blanker::skipped_branches() {
         const bool file_level = before == 0 || one_of(str(before - 1), {";", "}"});
         bool drop = false;
         int braces = 0;
-        std::int32_t last = -1;  // the code token before, in the branch
         for (std::uint32_t t = from; t < to && !drop; ++t) {
             if (tokens[t].directive != kCode) continue;
             std::uint32_t after = t + 1;
@@ -132,10 +131,8 @@ void Blanker::skipped_branches() {
             // Another preprocessor's blocks at file level (`INIT {`): no C
             // declaration is a lone name and a block.
             drop = drop || (file_level && braces == 0 && tokens[t].kind == Kind::Ident && tokens[t].word == 0 &&
-                            (tokens[t].shape & kMacroLooking) && opens &&
-                            (last < 0 || one_of(str(static_cast<std::uint32_t>(last)), {";", "}"})));
+                            (tokens[t].shape & kMacroLooking) && opens && first_on_line(t));
             braces += tokens[t].byte == '{' ? 1 : tokens[t].byte == '}' ? -1 : 0;
-            last = static_cast<std::int32_t>(t);
         }
         if (drop) {
             dropped.emplace_back(from, to);

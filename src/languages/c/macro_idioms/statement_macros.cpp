@@ -15,8 +15,9 @@ bool compound_assignment(std::string_view s) {
 bool Blanker::names_call_alone(std::size_t p) const {
     if (!name(p) || !punct(p + 1, "(") || partner_[p + 1] == kNone || !first_on_line(live_[p])) return false;
     const std::size_t close = partner_[p + 1];
+    // Names parted by commas: `(a, b)`, never `(a b)` or `(a, )`.
     for (std::size_t q = p + 2; q < close; ++q) {
-        if (!(name(q) || punct(q, ",")) || (punct(q, ",") && punct(q - 1, "("))) return false;
+        if ((q - p) % 2 == 0 ? !name(q) : !punct(q, ",") || q + 1 == close) return false;
     }
     return close + 1 >= live_.size() || !same_line(live_[close], live_[close + 1]);
 }
