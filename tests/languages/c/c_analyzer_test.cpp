@@ -1350,6 +1350,27 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          "#if (defined A ? A : 0) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
          "#if (defined A) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
          {"#if (defined A ? A 0) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n"}},
+        {"a header name in an #if line",
+         "#ifdef __has_include\n#if __has_include(<sys/cdefs.h>)\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "#ifdef __has_include\n#if __has_include()\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"#ifdef __has_include\n#if __has_include(<sys/cdefs.h>\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+          "int f(int a) { return a ? 1 : 0; }\n"}},
+        {"list items led by their comma in a group",
+         "static const struct s t[] = {\n    { \"A\", 1 }\n#ifdef B\n  , { \"B\", 2 }\n#endif\n  , { \"C\", 3 }\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "static const struct s t[] = {\n    { \"A\", 1 }\n\n  , { \"B\", 2 }\n\n  , { \"C\", 3 }\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"static const struct s t[] = {\n    { \"A\", 1 }\n#ifdef B\n    { \"B\", 2 }\n#endif\n  , { \"C\", 3 }\n};\n"
+          "int f(int a) { return a ? 1 : 0; }\n"}},
+        {"blocks in code headed by lone macros",
+         "int f(int h)\n{\n  int r;\n  TRY_X\n    {\n      r = g (h);\n    }\n  CATCH_X\n    {\n"
+         "      r = (intptr_t) INVALID_VALUE;\n    }\n  DONE_X;\n  return r ? 1 : 0;\n}\n",
+         "int f(int h)\n{\n  int r;\n\n    {\n      r = g (h);\n    }\n\n    {\n"
+         "      r = (intptr_t) INVALID_VALUE;\n    }\n\n  return r ? 1 : 0;\n}\n",
+         {"int f(int h)\n{\n  int r;\n  TRY_X\n    {\n      r = g (h)\n    }\n  CATCH_X\n    {\n"
+          "      r = (intptr_t) INVALID_VALUE;\n    }\n  DONE_X;\n  return r ? 1 : 0;\n}\n"}},
         {"token pasting outside a #define",
          "#if 0\nstatic void\n       PREFIX##init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
          "#if 0\nstatic void\n       init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",

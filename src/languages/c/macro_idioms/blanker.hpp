@@ -207,7 +207,7 @@ private:
     bool only_cplusplus(const Directive& d) const;
     // The conditional operators of #if and #elif lines (`(defined A ? A :
     // 0) < 2`), which the grammar does not read: from the '?' to the end of
-    // its third operand.
+    // its third operand; and header names there (`__has_include(<a.h>)`).
     void conditional_operators();
     // Token pasting outside a #define (`PREFIX##init (…)`): the pieces
     // before the last one, which names the thing.

@@ -1,5 +1,5 @@
-// Text that only the preprocessor reads: conditional operators in #if
-// lines, token pasting outside a #define, and branches that a C compiler
+// Text that only the preprocessor reads: conditional operators and header
+// names in #if lines, token pasting outside a #define, and branches that a C compiler
 // never takes.
 #include "languages/c/macro_idioms/blanker.hpp"
 
@@ -10,6 +10,19 @@ void Blanker::conditional_operators() {
         const std::string_view n = directive_name(lexed_, text_, d);
         if (n != "if" && n != "elif") continue;
         for (std::uint32_t q = d.first + 2; q < d.last; ++q) {
+            // A header name as an operator's argument (`__has_include(<a.h>)`):
+            // the '<' to the '>' before the ')'.
+            if (lexed_.tokens[q].byte == '<' && lexed_.tokens[q - 1].byte == '(' &&
+                lexed_.tokens[q - 2].kind == Kind::Ident) {
+                std::uint32_t end = q + 1;
+                while (end + 1 < d.last && lexed_.tokens[end].byte != '>') ++end;
+                if (end + 1 < d.last && lexed_.tokens[end].byte == '>' && lexed_.tokens[end + 1].byte == ')') {
+                    ranges_.emplace_back(lexed_.tokens[q].begin, lexed_.tokens[end].end);
+                    for (std::uint32_t t = q; t <= end; ++t) gone_[t] = true;
+                    q = end;
+                }
+                continue;
+            }
             if (lexed_.tokens[q].byte != '?') continue;
             // The operator runs to the ')' or ',' that closes the bracket
             // around it, or to the line's end; its ':' stands in it at its
