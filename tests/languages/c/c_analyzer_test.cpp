@@ -1334,6 +1334,13 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          "static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\nvoid g(int a);\n",
          {"WRAP_UNUSED(static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\n",
           "WRAP_UNUSED(static int f(int fd))\n\treturn fd ? 1 : 0;\n}\n"}},
+        {"a macro given a function's type, name and parameter list",
+         "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n"
+         "static FUNCTION(void, fail,(const_structp p, const char *m),NORETURN);\n",
+         "int x;\n        png_infop    \ncreate_info (const_structp p)           \n{\n  return p ? 0 : 1;\n}\n"
+         "static void fail (const_structp p, const char *m);\n",
+         {"int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1\n}\n",
+          "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p, , int n),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n"}},
         {"list macros among the items of an enum",
          "enum t {\n\tA_FIRST,\n#define XX(uc) R_##uc,\n\tR_TYPE_MAP(XX)\n#undef XX\n\tREQ_TYPE_PRIVATE\n"
          "\tFOR_EACH_ID(ID)\n\tB_LAST\n};\nint f(int a) { return a ? 1 : 0; }\n",

@@ -82,6 +82,46 @@ void Blanker::shape_macros() {
             continue;
         }
 
+        // A macro given a function's type, name and parameter list as its
+        // arguments (`F(int, f, (int a), ATTR) {`): the head reads as `int
+        // f (int a)` once the macro, its parentheses and the commas go,
+        // with whatever follows the list.
+        if (at_start && (punct(next, "{") || punct(next, ";"))) {
+            std::vector<std::size_t> commas;
+            for (std::size_t q = open + 1; q < close; ++q) {
+                if (punct(q, ",")) commas.push_back(q);
+                if ((punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) q = partner_[q];
+            }
+            const bool typed = commas.size() >= 2 && commas[0] > open + 1 && [&] {
+                for (std::size_t q = open + 1; q < commas[0]; ++q) {
+                    if (!(ident(q) && (name(q) || is(q, kTypeWord) || is(q, kSpecifierWord) || is(q, kTagWord))) &&
+                        !punct(q, "*")) {
+                        return false;
+                    }
+                }
+                return true;
+            }();
+            // The name, perhaps after a calling convention's macros
+            // (`F(int, API f, (int a), ATTR)`), which go too.
+            const bool named = typed && commas[1] >= commas[0] + 2 && name(commas[1] - 1) && [&] {
+                for (std::size_t q = commas[0] + 1; q + 1 < commas[1]; ++q) {
+                    if (!macro_looking_at(q) || !name(q)) return false;
+                }
+                return true;
+            }();
+            const std::size_t list = commas.size() >= 2 ? commas[1] + 1 : kNone;
+            if (named && commas.size() <= 3 && punct(list, "(") &&
+                partner_[list] != kNone && declares_parameters(list) &&
+                partner_[list] + 1 == (commas.size() == 3 ? commas[2] : close) && !holds_decision(open, close)) {
+                blank_live(p);
+                blank_live(open);
+                blank_live_range(commas[0], commas[1] - 2);
+                blank_live(commas[1]);
+                blank_live_range(partner_[list] + 1, close);
+                continue;
+            }
+        }
+
         // An attribute with arguments between the specifiers and the
         // declarator (`static void printflike(3, 4)⏎g(int a, …)`, `static
         // inline FORMAT(1) const char *h(`): after a type or a specifier,
