@@ -1,6 +1,6 @@
 // Text that only the preprocessor reads: conditional operators and header
-// names in #if lines, token pasting outside a #define, and branches that a C compiler
-// never takes.
+// names in #if lines, token pasting outside a #define, and branches that a
+// C compiler never takes.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -69,9 +69,6 @@ void Blanker::pasted_names() {
     }
 }
 
-}  // namespace zarnu_c::macro_idioms
-
-namespace zarnu_c::macro_idioms {
 
 std::vector<std::uint32_t> Blanker::branch_ends() const {
     std::vector<std::uint32_t> next(lexed_.directives.size(), kNoBranch);
