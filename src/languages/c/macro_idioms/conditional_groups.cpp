@@ -121,6 +121,7 @@ void Blanker::conditional_groups() {
         // Or of list items each led by its ',' (`#ifdef B⏎ , { "B", 2 }`),
         // before a ',' or the list's end.
         bool led_items = g.before >= 0 && after >= 0 && (str(after) == "," || str(after) == "}");
+        bool any_led = false;
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
@@ -156,6 +157,7 @@ void Blanker::conditional_groups() {
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
             led_items = led_items && balanced && (first_token < 0 || str(first_token) == ",") &&
                         (last_token < 0 || str(last_token) != ",");
+            any_led = any_led || (first_token >= 0 && str(first_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
             // A branch that ends inside a construct splits it (`if (a)⏎
@@ -190,6 +192,7 @@ void Blanker::conditional_groups() {
         }
         // Branches that leave different brackets open do not stand for one
         // another, inside a construct too: dropping one would hide its error.
+        led_items = led_items && any_led;
         if ((!splits && !led_items) || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.
