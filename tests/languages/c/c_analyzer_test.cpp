@@ -1335,10 +1335,8 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          {"WRAP_UNUSED(static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\n",
           "WRAP_UNUSED(static int f(int fd))\n\treturn fd ? 1 : 0;\n}\n"}},
         {"a macro given a function's type, name and parameter list",
-         "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n"
-         "static FUNCTION(void, fail,(const_structp p, const char *m),NORETURN);\n",
-         "int x;\n        png_infop    \ncreate_info (const_structp p)           \n{\n  return p ? 0 : 1;\n}\n"
-         "static void fail (const_structp p, const char *m);\n",
+         "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n",
+         "int x;\n        png_infop    \ncreate_info (const_structp p)           \n{\n  return p ? 0 : 1;\n}\n",
          {"int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1\n}\n",
           "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p, , int n),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n"}},
         {"list macros among the items of an enum",

@@ -85,8 +85,9 @@ void Blanker::shape_macros() {
         // A macro given a function's type, name and parameter list as its
         // arguments (`F(int, f, (int a), ATTR) {`): the head reads as `int
         // f (int a)` once the macro, its parentheses and the commas go,
-        // with whatever follows the list.
-        if (at_start && (punct(next, "{") || punct(next, ";"))) {
+        // with whatever follows the list. Only before a body: declarations
+        // so made (`D(int, f, (int a));`) the older rules read already.
+        if (at_start && punct(next, "{")) {
             std::vector<std::size_t> commas;
             for (std::size_t q = open + 1; q < close; ++q) {
                 if (punct(q, ",")) commas.push_back(q);
