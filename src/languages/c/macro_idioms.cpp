@@ -14,8 +14,11 @@ std::optional<MendedCopy> Blanker::run() {
     }
     ranges_ = lexed_.inner_comments;
     typedef_names();
+    skipped_branches();
+    conditional_operators();
     conditional_groups();
     defined_macros();
+    pasted_names();
     refresh();
     if (wrapped_declaration_runs_on()) return std::nullopt;
     misplaced_directives();

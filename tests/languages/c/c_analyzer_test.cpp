@@ -1357,6 +1357,11 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          "static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\nvoid g(int a);\n",
          {"WRAP_UNUSED(static int f(int fd) {\n\treturn fd ? 1 : 0;\n}\n",
           "WRAP_UNUSED(static int f(int fd))\n\treturn fd ? 1 : 0;\n}\n"}},
+        {"a macro given a function's type, name and parameter list",
+         "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n",
+         "int x;\n        png_infop    \ncreate_info (const_structp p)           \n{\n  return p ? 0 : 1;\n}\n",
+         {"int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p),ALLOCATED)\n{\n  return p ? 0 : 1\n}\n",
+          "int x;\nFUNCTION(png_infop,API\ncreate_info,(const_structp p, , int n),ALLOCATED)\n{\n  return p ? 0 : 1;\n}\n"}},
         {"list macros among the items of an enum",
          "enum t {\n\tA_FIRST,\n#define XX(uc) R_##uc,\n\tR_TYPE_MAP(XX)\n#undef XX\n\tREQ_TYPE_PRIVATE\n"
          "\tFOR_EACH_ID(ID)\n\tB_LAST\n};\nint f(int a) { return a ? 1 : 0; }\n",
@@ -1369,6 +1374,60 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          "#define ANSI_PREFIX \"\\033[\"\n#define CLEAR \"2J\"\nint f(int a)\n{\n\tconst char *p;\n"
          "\tp = ANSI_PREFIX;\n\treturn a ? 1 : 0;\n}\n",
          {"int f(int a)\n{\n\tint p = A_MAX B_MAX;\n\treturn p;\n}\n", "void f(int x, int y)\n{\n\tg(x y);\n}\n"}},
+        {"a conditional operator in an #if line",
+         "#if (defined A ? A : 0) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
+         "#if (defined A) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
+         {"#if (defined A ? A 0) < 2\nint f(int a) { return a ? 1 : 0; }\n#endif\n"}},
+        {"a header name in an #if line",
+         "#ifdef __has_include\n#if __has_include(<sys/cdefs.h>)\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "#ifdef __has_include\n#if __has_include()\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"#ifdef __has_include\n#if __has_include(<sys/cdefs.h>\n#include <sys/cdefs.h>\n#endif\n#endif\n"
+          "int f(int a) { return a ? 1 : 0; }\n"}},
+        {"list items led by their comma in a group",
+         "static const struct s t[] = {\n    { \"A\", 1 }\n#ifdef B\n  , { \"B\", 2 }\n#endif\n  , { \"C\", 3 }\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "static const struct s t[] = {\n    { \"A\", 1 }\n\n  , { \"B\", 2 }\n\n  , { \"C\", 3 }\n};\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"static const struct s t[] = {\n    { \"A\", 1 }\n#ifdef B\n    { \"B\", 2 }\n#endif\n  , { \"C\", 3 }\n};\n"
+          "int f(int a) { return a ? 1 : 0; }\n"}},
+        {"blocks in code headed by lone macros",
+         "int f(int h)\n{\n  int r;\n  TRY_X\n    {\n      r = g (h);\n    }\n  CATCH_X\n    {\n"
+         "      r = (intptr_t) INVALID_VALUE;\n    }\n  DONE_X;\n  return r ? 1 : 0;\n}\n",
+         "int f(int h)\n{\n  int r;\n\n    {\n      r = g (h);\n    }\n\n    {\n"
+         "      r = (intptr_t) INVALID_VALUE;\n    }\n\n  return r ? 1 : 0;\n}\n",
+         {"int f(int h)\n{\n  int r;\n  TRY_X\n    {\n      r = g (h)\n    }\n  CATCH_X\n    {\n"
+          "      r = (intptr_t) INVALID_VALUE;\n    }\n  DONE_X;\n  return r ? 1 : 0;\n}\n"}},
+        {"token pasting outside a #define",
+         "#if 0\nstatic void\n       PREFIX##init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
+         "#if 0\nstatic void\n       init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
+         {"#if 0\nstatic void\n       PREFIX#init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n"}},
+        {"a branch for C++ that holds a template",
+         "#if X && defined __cplusplus\ntemplate <class T> struct h { char a; T b; };\n#else\n"
+         "struct h { char a; int b; };\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
+         "#if X && defined __cplusplus\n\n#else\nstruct h { char a; int b; };\n#endif\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         {"#if X || defined __cplusplus\ntemplate <class T> struct h { char a; T b; };\n#else\n"
+          "struct h { char a; int b; };\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
+          "#if __cplusplus >= 201103L\ntemplate <class T> struct h { char a; T b; };\n#endif\n"}},
+        {"another preprocessor's blocks in a branch",
+         "int x;\n#ifdef mkinit\nINCLUDE <stdio.h>\n\nINIT {\n\tx = 1;\n}\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
+         "int x;\n\n\n\n\n\n\n\nint f(int a) { return a ? 1 : 0; }\n",
+         {"int x;\nINIT {\n\tx = 1;\n}\nint f(int a) { return a ? 1 : 0; }\n",
+          "int x;\n#ifdef A\ns {\n\tint a;\n};\n#endif\nint f(int a) { return a ? 1 : 0; }\n"}},
+        {"a run of generator calls without ';' at file level",
+         "int\n__f (int a)\n{\n  return a ? 1 : 0;\n}\nhidden_def (__f)\nweak_alias (__f, f)\n",
+         "int\n__f (int a)\n{\n  return a ? 1 : 0;\n}\n\n\n",
+         {"int\n__f (int a)\n{\n  return a ? 1 : 0;\n}\nhidden_def (__f)\nweak_alias (__f f)\n"}},
+        {"attribute macros in a row between the type and the declarator",
+         "static void ATTR_FORMAT (3, 0) ATTR_NONNULL ((3))\ntail (int s, const char *m)\n{\n  if (s) return;\n}\n",
+         "static void\ntail (int s, const char *m)\n{\n  if (s) return;\n}\n",
+         {"static void ATTR_FORMAT (3, 0) ATTR_NONNULL ((3))\ntail (int s const char *m)\n{\n  if (s) return;\n}\n"}},
+        {"an attribute after a member declared with its type's body",
+         "struct s {\n  enum { a, b } st ENUM_BITS (2);\n  int n;\n};\nint f(int a) { return a ? 1 : 0; }\n",
+         "struct s {\n  enum { a, b } st;\n  int n;\n};\nint f(int a) { return a ? 1 : 0; }\n",
+         {"struct s {\n  enum { a, b } st ENUM_BITS (2)\n  int n;\n};\nint f(int a) { return a ? 1 : 0; }\n"}},
         {"statements that read as definitions or strings",
          "int f(int i)\n{\n\tif (i) {\n\t\tg(i);\n\t}\n\tputs(\"a\", g(i));\n\treturn 0;\n}\n",
          "int f(int i)\n{\n\tif (i) {\n\t\tg(i);\n\t}\n\tputs(\"a\", g(i));\n\treturn 0;\n}\n",

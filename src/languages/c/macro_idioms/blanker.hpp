@@ -135,6 +135,9 @@ private:
     // or the text #defines it with a body that ends in `for (…)` or
     // `while (…)`.
     bool loop_macro(std::size_t p) const;
+    // Whether the name at `p` heads a call of names alone (or none) that
+    // stands on a line of its own.
+    bool names_call_alone(std::size_t p) const;
     // Blanks the name at `p` on evidence.
     void blank_if_evident(std::size_t p) {
         if (evident(p)) blank_live(p);
@@ -191,6 +194,24 @@ private:
     // construct lose their directive lines and every branch but the first;
     // with only_else_led_, only those with a branch that begins with `else`.
     void conditional_groups();
+    // Branches a C compiler never takes and the grammar cannot read: for
+    // C++ only and holding a template, or another preprocessor's blocks at
+    // file level (`INIT {`); their code goes, unless it is all the file's.
+    void skipped_branches();
+    // For each #if, #ifdef, #ifndef, #elif or #else line, the directive
+    // that ends its branch (kNoBranch for others and for open groups).
+    std::vector<std::uint32_t> branch_ends() const;
+    static constexpr std::uint32_t kNoBranch = static_cast<std::uint32_t>(-1);
+    // Whether the condition of the directive is false in C: `#ifdef
+    // __cplusplus`, or a conjunction with a term that tests it.
+    bool only_cplusplus(const Directive& d) const;
+    // The conditional operators of #if and #elif lines (`(defined A ? A :
+    // 0) < 2`), which the grammar does not read: from the '?' to the end of
+    // its third operand; and header names there (`__has_include(<a.h>)`).
+    void conditional_operators();
+    // Token pasting outside a #define (`PREFIX##init (…)`): the pieces
+    // before the last one, which names the thing.
+    void pasted_names();
     // Identifiers that the text #defines as nothing but specifiers and
     // attributes.
     void defined_macros();

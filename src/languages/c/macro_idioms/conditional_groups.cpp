@@ -118,23 +118,28 @@ void Blanker::conditional_groups() {
         bool keep_balanced = false;
         // Whether every branch is a run of list items, each ending with ','.
         bool items = g.before >= 0 && (str(g.before) == "," || str(g.before) == "{");
+        // Or of list items each led by its ',' (`#ifdef B⏎ , { "B", 2 }`),
+        // before a ',' or the list's end.
+        bool led_items = g.before >= 0 && after >= 0 && (str(after) == "," || str(after) == "}");
+        bool any_led = false;
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
             bool negative = false;
             std::size_t tokens = 0;
-            std::int32_t last_token = -1;
+            std::int32_t last_token = -1, first_token = -1;
             // The '(' that the last ')' closes.
             opens.clear();
             std::int32_t last_open = -1;
             for (std::uint32_t t = from; t < to; ++t) {
-                if (lexed_.tokens[t].directive != kCode) continue;
+                if (lexed_.tokens[t].directive != kCode || gone_[t]) continue;
                 const std::int32_t owner = later_branch_of[t];
                 const bool seen =
                     k == 0 ? owner < 0 || groups[owner].depth < g.depth : owner == static_cast<std::int32_t>(gi);
                 if (!seen) continue;
                 // A branch that continues an if statement of the code before.
                 if (last_token < 0 && lexed_.tokens[t].kind == Kind::Ident && str(t) == "else") else_led = true;
+                if (first_token < 0) first_token = static_cast<std::int32_t>(t);
                 last_token = static_cast<std::int32_t>(t);
                 ++tokens;
                 const char c = lexed_.tokens[t].byte;
@@ -150,6 +155,9 @@ void Blanker::conditional_groups() {
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
+            led_items = led_items && balanced && (first_token < 0 || str(first_token) == ",") &&
+                        (last_token < 0 || str(last_token) != ",");
+            any_led = any_led || (first_token >= 0 && str(first_token) == ",");
             if (k == 0) first_net = {parens, braces};
             nets_differ = nets_differ || first_net != std::pair<int, int>{parens, braces};
             // A branch that ends inside a construct splits it (`if (a)⏎
@@ -184,13 +192,14 @@ void Blanker::conditional_groups() {
         }
         // Branches that leave different brackets open do not stand for one
         // another, inside a construct too: dropping one would hide its error.
-        if (!splits || nets_differ || (only_else_led_ && !else_led)) continue;
+        led_items = led_items && any_led;
+        if ((!splits && !led_items) || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.
         if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;
         // Alternative items of a list all read as items: only the directive
         // lines go, and every branch is measured.
-        const bool keep_all = items && !cplusplus_first(g.directives[0]);
+        const bool keep_all = (items || led_items) && !cplusplus_first(g.directives[0]);
         for (std::uint32_t d : g.directives) {
             const Directive& line = lexed_.directives[d];
             ranges_.emplace_back(line.begin, line.end);

@@ -97,6 +97,11 @@ void Blanker::refresh() {
                        (before == ";" || before == "{" || before == "}" || before == ":" || before == "else" ||
                         before == "do")) {
                 inner = Context::Code;
+            } else if (outer == Context::Code && p >= 2 && attrs[p - 1].kind == Kind::Ident && attrs[p - 1].word == 0 &&
+                       !(attrs[p - 2].word & kTagWord)) {
+                // A block in code headed by a lone name, no struct's
+                // (`TRY_X⏎{`): a macro's, and code.
+                inner = Context::Code;
             }
             braces_.push_back(inner);
             enum_braces_.push_back(enum_body);

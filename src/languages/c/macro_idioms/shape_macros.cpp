@@ -82,6 +82,47 @@ void Blanker::shape_macros() {
             continue;
         }
 
+        // A macro given a function's type, name and parameter list as its
+        // arguments (`F(int, f, (int a), ATTR) {`): the head reads as `int
+        // f (int a)` once the macro, its parentheses and the commas go,
+        // with whatever follows the list. Only before a body: declarations
+        // so made (`D(int, f, (int a));`) the older rules read already.
+        if (at_start && punct(next, "{")) {
+            std::vector<std::size_t> commas;
+            for (std::size_t q = open + 1; q < close; ++q) {
+                if (punct(q, ",")) commas.push_back(q);
+                if ((punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) q = partner_[q];
+            }
+            const bool typed = commas.size() >= 2 && commas[0] > open + 1 && [&] {
+                for (std::size_t q = open + 1; q < commas[0]; ++q) {
+                    if (!(ident(q) && (name(q) || is(q, kTypeWord) || is(q, kSpecifierWord) || is(q, kTagWord))) &&
+                        !punct(q, "*")) {
+                        return false;
+                    }
+                }
+                return true;
+            }();
+            // The name, perhaps after a calling convention's macros
+            // (`F(int, API f, (int a), ATTR)`), which go too.
+            const bool named = typed && commas[1] >= commas[0] + 2 && name(commas[1] - 1) && [&] {
+                for (std::size_t q = commas[0] + 1; q + 1 < commas[1]; ++q) {
+                    if (!macro_looking_at(q) || !name(q)) return false;
+                }
+                return true;
+            }();
+            const std::size_t list = commas.size() >= 2 ? commas[1] + 1 : kNone;
+            if (named && commas.size() <= 3 && punct(list, "(") &&
+                partner_[list] != kNone && declares_parameters(list) &&
+                partner_[list] + 1 == (commas.size() == 3 ? commas[2] : close) && !holds_decision(open, close)) {
+                blank_live(p);
+                blank_live(open);
+                blank_live_range(commas[0], commas[1] - 2);
+                blank_live(commas[1]);
+                blank_live_range(partner_[list] + 1, close);
+                continue;
+            }
+        }
+
         // An attribute with arguments between the specifiers and the
         // declarator (`static void printflike(3, 4)⏎g(int a, …)`, `static
         // inline FORMAT(1) const char *h(`): after a type or a specifier,
@@ -93,12 +134,18 @@ void Blanker::shape_macros() {
         const bool typed_before = p > 0 && (is(p - 1, kTypeWord) || name(p - 1) || punct(p - 1, "*"));
         if (p > 0 && (typed_before || (is(p - 1, kSpecifierWord) && same_line(live_[close], live_[next]))) &&
             holds_literal(open, true) && !declares_parameters(open)) {
-            std::size_t q = next;
+            // More of them may follow (`ATTR_FORMAT (3, 0) ATTR_NONNULL ((3))`).
+            std::size_t last = close;
+            while (macro_looking_at(last + 1) && punct(last + 2, "(") && partner_[last + 2] != kNone &&
+                   holds_literal(last + 2, true) && !declares_parameters(last + 2)) {
+                last = partner_[last + 2];
+            }
+            std::size_t q = last + 1;
             while (ident(q) && (is(q, kTypeWord) || is(q, kSpecifierWord))) ++q;
             while (punct(q, "*")) ++q;
             if (name(q) && punct(q + 1, "(") && partner_[q + 1] != kNone &&
                 (declares_parameters(q + 1) || partner_[q + 1] == q + 2)) {
-                blank_live_range(p, close);
+                blank_live_range(p, last);
                 continue;
             }
         }

@@ -12,6 +12,16 @@ bool compound_assignment(std::string_view s) {
 
 }  // namespace
 
+bool Blanker::names_call_alone(std::size_t p) const {
+    if (!name(p) || !punct(p + 1, "(") || partner_[p + 1] == kNone || !first_on_line(live_[p])) return false;
+    const std::size_t close = partner_[p + 1];
+    // Names parted by commas: `(a, b)`, never `(a b)` or `(a, )`.
+    for (std::size_t q = p + 2; q < close; ++q) {
+        if ((q - p) % 2 == 0 ? !name(q) : !punct(q, ",") || q + 1 == close) return false;
+    }
+    return close + 1 >= live_.size() || !same_line(live_[close], live_[close + 1]);
+}
+
 bool Blanker::loop_macro(std::size_t p) const {
     if (iteration_name(at(p))) return true;
     const auto d = defined_names_.find(at(p));
@@ -52,12 +62,16 @@ void Blanker::statement_macros() {
         // level, where no statement can stand, before a declaration or the
         // end: a generator of definitions, unless its list may be an
         // old-style function's (names only, no blank line after it, and
-        // a name that may be a function's).
+        // a name that may be a function's). A call of names alone on the
+        // next line, with nothing after it on its line, is no declaration
+        // of a parameter: a run of them (`hidden_def (f)⏎alias (f, g)`).
         const bool generator = call && context_[p] == Context::File && start && (at_end || ident(next)) &&
                                first_on_line(live_[p]) && !declares_parameters(p + 1) && [&] {
                                    const std::uint32_t line_feeds =
                                        at_end ? 2 : line_feeds_between(live_[last], live_[next]);
-                                   return line_feeds > 0 && (!plain || line_feeds >= 2 || macro_like_at(p));
+                                   return line_feeds > 0 &&
+                                          (!plain || line_feeds >= 2 || macro_like_at(p) ||
+                                           (line_feeds == 1 && names_call_alone(next)));
                                }() && !file_called_with_semicolon_.contains(at(p));
         if (context_[p] == Context::Code && start) {
             // A statement that no C statement can be: a call followed by a
@@ -122,8 +136,10 @@ void Blanker::statement_macros() {
             // misses a comma.)
             const bool after_list = context_[p] != Context::Data &&
                                     ((before == ")" && context_[p] != Context::Code) || before == "]");
+            // (Or after the body of a struct's type: `} state ATTR (2);`.)
             const bool after_name = p >= 2 && name(p - 1) &&
-                                    ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*"));
+                                    ((ident(p - 2) && !is(p - 2, kStatementWord)) || punct(p - 2, "*") ||
+                                     (punct(p - 2, "}") && context_[p] != Context::Code));
             // A call whose arguments declare parameters is the function's
             // own declarator (`__ssize_t __getdelim (char **p);`), and one
             // before a body heads a function (`TEST_BEGIN(name) {`).
