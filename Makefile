@@ -39,8 +39,11 @@ build: configure
 test-release: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# The optimised build's flags: code the sanitizers do not check compiles
+# exactly as there, so the compiler cache compiles it once for both builds;
+# the rest is instrumented at -O1 with assertions on (see CMakeLists.txt).
 test-sanitize:
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARNU_SANITIZE=ON $(LAUNCHER)
+	cmake -S . -B $(SAN_BUILD) -G Ninja $(RELEASE_FLAGS) -DZARNU_SANITIZE=ON $(LAUNCHER)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SAN_BUILD) -j $(JOBS) --output-on-failure

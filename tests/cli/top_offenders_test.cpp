@@ -246,11 +246,12 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
         EXPECT_EQ(r.out, "");
         for (const auto& m : c.messages) EXPECT_THAT(r.err, HasSubstr(m));
     }
-    // The error shows with the default filter too.
-    auto quiet = run_top({"-M", "-", "tree"}, work_);
-    EXPECT_EQ(quiet.status, 1);
-    EXPECT_THAT(quiet.err, HasSubstr("No valid metrics selected."));
-    EXPECT_THAT(quiet.err, testing::Not(HasSubstr("Unknown metric")));
+    // The error shows with the default filter too, and only the error.
+    for (const auto& c : cases) {
+        auto quiet = run_top(c.args, work_);
+        EXPECT_EQ(quiet.status, 1) << testing::PrintToString(c.args);
+        EXPECT_EQ(records_of(quiet.err), std::vector<std::string>{"ERROR " + c.messages.back()});
+    }
 
     // A report that cannot be written is a failure, in either format, with
     // the status of a report not written.
@@ -262,6 +263,24 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
         EXPECT_EQ(r.status, 3) << format;
         EXPECT_THAT(r.err, HasSubstr("zarnu_engine::top_offenders] failed to write to stdout")) << format;
     }
+}
+
+// A run that cannot start its threads (their default stack, set from the
+// stack limit, is larger than the address space allows) fails with an error
+// record under the default filter and status 1, not with a ranking of
+// nothing.
+TEST_F(TopOffendersCommand, ARunThatCannotStartItsThreadsFails) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    zarnu_test::RunOptions options;
+    options.cwd = work_;
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    options.exe = "/bin/sh";
+    auto r = zarnu_test::run_zarnu({"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", ZARNU_EXE,
+                                    "top-offenders", "-M", "cyclomatic", "tree"},
+                                   options);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(records_of(r.err), testing::ElementsAre(StartsWith("ERROR zarnu_engine::top_offenders] thread error: ")));
 }
 
 TEST_F(TopOffendersCommand, UsageErrorsEndWithStatusTwo) {
