@@ -84,6 +84,15 @@ inline std::optional<std::int64_t> int_metric(const zarnu_core::MetricSpace& spa
     return v->as_int();
 }
 
+// `text` with the first `from` replaced by `to`: one edit of a valid text.
+// A `from` that is not found fails the test.
+inline std::string with_first_replaced(const std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
 // Every space below `root` in pre-order, one line each: kind, name, first
 // and last line, cyclomatic, functions, closures, public methods and
 // attributes, wmc; spaces that hold line `skip` are left out (0: none), so

@@ -765,9 +765,7 @@ TEST(JavaAnalyzer, BracketTypoCostsItsLine) {
         "  void k() {}\n"
         "}\n";
     const auto edit = [&valid](const std::string& from, const std::string& to) {
-        const std::size_t at = valid.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return valid.substr(0, at) + to + valid.substr(at + from.size());
+        return zarnu_test::with_first_replaced(valid, from, to);
     };
     struct Case {
         const char* name;

@@ -802,11 +802,7 @@ TEST(KotlinAnalyzer, StrayTokenIsDroppedWhereItStands) {
         "  val p: Int = 3\n"
         "}\n"
         "fun h() = 1\n";
-    const auto edit = [](const std::string& text, const std::string& from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return text.substr(0, at) + to + text.substr(at + from.size());
-    };
+    const auto edit = zarnu_test::with_first_replaced;
     struct Case {
         const char* name;
         const std::string& valid;
@@ -860,11 +856,7 @@ TEST(KotlinAnalyzer, IndentationPlacesAMissingBrace) {
         "}\n"
         "\n"
         "fun top() = 4\n";
-    const auto edit = [](const std::string& text, const std::string& from, const std::string& to) {
-        const std::size_t at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return text.substr(0, at) + to + text.substr(at + from.size());
-    };
+    const auto edit = zarnu_test::with_first_replaced;
     struct Case {
         const char* name;
         std::string text;
