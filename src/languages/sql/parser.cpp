@@ -197,7 +197,7 @@ void Parser::file() {
         if (pos_ >= end || block || end_block) end = statement_end(pos_);
         end_block = block;
         if (failed_) break;
-        if (discarded_by_client(end)) {
+        if (end > pos_ && discarded_by_client(end)) {
             take_client_text(code_[end - 1]);
             continue;
         }
