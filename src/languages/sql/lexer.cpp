@@ -46,7 +46,7 @@ DialectConfig make_config(SqlDialectKind kind) {
             break;
         case SqlDialectKind::Postgres:
             c.nested_block_comments = c.dollar_quotes = c.dollar_parameters = c.colon_parameters = true;
-            c.meta_commands = c.operator_runs = true;
+            c.meta_commands = c.operator_runs = c.unicode_literals = c.psql_scripts = true;
             break;
         case SqlDialectKind::Redshift:
             c.dollar_quotes = c.dollar_parameters = c.meta_commands = true;
@@ -120,10 +120,21 @@ public:
                 between = false;
             }
             if (!c_.dollar_quotes) follow_body_position(kind, start, i);
+            if (c_.psql_scripts) follow_settings(kind, start, i);
             if (c_.meta_commands && copy_rows(kind, start, i) && i < t_.size()) {
+                // psql sends the lines up to "\." whatever the server makes of
+                // them. In text format the server ends the data at a row that
+                // ends in "\.": the lines psql sends after it are lost, a
+                // second token the parser tells as unparsable.
                 const std::size_t rows = i;
                 i = end_of_rows(i);
-                out.push_back({TokenKind::CopyData, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(i)});
+                const std::size_t marker = copy_csv_ ? i : glued_end_marker(rows, i);
+                out.push_back(
+                    {TokenKind::CopyData, static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(marker)});
+                if (marker < i) {
+                    out.push_back(
+                        {TokenKind::CopyData, static_cast<std::uint32_t>(marker), static_cast<std::uint32_t>(i)});
+                }
             }
         }
         return out;
@@ -167,13 +178,24 @@ private:
         if (client_line_) return false;  // the rest of a client command's line
         switch (kind) {
             case TokenKind::Semicolon:
-                copy_ = copy_ == Copy::FromStdin ? Copy::Terminated : Copy::None;
+                if (t_[start] == '\\') {
+                    // psql's "\;" sends nothing yet: the rows follow the
+                    // line of the ";" that sends the whole.
+                    copy_pending_ = copy_pending_ || copy_ == Copy::FromStdin;
+                    copy_ = Copy::None;
+                } else {
+                    copy_ = copy_ == Copy::FromStdin || copy_pending_ ? Copy::Terminated : Copy::None;
+                    copy_pending_ = false;
+                }
                 statement_start_ = true;
                 return false;
             case TokenKind::Word: {
                 const std::string_view w = t_.substr(start, end - start);
                 if (statement_start_) {
                     copy_ = zarnu_core::equals_ignoring_ascii_case(w, "COPY") ? Copy::Copy : Copy::None;
+                    copy_csv_ = false;
+                } else if (copy_ == Copy::FromStdin && zarnu_core::equals_ignoring_ascii_case(w, "CSV")) {
+                    copy_csv_ = true;  // COPY t FROM stdin CSV, (FORMAT csv)
                 } else if (copy_ == Copy::From && (zarnu_core::equals_ignoring_ascii_case(w, "STDIN") ||
                                                    zarnu_core::equals_ignoring_ascii_case(w, "STDOUT"))) {
                     // (COPY … FROM STDOUT reads from the client too)
@@ -195,6 +217,10 @@ private:
                 }
                 [[fallthrough]];
             default:
+                if (copy_ == Copy::FromStdin && kind == TokenKind::String &&
+                    zarnu_core::equals_ignoring_ascii_case(t_.substr(start, end - start), "'csv'")) {
+                    copy_csv_ = true;  // (FORMAT 'csv')
+                }
                 if (copy_ == Copy::From) copy_ = Copy::Copy;
                 if (copy_ == Copy::Terminated) copy_ = Copy::None;
                 statement_start_ = false;
@@ -202,23 +228,39 @@ private:
         }
     }
     // Whether the client command at `start` is \copy … from stdin (its
-    // words up to the line end).
-    bool client_copy_from_stdin(std::size_t start) const {
+    // words up to the line end); notes whether it reads CSV.
+    bool client_copy_from_stdin(std::size_t start) {
         constexpr std::string_view kCopy = "\\copy";
         if (t_.substr(start, kCopy.size()) != kCopy || is_word_char(at(start + kCopy.size()))) return false;
         std::size_t end = t_.find('\n', start);
         if (end == std::string_view::npos) end = t_.size();
-        bool from = false;
+        bool from = false, from_stdin = false;
+        copy_csv_ = false;
         for (std::size_t i = start + kCopy.size(); i < end;) {
             while (i < end && !is_word_char(at(i))) ++i;
             std::size_t j = i;
             while (j < end && is_word_char(at(j))) ++j;
             const std::string_view w = t_.substr(i, j - i);
-            if (from && zarnu_core::equals_ignoring_ascii_case(w, "STDIN")) return true;
+            from_stdin = from_stdin || (from && zarnu_core::equals_ignoring_ascii_case(w, "STDIN"));
+            copy_csv_ = copy_csv_ || (from_stdin && zarnu_core::equals_ignoring_ascii_case(w, "CSV"));
             from = zarnu_core::equals_ignoring_ascii_case(w, "FROM");
             i = j;
         }
-        return false;
+        return from_stdin;
+    }
+
+    // The end of the first row in [from, end) that ends in "\." with text
+    // before it and more lines after it, or `end` when there is none.
+    std::size_t glued_end_marker(std::size_t from, std::size_t end) const {
+        for (std::size_t i = from; i < end;) {
+            const std::size_t line_end = t_.find('\n', i);
+            if (line_end == std::string_view::npos || line_end >= end) return end;
+            std::string_view line = t_.substr(i, line_end - i);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (line.size() > 2 && line.ends_with("\\.")) return i + line.size();
+            i = line_end + 1;
+        }
+        return end;
     }
 
     // PostgreSQL's operators: the longest run of operator characters that
@@ -410,7 +452,7 @@ private:
             if (c_.triple_quoted_strings && n1 == '\'' && at(i + 2) == '\'') {
                 return closed_or(triple(i, '\''), TokenKind::String);
             }
-            return closed_or(quoted(i, '\'', c_.backslash_escapes), TokenKind::String);
+            return closed_or(quoted(i, '\'', c_.backslash_escapes || string_escapes_), TokenKind::String);
         }
         if (ch == '"') {
             if (c_.double_quoted_strings) {
@@ -484,6 +526,16 @@ private:
                 return TokenKind::Word;
             }
         }
+        // U&'…' and U&"…" hold Unicode escapes; a UESCAPE 'c' after one
+        // names its escape character and belongs to it.
+        if (c_.unicode_literals && !client_line_ && (ch == 'U' || ch == 'u') && n1 == '&' &&
+            (at(i + 2) == '\'' || at(i + 2) == '"')) {
+            const char quote = static_cast<char>(at(i + 2));
+            i += 2;
+            if (!quoted(i, quote, false)) return TokenKind::Unclosed;
+            unicode_escape_clause(i);
+            return quote == '"' ? TokenKind::QuotedIdentifier : TokenKind::String;
+        }
         if (is_ascii_digit(static_cast<char>(ch)) || (ch == '.' && is_ascii_digit(static_cast<char>(n1)))) {
             number(i);
             return TokenKind::Number;
@@ -505,7 +557,7 @@ private:
                 const bool prefix = len == 1 ? (p == 'N' || p == 'E' || p == 'B' || p == 'X' || p == 'R' || p == 'U')
                                              : (std::toupper(at(i + 1)) == 'B' || std::toupper(at(i + 1)) == 'R');
                 if (prefix) {
-                    const bool escapes = c_.backslash_escapes || p == 'E';
+                    const bool escapes = c_.backslash_escapes || p == 'E' || (p == 'N' && string_escapes_);
                     const bool raw = p == 'R' || (len == 2 && std::toupper(at(i + 1)) == 'R');
                     i = j;
                     return closed_or(quoted(i, '\'', escapes && !raw), TokenKind::String);
@@ -518,6 +570,14 @@ private:
             i += n1 == '@' ? 2 : 1;
             while (has(i) && is_word_char(at(i))) ++i;
             return TokenKind::Parameter;
+        }
+        if (ch == ':' && n1 == '{' && at(i + 2) == '?' && c_.psql_scripts) {  // psql's :{?name}: is it set?
+            std::size_t j = i + 3;
+            while (has(j) && is_word_char(at(j))) ++j;
+            if (j > i + 3 && at(j) == '}') {
+                i = j + 1;
+                return TokenKind::Parameter;
+            }
         }
         if (ch == ':' && n1 == ':') {
             i += 2;
@@ -532,6 +592,10 @@ private:
             ++i;
             while (has(i) && is_ascii_digit(t_[i])) ++i;
             return TokenKind::Parameter;
+        }
+        if (ch == '\\' && n1 == ';' && c_.psql_scripts && !client_line_) {  // psql: ";" that sends nothing yet
+            i += 2;
+            return TokenKind::Semicolon;
         }
         switch (ch) {
             case ',': ++i; return TokenKind::Comma;
@@ -557,6 +621,81 @@ private:
         // Control bytes, a lone '$', a backslash and the like.
         ++i;
         return TokenKind::Unlexable;
+    }
+
+    // After a U& literal: white space, UESCAPE, white space and a quoted
+    // character are part of it.
+    void unicode_escape_clause(std::size_t& i) const {
+        const auto blank = [this](std::size_t j) {
+            return has(j) && std::string_view(" \t\r\n\f").find(t_[j]) != std::string_view::npos;
+        };
+        constexpr std::string_view kWord = "UESCAPE";
+        std::size_t j = i;
+        while (blank(j)) ++j;
+        if (!zarnu_core::equals_ignoring_ascii_case(t_.substr(j, kWord.size()), kWord) ||
+            is_word_char(at(j + kWord.size()))) {
+            return;
+        }
+        j += kWord.size();
+        while (blank(j)) ++j;
+        if (at(j) == '\'' && quoted(j, '\'', false)) i = j;
+    }
+
+    // SET [SESSION | LOCAL] standard_conforming_strings {TO | =} off makes
+    // the server, and psql with it, read a backslash in a plain string as
+    // an escape from the next statement on; on, DEFAULT or RESET undo it.
+    void follow_settings(TokenKind kind, std::size_t start, std::size_t end) {
+        if (is_trivia(kind) || client_line_) return;
+        using zarnu_core::equals_ignoring_ascii_case;
+        if (kind == TokenKind::Semicolon) {
+            if (setting_ == Setting::Value) string_escapes_ = escapes_after_;
+            setting_ = Setting::None;
+            return;
+        }
+        std::string_view w = t_.substr(start, end - start);
+        if (kind == TokenKind::String && w.size() >= 2) w = w.substr(1, w.size() - 2);  // 'off'
+        const bool text = kind == TokenKind::Word || kind == TokenKind::String || kind == TokenKind::Number;
+        constexpr std::string_view kName = "STANDARD_CONFORMING_STRINGS";
+        if (statement_start_) {
+            setting_ = !text ? Setting::None
+                       : equals_ignoring_ascii_case(w, "SET")   ? Setting::Set
+                       : equals_ignoring_ascii_case(w, "RESET") ? Setting::Reset
+                                                                : Setting::None;
+            return;
+        }
+        switch (setting_) {
+            case Setting::Set:
+                if (!(equals_ignoring_ascii_case(w, "SESSION") || equals_ignoring_ascii_case(w, "LOCAL"))) {
+                    setting_ = equals_ignoring_ascii_case(w, kName) ? Setting::Name : Setting::None;
+                }
+                return;
+            case Setting::Reset:
+                escapes_after_ = false;
+                setting_ = equals_ignoring_ascii_case(w, kName) || equals_ignoring_ascii_case(w, "ALL")
+                               ? Setting::Value
+                               : Setting::None;
+                return;
+            case Setting::Name:
+                setting_ = equals_ignoring_ascii_case(w, "TO") || w == "=" ? Setting::To : Setting::None;
+                return;
+            case Setting::To:
+                setting_ = Setting::Value;
+                if (equals_ignoring_ascii_case(w, "OFF") || equals_ignoring_ascii_case(w, "FALSE") ||
+                    equals_ignoring_ascii_case(w, "NO") || w == "0") {
+                    escapes_after_ = true;
+                } else if (equals_ignoring_ascii_case(w, "ON") || equals_ignoring_ascii_case(w, "TRUE") ||
+                           equals_ignoring_ascii_case(w, "YES") || w == "1" ||
+                           equals_ignoring_ascii_case(w, "DEFAULT")) {
+                    escapes_after_ = false;
+                } else {
+                    setting_ = Setting::None;
+                }
+                return;
+            case Setting::Value:
+            case Setting::None:
+                setting_ = Setting::None;
+                return;
+        }
     }
 
     // Where dialects without dollar quotes still take a body-shaped $tag$ as
@@ -588,6 +727,12 @@ private:
     Copy copy_ = Copy::None;
     bool statement_start_ = true;
     bool client_line_ = false;  // after a "\" up to the line end
+    bool copy_pending_ = false;  // a COPY … FROM stdin sent with the next real ";"
+    bool copy_csv_ = false;      // its rows are CSV, where "\." ends no row
+    enum class Setting : std::uint8_t { None, Set, Reset, Name, To, Value };
+    Setting setting_ = Setting::None;  // how far a statement reads as SET standard_conforming_strings
+    bool escapes_after_ = false;       // the escapes that statement sets
+    bool string_escapes_ = false;      // a backslash escapes in plain strings (standard_conforming_strings off)
     std::string_view delimiter_;  // the client's statement delimiter when not ";"
 };
 

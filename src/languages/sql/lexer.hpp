@@ -38,6 +38,9 @@ struct DialectConfig {
     bool hash_in_names = false;          // tabl#e1: "#" inside a name, as "$"
     bool client_delimiter = false;       // a line "DELIMITER //" makes "//" end statements
     bool operator_runs = false;          // *<, !=-, @-@: a run of operator characters is one operator
+    bool unicode_literals = false;       // U&'d\0061t' [UESCAPE '!'], and U&"…" names
+    bool psql_scripts = false;           // psql's "\;", :{?name}, and string escapes that follow
+                                         // SET standard_conforming_strings
 };
 
 const DialectConfig& dialect_config(SqlDialectKind kind) noexcept;

@@ -197,6 +197,10 @@ void Parser::file() {
         if (pos_ >= end || block || end_block) end = statement_end(pos_);
         end_block = block;
         if (failed_) break;
+        if (end > pos_ && discarded_by_client(end)) {
+            take_client_text(code_[end - 1]);
+            continue;
+        }
         limit_ = end;
         statement_from_ = pos_;
         const Split split = begin_split(!procedural_definition(pos_));
@@ -744,9 +748,11 @@ bool Parser::client_input() {
         return true;
     }
     if (is(TokenKind::CopyData)) {
-        // Rows that no line "\." ends run to the end of the text: what
-        // follows them is no SQL the client runs, and the reader is told.
-        if (text().ends_with("\\.")) {
+        // Rows that no line "\." ends run to the end of the text, and the
+        // lines sent after a row that ended the data are read by no one:
+        // what they hold is no SQL the client runs, and the reader is told.
+        const bool lost = pos_ > 0 && tokens_[code_[pos_ - 1]].kind == TokenKind::CopyData;
+        if (text().ends_with("\\.") && !lost) {
             take(K::CopyData);
         } else {
             const std::size_t mark = open();
@@ -756,14 +762,41 @@ bool Parser::client_input() {
         return true;
     }
     if (!meta_command(pos_)) return false;
-    flush_trivia(code_[pos_]);
-    const std::uint32_t start = tokens_[code_[pos_]].start;
     std::uint32_t t = code_[pos_];
     while (t + 1 < tokens_.size() && tokens_[t + 1].kind != TokenKind::Newline) ++t;
-    pending_.push_back(tree_.add_token(K::MetaCommand, start, tokens_[t].end));
-    emitted_ = t + 1;
-    while (pos_ < code_.size() && code_[pos_] <= t) ++pos_;
+    take_client_text(t);
     return true;
+}
+
+// The text from here to the end of token `last` as one client segment.
+void Parser::take_client_text(std::uint32_t last) {
+    flush_trivia(code_[pos_]);
+    pending_.push_back(tree_.add_token(K::MetaCommand, tokens_[code_[pos_]].start, tokens_[last].end));
+    emitted_ = last + 1;
+    while (pos_ < code_.size() && code_[pos_] <= last) ++pos_;
+}
+
+// Whether psql discards the text before code index `end` unsent: the
+// client commands that follow it reach \r (reset the buffer) before one
+// that sends it (\g and its kin, \crosstabview, \watch) or more SQL.
+bool Parser::discarded_by_client(std::uint32_t end) const {
+    if (!config_.psql_scripts) return false;
+    for (std::uint32_t i = end; i < code_.size() && meta_command(i);) {
+        const std::uint32_t at = tokens_[code_[i]].start + 1;
+        std::uint32_t name_end = at;
+        while (name_end < text_.size() && zarnu_core::is_ascii_alpha(text_[name_end])) ++name_end;
+        const std::string_view name = text_.substr(at, name_end - at);
+        if (name == "r" || name == "reset") return true;
+        if (name == "g" || name == "gx" || name == "gset" || name == "gdesc" || name == "gexec" ||
+            name == "crosstabview" || name == "watch") {
+            return false;
+        }
+        // the next client command, on a later line
+        const std::size_t line_end = text_.find('\n', at);
+        if (line_end == std::string_view::npos) return false;
+        while (i < code_.size() && tokens_[code_[i]].start < line_end) ++i;
+    }
+    return false;
 }
 
 bool Parser::transaction_begin(std::uint32_t i) const {

@@ -154,7 +154,15 @@ void Parser::set_clause_list(bool with_keyword) {
     while (!at_end()) {
         const std::size_t s = open();
         if (is(TokenKind::LParen)) {
-            bracketed([this] { name_list(K::ColumnReference); });
+            // (a, b[1], c.f) = …: each target may be subscripted or a field
+            bracketed([this] {
+                while (!at_end() && (name() || is(TokenKind::Word))) {
+                    reference(K::ColumnReference);
+                    postfix();
+                    if (!is(TokenKind::Comma)) break;
+                    take(K::Comma);
+                }
+            });
         } else if (dialect_ == SqlDialectKind::Tsql && name() && is(TokenKind::Dot, 1) && dotted_function(0)) {
             function();  // an XML method that changes the column: x.modify('…')
         } else if (name() || is(TokenKind::Parameter)) {

@@ -74,6 +74,8 @@ private:
     bool meta_command(std::uint32_t i) const;
     bool line_first(std::uint32_t i) const;
     bool client_input();
+    bool discarded_by_client(std::uint32_t end) const;
+    void take_client_text(std::uint32_t last);
     bool transaction_begin(std::uint32_t i) const;
     std::uint32_t statement_end(std::uint32_t from);
     void statement();

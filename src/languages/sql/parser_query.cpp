@@ -598,6 +598,12 @@ bool Parser::from_element() {
         bracketed([this] {
             if (!statement_body()) unparsable_rest();
         });
+    } else if (dialect_ == SqlDialectKind::Postgres &&
+               ((word("COLLATION") && word("FOR", 1) && is(TokenKind::LParen, 2)) ||
+                any_word(0, "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "LOCALTIME", "LOCALTIMESTAMP") ||
+                any_word(0, "CURRENT_USER", "SESSION_USER", "CURRENT_ROLE", "CURRENT_CATALOG", "CURRENT_SCHEMA"))) {
+        // Calls written as keywords are functions in FROM too, never tables.
+        operand();
     } else if (is(TokenKind::LParen)) {
         if (starts_query(1) && !joined_subquery_in_brackets()) {
             bracketed([this] { query(); });

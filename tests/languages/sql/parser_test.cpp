@@ -100,6 +100,29 @@ TEST(SqlLexer, DialectsLexTheirOwnQuotesCommentsAndParameters) {
         // The data rows after COPY … FROM stdin, up to the line "\.", are one token.
         {D::Postgres, "COPY t FROM stdin;\nit's\t1\n\\.\nx", "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<it's\t1\n\\.> word<x>"},
         {D::Postgres, "COPY t FROM 'f'; x", "word<COPY> word<t> word<FROM> string<'f'> ;<;> word<x>"},
+        // In text format a row that ends in "\." ends the data the server
+        // reads; the lines psql sends after it up to "\." are a second token.
+        {D::Postgres, "COPY t FROM stdin;\n1\n;\\.\nx\n\\.",
+         "word<COPY> word<t> word<FROM> word<stdin> ;<;> copy_data<1\n;\\.> copy_data<\nx\n\\.>"},
+        {D::Postgres, "COPY t FROM stdin (FORMAT csv);\na\\.\n\\.",
+         "word<COPY> word<t> word<FROM> word<stdin> (<(> word<FORMAT> word<csv> )<)> ;<;> copy_data<a\\.\n\\.>"},
+        // psql's "\;" ends a statement without sending it: a COPY's rows
+        // follow the line of the ";" that sends them all.
+        {D::Postgres, "COPY t FROM stdin \\; SELECT 1;\n2\n\\.",
+         "word<COPY> word<t> word<FROM> word<stdin> ;<\\;> word<SELECT> number<1> ;<;> copy_data<2\n\\.>"},
+        {D::Postgres, "SELECT :{?x}, :{?}", "word<SELECT> parameter<:{?x}> comma<,> operator<:> operator<{> parameter<?> operator<}>"},
+        // U& literals and names, with the UESCAPE that belongs to them.
+        {D::Postgres, "U&'d\\0061' UESCAPE '!' u&\"\\\" uescape\n'*' U&'x' UESCAPEx",
+         "string<U&'d\\0061' UESCAPE '!'> quoted_identifier<u&\"\\\" uescape\n'*'> string<U&'x'> word<UESCAPEx>"},
+        {D::Ansi, "U&'x'", "word<U> operator<&> string<'x'>"},
+        // After standard_conforming_strings is off, a backslash escapes in
+        // plain strings; on or RESET ends that.
+        {D::Postgres, "SET SESSION standard_conforming_strings TO 'off'; 'a\\'b'; RESET ALL; 'a\\'",
+         "word<SET> word<SESSION> word<standard_conforming_strings> word<TO> string<'off'> ;<;> string<'a\\'b'> "
+         ";<;> word<RESET> word<ALL> ;<;> string<'a\\'>"},
+        {D::Postgres, "set standard_conforming_strings = off; N'\\''; set standard_conforming_strings = on; 'a\\'",
+         "word<set> word<standard_conforming_strings> operator<=> word<off> ;<;> string<N'\\''> ;<;> word<set> "
+         "word<standard_conforming_strings> operator<=> word<on> ;<;> string<'a\\'>"},
         // Control bytes stand alone.
         {D::Ansi, std::string("a\x01\x7f", 3), "word<a> unlexable<\x01> unlexable<\x7f>"},
     };

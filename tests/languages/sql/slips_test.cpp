@@ -336,4 +336,37 @@ TEST(SqlSlips, WritesAndRisksOfStatementsInOtherStatements) {
     });
 }
 
+// Valid PostgreSQL, and psql input, read as PostgreSQL and psql read them:
+// calls written as keywords in FROM, subscripted targets of a multi-column
+// SET, U& names and literals, strings after standard_conforming_strings is
+// off, COPY rows, "\;" and text that \r discards.
+TEST(SqlSlips, PostgresAndPsqlInputReadAsTheyRun) {
+    expect_rows({
+        {D::Postgres, "SELECT * FROM coalesce(1, 2) AS c, COLLATION FOR ('x'::text) col, current_date AS d;",
+         {"select 2-2"}, {}, {}, {}, {}},
+        {D::Postgres, "UPDATE d SET (f2[1], f1, r.tag) = (SELECT 1, 2, 'x') WHERE f1 = 1;", {"update 2-2"}, {},
+         {"d"}, {}, {}},
+        {D::Postgres, "SELECT U&'d\\0061t' AS U&\"d\\0061t\";\nSELECT U&'d!0061t' UESCAPE '!' AS U&\"d*0061t\" UESCAPE '*';",
+         {"select 2-2", "select 3-3"}, {}, {}, {}, {}},
+        {D::Postgres,
+         "SET standard_conforming_strings = off;\nSELECT 'a\\\\b\\'cd' AS f2;\nRESET standard_conforming_strings;\n"
+         "SELECT 'abcd\\' AS f4;\nDELETE FROM u;",
+         {"unknown 2-2", "select 3-3", "unknown 4-4", "select 5-5", "delete 6-6"}, {}, {"u"}, {},
+         {"delete_without_where"}},
+        // psql sends every line up to "\." as data, also after a row that
+        // ended the data with "\." glued to it (CSV has no such marker).
+        {D::Postgres, "COPY t FROM stdin;\n1\n;\\.\nDELETE FROM u;\nCOPY t FROM stdin;\n2\n\\.", {"unknown 2-2"},
+         {"sql.unparsable"}, {"t"}, {}, {}},
+        {D::Postgres, "COPY t FROM stdin CSV;\na\\.\n\\.\nDELETE FROM u;", {"unknown 2-2", "delete 5-5"}, {}, {"t", "u"},
+         {}, {"delete_without_where"}},
+        {D::Postgres, "SELECT 1 \\;\nCOPY t FROM STDIN \\;\nDELETE FROM u WHERE a = 1 ;\nMoe\n\\.\nSELECT :{?i} AS d;",
+         {"select 2-2", "unknown 3-3", "delete 4-4", "select 7-7"}, {}, {"t", "u"}, {}, {}},
+        // psql discards its buffer at \r: what it held is no statement.
+        {D::Postgres, "** Remember: DO INSTEAD DELETE\n\\p\n\\r\nSELECT 2 \\r\nDELETE FROM u;", {"delete 6-6"}, {},
+         {"u"}, {}, {"delete_without_where"}},
+        {D::Postgres, "SELECT 2 \\p\n\\g\nDELETE FROM u;", {"select 2-2", "delete 4-4"}, {}, {"u"}, {},
+         {"delete_without_where"}},
+    });
+}
+
 }  // namespace
