@@ -400,10 +400,7 @@ private:
         if (steps_ != 0 && work_ >= (budget_.largest_per_token + 1) * steps_) {
             budget_.largest_per_token = work_ / steps_;
         }
-        if ((in_full_context_ || budget_.bound_context_free_stage) && budget_.full_context_stage &&
-            !spend_recovery(work)) {
-            return false;
-        }
+        if (in_full_context_ && budget_.full_context_stage && !spend_recovery(work)) return false;
         if (work_ <= budget_.prediction_work_absolute + budget_.prediction_work_per_token * steps_) return true;
         return over_limit();
     }

@@ -145,11 +145,8 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     const bool unpaired_bound = limits.recovery_work_absolute_unpaired != 0 &&
                                 limits.recovery_work_absolute_unpaired < budget.recovery_work_absolute;
     BracketNesting nesting;
-    if (brackets.rules_per_level != 0 || unpaired_bound || limits.bound_context_free_stage_unpaired) {
-        nesting = bracket_nesting(TokenView::of(tokens), brackets);
-    }
+    if (brackets.rules_per_level != 0 || unpaired_bound) nesting = bracket_nesting(TokenView::of(tokens), brackets);
     if (unpaired_bound && !nesting.pair_up) budget.recovery_work_absolute = limits.recovery_work_absolute_unpaired;
-    budget.bound_context_free_stage = limits.bound_context_free_stage_unpaired && !nesting.pair_up;
     if (brackets.rules_per_level != 0 &&
         rules_for_brackets(nesting.deepest, brackets) > limits.max_rule_depth) {
         budget.stop_reason = rule_depth_reason(limits.max_rule_depth);

@@ -52,14 +52,6 @@ struct ParseLimits {
     // while a file that may be valid needs the full-context parse to read
     // it right. Zero: the same limit for every file.
     std::uint64_t recovery_work_absolute_unpaired = 0;
-    // In such a file, the context-free stage of the recovering parse's
-    // predictions counts against that limit too. Its look-aheads do not pass
-    // over bracketed stretches, and where a bracket is missing they read on
-    // through the rest of the file, learning DFA states no other reading
-    // meets; uncounted, they cost a small file with one bracket deleted
-    // several times its valid reading. Off: only the full-context stage
-    // counts.
-    bool bound_context_free_stage_unpaired = false;
     // What an earlier parse of the same file (from another entry rule) spent
     // of that limit: the file's parses share it.
     std::uint64_t recovery_work_before = 0;

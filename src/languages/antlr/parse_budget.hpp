@@ -38,10 +38,6 @@ struct ParseBudget {
     // Full-context look-ahead work of the recovering parse so far (with
     // what earlier parses of the file spent).
     std::uint64_t recovery_work = 0;
-    // The context-free stage of the recovering parse's predictions counts
-    // towards recovery_work too (ParseLimits::
-    // bound_context_free_stage_unpaired).
-    bool bound_context_free_stage = false;
     // The most such work the file may take.
     std::uint64_t recovery_bound() const noexcept {
         return recovery_work_absolute + recovery_work_per_token * tokens;

@@ -340,11 +340,6 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     // 258 files (262 before), as many functions are kept, and the 37 dearest
     // files take a quarter fewer instructions.
     limits.recovery_work_absolute_unpaired = 25'000;
-    // There the context-free stage of its predictions counts too: with a
-    // `)` deleted, that stage of the reading of a 4 KB class read on to the
-    // end of the file at each statement, four times the whole valid
-    // reading, while its full-context stage stayed within the bound.
-    limits.bound_context_free_stage_unpaired = true;
     // Reading a class with full context took 150 to 600 units a token in
     // the broken sample files; at 20 a token, an error more than about
     // 5,000 tokens into its top-level declaration is out of the bound's
