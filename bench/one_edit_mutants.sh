@@ -9,7 +9,10 @@
 # that end in a fatal parse failure instead of metrics, those that pass as
 # valid (exit status 0 and no diagnostic), and the slowest mutant's CPU time
 # against its valid file's (with the largest such ratio of any mutant, and
-# the CPU time of all mutants against that of their valid files). Then
+# the CPU time of all mutants against that of their valid files; a valid
+# file faster than FLOOR counts as taking FLOOR, since in so small a file
+# the process's start, not the parse, is most of the time, and
+# two runs of one file differ by as much as the parse takes). Then
 # how well the recovery kept the structure: the mutants whose functions
 # outside the edited declaration (the innermost function, else class, that
 # holds the edit) all have the valid file's name, lines, cyclomatic value
@@ -26,6 +29,8 @@
 #   JOBS=3         mutants measured at once
 #   REPEAT=3       runs of each file, of which the least CPU time counts (the
 #                  machine's other work only ever adds to a run's time)
+#   FLOOR=0.1      the least CPU seconds a valid file counts as taking in the
+#                  ratios (0: its own time however small)
 #   LARGE=1        0 leaves out the large Kotlin files
 #   LANGS="kotlin java"  the languages whose mutants are measured
 #   KEEP=dir       keep the mutants and their reports in dir (made empty)
@@ -38,6 +43,7 @@ mutants=${MUTANTS:-300}
 seed=${SEED:-1}
 jobs=${JOBS:-3}
 repeat=${REPEAT:-3}
+floor=${FLOOR:-0.1}
 large=${LARGE:-1}
 langs=${LANGS:-kotlin java}
 src_zip=${SRC_ZIP:-/usr/lib/jvm/openjdk-17/lib/src.zip}
@@ -155,15 +161,18 @@ measure() {
 }
 
 summary() {
-    awk -v name="$1" '
+    awk -v name="$1" -v floor="$floor" '
+      function against(v) { return v > floor ? v : (floor > 0 ? floor : 0.01) }
       { n++; if ($3 > 0) fatal++; if ($1 == 0 && $4 == 0) silent++
         cpu += $2; valid_cpu += $6
         if ($2 > worst) { worst = $2; worst_valid = $6; worst_file = $8 }
-        r = ($6 > 0 ? $2 / $6 : 0); if (r > ratio) { ratio = r; ratio_file = $8; ratio_cpu = $2; ratio_valid = $6 } }
+        r = $2 / against($6); if (r > ratio) { ratio = r; ratio_file = $8; ratio_cpu = $2; ratio_valid = $6 }
+        if ($6 < floor) { small++; raw = ($6 > 0 ? $2 / $6 : 0); if (raw > small_ratio) small_ratio = raw } }
       END {
         printf "%s: %d mutants, %d fatal (%.1f %%), %d silent invalid (%.1f %%)\n", name, n, fatal, 100 * fatal / n, silent, 100 * silent / n
-        printf "  slowest mutant %.2f s CPU, its valid file %.2f s (%.1fx): %s\n", worst, worst_valid, worst / (worst_valid > 0 ? worst_valid : 0.01), worst_file
-        printf "  largest ratio %.1fx (%.2f s against %.2f s): %s\n", ratio, ratio_cpu, ratio_valid, ratio_file
+        printf "  slowest mutant %.2f s CPU, its valid file %.2f s (%.1fx): %s\n", worst, worst_valid, worst / against(worst_valid), worst_file
+        printf "  largest ratio %.1fx (%.2f s against %.2f s, at least %.2f s counted): %s\n", ratio, ratio_cpu, ratio_valid, floor, ratio_file
+        if (small > 0) printf "  %d valid files under %.2f s CPU; their own largest ratio %.1fx\n", small, floor, small_ratio
         printf "  all mutants %.1f s CPU, their valid files %.1f s (%.2fx)\n", cpu, valid_cpu, cpu / (valid_cpu > 0 ? valid_cpu : 0.01) }' "$2"
 }
 

@@ -20,6 +20,7 @@
 #include "dfa/DFAState.h"
 #include "languages/antlr/config_pool.hpp"
 #include "languages/antlr/dfa_snapshot.hpp"
+#include "languages/antlr/next_tokens.hpp"
 #include "languages/antlr/prediction_scope.hpp"
 
 namespace zarnu_antlr {
@@ -511,7 +512,7 @@ antlr4::atn::ATNConfigSet* CountingSimulator::removeAllConfigsNotInRuleStopState
             continue;
         }
         if (look_to_end_of_rule && config->state->epsilonOnlyTransitions &&
-            atn.nextTokens(config->state).contains(antlr4::Token::EPSILON)) {
+            next_tokens(atn, config->state).contains(antlr4::Token::EPSILON)) {
             antlr4::atn::ATNState* end_of_rule = atn.ruleToStopState[config->state->ruleIndex];
             result->add(make_config(config, end_of_rule), &mergeCache);
         }

@@ -15,6 +15,7 @@
 #include "atn/ATNState.h"
 #include "atn/RuleTransition.h"
 #include "atn/Transition.h"
+#include "languages/antlr/next_tokens.hpp"
 #include "languages/antlr/parse_bundle.hpp"
 #include "tree/ErrorNode.h"
 #include "tree/TerminalNode.h"
@@ -83,7 +84,7 @@ std::size_t missing_separator(const antlr4::atn::ATN& atn, ATNState* state, std:
         const auto type = static_cast<std::size_t>(label.getSingleElement());
         if (separator != 0 && type != separator) return true;
         separator = type;
-        follows = follows || atn.nextTokens(t.target).contains(la);
+        follows = follows || next_tokens(atn, t.target).contains(la);
         return false;
     });
     return !other && follows ? separator : 0;
@@ -132,7 +133,7 @@ bool expected_by_callers(const antlr4::atn::ATN& atn, const antlr4::RuleContext*
          ctx = static_cast<const antlr4::RuleContext*>(ctx->parent)) {
         const ATNState* invoking = atn.states.at(ctx->invokingState);
         const auto* call = static_cast<const antlr4::atn::RuleTransition*>(invoking->transitions[0]);
-        const IntervalSet& following = atn.nextTokens(call->followState);
+        const IntervalSet& following = next_tokens(atn, call->followState);
         if (following.contains(la)) return true;
         if (!following.contains(Token::EPSILON)) return false;
     }
@@ -267,7 +268,7 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
         throw MissingClose(parser, block_close_);
     }
     const std::size_t la = tokens->LA(1);
-    const IntervalSet& next = atn.nextTokens(state);
+    const IntervalSet& next = next_tokens(atn, state);
     if (next.contains(la)) return;
     const bool can_end = next.contains(Token::EPSILON);
     // When the decision may leave the rule, what the callers expect next
@@ -410,7 +411,7 @@ bool ErrorStrategy::open_missing(antlr4::Parser* parser, ATNState* state, const 
     const antlr4::atn::ATN& atn = parser->getATN();
     const std::size_t la = tokens->LA(1);
     return any_match_ahead(state, true, [&](const antlr4::atn::Transition& t) {
-        return t.label().contains(missing_open_) && atn.nextTokens(t.target).contains(la);
+        return t.label().contains(missing_open_) && next_tokens(atn, t.target).contains(la);
     });
 }
 
@@ -517,7 +518,7 @@ Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {
     const antlr4::atn::ATN& atn = parser->getATN();
     ATNState* state = atn.states[parser->getState()];
     // The token or token set this match wants.
-    const IntervalSet wanted = atn.nextTokens(state);
+    const IntervalSet wanted = next_tokens(atn, state);
     antlr4::TokenStream* tokens = parser->getTokenStream();
     Token* current = parser->getCurrentToken();
     const std::size_t la = current->getType();
@@ -539,7 +540,7 @@ Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {
     const antlr4::atn::Transition* transition = state->transitions.empty() ? nullptr : state->transitions[0];
     if (transition != nullptr) {
         ATNState* after = transition->target;
-        const bool eof_refused = la == Token::EOF && outermost(parser) && !atn.nextTokens(after).contains(Token::EOF);
+        const bool eof_refused = la == Token::EOF && outermost(parser) && !next_tokens(atn, after).contains(Token::EOF);
         if (!eof_refused && atn.nextTokens(after, parser->getContext()).contains(la)) {
             const auto type = static_cast<std::size_t>(wanted.getMinElement());
             report(parser, current,

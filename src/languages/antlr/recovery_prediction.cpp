@@ -10,6 +10,7 @@
 #include "NoViableAltException.h"
 #include "ParserRuleContext.h"
 #include "WritableToken.h"
+#include "languages/antlr/next_tokens.hpp"
 #include "atn/ATNConfigSet.h"
 
 namespace zarnu_antlr {
@@ -115,7 +116,7 @@ bool CountingSimulator::may_end_after(antlr4::atn::ATNState* state,
         if (std::find(seen.begin(), seen.end(), item) != seen.end()) continue;
         seen.push_back(item);
         const auto& [s, ctx] = item;
-        const antlr4::misc::IntervalSet& next = atn.nextTokens(s);
+        const antlr4::misc::IntervalSet& next = next_tokens(atn, s);
         if (next.contains(antlr4::Token::EOF)) return true;
         if (!next.contains(antlr4::Token::EPSILON)) continue;
         // The rule may end here: on to what follows its call.
