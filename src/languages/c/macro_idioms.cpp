@@ -30,7 +30,6 @@ std::optional<MendedCopy> Blanker::run() {
     parameter_list_wrappers();
     refresh();
     old_style_separators();
-    refresh();
     semicolon_calls();
     // The rules that may take a plain lower-case name for a macro run
     // twice: first counting where they would, then blanking a name only
@@ -52,6 +51,8 @@ std::optional<MendedCopy> Blanker::run() {
         refresh();
     }
     if (broken_ || two_storage_classes()) return std::nullopt;
+    blank_old_style_separators();
+    refresh();
     blank_old_style_pointer_stars();
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
     return build_copy(true);

@@ -23,9 +23,11 @@ TEST(CAnalyzer, OldCodeShapesMeasureAsWithoutMacros) {
     } rows[] = {
         {"an old-style head whose declarations end in separator macros",
          "int\nlarger ARGS((a, b))\n\tint a SEP\n\tint b END\n{\n\treturn a > b ? a : b;\n}\n"
-         "int\nfirst ARGS((a))\n\tint a END\n{\n\treturn a;\n}\n",
+         "int\nfirst ARGS((a))\n\tint a END\n{\n\treturn a;\n}\n"
+         "const char *\nrest ARGS((s, n))\n\tconst char *s SEP\n\tint n END\n{\n\treturn n ? s + n : s;\n}\n",
          "int\nlarger      (a, b) \n\tint a;\n\tint b;\n{\n\treturn a > b ? a : b;\n}\n"
-         "int\nfirst      (a) \n\tint a;\n{\n\treturn a;\n}\n",
+         "int\nfirst      (a) \n\tint a;\n{\n\treturn a;\n}\n"
+         "const char *\nrest      (s, n) \n\tconst char *s;\n\tint n;\n{\n\treturn n ? s + n : s;\n}\n",
          {"int\nlarger ARGS((a, b))\n\tint a SEP\n\tint b\n{\n\treturn a > b ? a : b;\n}\n",
           "int\nlarger ARGS((a, b))\n\tint a SEP int b END\n{\n\treturn a > b ? a : b;\n}\n"}},
         {"calls that give back their string, beside string literals",

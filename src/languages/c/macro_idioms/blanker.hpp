@@ -242,7 +242,16 @@ private:
     // The heads of old-style definitions whose parameter declarations end
     // in macros on their lines' ends, the last before the body's '{'
     // (`f(a, b)⏎int a SEP⏎int b END⏎{`): each such macro becomes a ';'.
+    // Found early, among the tokens as written, and put in last (see
+    // blank_old_style_separators()).
     void old_style_separators();
+    // The separators found: blanked, a ';' in place of each. Last, as the
+    // live tokens hold no ';' put in: the rules between would read a head
+    // without them as a declaration running into a body.
+    void blank_old_style_separators();
+    std::vector<std::uint32_t> separator_tokens_;
+    // Whether the live token before the '{' at `open` is such a separator.
+    bool after_old_style_separator(std::size_t open) const;
     // The live position past the macro names and calls and attribute
     // keywords from `q` on (`__THROW __nonnull ((1))`); the macro names
     // go to `macros` when given.

@@ -2,6 +2,8 @@
 // stand for the ';' (or, in a prototype build, for the ',' and the ')').
 #include "languages/c/macro_idioms/blanker.hpp"
 
+#include <algorithm>
+
 namespace zarnu_c::macro_idioms {
 
 void Blanker::old_style_separators() {
@@ -40,10 +42,19 @@ void Blanker::old_style_separators() {
             }
         }
         if (!declarations || separators.empty() || !punct(q, "{") || separators.back() + 1 != q) continue;
-        for (const std::size_t s : separators) {
-            blank_live(s);
-            semicolons_.push_back(lexed_.tokens[live_[s]].begin);
-        }
+        for (const std::size_t s : separators) separator_tokens_.push_back(live_[s]);
+    }
+}
+
+bool Blanker::after_old_style_separator(std::size_t open) const {
+    return open != kNone && open > 0 &&
+           std::binary_search(separator_tokens_.begin(), separator_tokens_.end(), live_[open - 1]);
+}
+
+void Blanker::blank_old_style_separators() {
+    for (const std::uint32_t token : separator_tokens_) {
+        if (!gone_[token]) blank_token(token);
+        semicolons_.push_back(lexed_.tokens[token].begin);
     }
 }
 
