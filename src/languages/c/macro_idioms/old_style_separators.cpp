@@ -18,11 +18,14 @@ void Blanker::old_style_separators() {
         for (std::size_t q = open + 1; q < close && names; ++q) names = (q - open) % 2 == 1 ? name(q) : punct(q, ",");
         if (!names) continue;
         // Declarations up to the body's '{', each ended by a macro name
-        // that ends its line (`int a SEP⏎int b END⏎{`), or by a ';'.
+        // that ends its line (`int a SEP⏎int b END⏎{`), or by a ';'; a
+        // head's are few, and a long run of declarations after a call is
+        // read once per call at most this far.
+        constexpr std::size_t kFarthest = 512;
         separators.clear();
         std::size_t q = close + 1;
         bool declarations = true;
-        for (std::size_t start = q; declarations && q < live_.size() && !punct(q, "{");) {
+        for (std::size_t start = q; declarations && q < live_.size() && q - close < kFarthest && !punct(q, "{");) {
             if (punct(q, "(") || punct(q, "[")) {
                 if (partner_[q] == kNone) break;
                 q = partner_[q] + 1;
