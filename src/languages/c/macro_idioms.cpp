@@ -29,6 +29,7 @@ std::optional<MendedCopy> Blanker::run() {
     declarator_attributes();
     parameter_list_wrappers();
     refresh();
+    old_style_separators();
     semicolon_calls();
     // The rules that may take a plain lower-case name for a macro run
     // twice: first counting where they would, then blanking a name only
@@ -44,11 +45,14 @@ std::optional<MendedCopy> Blanker::run() {
     refresh();
     for (void (Blanker::*rule)() : {&Blanker::offsetof_designators, &Blanker::function_head_macros,
                                      &Blanker::pointer_declarator_macros, &Blanker::member_macros,
-                                     &Blanker::string_macro_pairs, &Blanker::named_variadic_parameters}) {
+                                     &Blanker::string_macro_pairs, &Blanker::string_literal_calls, &Blanker::initializer_macros,
+                                     &Blanker::named_variadic_parameters}) {
         (this->*rule)();
         refresh();
     }
     if (broken_ || two_storage_classes()) return std::nullopt;
+    blank_old_style_separators();
+    refresh();
     blank_old_style_pointer_stars();
     if (ranges_.empty() && semicolons_.empty() && lexed_.crlf_splices.empty()) return std::nullopt;
     return build_copy(true);

@@ -10,6 +10,7 @@
 
 #include "languages/c/macro_idioms.hpp"
 #include "languages/c/walker.hpp"
+#include "languages/c/measured_alike.hpp"
 #include "support/analysis.hpp"
 
 namespace {
@@ -614,27 +615,11 @@ TEST(CAnalyzer, LibraryIdiomsKeepNamesAndArguments) {
     EXPECT_EQ(int_metric(avail.root.spaces[0], "cyclomatic"), 2);
 }
 
-// Analyses a text whose first parse needs the retry and the same code
-// written without its macros, expects both without diagnostics and the
-// spaces of one to be those of the other: the same functions on the same
-// lines, and what `compare` checks of each pair of spaces, roots first.
+// zarnu_test::expect_measured_alike() for this file's front end.
 void expect_measured_alike(
     const std::string& with_macros, const std::string& without,
     const std::function<void(const zarnu_core::MetricSpace&, const zarnu_core::MetricSpace&)>& compare) {
-    LanguageAnalysis retried = front_end.analyze(with_macros);
-    LanguageAnalysis plain = front_end.analyze(without);
-    EXPECT_TRUE(retried.diagnostics.empty());
-    ASSERT_TRUE(plain.diagnostics.empty());
-    compare(retried.root, plain.root);
-    ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
-    for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
-        const auto& r = retried.root.spaces[i];
-        const auto& p = plain.root.spaces[i];
-        EXPECT_EQ(r.name, p.name);
-        EXPECT_EQ(r.span.start_line, p.span.start_line);
-        EXPECT_EQ(r.span.end_line, p.span.end_line);
-        compare(r, p);
-    }
+    zarnu_test::expect_measured_alike(front_end, with_macros, without, compare);
 }
 
 // Valid code with macros measures as the same code written without them:

@@ -239,6 +239,19 @@ private:
     void declarator_attributes();
     // `name OF((params))`: the wrapper and its outer parentheses.
     void parameter_list_wrappers();
+    // The heads of old-style definitions whose parameter declarations end
+    // in macros on their lines' ends, the last before the body's '{'
+    // (`f(a, b)⏎int a SEP⏎int b END⏎{`): each such macro becomes a ';'.
+    // Found early, among the tokens as written, and put in last (see
+    // blank_old_style_separators()).
+    void old_style_separators();
+    // The separators found: blanked, a ';' in place of each. Last, as the
+    // live tokens hold no ';' put in: the rules between would read a head
+    // without them as a declaration running into a body.
+    void blank_old_style_separators();
+    std::vector<std::uint32_t> separator_tokens_;
+    // Whether the live token before the '{' at `open` is such a separator.
+    bool after_old_style_separator(std::size_t open) const;
     // The live position past the macro names and calls and attribute
     // keywords from `q` on (`__THROW __nonnull ((1))`); the macro names
     // go to `macros` when given.
@@ -327,6 +340,13 @@ private:
     // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`), or
     // anywhere when the text #defines one of them as a string.
     void string_macro_pairs();
+    // A macro holding a declarator's initializer (`int a M (= 0);`): its
+    // name and parentheses.
+    void initializer_macros();
+    // Macro calls given a string, before or after a string literal
+    // (`N_ ("Success") "\0"`): the name and the parentheses, on evidence
+    // for a plain name (written so more than once, or #defined here).
+    void string_literal_calls();
     // Whether the identifier `token` repeats the macro-looking name before
     // it right after a string literal (`"text" CRLF CRLF`): a string macro
     // twice, not a repeated word.

@@ -37,8 +37,10 @@ void Blanker::declaration_heads() {
         // The head: specifiers, type words, identifiers and stars, up to the
         // first other token.
         items.clear();
-        // After a struct body come its declarators.
-        bool has_type_word = before == '}' && context_[start - 1] == Context::Other;
+        // After a struct body come its declarators (not after a body
+        // opened past an old-style head's separator macro).
+        bool has_type_word =
+            before == '}' && context_[start - 1] == Context::Other && !after_old_style_separator(partner_[start - 1]);
         bool has_tag = false;
         std::size_t p = start;
         while (p < live_.size()) {

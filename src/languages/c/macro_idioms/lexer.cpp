@@ -146,7 +146,8 @@ Lexed lex(std::string_view t) {
             } else {
                 const std::uint8_t shape = word.size() >= 3 && word[0] == '_' && word[1] == '_'
                                                ? kMacroLooking | kMacroLike
-                                           : capitals < 2                ? 0
+                                           : capitals < 2
+                                               ? (word.size() >= 3 && word[0] == '_' && word[1] >= 'A' && word[1] <= 'Z' ? kMacroLike : 0)
                                            : !(seen & kLowerOrOther)     ? kMacroLooking | kMacroLike
                                            : (seen & kUnderscore)        ? kMacroLike
                                                                          : 0;

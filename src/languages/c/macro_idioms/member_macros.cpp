@@ -53,7 +53,11 @@ void Blanker::member_macros() {
             if (!bodies.empty()) bodies.pop_back();
             continue;
         }
-        if (bodies.empty() || !bodies.back() || !name(p) || !macro_looking_at(p)) continue;
+        // Spelt as a macro, or #defined here as members with their ';'
+        // (`#define LOCK(n) mutex_t n;`).
+        const auto defined = defined_names_.find(at(p));
+        const bool members = defined != defined_names_.end() && (defined->second & kStatementBody);
+        if (bodies.empty() || !bodies.back() || !name(p) || !(macro_looking_at(p) || members)) continue;
         if (!(punct(p - 1, ";") || punct(p - 1, "{") || p == member_after)) continue;
         // A name or a call alone on its line(s), no decision in it.
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;

@@ -3,6 +3,8 @@
 // which the copy blanks so that the grammar reads them as definitions.
 #include "languages/c/macro_idioms/blanker.hpp"
 
+#include <algorithm>
+
 namespace zarnu_c::macro_idioms {
 
 bool Blanker::decision_or_brace(std::uint32_t token) const {
@@ -111,6 +113,13 @@ bool Blanker::wrapped_declaration_runs_on() const {
 
 std::vector<std::size_t> Blanker::old_style_pointer_stars() const {
     std::vector<std::size_t> stars;
+    // The ';' put in for macros that stood for them end declarations too.
+    std::vector<std::uint32_t> put_in(semicolons_);
+    std::sort(put_in.begin(), put_in.end());
+    auto put_in_between = [&](std::size_t a, std::size_t b) {
+        auto it = std::lower_bound(put_in.begin(), put_in.end(), lexed_.tokens[live_[a]].end);
+        return it != put_in.end() && *it < lexed_.tokens[live_[b]].begin;
+    };
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
         if (context_[p] != Context::File || !punct(p - 1, "*")) continue;
         // The declarator's name, or a name in parentheses: `*f(a)`, `*(f)(a)`.
@@ -134,6 +143,7 @@ std::vector<std::size_t> Blanker::old_style_pointer_stars() const {
             declarations = declarations || punct(q, ";");
             ++q;
         }
+        declarations = declarations || (q < live_.size() && put_in_between(close, q));
         if (!declarations || !punct(q, "{")) continue;
         for (std::size_t s = p; s > 0 && punct(s - 1, "*"); --s) stars.push_back(s - 1);
         p = q;

@@ -93,6 +93,9 @@ bool macro_looking(std::string_view s) {
 
 bool macro_like(std::string_view s) {
     if (macro_looking(s)) return true;
+    // An underscore and a capital begin the names C reserves for the
+    // implementation (`_Attr_access_`): never a program's own word.
+    if (s.size() >= 3 && s[0] == '_' && s[1] >= 'A' && s[1] <= 'Z') return true;
     int capitals = 0;
     bool underscore = false;
     for (char c : s) {

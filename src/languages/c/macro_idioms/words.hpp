@@ -59,8 +59,8 @@ inline std::uint8_t word_class(std::string_view s) {
 bool macro_looking(std::string_view s);
 
 // A macro-looking name, or one with capitals and an underscore in it
-// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`): no plain lower-case
-// word that a typo would give.
+// (`PyAPI_FUNC`, `Py_DEPRECATED`, `PyObject_HEAD`), or a reserved name
+// (`_Attr_access_`): no plain lower-case word that a typo would give.
 bool macro_like(std::string_view s);
 
 inline bool one_of(std::string_view s, std::initializer_list<std::string_view> words) {

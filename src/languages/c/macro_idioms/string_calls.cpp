@@ -1,0 +1,32 @@
+// Macro calls that stand for the string they are given, beside other
+// string literals.
+#include "languages/c/macro_idioms/blanker.hpp"
+
+namespace zarnu_c::macro_idioms {
+
+void Blanker::string_literal_calls() {
+    auto string_at = [&](std::size_t p) {
+        return p < live_.size() && kind_at(p) == Kind::Literal && text_[lexed_.tokens[live_[p]].begin] == '"';
+    };
+    // `name ("text")` right before or after a string literal: no function's
+    // call concatenates with a string, a macro that gives its argument
+    // back does (`N_ ("Success") "\0"`).
+    std::vector<std::size_t> found;
+    std::unordered_map<std::string_view, int> uses;
+    for (const std::size_t p : calls()) {
+        if (!string_at(p + 2) || !punct(p + 3, ")") || gone_[live_[p]]) continue;
+        if (!(string_at(p + 4) || (p > 0 && string_at(p - 1)))) continue;
+        found.push_back(p);
+        ++uses[at(p)];
+    }
+    // A plain name so written once may be a call whose ',' is missing
+    // (`{ f("a") "b" }`); a list of messages writes it again and again.
+    for (const std::size_t p : found) {
+        if (!macro_like_at(p) && !defined_names_.contains(at(p)) && uses[at(p)] < 2) continue;
+        blank_live(p);
+        blank_live(p + 1);
+        blank_live(p + 3);
+    }
+}
+
+}  // namespace zarnu_c::macro_idioms
