@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "languages/c/analyzer.hpp"
+#include "support/analysis.hpp"
+
+namespace c_macro_shapes {
+
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::MetricSpace;
+using zarnu_core::SpaceKind;
+using zarnu_test::int_metric;
+
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> shapes_front_end{ZARNU_C_FIXTURES, "t.c"};
+
+std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
+    return int_metric(s, s.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
+}
+
+// More shapes of valid C that reads as broken without a preprocessor: each
+// measures as the code without the macro (functions, their names, spans and
+// cyclomatic), and its typo neighbours stay errors.
+TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
+    struct Row {
+        const char* shape;
+        std::string with_macros;
+        std::string without;
+        std::vector<std::string> typos;
+    } rows[] = {
+        {"a unit written after a number",
+         "#define KB *(1 << 10)\nstatic const int lim = 64 KB;\nstatic const int s[2] = { 1 KB, 4 KB };\n"
+         "int f(int n)\n{\n\treturn n > 1 KB ? 1 : 0;\n}\n",
+         "#define KB *(1 << 10)\nstatic const int lim = 64;\nstatic const int s[2] = { 1, 4 };\n"
+         "int f(int n)\n{\n\treturn n > 1 ? 1 : 0;\n}\n",
+         {"int f(int n)\n{\n\treturn g(64 KB);\n}\n",
+          "#define KB (1 << 10)\nint f(int n)\n{\n\treturn n > 1 KB ? 1 : 0;\n}\n",
+          "#define KB *(1 << 10)\nint f(int n)\n{\n\treturn g(n KB);\n}\n"}},
+        {"a unit from a header, after numbers twice",
+         "int f(int n)\n{\n\tif (n > 64 KB)\n\t\treturn 1;\n\treturn n < 1 KB;\n}\n",
+         "int f(int n)\n{\n\tif (n > 64)\n\t\treturn 1;\n\treturn n < 1;\n}\n",
+         {"int f(int n)\n{\n\tif (n > 64 KB)\n\t\treturn 1;\n\treturn g(n, 1 Kb);\n}\n"}},
+        {"a statement macro as a do loop's whole body",
+         "#define COPY8(d, s) { copy8(d, s); d += 8; s += 8; }\nvoid f(char *op, char *ip, char *e)\n{\n"
+         "\tdo COPY8(op, ip) while (op < e);\n}\n",
+         "#define COPY8(d, s) { copy8(d, s); d += 8; s += 8; }\nvoid f(char *op, char *ip, char *e)\n{\n"
+         "\tdo COPY8(op, ip); while (op < e);\n}\n",
+         {"void f(char *op, char *ip, char *e)\n{\n\tdo COPY8(op, ip) while (op < e);\n}\n",
+          "#define COPY8(d, s) copy8(d, s)\nvoid f(char *op, char *ip, char *e)\n{\n"
+          "\tdo COPY8(op, ip) while (op < e);\n}\n"}},
+        {"text in an #if 0 group",
+         "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0 /* notes */\nscale=10\ndefine g(x) {\n  return x;\n}\n#endif\n"
+         "int h(int b)\n{\n\tif (b) return 1;\n\treturn 0;\n}\n",
+         "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0 /* notes */\n\n\n\n\n#endif\n"
+         "int h(int b)\n{\n\tif (b) return 1;\n\treturn 0;\n}\n",
+         {"int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 1\nscale=10\n#endif\n",
+          "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0\n#else\nscale=10\n#endif\n",
+          "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if X\nscale=10\n#endif\n"}},
+        {"an #if 0 group inside an initializer, and one with an #else",
+         "static const int t[] = {\n#if 0\n** the list below is made with:\n**  sed -n '/^OP_/p' ops.h\n#endif\n1,\n2\n};\n"
+         "#if 0\nnot C at all\n#else\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
+         "static const int t[] = {\n\n\n\n\n1,\n2\n};\n\n\n\nint f(int a) { return a ? 1 : 0; }\n\n",
+         {"static const int t[] = {\n#if 1\n** the list below\n#endif\n1,\n2\n};\n",
+          "#if 0\n#else\nint f(int a) { return a ? 1 : 0 }\n#endif\n"}},
+        {"a whole file in an #if 0 group",
+         "#if 0 /* not to be built */\nint main(void) { return 0 }\n#endif\n",
+         "#if 0 /* not to be built */\n\n#endif\n",
+         {"#ifdef NOT_BUILT\nint main(void) { return 0 }\n#endif\n"}},
+        {"debug macros with their arguments in double parentheses, without ';'",
+         "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tTRACE((\"n is %d\", n))\n\tif (n) g(n);\n"
+         "\tTRACE((\"leave f\"))\n}\n",
+         "void f(int n)\n{\n\n\n\tif (n) g(n);\n\n}\n",
+         {"void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tif (n) g(n);\n\tTRACE((\"leave f\"));\n}\n",
+          "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tif (n) g(n)\n\tTRACE((\"leave f\"))\n}\n"}},
+        {"a line of prose in a branch no build takes",
+         "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\tCONFIG ERROR: you must enable one method\n#endif\n"
+         "\treturn a ? 1 : 0;\n}\n",
+         "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\n#endif\n\treturn a ? 1 : 0;\n}\n",
+         {"int f(int a)\n{\n\tyou must enable one;\n\treturn a ? 1 : 0;\n}\n",
+          "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\twidget a b;\n#endif\n\treturn a ? 1 : 0;\n}\n"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shape);
+        LanguageAnalysis retried = shapes_front_end.analyze(row.with_macros);
+        LanguageAnalysis plain = shapes_front_end.analyze(row.without);
+        EXPECT_TRUE(retried.diagnostics.empty()) << retried.diagnostics.front().message;
+        ASSERT_TRUE(plain.diagnostics.empty());
+        EXPECT_EQ(cyclomatic(retried.root), cyclomatic(plain.root));
+        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
+        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
+            const MetricSpace& r = retried.root.spaces[i];
+            const MetricSpace& p = plain.root.spaces[i];
+            EXPECT_EQ(r.name, p.name);
+            EXPECT_EQ(r.span.start_line, p.span.start_line);
+            EXPECT_EQ(r.span.end_line, p.span.end_line);
+            EXPECT_EQ(cyclomatic(r), cyclomatic(p));
+        }
+        for (const std::string& typo : row.typos) {
+            SCOPED_TRACE(typo);
+            LanguageAnalysis a = shapes_front_end.analyze(typo);
+            EXPECT_FALSE(a.diagnostics.empty());
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
+    }
+}
+
+}  // namespace c_macro_shapes
