@@ -27,6 +27,7 @@ std::optional<MendedCopy> Blanker::run() {
     unit_suffixes();
     trace_calls();
     do_body_calls();
+    pointer_qualifiers();
     refresh();
     shape_macros();
     refresh();

@@ -50,6 +50,15 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
          {"void f(char *op, char *ip, char *e)\n{\n\tdo COPY8(op, ip) while (op < e);\n}\n",
           "#define COPY8(d, s) copy8(d, s)\nvoid f(char *op, char *ip, char *e)\n{\n"
           "\tdo COPY8(op, ip) while (op < e);\n}\n"}},
+        {"a qualifier macro between the stars of a declarator",
+         "typedef unsigned (*in_func)(void FAR *, unsigned char FAR * FAR *);\nint f(a, table)\nint a;\n"
+         "code FAR * FAR *table;\n{\n\treturn a ? 1 : 0;\n}\n",
+         "typedef unsigned (*in_func)(void *, unsigned char * *);\nint f(a, table)\nint a;\n"
+         "code * *table;\n{\n\treturn a ? 1 : 0;\n}\n",
+         {"typedef unsigned (*in_func)(void FAR *, unsigned char FAR * far *);\n",
+          "void h(EC_POINT *point);\nEC_POINT *g(BN_CTX *ctx, void FAR *p);\nEC_POINT *k(const EC_GROUP *,\n"
+          "    EC_POINT * BN_CTX *);\n",
+          "#define FAR 2\ntypedef unsigned (*in_func)(void FAR *, unsigned char FAR * FAR *);\n"}},
         {"text in an #if 0 group",
          "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0 /* notes */\nscale=10\ndefine g(x) {\n  return x;\n}\n#endif\n"
          "int h(int b)\n{\n\tif (b) return 1;\n\treturn 0;\n}\n",
@@ -69,7 +78,7 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
          "#if 0 /* not to be built */\n\n#endif\n",
          {"#ifdef NOT_BUILT\nint main(void) { return 0 }\n#endif\n"}},
         {"debug macros with their arguments in double parentheses, without ';'",
-         "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tTRACE((\"n is %d\", n))\n\tif (n) g(n);\n"
+         "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tDEBUG1((\"n is %d\", n))\n\tif (n) g(n);\n"
          "\tTRACE((\"leave f\"))\n}\n",
          "void f(int n)\n{\n\n\n\tif (n) g(n);\n\n}\n",
          {"void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tif (n) g(n);\n\tTRACE((\"leave f\"));\n}\n",

@@ -231,11 +231,15 @@ private:
     void unit_suffixes();
     // Calls of macros whose arguments sit in a second pair of parentheses
     // (`TRACE(("fmt %d", n))`), standing as statements without a ';', when
-    // the file writes the name so more than once: the whole call.
+    // the file writes such calls so more than once: the whole call.
     void trace_calls();
     // A call of a macro #defined as a statement of its own that is a `do`
     // loop's whole body (`do COPY8(d, s) while (d < e);`): a ';' after it.
     void do_body_calls();
+    // Names spelt as macros between two stars outside code and data
+    // (`code FAR * FAR *table`) that the text also writes after a type
+    // before a star, never as a type: qualifiers.
+    void pointer_qualifiers();
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
     // kValueBody, kLoopBody or none, with kStatementBody and kStringBody.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;

@@ -12,7 +12,6 @@ void Blanker::trace_calls() {
         std::size_t name, close;
     };
     std::vector<Call> found;
-    std::unordered_map<std::string_view, int> uses;
     std::size_t previous_close = kNone;
     for (const std::size_t p : calls()) {
         if (context_[p] != Context::Code || !macro_looking_at(p) || !punct(p + 2, "(")) continue;
@@ -26,14 +25,14 @@ void Blanker::trace_calls() {
             continue;
         }
         found.push_back({p, close});
-        ++uses[at(p)];
         previous_close = close;
     }
     // Once without its ';' may be a typo (`TRACE(("x"));` with it
-    // deleted); a name the file writes so twice or more is the macro's way.
-    for (const Call& c : found) {
-        if (uses[at(c.name)] >= 2) blank_live_range(c.name, c.close);
-    }
+    // deleted); a file that writes such calls so twice or more (of one
+    // macro or of several: `DEBUG1((…))`, `TRACE((…))`) uses the macros'
+    // own way.
+    if (found.size() < 2) return;
+    for (const Call& c : found) blank_live_range(c.name, c.close);
 }
 
 }  // namespace zarnu_c::macro_idioms
