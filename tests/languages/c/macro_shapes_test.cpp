@@ -115,4 +115,20 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
     }
 }
 
+// A branch of a group inside a statement that ends in a number or a
+// literal misses its ';' (`return v >> 3⏎#else`): the retry keeps the
+// branch, and the error, even when a longer branch stands beside it.
+TEST(CMacroShapes, ABranchEndingInAValueMissesItsSemicolon) {
+    const std::string head = "const char *f(unsigned v)\n{\n\tif (v) {\n\t\treturn 0;\n\t} else {\n#if A\n";
+    const std::string tail =
+        "\n#else\n\t\tv >>= 8;\n\t\tv = ((v + 0x00FFFF00) | 0x00FFFFFF) + v;\n\t\treturn v ? \"b\" : \"c\";\n"
+        "#endif\n\t}\n}\n";
+    for (const char* last : {"\t\treturn (const char *)0 + 3", "\t\treturn \"a\""}) {
+        SCOPED_TRACE(last);
+        LanguageAnalysis a = shapes_front_end.analyze(head + last + tail);
+        EXPECT_FALSE(a.diagnostics.empty());
+        zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+    }
+}
+
 }  // namespace c_macro_shapes
