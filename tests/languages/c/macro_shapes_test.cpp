@@ -73,6 +73,12 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
          "static const int t[] = {\n\n\n\n\n1,\n2\n};\n\n\n\nint f(int a) { return a ? 1 : 0; }\n\n",
          {"static const int t[] = {\n#if 1\n** the list below\n#endif\n1,\n2\n};\n",
           "#if 0\n#else\nint f(int a) { return a ? 1 : 0 }\n#endif\n"}},
+        {"an #if 0 group the grammar reads, in a file retried for another idiom",
+         "#if 0\nint g(int b) { return b ? 2 : 3; }\n#endif\nstatic void printflike(3, 4)\n"
+         "h(int a, const char *fmt, ...)\n{ if (a) return; }\n",
+         "#if 0\nint g(int b) { return b ? 2 : 3; }\n#endif\nstatic void\n"
+         "h(int a, const char *fmt, ...)\n{ if (a) return; }\n",
+         {}},
         {"a whole file in an #if 0 group",
          "#if 0 /* not to be built */\nint main(void) { return 0 }\n#endif\n",
          "#if 0 /* not to be built */\n\n#endif\n",
@@ -129,6 +135,10 @@ TEST(CMacroShapes, ABranchEndingInAValueMissesItsSemicolon) {
         EXPECT_FALSE(a.diagnostics.empty());
         zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
     }
+    // A linkage for C++ alone ends in a literal and heads what follows.
+    LanguageAnalysis linkage =
+        shapes_front_end.analyze("#ifdef __cplusplus\nextern \"C\"\n#endif\nvoid *alloca (unsigned long);\n");
+    EXPECT_TRUE(linkage.diagnostics.empty());
 }
 
 }  // namespace c_macro_shapes

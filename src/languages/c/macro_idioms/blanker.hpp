@@ -62,7 +62,8 @@ private:
 
 class Blanker {
 public:
-    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
+    explicit Blanker(std::string_view text, std::vector<std::uint32_t> errors = {})
+        : errors_(std::move(errors)), text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
 
     std::optional<MendedCopy> run();
     // For a text the grammar reads without errors but misreads: only the
@@ -396,6 +397,8 @@ private:
     // Where the stars of old-style pointer definitions were blanked.
     std::vector<std::uint32_t> restored_;
 
+    // Where the first parse found errors, ascending (see mended_copy()).
+    std::vector<std::uint32_t> errors_;
     std::string_view text_;
     Lexed lexed_;
     // Bytes rather than bits: read for every token of every pass.

@@ -164,8 +164,8 @@ void Blanker::conditional_groups() {
             // #endif`, `__declspec(dllexport)⏎#endif`, `int a(void)
             // NOT_REACHED`), unless it ends as a statement or declaration
             // missing its ';' does: after a plain name, a number or a
-            // literal, `break`, or the parenthesis of a call or an
-            // expression. That ';' is the branch's typo.
+            // literal (but `extern "C"`), `break`, or the parenthesis of a
+            // call or an expression. That ';' is the branch's typo.
             auto plain_name = [&](std::int32_t t) {
                 const Token& token = lexed_.tokens[t];
                 return token.kind == Kind::Ident && token.word == 0 && !(token.shape & kMacroLooking);
@@ -173,8 +173,8 @@ void Blanker::conditional_groups() {
             const bool missing_semicolon =
                 last_token >= 0 &&
                 (plain_name(last_token) || lexed_.tokens[last_token].kind == Kind::Number ||
-                 lexed_.tokens[last_token].kind == Kind::Literal || str(last_token) == "break" ||
-                 str(last_token) == "continue" ||
+                 (lexed_.tokens[last_token].kind == Kind::Literal && str(last_token - 1) != "extern") ||
+                 str(last_token) == "break" || str(last_token) == "continue" ||
                  (lexed_.tokens[last_token].byte == ')' && last_open > 0 &&
                   (plain_name(last_open - 1) || lexed_.tokens[last_open - 1].kind == Kind::Punct)));
             // Heads of one function in each branch before its one body

@@ -127,9 +127,11 @@ void Blanker::skipped_branches() {
         const Directive& line = lexed_.directives[d];
         const std::uint32_t from = line.last, to = lexed_.directives[next[d]].first;
         const bool cplusplus = only_cplusplus(line);
-        // `#if 0`: text no compiler reads (notes, another tool's code).
+        // `#if 0`: text no compiler reads (notes, another tool's code),
+        // when the first parse found an error in it.
+        const auto error = std::lower_bound(errors_.begin(), errors_.end(), tokens[from - 1].end);
         const bool never = line.last == line.first + 3 && directive_name(lexed_, text_, line) == "if" &&
-                           str(line.first + 2) == "0";
+                           str(line.first + 2) == "0" && error != errors_.end() && *error < tokens[to].begin;
         // Code before the branch ends a declaration (or there is none).
         std::uint32_t before = line.first;
         while (before > 0 && tokens[before - 1].directive != kCode) --before;
