@@ -128,8 +128,9 @@ void Blanker::skipped_branches() {
         const std::uint32_t from = line.last, to = lexed_.directives[next[d]].first;
         const bool cplusplus = only_cplusplus(line);
         // `#if 0`: text no compiler reads (notes, another tool's code),
-        // when the first parse found an error in it.
-        const auto error = std::lower_bound(errors_.begin(), errors_.end(), tokens[from - 1].end);
+        // when the first parse found an error in it (an error node may
+        // start at the group's own line).
+        const auto error = std::lower_bound(errors_.begin(), errors_.end(), line.begin);
         const bool never = line.last == line.first + 3 && directive_name(lexed_, text_, line) == "if" &&
                            str(line.first + 2) == "0" && error != errors_.end() && *error < tokens[to].begin;
         // Code before the branch ends a declaration (or there is none).
