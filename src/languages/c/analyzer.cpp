@@ -161,43 +161,13 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
     return copy_explains_errors(first_root, text, copy, zarnu_tree_sitter::differing_stretches(text, copy));
 }
 
-namespace {
-
-// Where the ERROR and MISSING nodes of a tree start, ascending: a walk with
-// an explicit stack into the subtrees that hold errors.
-std::vector<std::uint32_t> error_offsets(TSNode root) {
-    std::vector<std::uint32_t> out;
-    std::vector<TSNode> stack{root};
-    while (!stack.empty()) {
-        const TSNode node = stack.back();
-        stack.pop_back();
-        if (ts_node_is_error(node) || ts_node_is_missing(node)) {
-            out.push_back(ts_node_start_byte(node));
-            continue;
-        }
-        // Children read with a cursor: reading each by its index costs a
-        // walk of the ones before it.
-        TSTreeCursor cursor = ts_tree_cursor_new(node);
-        for (bool more = ts_tree_cursor_goto_first_child(&cursor); more;
-             more = ts_tree_cursor_goto_next_sibling(&cursor)) {
-            const TSNode child = ts_tree_cursor_current_node(&cursor);
-            if (ts_node_has_error(child)) stack.push_back(child);
-        }
-        ts_tree_cursor_delete(&cursor);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-}  // namespace
-
 std::optional<zarnu_tree_sitter::RetryCopy> retry_copy(std::string_view text, TSNode first_root) {
     if (!ts_node_has_error(first_root)) {
         auto copy = macro_idioms::misread_copy(text);
         if (!copy) return std::nullopt;
         return zarnu_tree_sitter::RetryCopy{std::move(copy->text), std::move(copy->restored)};
     }
-    auto copy = macro_idioms::mended_copy(text, error_offsets(first_root));
+    auto copy = macro_idioms::mended_copy(text);
     if (!copy) return std::nullopt;
     // Found once, for the judgement here and for the second parse's edits.
     auto changed = zarnu_tree_sitter::differing_stretches(text, copy->text);

@@ -116,9 +116,7 @@ void Blanker::evidence_rule(std::size_t rule) {
     if (rule == 2) declaration_heads();
 }
 
-std::optional<MendedCopy> mended_copy(std::string_view text, std::vector<std::uint32_t> errors) {
-    return Blanker(text, std::move(errors)).run();
-}
+std::optional<MendedCopy> mended_copy(std::string_view text) { return Blanker(text).run(); }
 
 std::optional<std::string> blanked_copy(std::string_view text) {
     auto copy = mended_copy(text);

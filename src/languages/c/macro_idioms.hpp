@@ -49,10 +49,8 @@ struct MendedCopy {
     std::vector<std::uint32_t> restored;
 };
 
-// blanked_copy() with those stars blanked too. `errors`, ascending, are
-// where the first parse found errors: an `#if 0` group goes only when one
-// lies in it (else the grammar reads its code, and so does the copy).
-std::optional<MendedCopy> mended_copy(std::string_view text, std::vector<std::uint32_t> errors = {});
+// blanked_copy() with those stars blanked too.
+std::optional<MendedCopy> mended_copy(std::string_view text);
 
 // For a text the grammar reads without errors but misreads: only the stars
 // of old-style pointer definitions blanked, and the directive lines of

@@ -1402,7 +1402,7 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
         {"token pasting outside a #define",
          "#if 0\nstatic void\n       PREFIX##init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
          "#if 0\nstatic void\n       init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n",
-         {"#ifdef A\nstatic void\n       PREFIX#init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n"}},
+         {"#if 0\nstatic void\n       PREFIX#init (struct s *list);\n#endif\nint f(int a) { return a ? 1 : 0; }\n"}},
         {"a branch for C++ that holds a template",
          "#if X && defined __cplusplus\ntemplate <class T> struct h { char a; T b; };\n#else\n"
          "struct h { char a; int b; };\n#endif\nint f(int a) { return a ? 1 : 0; }\n",

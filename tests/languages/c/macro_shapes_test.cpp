@@ -59,30 +59,6 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
           "void h(EC_POINT *point);\nEC_POINT *g(BN_CTX *ctx, void FAR *p);\nEC_POINT *k(const EC_GROUP *,\n"
           "    EC_POINT * BN_CTX *);\n",
           "#define FAR 2\ntypedef unsigned (*in_func)(void FAR *, unsigned char FAR * FAR *);\n"}},
-        {"text in an #if 0 group",
-         "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0 /* notes */\nscale=10\ndefine g(x) {\n  return x;\n}\n#endif\n"
-         "int h(int b)\n{\n\tif (b) return 1;\n\treturn 0;\n}\n",
-         "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0 /* notes */\n\n\n\n\n#endif\n"
-         "int h(int b)\n{\n\tif (b) return 1;\n\treturn 0;\n}\n",
-         {"int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 1\nscale=10\n#endif\n",
-          "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if 0\n#else\nscale=10\n#endif\n",
-          "int f(int a)\n{\n\treturn a ? 1 : 0;\n}\n#if X\nscale=10\n#endif\n"}},
-        {"an #if 0 group inside an initializer, and one with an #else",
-         "static const int t[] = {\n#if 0\n** the list below is made with:\n**  sed -n '/^OP_/p' ops.h\n#endif\n1,\n2\n};\n"
-         "#if 0\nnot C at all\n#else\nint f(int a) { return a ? 1 : 0; }\n#endif\n",
-         "static const int t[] = {\n\n\n\n\n1,\n2\n};\n\n\n\nint f(int a) { return a ? 1 : 0; }\n\n",
-         {"static const int t[] = {\n#if 1\n** the list below\n#endif\n1,\n2\n};\n",
-          "#if 0\n#else\nint f(int a) { return a ? 1 : 0 }\n#endif\n"}},
-        {"an #if 0 group the grammar reads, in a file retried for another idiom",
-         "#if 0\nint g(int b) { return b ? 2 : 3; }\n#endif\nstatic void printflike(3, 4)\n"
-         "h(int a, const char *fmt, ...)\n{ if (a) return; }\n",
-         "#if 0\nint g(int b) { return b ? 2 : 3; }\n#endif\nstatic void\n"
-         "h(int a, const char *fmt, ...)\n{ if (a) return; }\n",
-         {}},
-        {"a whole file in an #if 0 group",
-         "#if 0 /* not to be built */\nint main(void) { return 0 }\n#endif\n",
-         "#if 0 /* not to be built */\n\n#endif\n",
-         {"#ifdef NOT_BUILT\nint main(void) { return 0 }\n#endif\n"}},
         {"debug macros with their arguments in double parentheses, without ';'",
          "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tDEBUG1((\"n is %d\", n))\n\tif (n) g(n);\n"
          "\tTRACE((\"leave f\"))\n}\n",
@@ -119,26 +95,6 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
             zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
         }
     }
-}
-
-// A branch of a group inside a statement that ends in a number or a
-// literal misses its ';' (`return v >> 3⏎#else`): the retry keeps the
-// branch, and the error, even when a longer branch stands beside it.
-TEST(CMacroShapes, ABranchEndingInAValueMissesItsSemicolon) {
-    const std::string head = "const char *f(unsigned v)\n{\n\tif (v) {\n\t\treturn 0;\n\t} else {\n#if A\n";
-    const std::string tail =
-        "\n#else\n\t\tv >>= 8;\n\t\tv = ((v + 0x00FFFF00) | 0x00FFFFFF) + v;\n\t\treturn v ? \"b\" : \"c\";\n"
-        "#endif\n\t}\n}\n";
-    for (const char* last : {"\t\treturn (const char *)0 + 3", "\t\treturn \"a\""}) {
-        SCOPED_TRACE(last);
-        LanguageAnalysis a = shapes_front_end.analyze(head + last + tail);
-        EXPECT_FALSE(a.diagnostics.empty());
-        zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-    }
-    // A linkage for C++ alone ends in a literal and heads what follows.
-    LanguageAnalysis linkage =
-        shapes_front_end.analyze("#ifdef __cplusplus\nextern \"C\"\n#endif\nvoid *alloca (unsigned long);\n");
-    EXPECT_TRUE(linkage.diagnostics.empty());
 }
 
 }  // namespace c_macro_shapes

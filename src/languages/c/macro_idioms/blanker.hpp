@@ -62,8 +62,7 @@ private:
 
 class Blanker {
 public:
-    explicit Blanker(std::string_view text, std::vector<std::uint32_t> errors = {})
-        : errors_(std::move(errors)), text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
+    explicit Blanker(std::string_view text) : text_(text), lexed_(lex(text)), gone_(lexed_.tokens.size(), 0) {}
 
     std::optional<MendedCopy> run();
     // For a text the grammar reads without errors but misreads: only the
@@ -206,8 +205,8 @@ private:
     void conditional_groups();
     // Branches a C compiler never takes and the grammar cannot read: for
     // C++ only and holding a template, another preprocessor's blocks at
-    // file level (`INIT {`), `#if 0`, or a line of prose; their code goes,
-    // unless it is all the file's (but for `#if 0` and prose).
+    // file level (`INIT {`), or a line of prose; their code goes, unless it
+    // is all the file's (but for prose).
     void skipped_branches();
     // For each #if, #ifdef, #ifndef, #elif or #else line, the directive
     // that ends its branch (kNoBranch for others and for open groups).
@@ -397,8 +396,6 @@ private:
     // Where the stars of old-style pointer definitions were blanked.
     std::vector<std::uint32_t> restored_;
 
-    // Where the first parse found errors, ascending (see mended_copy()).
-    std::vector<std::uint32_t> errors_;
     std::string_view text_;
     Lexed lexed_;
     // Bytes rather than bits: read for every token of every pass.

@@ -163,18 +163,16 @@ void Blanker::conditional_groups() {
             // A branch that ends inside a construct splits it (`if (a)⏎
             // #endif`, `__declspec(dllexport)⏎#endif`, `int a(void)
             // NOT_REACHED`), unless it ends as a statement or declaration
-            // missing its ';' does: after a plain name, a number or a
-            // literal (but `extern "C"`), `break`, or the parenthesis of a
-            // call or an expression. That ';' is the branch's typo.
+            // missing its ';' does: after a plain name, `break`, or the
+            // parenthesis of a call or an expression. That ';' is the
+            // branch's typo.
             auto plain_name = [&](std::int32_t t) {
                 const Token& token = lexed_.tokens[t];
                 return token.kind == Kind::Ident && token.word == 0 && !(token.shape & kMacroLooking);
             };
             const bool missing_semicolon =
                 last_token >= 0 &&
-                (plain_name(last_token) || lexed_.tokens[last_token].kind == Kind::Number ||
-                 (lexed_.tokens[last_token].kind == Kind::Literal && str(last_token - 1) != "extern") ||
-                 str(last_token) == "break" || str(last_token) == "continue" ||
+                (plain_name(last_token) || str(last_token) == "break" || str(last_token) == "continue" ||
                  (lexed_.tokens[last_token].byte == ')' && last_open > 0 &&
                   (plain_name(last_open - 1) || lexed_.tokens[last_open - 1].kind == Kind::Punct)));
             // Heads of one function in each branch before its one body

@@ -118,8 +118,6 @@ void Blanker::skipped_branches() {
     // The token after the directive `d` and the first of the directive
     // that ends its branch: the branch's tokens.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> dropped;
-    // Directive lines that go with them.
-    std::vector<std::uint32_t> silent;
     // Whether each of them has a branch beside it.
     bool alternatives = true;
     for (std::uint32_t d = 0; d < lexed_.directives.size(); ++d) {
@@ -127,17 +125,11 @@ void Blanker::skipped_branches() {
         const Directive& line = lexed_.directives[d];
         const std::uint32_t from = line.last, to = lexed_.directives[next[d]].first;
         const bool cplusplus = only_cplusplus(line);
-        // `#if 0`: text no compiler reads (notes, another tool's code),
-        // when the first parse found an error in it (an error node may
-        // start at the group's own line).
-        const auto error = std::lower_bound(errors_.begin(), errors_.end(), line.begin);
-        const bool never = line.last == line.first + 3 && directive_name(lexed_, text_, line) == "if" &&
-                           str(line.first + 2) == "0" && error != errors_.end() && *error < tokens[to].begin;
         // Code before the branch ends a declaration (or there is none).
         std::uint32_t before = line.first;
         while (before > 0 && tokens[before - 1].directive != kCode) --before;
         const bool file_level = before == 0 || one_of(str(before - 1), {";", "}"});
-        bool drop = never;
+        bool drop = false;
         // A line of prose in a branch without groups of its own
         // (`CONFIGURATION ERROR: you must enable one method`), the error
         // text of a configuration no build takes: four plain names in a
@@ -154,7 +146,7 @@ void Blanker::skipped_branches() {
             prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
                     line_feeds_between(t, t + 3) == 0;
         }
-        drop = drop || prose;
+        drop = prose;
         int braces = 0;
         for (std::uint32_t t = from; t < to && !drop; ++t) {
             if (tokens[t].directive != kCode) continue;
@@ -171,24 +163,15 @@ void Blanker::skipped_branches() {
         }
         if (drop) {
             dropped.emplace_back(from, to);
-            // `#if 0 … #endif` goes whole, and `#if 0 … #else B #endif`
-            // leaves B as plain code: a group the grammar cannot read
-            // where it stands (inside an initializer) reads so no more.
-            const std::string_view end = directive_name(lexed_, text_, lexed_.directives[next[d]]);
-            if (never && (end == "endif" || (end == "else" && next[next[d]] != kNoBranch))) {
-                silent.push_back(d);
-                silent.push_back(next[d]);
-                if (end == "else") silent.push_back(next[next[d]]);
-            }
-            alternatives = alternatives && (never || prose || directive_name(lexed_, text_, line) == "elif" ||
+            alternatives = alternatives && (prose || directive_name(lexed_, text_, line) == "elif" ||
                                             directive_name(lexed_, text_, lexed_.directives[next[d]]) != "endif");
             d = next[d] - 1;
         }
     }
     if (dropped.empty()) return;
     // A file whose code all lies in such branches, none of them with a
-    // branch for C beside it (nor `#if 0` or prose), is not C at all: it
-    // keeps its errors.
+    // branch for C beside it (nor prose), is not C at all: it keeps its
+    // errors.
     std::size_t inside = 0, code = 0;
     for (const Token& t : tokens) code += t.directive == kCode;
     for (auto [from, to] : dropped) {
@@ -198,11 +181,6 @@ void Blanker::skipped_branches() {
     for (auto [from, to] : dropped) {
         ranges_.emplace_back(tokens[from - 1].end, tokens[to].begin);
         for (std::uint32_t t = from; t < to; ++t) gone_[t] = true;
-    }
-    for (std::uint32_t d : silent) {
-        const Directive& line = lexed_.directives[d];
-        ranges_.emplace_back(line.begin, line.end);
-        for (std::uint32_t t = line.first; t < line.last; ++t) gone_[t] = true;
     }
 }
 
