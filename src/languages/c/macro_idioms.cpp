@@ -24,6 +24,11 @@ std::optional<MendedCopy> Blanker::run() {
     misplaced_directives();
     keyword_spellings();
     refresh();
+    unit_suffixes();
+    trace_calls();
+    do_body_calls();
+    pointer_qualifiers();
+    refresh();
     shape_macros();
     refresh();
     declarator_attributes();

@@ -21,8 +21,17 @@ namespace zarnu_c::macro_idioms {
 // What the bodies of a #define'd name make of it.
 // kLoopBody: a body that ends in `for (…)` or `while (…)`, heading the
 // statement written after the macro; kStatementBody: one that ends in ';'
-// or '}', a statement of its own; kStringBody: string literals alone.
-enum Body : std::uint8_t { kTypeBody = 1, kValueBody = 2, kLoopBody = 4, kStatementBody = 8, kStringBody = 16 };
+// or '}', a statement of its own; kStringBody: string literals alone;
+// kSuffixBody: one that begins with a binary operator (`*(1 << 10)`), a
+// unit written after a number (`64 KB`).
+enum Body : std::uint8_t {
+    kTypeBody = 1,
+    kValueBody = 2,
+    kLoopBody = 4,
+    kStatementBody = 8,
+    kStringBody = 16,
+    kSuffixBody = 32
+};
 
 // A list that keeps its storage when it shrinks, and whose elements are
 // not initialised: each rebuild of the live tokens writes every element it
@@ -195,8 +204,9 @@ private:
     // with only_else_led_, only those with a branch that begins with `else`.
     void conditional_groups();
     // Branches a C compiler never takes and the grammar cannot read: for
-    // C++ only and holding a template, or another preprocessor's blocks at
-    // file level (`INIT {`); their code goes, unless it is all the file's.
+    // C++ only and holding a template, another preprocessor's blocks at
+    // file level (`INIT {`), or a line of prose; their code goes, unless it
+    // is all the file's (but for prose).
     void skipped_branches();
     // For each #if, #ifdef, #ifndef, #elif or #else line, the directive
     // that ends its branch (kNoBranch for others and for open groups).
@@ -215,6 +225,21 @@ private:
     // Identifiers that the text #defines as nothing but specifiers and
     // attributes.
     void defined_macros();
+    // Units after a number (`64 KB`): names the text #defines with a body
+    // that begins with a binary operator, or, not #defined here, spelt as a
+    // macro and found after a number more than once.
+    void unit_suffixes();
+    // Calls of macros whose arguments sit in a second pair of parentheses
+    // (`TRACE(("fmt %d", n))`), standing as statements without a ';', when
+    // the file writes such calls so more than once: the whole call.
+    void trace_calls();
+    // A call of a macro #defined as a statement of its own that is a `do`
+    // loop's whole body (`do COPY8(d, s) while (d < e);`): a ';' after it.
+    void do_body_calls();
+    // Names spelt as macros between two stars outside code and data
+    // (`code FAR * FAR *table`) that the text also writes after a type
+    // before a star, never as a type: qualifiers.
+    void pointer_qualifiers();
     // What a #define's body [from, to) (directive tokens) is: kTypeBody,
     // kValueBody, kLoopBody or none, with kStatementBody and kStringBody.
     std::uint8_t body_kind(std::uint32_t from, std::uint32_t to) const;

@@ -10,7 +10,9 @@ std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
     for (std::uint32_t t = from; t < to && strings; ++t) {
         strings = lexed_.tokens[t].kind == Kind::Literal && text_[lexed_.tokens[t].begin] == '"';
     }
-    return statement | (strings ? kStringBody : 0) | value_kind(from, to);
+    const std::uint8_t suffix =
+        lexed_.tokens[from].kind == Kind::Punct && one_of(str(from), {"*", "/", "%", "<<", ">>"}) ? kSuffixBody : 0;
+    return statement | suffix | (strings ? kStringBody : 0) | value_kind(from, to);
 }
 
 std::uint8_t Blanker::value_kind(std::uint32_t from, std::uint32_t to) const {

@@ -130,6 +130,23 @@ void Blanker::skipped_branches() {
         while (before > 0 && tokens[before - 1].directive != kCode) --before;
         const bool file_level = before == 0 || one_of(str(before - 1), {";", "}"});
         bool drop = false;
+        // A line of prose in a branch without groups of its own
+        // (`CONFIGURATION ERROR: you must enable one method`), the error
+        // text of a configuration no build takes: four plain names in a
+        // row, which no C construct has.
+        bool nested = false;
+        for (std::uint32_t k = d + 1; k < next[d] && !nested; ++k) {
+            nested = one_of(directive_name(lexed_, text_, lexed_.directives[k]), {"if", "ifdef", "ifndef"});
+        }
+        auto plain_name = [&](std::uint32_t t) {
+            return t < to && tokens[t].directive == kCode && tokens[t].kind == Kind::Ident && tokens[t].word == 0;
+        };
+        bool prose = false;
+        for (std::uint32_t t = from; t + 3 < to && !nested && !prose; ++t) {
+            prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
+                    line_feeds_between(t, t + 3) == 0;
+        }
+        drop = prose;
         int braces = 0;
         for (std::uint32_t t = from; t < to && !drop; ++t) {
             if (tokens[t].directive != kCode) continue;
@@ -146,14 +163,15 @@ void Blanker::skipped_branches() {
         }
         if (drop) {
             dropped.emplace_back(from, to);
-            alternatives = alternatives && (directive_name(lexed_, text_, line) == "elif" ||
+            alternatives = alternatives && (prose || directive_name(lexed_, text_, line) == "elif" ||
                                             directive_name(lexed_, text_, lexed_.directives[next[d]]) != "endif");
             d = next[d] - 1;
         }
     }
     if (dropped.empty()) return;
     // A file whose code all lies in such branches, none of them with a
-    // branch for C beside it, is not C at all: it keeps its errors.
+    // branch for C beside it (nor prose), is not C at all: it keeps its
+    // errors.
     std::size_t inside = 0, code = 0;
     for (const Token& t : tokens) code += t.directive == kCode;
     for (auto [from, to] : dropped) {

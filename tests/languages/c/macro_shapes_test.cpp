@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "languages/c/analyzer.hpp"
+#include "support/analysis.hpp"
+
+namespace c_macro_shapes {
+
+using zarnu_core::LanguageAnalysis;
+using zarnu_core::MetricSpace;
+using zarnu_core::SpaceKind;
+using zarnu_test::int_metric;
+
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> shapes_front_end{ZARNU_C_FIXTURES, "t.c"};
+
+std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
+    return int_metric(s, s.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
+}
+
+// More shapes of valid C that reads as broken without a preprocessor: each
+// measures as the code without the macro (functions, their names, spans and
+// cyclomatic), and its typo neighbours stay errors.
+TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
+    struct Row {
+        const char* shape;
+        std::string with_macros;
+        std::string without;
+        std::vector<std::string> typos;
+    } rows[] = {
+        {"a unit written after a number",
+         "#define KB *(1 << 10)\nstatic const int lim = 64 KB;\nstatic const int s[2] = { 1 KB, 4 KB };\n"
+         "int f(int n)\n{\n\treturn n > 1 KB ? 1 : 0;\n}\n",
+         "#define KB *(1 << 10)\nstatic const int lim = 64;\nstatic const int s[2] = { 1, 4 };\n"
+         "int f(int n)\n{\n\treturn n > 1 ? 1 : 0;\n}\n",
+         {"int f(int n)\n{\n\treturn g(64 KB);\n}\n",
+          "#define KB (1 << 10)\nint f(int n)\n{\n\treturn n > 1 KB ? 1 : 0;\n}\n",
+          "#define KB *(1 << 10)\nint f(int n)\n{\n\treturn g(n KB);\n}\n"}},
+        {"a unit from a header, after numbers twice",
+         "int f(int n)\n{\n\tif (n > 64 KB)\n\t\treturn 1;\n\treturn n < 1 KB;\n}\n",
+         "int f(int n)\n{\n\tif (n > 64)\n\t\treturn 1;\n\treturn n < 1;\n}\n",
+         {"int f(int n)\n{\n\tif (n > 64 KB)\n\t\treturn 1;\n\treturn g(n, 1 Kb);\n}\n"}},
+        {"a statement macro as a do loop's whole body",
+         "#define COPY8(d, s) { copy8(d, s); d += 8; s += 8; }\nvoid f(char *op, char *ip, char *e)\n{\n"
+         "\tdo COPY8(op, ip) while (op < e);\n}\n",
+         "#define COPY8(d, s) { copy8(d, s); d += 8; s += 8; }\nvoid f(char *op, char *ip, char *e)\n{\n"
+         "\tdo COPY8(op, ip); while (op < e);\n}\n",
+         {"void f(char *op, char *ip, char *e)\n{\n\tdo COPY8(op, ip) while (op < e);\n}\n",
+          "#define COPY8(d, s) copy8(d, s)\nvoid f(char *op, char *ip, char *e)\n{\n"
+          "\tdo COPY8(op, ip) while (op < e);\n}\n"}},
+        {"a qualifier macro between the stars of a declarator",
+         "typedef unsigned (*in_func)(void FAR *, unsigned char FAR * FAR *);\nint f(a, table)\nint a;\n"
+         "code FAR * FAR *table;\n{\n\treturn a ? 1 : 0;\n}\n",
+         "typedef unsigned (*in_func)(void *, unsigned char * *);\nint f(a, table)\nint a;\n"
+         "code * *table;\n{\n\treturn a ? 1 : 0;\n}\n",
+         {"typedef unsigned (*in_func)(void FAR *, unsigned char FAR * far *);\n",
+          "void h(EC_POINT *point);\nEC_POINT *g(BN_CTX *ctx, void FAR *p);\nEC_POINT *k(const EC_GROUP *,\n"
+          "    EC_POINT * BN_CTX *);\n",
+          "#define FAR 2\ntypedef unsigned (*in_func)(void FAR *, unsigned char FAR * FAR *);\n"}},
+        {"debug macros with their arguments in double parentheses, without ';'",
+         "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tDEBUG1((\"n is %d\", n))\n\tif (n) g(n);\n"
+         "\tTRACE((\"leave f\"))\n}\n",
+         "void f(int n)\n{\n\n\n\tif (n) g(n);\n\n}\n",
+         {"void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tif (n) g(n);\n\tTRACE((\"leave f\"));\n}\n",
+          "void f(int n)\n{\n\tTRACE((\"enter f %d\", n))\n\tif (n) g(n)\n\tTRACE((\"leave f\"))\n}\n"}},
+        {"a line of prose in a branch no build takes",
+         "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\tCONFIG ERROR: you must enable one method\n#endif\n"
+         "\treturn a ? 1 : 0;\n}\n",
+         "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\n#endif\n\treturn a ? 1 : 0;\n}\n",
+         {"int f(int a)\n{\n\tyou must enable one;\n\treturn a ? 1 : 0;\n}\n",
+          "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\twidget a b;\n#endif\n\treturn a ? 1 : 0;\n}\n"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shape);
+        LanguageAnalysis retried = shapes_front_end.analyze(row.with_macros);
+        LanguageAnalysis plain = shapes_front_end.analyze(row.without);
+        EXPECT_TRUE(retried.diagnostics.empty()) << retried.diagnostics.front().message;
+        ASSERT_TRUE(plain.diagnostics.empty());
+        EXPECT_EQ(cyclomatic(retried.root), cyclomatic(plain.root));
+        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
+        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
+            const MetricSpace& r = retried.root.spaces[i];
+            const MetricSpace& p = plain.root.spaces[i];
+            EXPECT_EQ(r.name, p.name);
+            EXPECT_EQ(r.span.start_line, p.span.start_line);
+            EXPECT_EQ(r.span.end_line, p.span.end_line);
+            EXPECT_EQ(cyclomatic(r), cyclomatic(p));
+        }
+        for (const std::string& typo : row.typos) {
+            SCOPED_TRACE(typo);
+            LanguageAnalysis a = shapes_front_end.analyze(typo);
+            EXPECT_FALSE(a.diagnostics.empty());
+            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
+    }
+}
+
+}  // namespace c_macro_shapes
