@@ -122,12 +122,18 @@ void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
 // opening ones, closes one missing at the end of the last line as deep
 // that a deeper line follows: `fun f(): Int` before a deeper body and the
 // body's `}` at its depth opens the body at the header's end, so the class
-// goes on past it. Braces inside brackets of another kind are never put in.
+// goes on past it. A line string left open whose text took in a `}`, as
+// in `require(n >= 0) { n < 0: $n" }`, closes the brace opened on its line
+// where the string ends, at its line's end. Braces inside brackets of
+// another kind are never put in.
 // Nothing is put in unless the braces put in are as many as the file
 // lacks and every bracket then pairs up with one of its kind: else the
 // indentation does not tell the places, and the parser's own recovery
-// reads the file.
-std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens) {
+// reads the file. `closers` are the closing parentheses and brackets put
+// in already, each closing the innermost open one (see
+// KotlinLexer::ended_brackets).
+std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
+                                                               const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const auto opens_brace = [](std::size_t type) {
         return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
                type == KotlinParser::MultiLineStrExprStart;
@@ -157,12 +163,42 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
     std::vector<zarnu_antlr::MissingBracket> missing;
     std::size_t line_indent = 0;
     std::size_t break_run = 0;  // the first line break before the current token
+    auto closer = closers.begin();
+    // Per line string open, the number of brackets open where it opened
+    // (a template's line breaks are the code's), and whether the text of
+    // the innermost holds a `}`.
+    std::vector<std::size_t> strings;
+    bool swallowed = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const antlr4::Token* t = tokens[i];
         const std::size_t type = t->getType();
         if (type == antlr4::Token::EOF) break;
+        if (closer != closers.end() && closer->before == i) {
+            const std::size_t opened = closer->type == KotlinParser::RPAREN ? KotlinParser::LPAREN : KotlinParser::LSQUARE;
+            if (open.empty() || open.back().type != opened) return {};
+            open.pop_back();
+            ++closer;
+        }
         if (i == 0 || t->getLine() != tokens[i - 1]->getLine()) line_indent = t->getCharPositionInLine();
+        if (type == KotlinParser::QUOTE_OPEN || type == KotlinParser::TRIPLE_QUOTE_OPEN) {
+            strings.push_back(open.size());
+            swallowed = false;
+        } else if (type == KotlinParser::QUOTE_CLOSE || type == KotlinParser::TRIPLE_QUOTE_CLOSE) {
+            if (!strings.empty()) strings.pop_back();
+        } else if (type == KotlinParser::LineStrText && t->getText().find('}') != std::string::npos) {
+            swallowed = true;
+        }
         if (type == KotlinParser::NL) {
+            if (!strings.empty() && strings.back() == open.size()) {
+                // The end of a line string left open, which took in the `}`
+                // of a brace opened on its line: the brace closes here.
+                strings.pop_back();
+                if (lacking > 0 && swallowed && !open.empty() && open.back().type == KotlinParser::LCURL &&
+                    open.back().line == lines.size()) {
+                    missing.push_back({KotlinParser::RCURL, i, i});
+                    open.pop_back();
+                }
+            }
             if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) break_run = i;
             continue;
         }
@@ -226,6 +262,28 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
     std::sort(missing.begin(), missing.end(),
               [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
     return missing;
+}
+
+// The brackets a file lacks: a closing parenthesis or bracket before each
+// token at which the lexer ended one (KotlinLexer::ended_brackets, `ended`),
+// then the braces placed by indentation.
+std::vector<zarnu_antlr::MissingBracket> missing_brackets(zarnu_antlr::TokenView tokens,
+                                                          const std::vector<KotlinLexer::EndedBracket>& ended) {
+    std::vector<zarnu_antlr::MissingBracket> missing;
+    auto next = ended.begin();
+    for (std::size_t i = 0; i < tokens.size() && next != ended.end(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        while (next != ended.end() && next->before < t->getStartIndex()) ++next;
+        if (next != ended.end() && next->before == t->getStartIndex() && t->getType() != antlr4::Token::EOF) {
+            missing.push_back({next->closer, i, i});
+            ++next;
+        }
+    }
+    std::vector<zarnu_antlr::MissingBracket> braces = braces_by_indentation(tokens, missing);
+    std::vector<zarnu_antlr::MissingBracket> all(missing.size() + braces.size());
+    std::merge(missing.begin(), missing.end(), braces.begin(), braces.end(), all.begin(),
+               [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return all;
 }
 
 // Where `tokens` end inside a string literal: the place of the end of input
@@ -403,7 +461,6 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
     limits.retype_tokens = mark_context_names;
-    limits.missing_brackets = braces_by_indentation;
     // A syntax error is read again from the start of its top-level
     // declaration or statement, not of the file (see run_parse).
     limits.resume_rules = {KotlinParser::RuleTopLevelObject, KotlinParser::RuleStatement};
@@ -543,8 +600,13 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     ScriptStatementWatch watch(sink);
     bundle->parser.set_root_sink(script && sink != nullptr ? &watch : sink);
     if (sink != nullptr) bundle->parser.set_pass_through_rules(pass_through_rules());
+    // The brackets the file lacks, from its tokens and what the lexer ended.
+    zarnu_antlr::ParseLimits parse_limits = limits;
+    parse_limits.missing_brackets = [&lexer = bundle->lexer](zarnu_antlr::TokenView tokens) {
+        return missing_brackets(tokens, lexer.ended_brackets());
+    };
     const auto failure = zarnu_antlr::run_parse(
-        bundle->lexer, bundle->tokens, bundle->parser, limits,
+        bundle->lexer, bundle->tokens, bundle->parser, parse_limits,
         [&] {
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());
