@@ -168,9 +168,7 @@ std::unique_ptr<antlr4::Token> KotlinLexer::nextToken() {
         } else if (c == '{' && mode == Inside) {
             level = bracket_ending_at_block();
         } else if (c == '}' && mode == Inside) {
-            // Ends the bracket as written too, but closes its brace only
-            // once the bracket has ended.
-            level = innermost_bracket();
+            level = bracket_ending_at_brace();
         }
         if (level) {
             const std::size_t closer = levels_[*level].closer;
@@ -245,9 +243,24 @@ bool KotlinLexer::string_took_closer(std::size_t level) {
     return false;
 }
 
+std::optional<std::size_t> KotlinLexer::bracket_ending_at_brace() const {
+    // The `}` ends the bracket as written too, but closes the brace below it
+    // only once the bracket has ended: where that brace opened on the same
+    // line, as a one-line lambda's does. A `}` typed into brackets on a
+    // later line closes nothing it was meant to.
+    const std::optional<std::size_t> level = innermost_bracket();
+    if (!level || *level == 0) return std::nullopt;
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    return levels_[*level - 1].line == simulator->getLine() ? level : std::nullopt;
+}
+
 std::optional<std::size_t> KotlinLexer::bracket_ending_at_block() {
     const std::optional<std::size_t> level = innermost_bracket();
-    if (!level || levels_[*level].fate == Level::Fate::Closed) return std::nullopt;
+    // A bracket typed in before a block's brace, as in `if[ (a) {`, reads
+    // better left to the parser.
+    if (!level || levels_[*level].fate == Level::Fate::Closed || levels_[*level].closer != RPAREN) {
+        return std::nullopt;
+    }
     // A brace that ends the line the bracket opened on.
     auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
     if (levels_[*level].line != simulator->getLine()) return std::nullopt;

@@ -37,7 +37,8 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 //   those after it, instead of white space of the brackets up to the next
 //   `}`, which hid every line break of the declarations after it. A `{`
 //   that ends the line the bracket opened on ends it before the brace, as
-//   in `if (a {`, and a `}` before the brace, as in `let { f(a }`.
+//   in `if (a {`, and a `}` closing a brace opened on its line before that
+//   brace, as in `let { f(a }`.
 //   ended_brackets() tells where. A bracket closed by its
 //   closer is never ended, so a text whose brackets pair lexes as before.
 // It lexes with the calling thread's DFA cache.
@@ -83,8 +84,12 @@ private:
     // the closer of the bracket of `level`: the string took it in.
     bool string_took_closer(std::size_t level);
     // That level, when the `{` at the current place ends its line and the
-    // line that opened it: the block of `if (a {` or `fun f(a: A {`.
+    // line that opened it: the block of `if (a {` or `fun f(a: A {` (a
+    // parenthesis only).
     std::optional<std::size_t> bracket_ending_at_block();
+    // That level, when the `}` at the current place closes a brace opened
+    // on its line once the bracket has ended, as in `let { f(a }`.
+    std::optional<std::size_t> bracket_ending_at_brace() const;
     // Whether the parenthesis or bracket of `level` is left open as written
     // (closed_as_written, once per level).
     bool left_open(std::size_t level);
