@@ -132,17 +132,24 @@ void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
 // reads the file. `closers` are the closing parentheses and brackets put
 // in already, each closing the innermost open one (see
 // KotlinLexer::ended_brackets).
-std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
-                                                               const std::vector<zarnu_antlr::MissingBracket>& closers) {
-    const auto opens_brace = [](std::size_t type) {
-        return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
-               type == KotlinParser::MultiLineStrExprStart;
-    };
-    std::ptrdiff_t lacking = 0;  // closing braces less opening ones
+bool opens_brace(std::size_t type) {
+    return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
+           type == KotlinParser::MultiLineStrExprStart;
+}
+
+// Closing braces a file lacks: its opening braces less its closing ones.
+std::ptrdiff_t lacking_braces(zarnu_antlr::TokenView tokens) {
+    std::ptrdiff_t lacking = 0;
     for (const antlr4::Token* t : tokens) {
         const std::size_t type = t->getType();
         lacking += opens_brace(type) ? 1 : type == KotlinParser::RCURL ? -1 : 0;
     }
+    return lacking;
+}
+
+std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
+                                                               const std::vector<zarnu_antlr::MissingBracket>& closers) {
+    const std::ptrdiff_t lacking = lacking_braces(tokens);
     if (lacking == 0) return {};
     struct Open {
         std::size_t type;
@@ -264,6 +271,98 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
     return missing;
 }
 
+// Braces typed into a line, where indentation does not place the braces a
+// file lacks: an opening brace that neither ends its line nor is closed on
+// it, as in `fun in{terface A {`, is closed right after itself; a closing
+// brace before a name or a declaration on its line, as in
+// `exte}rnal fun f()`, is opened right before itself. Only braces whose
+// innermost open bracket is a brace (so the lexer read on in the mode it
+// would have), and only where as many such braces stand as the file lacks
+// and every bracket then pairs up (`closers`, the closing parentheses and
+// brackets put in already, included).
+std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tokens,
+                                                      const std::vector<zarnu_antlr::MissingBracket>& closers) {
+    const std::ptrdiff_t lacking = lacking_braces(tokens);
+    if (lacking == 0) return {};
+    const auto on_line_after = [&](std::size_t i) {
+        return i + 1 < tokens.size() && tokens[i + 1]->getType() != KotlinParser::NL &&
+               tokens[i + 1]->getType() != antlr4::Token::EOF;
+    };
+    const auto goes_on_as_code = [](std::size_t type) {
+        switch (type) {
+            case KotlinParser::Identifier:
+            case KotlinParser::FUN:
+            case KotlinParser::VAL:
+            case KotlinParser::VAR:
+            case KotlinParser::CLASS:
+            case KotlinParser::INTERFACE:
+            case KotlinParser::OBJECT:
+            case KotlinParser::PUBLIC:
+            case KotlinParser::PRIVATE:
+            case KotlinParser::PROTECTED:
+            case KotlinParser::INTERNAL:
+            case KotlinParser::OVERRIDE:
+            case KotlinParser::RETURN:
+            case KotlinParser::IF:
+            case KotlinParser::FOR:
+                return true;
+            default:
+                return false;
+        }
+    };
+    // Each bracket open: its type and token.
+    struct Open {
+        std::size_t type;
+        std::size_t at;
+    };
+    std::vector<Open> open;
+    std::vector<zarnu_antlr::MissingBracket> put;
+    auto closer = closers.begin();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        const std::size_t type = t->getType();
+        if (type == antlr4::Token::EOF) break;
+        if (closer != closers.end() && closer->before == i) {
+            const std::size_t opened = closer->type == KotlinParser::RPAREN ? KotlinParser::LPAREN : KotlinParser::LSQUARE;
+            if (open.empty() || open.back().type != opened) return {};
+            open.pop_back();
+            ++closer;
+        }
+        const bool in_braces = open.empty() || opens_brace(open.back().type);
+        if (type == KotlinParser::NL) {
+            // A brace opened on this line and open at its end, with code
+            // after it on the line (not a lambda's parameters).
+            for (std::size_t k = open.size(); i > 0 && k-- > 0 && tokens[open[k].at]->getLine() == tokens[i - 1]->getLine();) {
+                const bool parent_brace = k == 0 || opens_brace(open[k - 1].type);
+                if (lacking > 0 && open[k].type == KotlinParser::LCURL && parent_brace && on_line_after(open[k].at) &&
+                    tokens[i - 1]->getType() != KotlinParser::ARROW) {
+                    put.push_back({KotlinParser::RCURL, open[k].at + 1, open[k].at + 1});
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                }
+            }
+            continue;
+        }
+        if (opens_brace(type) || type == KotlinParser::LPAREN || type == KotlinParser::LSQUARE) {
+            open.push_back({type, i});
+        } else if (type == KotlinParser::RCURL && lacking < 0 && in_braces && on_line_after(i) &&
+                   goes_on_as_code(tokens[i + 1]->getType())) {
+            put.push_back({KotlinParser::LCURL, i, i});
+        } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
+            if (open.empty()) return {};
+            const std::size_t opened = open.back().type;
+            const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
+                               : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
+                                                              : opened == KotlinParser::LSQUARE;
+            if (!pairs) return {};
+            open.pop_back();
+        }
+    }
+    if (!open.empty() || put.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
+    std::sort(put.begin(), put.end(),
+              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return put;
+}
+
 // The brackets a file lacks: a closing parenthesis or bracket before each
 // token at which the lexer ended one (KotlinLexer::ended_brackets, `ended`),
 // then the braces placed by indentation.
@@ -280,6 +379,7 @@ std::vector<zarnu_antlr::MissingBracket> missing_brackets(zarnu_antlr::TokenView
         }
     }
     std::vector<zarnu_antlr::MissingBracket> braces = braces_by_indentation(tokens, missing);
+    if (braces.empty()) braces = stray_braces(tokens, missing);
     std::vector<zarnu_antlr::MissingBracket> all(missing.size() + braces.size());
     std::merge(missing.begin(), missing.end(), braces.begin(), braces.end(), all.begin(),
                [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });

@@ -954,6 +954,35 @@ TEST(KotlinAnalyzer, BracketLeftOpenEndsAtItsLine) {
     EXPECT_TRUE(flat.diagnostics.empty());
 }
 
+// A closing brace typed into a line before a name, where indentation places
+// no brace, is paired with an opening one put in before it, reported on its
+// line: the class goes on past it instead of ending there.
+TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
+    const std::string valid =
+        "class A {\n"
+        "    fun f(n: Long): Long {\n"
+        "        return n\n"
+        "    }\n"
+        "\n"
+        "    val x = listOf(1, 2)\n"
+        "\n"
+        "    fun g(x: Int): Int {\n"
+        "        if (x > 0) return 1\n"
+        "        return 2\n"
+        "    }\n"
+        "}\n";
+    const LanguageAnalysis a = front_end.analyze(zarnu_test::with_first_replaced(valid, "listOf", "li}stOf"));
+    ASSERT_FALSE(a.diagnostics.empty());
+    EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line 6");
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    EXPECT_EQ(a.root.spaces[0].span.end_line, 12u);
+    std::vector<std::string> members;
+    for (const MetricSpace& s : a.root.spaces[0].spaces) {
+        if (s.name) members.push_back(*s.name);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"f", "g"}));
+}
+
 // A syntax error is read again from the start of the top-level declaration
 // (or script statement) that holds it, and the parse goes on as before after
 // it: every other declaration keeps the values and spans of the valid text,
