@@ -147,6 +147,30 @@ std::ptrdiff_t lacking_braces(zarnu_antlr::TokenView tokens) {
     return lacking;
 }
 
+// Closes the innermost of `open` (records with the `type` of their opening
+// bracket) with the closing bracket `type`; false, and nothing closed,
+// where the two do not pair.
+template <class Open>
+bool close_innermost(std::vector<Open>& open, std::size_t type) {
+    if (open.empty()) return false;
+    const std::size_t opened = open.back().type;
+    const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
+                       : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
+                                                      : opened == KotlinParser::LSQUARE;
+    if (pairs) open.pop_back();
+    return pairs;
+}
+
+// The braces `put` in text order, if with them every bracket pairs up
+// (`paired`) and they are as many as the file lacks (`lacking`); else none.
+std::vector<zarnu_antlr::MissingBracket> in_order_if_paired(bool paired, std::vector<zarnu_antlr::MissingBracket> put,
+                                                            std::ptrdiff_t lacking) {
+    if (!paired || put.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
+    std::sort(put.begin(), put.end(),
+              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return put;
+}
+
 std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
                                                                const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const std::ptrdiff_t lacking = lacking_braces(tokens);
@@ -181,9 +205,7 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
         const std::size_t type = t->getType();
         if (type == antlr4::Token::EOF) break;
         if (closer != closers.end() && closer->before == i) {
-            const std::size_t opened = closer->type == KotlinParser::RPAREN ? KotlinParser::LPAREN : KotlinParser::LSQUARE;
-            if (open.empty() || open.back().type != opened) return {};
-            open.pop_back();
+            if (!close_innermost(open, closer->type)) return {};
             ++closer;
         }
         if (i == 0 || t->getLine() != tokens[i - 1]->getLine()) line_indent = t->getCharPositionInLine();
@@ -255,20 +277,11 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
         } else if (put_open) {
             // Closes the brace put in for it.
         } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
-            if (open.empty()) return {};
-            const std::size_t opened = open.back().type;
-            const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
-                               : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
-                                                              : opened == KotlinParser::LSQUARE;
-            if (!pairs) return {};
-            open.pop_back();
+            if (!close_innermost(open, type)) return {};
         }
     }
-    if (!open.empty() || missing.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
     // Braces put in for missing opening ones were found going back.
-    std::sort(missing.begin(), missing.end(),
-              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
-    return missing;
+    return in_order_if_paired(open.empty(), std::move(missing), lacking);
 }
 
 // Braces typed into a line, where indentation does not place the braces a
@@ -323,9 +336,7 @@ std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tok
         const std::size_t type = t->getType();
         if (type == antlr4::Token::EOF) break;
         if (closer != closers.end() && closer->before == i) {
-            const std::size_t opened = closer->type == KotlinParser::RPAREN ? KotlinParser::LPAREN : KotlinParser::LSQUARE;
-            if (open.empty() || open.back().type != opened) return {};
-            open.pop_back();
+            if (!close_innermost(open, closer->type)) return {};
             ++closer;
         }
         const bool in_braces = open.empty() || opens_brace(open.back().type);
@@ -348,19 +359,10 @@ std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tok
                    goes_on_as_code(tokens[i + 1]->getType())) {
             put.push_back({KotlinParser::LCURL, i, i});
         } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
-            if (open.empty()) return {};
-            const std::size_t opened = open.back().type;
-            const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
-                               : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
-                                                              : opened == KotlinParser::LSQUARE;
-            if (!pairs) return {};
-            open.pop_back();
+            if (!close_innermost(open, type)) return {};
         }
     }
-    if (!open.empty() || put.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
-    std::sort(put.begin(), put.end(),
-              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
-    return put;
+    return in_order_if_paired(open.empty(), std::move(put), lacking);
 }
 
 // The brackets a file lacks: a closing parenthesis or bracket before each
