@@ -138,6 +138,7 @@ KotlinLexer::KotlinLexer(zarnu_antlr::SourceCharStream* input, const zarnu_antlr
 void KotlinLexer::reset() {
     prefixes_.clear();
     levels_.clear();
+    fates_.clear();
     string_start_ = 0;
     indent_line_ = 0;
     line_indent_ = 0;
@@ -292,7 +293,10 @@ bool KotlinLexer::closed_as_written(std::size_t level) {
             closed = t->getType() == RPAREN || t->getType() == RSQUARE;
             break;
         }
-        if (t->getType() == antlr4::Token::EOF) break;
+        if (t->getType() == antlr4::Token::EOF) {
+            for (std::size_t k = level + 1; k < levels_.size(); ++k) fates_[levels_[k].opener] = Level::Fate::Open;
+            break;
+        }
     }
     looking_ahead_ = false;
     _input->seek(index);
@@ -337,14 +341,25 @@ void KotlinLexer::pushMode(std::size_t m) {
     const std::size_t indent = indent_line_ == tokenStartLine ? line_indent_ : tokenStartCharPositionInLine;
     const bool string_template = m == DEFAULT_MODE && mode != DEFAULT_MODE && mode != Inside;
     levels_.push_back({indent, tokenStartLine, _input->LA(-1) == '[' ? std::size_t{RSQUARE} : std::size_t{RPAREN},
-                       string_template});
+                       string_template, tokenStartCharIndex});
+    if (const auto known = fates_.find(tokenStartCharIndex); m == Inside && known != fates_.end()) {
+        levels_.back().fate = known->second;
+    }
     SourceTokenLexer::pushMode(m);
 }
 
 std::size_t KotlinLexer::popMode() {
     if (modeStack.empty()) return mode;
     if (prefixed_string(mode) && !prefixes_.empty()) prefixes_.pop_back();
-    if (!levels_.empty()) levels_.pop_back();
+    if (!levels_.empty()) {
+        // A look ahead notes how each bracket it passes ends, so that none
+        // is looked ahead from again (nested ones would be, each to its end).
+        if (looking_ahead_ && mode == Inside) {
+            const std::size_t c = _input->LA(-1);
+            fates_[levels_.back().opener] = c == ')' || c == ']' ? Level::Fate::Closed : Level::Fate::Open;
+        }
+        levels_.pop_back();
+    }
     return SourceTokenLexer::popMode();
 }
 

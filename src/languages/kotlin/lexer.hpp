@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "KotlinLexer.h"
@@ -108,9 +109,13 @@ private:
         std::size_t line;
         std::size_t closer;  // of a parenthesis or bracket
         bool string_template;  // the "${" of one
+        std::size_t opener;    // where the token that pushed it starts
         enum class Fate : std::uint8_t { Unknown, Closed, Open } fate = Fate::Unknown;
     };
     std::vector<Level> levels_;
+    // What look aheads found of the brackets they passed, by where each
+    // opened.
+    std::unordered_map<std::size_t, Level::Fate> fates_;
     // The last line with a token other than blanks and line breaks, and the
     // column of its first such token.
     std::size_t indent_line_ = 0;
