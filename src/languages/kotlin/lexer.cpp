@@ -137,6 +137,12 @@ KotlinLexer::KotlinLexer(zarnu_antlr::SourceCharStream* input, const zarnu_antlr
 
 void KotlinLexer::reset() {
     prefixes_.clear();
+    levels_.clear();
+    fates_.clear();
+    string_start_ = 0;
+    indent_line_ = 0;
+    line_indent_ = 0;
+    ended_.clear();
     plain_dollars_end_ = 0;
     SourceTokenLexer::reset();
 }
@@ -147,13 +153,166 @@ bool prefixed_string(std::size_t mode) {
     return mode == KotlinLexer::DollarLineString || mode == KotlinLexer::DollarMultiLineString;
 }
 
+bool line_break(std::size_t c) { return c == '\n' || c == '\r'; }
+
 }  // namespace
 
 std::unique_ptr<antlr4::Token> KotlinLexer::nextToken() {
     if (!hitEOF && (mode == DEFAULT_MODE || mode == Inside) && _input->LA(1) == '$') {
         if (prefixed_opener()) return std::move(token);
     }
+    if (!hitEOF && !looking_ahead_ && mode != DEFAULT_MODE) {
+        const std::size_t c = _input->LA(1);
+        std::optional<std::size_t> level;
+        if (line_break(c)) {
+            level = bracket_ending_at_line_break();
+        } else if (c == '{' && mode == Inside) {
+            level = bracket_ending_at_block();
+        } else if (c == '}' && mode == Inside) {
+            level = bracket_ending_at_brace();
+        }
+        if (level) {
+            const std::size_t closer = levels_[*level].closer;
+            // In a line string left open the line break ends the string
+            // first, then the bracket.
+            const bool in_string = mode != Inside;
+            if (!in_string) popMode();
+            std::unique_ptr<antlr4::Token> after = SourceTokenLexer::nextToken();
+            if (in_string) popMode();
+            ended_.push_back({after->getStartIndex(), closer});
+            return after;
+        }
+    }
     return SourceTokenLexer::nextToken();
+}
+
+std::optional<std::size_t> KotlinLexer::innermost_bracket() const {
+    const std::size_t depth = modeStack.size();
+    if (levels_.size() != depth) return std::nullopt;
+    std::size_t level = 0;
+    if (mode == Inside && depth >= 1 && modeStack[depth - 1] == DEFAULT_MODE) {
+        level = depth - 1;
+    } else if ((mode == LineString || mode == DollarLineString) && depth >= 2 && modeStack[depth - 1] == Inside &&
+               modeStack[depth - 2] == DEFAULT_MODE) {
+        level = depth - 2;
+    } else {
+        return std::nullopt;
+    }
+    // In a string template the line breaks after it would be the string's.
+    if (level >= 1 && levels_[level - 1].string_template) return std::nullopt;
+    return level;
+}
+
+bool KotlinLexer::left_open(std::size_t level) {
+    if (levels_[level].fate == Level::Fate::Unknown) {
+        levels_[level].fate = closed_as_written(level) ? Level::Fate::Closed : Level::Fate::Open;
+    }
+    return levels_[level].fate == Level::Fate::Open;
+}
+
+std::optional<std::size_t> KotlinLexer::bracket_ending_at_line_break() {
+    const std::optional<std::size_t> level = innermost_bracket();
+    if (!level || levels_[*level].fate == Level::Fate::Closed) return std::nullopt;
+    // Only the first line break after a line with tokens: the blank lines
+    // after it are passed over here, once.
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    if (indent_line_ != simulator->getLine()) return std::nullopt;
+    std::size_t column = 0;
+    std::size_t c = 0;
+    for (ssize_t i = 1;; ++i) {
+        c = _input->LA(i);
+        if (line_break(c)) {
+            column = 0;
+        } else if (c == ' ' || c == '\t' || c == '\f') {
+            ++column;
+        } else {
+            break;
+        }
+    }
+    const bool name = c == '_' || c == '`' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= 0x80 && c != antlr4::IntStream::EOF);
+    const bool cannot_go_on = column <= levels_[*level].indent && (name || c == '@' || c == '}');
+    if (!cannot_go_on && !(mode != Inside && string_took_closer(*level))) return std::nullopt;
+    return left_open(*level) ? level : std::nullopt;
+}
+
+bool KotlinLexer::string_took_closer(std::size_t level) {
+    const std::size_t closer = levels_[level].closer == RSQUARE ? ']' : ')';
+    for (std::size_t i = string_start_; i < _input->index(); ++i) {
+        if (_input->LA(static_cast<ssize_t>(i) - static_cast<ssize_t>(_input->index())) == closer) return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> KotlinLexer::bracket_ending_at_brace() const {
+    // The `}` ends the bracket as written too, but closes the brace below it
+    // only once the bracket has ended: where that brace opened on the same
+    // line, as a one-line lambda's does. A `}` typed into brackets on a
+    // later line closes nothing it was meant to.
+    const std::optional<std::size_t> level = innermost_bracket();
+    if (!level || *level == 0) return std::nullopt;
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    return levels_[*level - 1].line == simulator->getLine() ? level : std::nullopt;
+}
+
+std::optional<std::size_t> KotlinLexer::bracket_ending_at_block() {
+    const std::optional<std::size_t> level = innermost_bracket();
+    // A bracket typed in before a block's brace, as in `if[ (a) {`, reads
+    // better left to the parser.
+    if (!level || levels_[*level].fate == Level::Fate::Closed || levels_[*level].closer != RPAREN) {
+        return std::nullopt;
+    }
+    // A brace that ends the line the bracket opened on.
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    if (levels_[*level].line != simulator->getLine()) return std::nullopt;
+    std::size_t c = 0;
+    ssize_t i = 2;
+    while ((c = _input->LA(i)) == ' ' || c == '\t' || c == '\f') ++i;
+    if (!line_break(c) && c != antlr4::IntStream::EOF && !(c == '/' && _input->LA(i + 1) == '/')) return std::nullopt;
+    return left_open(*level) ? level : std::nullopt;
+}
+
+bool KotlinLexer::closed_as_written(std::size_t level) {
+    auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
+    const std::size_t index = _input->index();
+    const std::size_t line = simulator->getLine();
+    const std::size_t column = simulator->getCharPositionInLine();
+    const std::size_t saved_mode = mode;
+    const std::vector<std::size_t> saved_stack = modeStack;
+    const std::vector<Level> saved_levels = levels_;
+    const std::vector<std::size_t> saved_prefixes = prefixes_;
+    const std::size_t saved_dollars = plain_dollars_end_;
+    const std::size_t saved_indent_line = indent_line_;
+    const std::size_t saved_indent = line_indent_;
+    const std::size_t saved_string = string_start_;
+    looking_ahead_ = true;
+    bool closed = false;
+    for (;;) {
+        const std::unique_ptr<antlr4::Token> t = nextToken();
+        if (levels_.size() <= level) {
+            closed = t->getType() == RPAREN || t->getType() == RSQUARE;
+            break;
+        }
+        if (t->getType() == antlr4::Token::EOF) {
+            for (std::size_t k = level + 1; k < levels_.size(); ++k) fates_[levels_[k].opener] = Level::Fate::Open;
+            break;
+        }
+    }
+    looking_ahead_ = false;
+    _input->seek(index);
+    simulator->setLine(line);
+    simulator->setCharPositionInLine(column);
+    hitEOF = false;
+    mode = saved_mode;
+    modeStack = saved_stack;
+    levels_ = saved_levels;
+    prefixes_ = saved_prefixes;
+    plain_dollars_end_ = saved_dollars;
+    indent_line_ = saved_indent_line;
+    line_indent_ = saved_indent;
+    string_start_ = saved_string;
+    token.reset();
+    return closed;
 }
 
 bool KotlinLexer::prefixed_opener() {
@@ -171,18 +330,66 @@ bool KotlinLexer::prefixed_opener() {
     const bool raw = quote(2) && quote(3);
     emit_by_hand(dollars + (raw ? 3 : 1), raw ? TRIPLE_QUOTE_OPEN : QUOTE_OPEN);
     prefixes_.push_back(dollars);
-    SourceTokenLexer::pushMode(raw ? DollarMultiLineString : DollarLineString);
+    pushMode(raw ? DollarMultiLineString : DollarLineString);
     if (_input->LA(1) == antlr4::Token::EOF) hitEOF = true;
     return true;
+}
+
+void KotlinLexer::pushMode(std::size_t m) {
+    // Pushed as the token that pushes it is matched, before it is emitted:
+    // when it is its line's first, its own column is the indentation.
+    const std::size_t indent = indent_line_ == tokenStartLine ? line_indent_ : tokenStartCharPositionInLine;
+    const bool string_template = m == DEFAULT_MODE && mode != DEFAULT_MODE && mode != Inside;
+    levels_.push_back({indent, tokenStartLine, _input->LA(-1) == '[' ? std::size_t{RSQUARE} : std::size_t{RPAREN},
+                       string_template, tokenStartCharIndex});
+    if (const auto known = fates_.find(tokenStartCharIndex); m == Inside && known != fates_.end()) {
+        levels_.back().fate = known->second;
+    }
+    SourceTokenLexer::pushMode(m);
 }
 
 std::size_t KotlinLexer::popMode() {
     if (modeStack.empty()) return mode;
     if (prefixed_string(mode) && !prefixes_.empty()) prefixes_.pop_back();
+    if (!levels_.empty()) {
+        // A look ahead notes how each bracket it passes ends, so that none
+        // is looked ahead from again (nested ones would be, each to its end).
+        if (looking_ahead_ && mode == Inside) {
+            const std::size_t c = _input->LA(-1);
+            fates_[levels_.back().opener] = c == ')' || c == ']' ? Level::Fate::Closed : Level::Fate::Open;
+        }
+        levels_.pop_back();
+    }
     return SourceTokenLexer::popMode();
 }
 
+void KotlinLexer::notifyListeners(const antlr4::LexerNoViableAltException& e) {
+    // A look ahead reports nothing: the error is reported when it is lexed.
+    if (!looking_ahead_) SourceTokenLexer::notifyListeners(e);
+}
+
 antlr4::Token* KotlinLexer::emit() {
+    if (type != WS && type != NL && type != Inside_WS && type != Inside_NL) {
+        std::size_t line = tokenStartLine;
+        std::size_t column = tokenStartCharPositionInLine;
+        if (type == AT_PRE_WS || type == AT_BOTH_WS) {
+            // The annotation's line and column are those of its "@", after
+            // the blank or line break the token begins with.
+            const std::size_t first =
+                _input->LA(static_cast<ssize_t>(tokenStartCharIndex) - static_cast<ssize_t>(_input->index()));
+            if (line_break(first)) {
+                ++line;
+                column = 0;
+            } else if (first == ' ' || first == '\t' || first == '\f') {
+                ++column;
+            }
+        }
+        if (line != indent_line_) {
+            indent_line_ = line;
+            line_indent_ = column;
+        }
+    }
+    if (type == QUOTE_OPEN) string_start_ = tokenStartCharIndex;
     const bool reference = type == LineStrRef || type == MultiLineStrRef;
     const bool template_start = type == LineStrExprStart || type == MultiLineStrExprStart;
     if (!prefixed_string(mode) || prefixes_.empty() || !(reference || template_start)) return SourceTokenLexer::emit();
@@ -204,7 +411,7 @@ antlr4::Token* KotlinLexer::emit() {
         hitEOF = false;
         type = text;
     } else if (template_start) {
-        SourceTokenLexer::pushMode(DEFAULT_MODE);
+        pushMode(DEFAULT_MODE);
     }
     return SourceTokenLexer::emit();
 }

@@ -122,21 +122,58 @@ void mark_context_names(const std::vector<antlr4::Token*>& tokens) {
 // opening ones, closes one missing at the end of the last line as deep
 // that a deeper line follows: `fun f(): Int` before a deeper body and the
 // body's `}` at its depth opens the body at the header's end, so the class
-// goes on past it. Braces inside brackets of another kind are never put in.
+// goes on past it. A line string left open whose text took in a `}`, as
+// in `require(n >= 0) { n < 0: $n" }`, closes the brace opened on its line
+// where the string ends, at its line's end. Braces inside brackets of
+// another kind are never put in.
 // Nothing is put in unless the braces put in are as many as the file
 // lacks and every bracket then pairs up with one of its kind: else the
 // indentation does not tell the places, and the parser's own recovery
-// reads the file.
-std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens) {
-    const auto opens_brace = [](std::size_t type) {
-        return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
-               type == KotlinParser::MultiLineStrExprStart;
-    };
-    std::ptrdiff_t lacking = 0;  // closing braces less opening ones
+// reads the file. `closers` are the closing parentheses and brackets put
+// in already, each closing the innermost open one (see
+// KotlinLexer::ended_brackets).
+bool opens_brace(std::size_t type) {
+    return type == KotlinParser::LCURL || type == KotlinParser::LineStrExprStart ||
+           type == KotlinParser::MultiLineStrExprStart;
+}
+
+// Closing braces a file lacks: its opening braces less its closing ones.
+std::ptrdiff_t lacking_braces(zarnu_antlr::TokenView tokens) {
+    std::ptrdiff_t lacking = 0;
     for (const antlr4::Token* t : tokens) {
         const std::size_t type = t->getType();
         lacking += opens_brace(type) ? 1 : type == KotlinParser::RCURL ? -1 : 0;
     }
+    return lacking;
+}
+
+// Closes the innermost of `open` (records with the `type` of their opening
+// bracket) with the closing bracket `type`; false, and nothing closed,
+// where the two do not pair.
+template <class Open>
+bool close_innermost(std::vector<Open>& open, std::size_t type) {
+    if (open.empty()) return false;
+    const std::size_t opened = open.back().type;
+    const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
+                       : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
+                                                      : opened == KotlinParser::LSQUARE;
+    if (pairs) open.pop_back();
+    return pairs;
+}
+
+// The braces `put` in text order, if with them every bracket pairs up
+// (`paired`) and they are as many as the file lacks (`lacking`); else none.
+std::vector<zarnu_antlr::MissingBracket> in_order_if_paired(bool paired, std::vector<zarnu_antlr::MissingBracket> put,
+                                                            std::ptrdiff_t lacking) {
+    if (!paired || put.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
+    std::sort(put.begin(), put.end(),
+              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return put;
+}
+
+std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
+                                                               const std::vector<zarnu_antlr::MissingBracket>& closers) {
+    const std::ptrdiff_t lacking = lacking_braces(tokens);
     if (lacking == 0) return {};
     struct Open {
         std::size_t type;
@@ -157,12 +194,40 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
     std::vector<zarnu_antlr::MissingBracket> missing;
     std::size_t line_indent = 0;
     std::size_t break_run = 0;  // the first line break before the current token
+    auto closer = closers.begin();
+    // Per line string open, the number of brackets open where it opened
+    // (a template's line breaks are the code's), and whether the text of
+    // the innermost holds a `}`.
+    std::vector<std::size_t> strings;
+    bool swallowed = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const antlr4::Token* t = tokens[i];
         const std::size_t type = t->getType();
         if (type == antlr4::Token::EOF) break;
+        if (closer != closers.end() && closer->before == i) {
+            if (!close_innermost(open, closer->type)) return {};
+            ++closer;
+        }
         if (i == 0 || t->getLine() != tokens[i - 1]->getLine()) line_indent = t->getCharPositionInLine();
+        if (type == KotlinParser::QUOTE_OPEN || type == KotlinParser::TRIPLE_QUOTE_OPEN) {
+            strings.push_back(open.size());
+            swallowed = false;
+        } else if (type == KotlinParser::QUOTE_CLOSE || type == KotlinParser::TRIPLE_QUOTE_CLOSE) {
+            if (!strings.empty()) strings.pop_back();
+        } else if (type == KotlinParser::LineStrText && t->getText().find('}') != std::string::npos) {
+            swallowed = true;
+        }
         if (type == KotlinParser::NL) {
+            if (!strings.empty() && strings.back() == open.size()) {
+                // The end of a line string left open, which took in the `}`
+                // of a brace opened on its line: the brace closes here.
+                strings.pop_back();
+                if (lacking > 0 && swallowed && !open.empty() && open.back().type == KotlinParser::LCURL &&
+                    open.back().line == lines.size()) {
+                    missing.push_back({KotlinParser::RCURL, i, i});
+                    open.pop_back();
+                }
+            }
             if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) break_run = i;
             continue;
         }
@@ -212,20 +277,115 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
         } else if (put_open) {
             // Closes the brace put in for it.
         } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
-            if (open.empty()) return {};
-            const std::size_t opened = open.back().type;
-            const bool pairs = type == KotlinParser::RCURL    ? opens_brace(opened)
-                               : type == KotlinParser::RPAREN ? opened == KotlinParser::LPAREN
-                                                              : opened == KotlinParser::LSQUARE;
-            if (!pairs) return {};
-            open.pop_back();
+            if (!close_innermost(open, type)) return {};
         }
     }
-    if (!open.empty() || missing.size() != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
     // Braces put in for missing opening ones were found going back.
-    std::sort(missing.begin(), missing.end(),
-              [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
-    return missing;
+    return in_order_if_paired(open.empty(), std::move(missing), lacking);
+}
+
+// Braces typed into a line, where indentation does not place the braces a
+// file lacks: an opening brace that neither ends its line nor is closed on
+// it, as in `fun in{terface A {`, is closed right after itself; a closing
+// brace before a name or a declaration on its line, as in
+// `exte}rnal fun f()`, is opened right before itself. Only braces whose
+// innermost open bracket is a brace (so the lexer read on in the mode it
+// would have), and only where as many such braces stand as the file lacks
+// and every bracket then pairs up (`closers`, the closing parentheses and
+// brackets put in already, included).
+std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tokens,
+                                                      const std::vector<zarnu_antlr::MissingBracket>& closers) {
+    const std::ptrdiff_t lacking = lacking_braces(tokens);
+    if (lacking == 0) return {};
+    const auto on_line_after = [&](std::size_t i) {
+        return i + 1 < tokens.size() && tokens[i + 1]->getType() != KotlinParser::NL &&
+               tokens[i + 1]->getType() != antlr4::Token::EOF;
+    };
+    const auto goes_on_as_code = [](std::size_t type) {
+        switch (type) {
+            case KotlinParser::Identifier:
+            case KotlinParser::FUN:
+            case KotlinParser::VAL:
+            case KotlinParser::VAR:
+            case KotlinParser::CLASS:
+            case KotlinParser::INTERFACE:
+            case KotlinParser::OBJECT:
+            case KotlinParser::PUBLIC:
+            case KotlinParser::PRIVATE:
+            case KotlinParser::PROTECTED:
+            case KotlinParser::INTERNAL:
+            case KotlinParser::OVERRIDE:
+            case KotlinParser::RETURN:
+            case KotlinParser::IF:
+            case KotlinParser::FOR:
+                return true;
+            default:
+                return false;
+        }
+    };
+    // Each bracket open: its type and token.
+    struct Open {
+        std::size_t type;
+        std::size_t at;
+    };
+    std::vector<Open> open;
+    std::vector<zarnu_antlr::MissingBracket> put;
+    auto closer = closers.begin();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        const std::size_t type = t->getType();
+        if (type == antlr4::Token::EOF) break;
+        if (closer != closers.end() && closer->before == i) {
+            if (!close_innermost(open, closer->type)) return {};
+            ++closer;
+        }
+        const bool in_braces = open.empty() || opens_brace(open.back().type);
+        if (type == KotlinParser::NL) {
+            // A brace opened on this line and open at its end, with code
+            // after it on the line (not a lambda's parameters).
+            for (std::size_t k = open.size(); i > 0 && k-- > 0 && tokens[open[k].at]->getLine() == tokens[i - 1]->getLine();) {
+                const bool parent_brace = k == 0 || opens_brace(open[k - 1].type);
+                if (lacking > 0 && open[k].type == KotlinParser::LCURL && parent_brace && on_line_after(open[k].at) &&
+                    tokens[i - 1]->getType() != KotlinParser::ARROW) {
+                    put.push_back({KotlinParser::RCURL, open[k].at + 1, open[k].at + 1});
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                }
+            }
+            continue;
+        }
+        if (opens_brace(type) || type == KotlinParser::LPAREN || type == KotlinParser::LSQUARE) {
+            open.push_back({type, i});
+        } else if (type == KotlinParser::RCURL && lacking < 0 && in_braces && on_line_after(i) &&
+                   goes_on_as_code(tokens[i + 1]->getType())) {
+            put.push_back({KotlinParser::LCURL, i, i});
+        } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
+            if (!close_innermost(open, type)) return {};
+        }
+    }
+    return in_order_if_paired(open.empty(), std::move(put), lacking);
+}
+
+// The brackets a file lacks: a closing parenthesis or bracket before each
+// token at which the lexer ended one (KotlinLexer::ended_brackets, `ended`),
+// then the braces placed by indentation.
+std::vector<zarnu_antlr::MissingBracket> missing_brackets(zarnu_antlr::TokenView tokens,
+                                                          const std::vector<KotlinLexer::EndedBracket>& ended) {
+    std::vector<zarnu_antlr::MissingBracket> missing;
+    auto next = ended.begin();
+    for (std::size_t i = 0; i < tokens.size() && next != ended.end(); ++i) {
+        const antlr4::Token* t = tokens[i];
+        while (next != ended.end() && next->before < t->getStartIndex()) ++next;
+        if (next != ended.end() && next->before == t->getStartIndex() && t->getType() != antlr4::Token::EOF) {
+            missing.push_back({next->closer, i, i});
+            ++next;
+        }
+    }
+    std::vector<zarnu_antlr::MissingBracket> braces = braces_by_indentation(tokens, missing);
+    if (braces.empty()) braces = stray_braces(tokens, missing);
+    std::vector<zarnu_antlr::MissingBracket> all(missing.size() + braces.size());
+    std::merge(missing.begin(), missing.end(), braces.begin(), braces.end(), all.begin(),
+               [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
+    return all;
 }
 
 // Where `tokens` end inside a string literal: the place of the end of input
@@ -403,7 +563,6 @@ const zarnu_antlr::ParseLimits kLimits = [] {
     limits.keep_full_context_predictions = true;
     limits.check_tokens = check_braceless_ifs;
     limits.retype_tokens = mark_context_names;
-    limits.missing_brackets = braces_by_indentation;
     // A syntax error is read again from the start of its top-level
     // declaration or statement, not of the file (see run_parse).
     limits.resume_rules = {KotlinParser::RuleTopLevelObject, KotlinParser::RuleStatement};
@@ -543,8 +702,13 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     ScriptStatementWatch watch(sink);
     bundle->parser.set_root_sink(script && sink != nullptr ? &watch : sink);
     if (sink != nullptr) bundle->parser.set_pass_through_rules(pass_through_rules());
+    // The brackets the file lacks, from its tokens and what the lexer ended.
+    zarnu_antlr::ParseLimits parse_limits = limits;
+    parse_limits.missing_brackets = [&lexer = bundle->lexer](zarnu_antlr::TokenView tokens) {
+        return missing_brackets(tokens, lexer.ended_brackets());
+    };
     const auto failure = zarnu_antlr::run_parse(
-        bundle->lexer, bundle->tokens, bundle->parser, limits,
+        bundle->lexer, bundle->tokens, bundle->parser, parse_limits,
         [&] {
             root = script ? static_cast<antlr4::tree::ParseTree*>(bundle->parser.script())
                           : static_cast<antlr4::tree::ParseTree*>(bundle->parser.kotlinFile());

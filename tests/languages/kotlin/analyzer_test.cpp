@@ -577,17 +577,12 @@ TEST(KotlinAnalyzer, FileReadAsAScriptKeepsTheFilesFirstError) {
          "            out.add(\"x off\")\n"
          "            out.add(\"y off\")\n"
          "        }\n"
-         "        \"c\" -(> out.add(\"z\")\n"
+         "        \"c\" ->> out.add(\"z\")\n"
          "    }\n"
          "    return out.joinToString(\", \")\n"
          "}\n",
          "T.kt",
-         {"ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
-          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
-          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
-          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR error node at line 11",
-          "ANTLR error node at line 11", "ANTLR error node at line 11", "ANTLR syntax error at line 12",
-          "ANTLR syntax error at line 13"},
+         {"ANTLR error node at line 11"},
          {"variant"}},
     };
     for (const Case& c : cases) {
@@ -885,6 +880,107 @@ TEST(KotlinAnalyzer, IndentationPlacesAMissingBrace) {
     EXPECT_EQ(flat.diagnostics[0].message, "ANTLR error node at line 4");
     ASSERT_EQ(flat.root.spaces.size(), 1u);
     EXPECT_EQ(flat.root.spaces[0].spaces.size(), 1u);
+}
+
+// A parenthesis or bracket left open by one edit (its `)` deleted, a `(`
+// typed in, a string's quote deleted so that the string takes the `)`)
+// ends at the first line break before a line that cannot go on with it,
+// where the missing `)` is reported: the declarations after it keep their
+// values, lines and owners, instead of reading on with their line breaks
+// hidden up to the next `}`.
+TEST(KotlinAnalyzer, BracketLeftOpenEndsAtItsLine) {
+    // The issue's file: a string missing its closing quote took in the
+    // lambda's `}`, and the rest of the file read on inside the lambda.
+    const std::string functions =
+        "fun f(n: Long): Long {\n"
+        "    require(n >= 0L) { \"n < 0: $n\" }\n"
+        "    return n\n"
+        "}\n"
+        "\n"
+        "fun g(x: Int): Int {\n"
+        "    if (x > 0) return 1\n"
+        "    return 2\n"
+        "}\n"
+        "\n"
+        "fun h(y: Int) = y + 1\n";
+    const std::string members =
+        "class A {\n"
+        "    fun f(n: Long): Long {\n"
+        "        log(\"f\", n, n)\n"
+        "        return n\n"
+        "    }\n"
+        "\n"
+        "    val x = listOf(1, 2)\n"
+        "    val y = mapOf(1 to 2)\n"
+        "\n"
+        "    fun g(x: Int): Int {\n"
+        "        if (x > 0) {\n"
+        "            return 1\n"
+        "        }\n"
+        "        return x.let { minOf(it, 2) }\n"
+        "    }\n"
+        "}\n"
+        "\n"
+        "fun h(y: Int) = y + 1\n";
+    const auto edit = zarnu_test::with_first_replaced;
+    struct Case {
+        const char* name;
+        const std::string& valid;
+        std::string text;
+        std::uint32_t line;  // of the edit, and of the first report
+    };
+    const Case cases[] = {
+        {"a one-line string missing its closing quote", functions, edit(functions, "{ \"n < 0", "{ n < 0"), 2},
+        {"a call's closing parenthesis deleted", members, edit(members, "n, n)", "n, n"), 3},
+        {"a string's opening quote deleted", members, edit(members, "log(\"f\"", "log(f\""), 3},
+        {"a parenthesis typed into a call", members, edit(members, "\"f\", n", "\"f\", (n"), 3},
+        {"a property's closing parenthesis deleted", members, edit(members, "(1, 2)", "(1, 2"), 7},
+        {"a bracket typed into a property", members, edit(members, "(1, 2)", "(1, [2)"), 7},
+        {"a condition's closing parenthesis deleted", members, edit(members, "(x > 0)", "(x > 0"), 11},
+        {"a parenthesis left open in a lambda", members, edit(members, "(it, 2)", "(it, 2"), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis reference = front_end.analyze(c.valid);
+        ASSERT_TRUE(reference.diagnostics.empty());
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line " + std::to_string(c.line));
+        EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
+    }
+    // Closed by its own parenthesis, a call whose arguments stand no deeper
+    // than its line is read as written.
+    const LanguageAnalysis flat = front_end.analyze("fun f() {\n    g(a,\n    b)\n}\nfun h() = 1\n");
+    EXPECT_TRUE(flat.diagnostics.empty());
+}
+
+// A closing brace typed into a line before a name, where indentation places
+// no brace, is paired with an opening one put in before it, reported on its
+// line: the class goes on past it instead of ending there.
+TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
+    const std::string valid =
+        "class A {\n"
+        "    fun f(n: Long): Long {\n"
+        "        return n\n"
+        "    }\n"
+        "\n"
+        "    val x = listOf(1, 2)\n"
+        "\n"
+        "    fun g(x: Int): Int {\n"
+        "        if (x > 0) return 1\n"
+        "        return 2\n"
+        "    }\n"
+        "}\n";
+    const LanguageAnalysis a = front_end.analyze(zarnu_test::with_first_replaced(valid, "listOf", "li}stOf"));
+    ASSERT_FALSE(a.diagnostics.empty());
+    EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line 6");
+    ASSERT_EQ(a.root.spaces.size(), 1u);
+    EXPECT_EQ(a.root.spaces[0].span.end_line, 12u);
+    std::vector<std::string> members;
+    for (const MetricSpace& s : a.root.spaces[0].spaces) {
+        if (s.name) members.push_back(*s.name);
+    }
+    EXPECT_EQ(members, (std::vector<std::string>{"f", "g"}));
 }
 
 // A syntax error is read again from the start of the top-level declaration

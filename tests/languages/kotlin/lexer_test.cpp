@@ -44,6 +44,7 @@ std::string shown(const std::string& text) {
 struct Lexed : zarnu_test::Lexed {
     std::size_t mode = 0;
     std::size_t mode_stack = 0;
+    std::size_t ended_brackets = 0;
 
     // "TYPE(text)" for every token of both channels, EOF left out.
     std::string all() const {
@@ -73,6 +74,7 @@ Lexed lex(std::string text) {
         zarnu_test::lex_all<KotlinLexer>(std::move(text), "t.kt", [&](const KotlinLexer& lexer) {
             out.mode = lexer.mode;
             out.mode_stack = lexer.modeStack.size();
+            out.ended_brackets = lexer.ended_brackets().size();
         });
     return out;
 }
@@ -295,6 +297,59 @@ TEST(KotlinLexer, ModeStack) {
         EXPECT_EQ(l.error_lines(), "");
         EXPECT_EQ(l.mode, c.mode);
         EXPECT_EQ(l.mode_stack, c.depth);
+    }
+}
+
+// A parenthesis or bracket that its closer never closes ends at the first
+// line break before a line no deeper than the line that opened it, which
+// begins with a name, an annotation or a brace: that line break and those
+// after it are the parser's. One closed by its closer, however its lines
+// stand, and one whose next line stands deeper, keep their line breaks
+// hidden.
+TEST(KotlinLexer, ABracketNeverClosedEndsAtALineBreak) {
+    struct EndCase {
+        std::string text;
+        std::string tokens;
+        std::size_t ended;
+    };
+    const EndCase cases[] = {
+        {"f(a\nval b", "Identifier(f) LPAREN(() Identifier(a) NL(\\n) VAL(val) WS( ) Identifier(b)", 1},
+        {"  f[a\n\n  g", "WS( ) WS( ) Identifier(f) LSQUARE([) Identifier(a) NL(\\n) NL(\\n) WS( ) WS( ) Identifier(g)",
+         1},
+        {"f(a\n}", "Identifier(f) LPAREN(() Identifier(a) NL(\\n) RCURL(})", 1},
+        {"f(a\n@A", "Identifier(f) LPAREN(() Identifier(a) AT_PRE_WS(\\n@) Identifier(A)", 1},
+        // The opening quote of a string deleted: the line break ends the
+        // string, then the parenthesis the string's `)` no longer closes.
+        {"f(a\", b)\nval c", "Identifier(f) LPAREN(() Identifier(a) QUOTE_OPEN(\") LineStrText(, b)) NL(\\n) "
+                               "VAL(val) WS( ) Identifier(c)",
+         1},
+        // A block in the parentheses: the line after its brace.
+        {"if (a {\n  b\n}\nc", "IF(if) WS( ) LPAREN(() Identifier(a) Inside_WS( ) LCURL({) NL(\\n) WS( ) WS( ) Identifier(b) "
+                              "NL(\\n) RCURL(}) NL(\\n) Identifier(c)",
+         1},
+        // Closed by its closer: as written.
+        {"f(a,\nb)\ng", "Identifier(f) LPAREN(() Identifier(a) COMMA(,) Inside_NL(\\n) Identifier(b) RPAREN()) "
+                        "NL(\\n) Identifier(g)",
+         0},
+        {"f(a,\nb[c,\nd])", "Identifier(f) LPAREN(() Identifier(a) COMMA(,) Inside_NL(\\n) Identifier(b) LSQUARE([) "
+                            "Identifier(c) COMMA(,) Inside_NL(\\n) Identifier(d) RSQUARE(]) RPAREN())",
+         0},
+        // The next line deeper, or one that goes on with the arguments.
+        {"f(a,\n  b", "Identifier(f) LPAREN(() Identifier(a) COMMA(,) Inside_NL(\\n) Inside_WS( ) Inside_WS( ) "
+                     "Identifier(b)",
+         0},
+        {"f(a\n.b", "Identifier(f) LPAREN(() Identifier(a) Inside_NL(\\n) DOT(.) Identifier(b)", 0},
+        // Inside another parenthesis: its line breaks would stay hidden.
+        {"f(g(a\nb)", "Identifier(f) LPAREN(() Identifier(g) LPAREN(() Identifier(a) Inside_NL(\\n) Identifier(b) "
+                     "RPAREN())",
+         0},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(shown(c.text));
+        const Lexed l = lex(c.text);
+        EXPECT_EQ(l.all(), c.tokens);
+        EXPECT_EQ(l.error_lines(), "");
+        EXPECT_EQ(l.ended_brackets, c.ended);
     }
 }
 

@@ -776,7 +776,7 @@ TEST(KotlinParse, LookAheadPassesOverBrackets) {
         {"an if whose body is a lambda", "fun f() {\n  if (a) { x -> x } else { b() }\n}\n", false},
         {"an enum's body", "enum class E(val v: Int) {\n  A(1), B(2);\n  fun f() = g { h }\n}\n", false},
         {"a string template", "val s = \"a${b(c) { d }}e\"\nval t = s\n", true},
-        {"errors inside brackets", "fun f() {\n  a.b { c( }.d = 1\n}\n", false},
+        {"errors inside brackets", "fun f() {\n  a.b { c(d e) }.d = 1\n}\n", false},
     };
     zarnu_antlr::ParseLimits full_context = zarnu_kotlin::kotlin_parse_limits();
     full_context.sll_first = false;
