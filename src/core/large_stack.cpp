@@ -96,10 +96,6 @@ private:
     bool quit_ = false;
 };
 
-// Room for a new thread's arena: jemalloc's first growth (2 MiB, aligned)
-// and its own records, with a margin.
-constexpr std::size_t kArenaRoomBytes = std::size_t{8} << 20;
-
 struct Start {
     void* (*main)(void*);
     void* arg;
@@ -110,16 +106,29 @@ struct Start {
 // allocator's first call (freeing the start record).
 void* start_in_room(void* record) {
     const Start start = *static_cast<Start*>(record);
-    munmap(start.room, kArenaRoomBytes);
+    release_arena_room(start.room);
     delete static_cast<Start*>(record);
     return start.main(start.arg);
 }
 
 }  // namespace
 
-bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg) {
+// Room for a new thread's arena: jemalloc's first growth (2 MiB, aligned)
+// and its own records, with a margin.
+constexpr std::size_t kArenaRoomBytes = std::size_t{8} << 20;
+
+void* reserve_arena_room() noexcept {
     void* room = mmap(nullptr, kArenaRoomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (room == MAP_FAILED) return false;
+    return room == MAP_FAILED ? nullptr : room;
+}
+
+void release_arena_room(void* room) noexcept {
+    if (room != nullptr) munmap(room, kArenaRoomBytes);
+}
+
+bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg) {
+    void* room = reserve_arena_room();
+    if (room == nullptr) return false;
     auto* start = new (std::nothrow) Start{main, arg, room};
     pthread_attr_t attr;
     bool started = start != nullptr && pthread_attr_init(&attr) == 0;
@@ -130,7 +139,7 @@ bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (
         pthread_attr_destroy(&attr);
     }
     if (!started) {
-        munmap(room, kArenaRoomBytes);
+        release_arena_room(room);
         delete start;
     }
     return started;
