@@ -2,13 +2,17 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "core/heap_growth.hpp"
 #include "core/memory_budget.hpp"
@@ -143,6 +147,50 @@ bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (
         delete start;
     }
     return started;
+}
+
+void prepare_thread_arenas(std::size_t threads) noexcept {
+    if (memory::address_space_left() == SIZE_MAX) return;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t ready = 0;
+        bool done = false;
+    } gate;
+    const auto set_up = [](void* arg) -> void* {
+        auto& gate = *static_cast<Gate*>(arg);
+        std::free(std::malloc(1));
+        memory::grow_heap_in_huge_pages();
+        std::unique_lock lock(gate.mutex);
+        ++gate.ready;
+        gate.changed.notify_all();
+        gate.changed.wait(lock, [&gate] { return gate.done; });
+        return nullptr;
+    };
+    // The allocator makes at most four arenas a processor; threads beyond
+    // that share them.
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    threads = std::min(threads, 4 * static_cast<std::size_t>(processors > 0 ? processors : 1));
+    // All alive at once, so that each sets up its own state; a small stack.
+    constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+    std::vector<pthread_t> started;
+    try {
+        started.reserve(threads);
+    } catch (...) {
+        return;
+    }
+    for (std::size_t i = 0; i < threads; ++i) {
+        pthread_t id;
+        if (!start_thread(&id, kStackBytes, false, set_up, &gate)) break;
+        started.push_back(id);
+    }
+    {
+        std::unique_lock lock(gate.mutex);
+        gate.changed.wait(lock, [&] { return gate.ready == started.size(); });
+        gate.done = true;
+    }
+    gate.changed.notify_all();
+    for (pthread_t id : started) pthread_join(id, nullptr);
 }
 
 namespace {

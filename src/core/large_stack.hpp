@@ -33,4 +33,12 @@ bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (
 void* reserve_arena_room() noexcept;
 void release_arena_room(void* room) noexcept;
 
+// Under an address-space limit, has the allocator set up the state of
+// `threads` threads now, on as many short-lived threads at once, for a pool
+// of that many about to start: a thread started later takes over such idle
+// state instead of making its own, which fails, and crashes the thread,
+// when another thread's work has taken the address space meanwhile. Without
+// a limit it does nothing.
+void prepare_thread_arenas(std::size_t threads) noexcept;
+
 }  // namespace zarnu_core

@@ -147,6 +147,9 @@ struct Worker {
 
 template <typename Body>
 std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
+    // Room for the new thread's allocator state, as start_thread keeps it;
+    // without it a tight address-space limit crashes the thread instead of
+    // failing its allocations.
     void* room = zarnu_core::reserve_arena_room();
     if (room == nullptr) return ConcurrentErrors::thread(std::strerror(ENOMEM));
     try {
@@ -192,6 +195,8 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
     // and it is read only after the join.
     auto produced = std::make_shared<std::optional<zarnu_core::Result<PathGroups, ConcurrentErrors>>>();
 
+    // The producer and the consumers.
+    zarnu_core::prepare_thread_arenas(num_jobs_);
     Worker producer;
     auto started = concurrent_detail::start(
         producer, "Producer",
