@@ -1,5 +1,7 @@
 // The zarnu executable: logger and embedded-code hook first, then the
 // command line, the version output, and the command.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "cli/commands.hpp"
 #include "cli/io.hpp"
 #include "core/invariant.hpp"
+#include "core/memory_budget.hpp"
 #include "engine/log.hpp"
 #include "engine/markdown_dispatch.hpp"
 #include "languages/warm_start/warm_start.hpp"
@@ -23,13 +26,20 @@ namespace {
 
 // The out-of-memory record, written even when no memory is left for the
 // logger (the memory a failed parse holds is not always given back).
-void report_out_of_memory() noexcept {
-    try {
-        zarnu_engine::log::error("zarnu::commands", "out of memory");
-    } catch (...) {
-        static constexpr char kRecord[] = "[ERROR zarnu::commands] out of memory\n";
-        std::fwrite(kRecord, 1, sizeof kRecord - 1, stderr);
-    }
+void report_out_of_memory() noexcept { zarnu_engine::log::out_of_memory("zarnu::commands"); }
+
+// The executable and its libraries take about 70 MB of address space before
+// anything of ours runs. jemalloc has then grown its heap in 2 MiB steps as
+// far as it could; where a limit stopped that (less than a step left), its
+// set-up of the main thread may be incomplete, and its next allocation
+// crashes instead of failing. So a run with less room than this ends before
+// anything of ours allocates, with the record and status 1.
+constexpr std::size_t kStartRoomBytes = std::size_t{4} << 20;
+
+__attribute__((constructor(101))) void stop_without_room_to_start() {
+    if (zarnu_core::memory::address_space_left() >= kStartRoomBytes) return;
+    zarnu_engine::log::write_out_of_memory_line("zarnu::commands");
+    _exit(1);
 }
 
 // An allocation failure that nothing caught (an exception that left a

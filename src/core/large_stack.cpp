@@ -2,13 +2,17 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "core/heap_growth.hpp"
 #include "core/memory_budget.hpp"
@@ -96,10 +100,6 @@ private:
     bool quit_ = false;
 };
 
-// Room for a new thread's arena: jemalloc's first growth (2 MiB, aligned)
-// and its own records, with a margin.
-constexpr std::size_t kArenaRoomBytes = std::size_t{8} << 20;
-
 struct Start {
     void* (*main)(void*);
     void* arg;
@@ -110,16 +110,29 @@ struct Start {
 // allocator's first call (freeing the start record).
 void* start_in_room(void* record) {
     const Start start = *static_cast<Start*>(record);
-    munmap(start.room, kArenaRoomBytes);
+    release_arena_room(start.room);
     delete static_cast<Start*>(record);
     return start.main(start.arg);
 }
 
 }  // namespace
 
-bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg) {
+// Room for a new thread's arena: jemalloc's first growth (2 MiB, aligned)
+// and its own records, with a margin.
+constexpr std::size_t kArenaRoomBytes = std::size_t{8} << 20;
+
+void* reserve_arena_room() noexcept {
     void* room = mmap(nullptr, kArenaRoomBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (room == MAP_FAILED) return false;
+    return room == MAP_FAILED ? nullptr : room;
+}
+
+void release_arena_room(void* room) noexcept {
+    if (room != nullptr) munmap(room, kArenaRoomBytes);
+}
+
+bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg) {
+    void* room = reserve_arena_room();
+    if (room == nullptr) return false;
     auto* start = new (std::nothrow) Start{main, arg, room};
     pthread_attr_t attr;
     bool started = start != nullptr && pthread_attr_init(&attr) == 0;
@@ -130,10 +143,54 @@ bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (
         pthread_attr_destroy(&attr);
     }
     if (!started) {
-        munmap(room, kArenaRoomBytes);
+        release_arena_room(room);
         delete start;
     }
     return started;
+}
+
+void prepare_thread_arenas(std::size_t threads) noexcept {
+    if (memory::address_space_left() == SIZE_MAX) return;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t ready = 0;
+        bool done = false;
+    } gate;
+    const auto set_up = [](void* arg) -> void* {
+        auto& gate = *static_cast<Gate*>(arg);
+        std::free(std::malloc(1));
+        memory::grow_heap_in_huge_pages();
+        std::unique_lock lock(gate.mutex);
+        ++gate.ready;
+        gate.changed.notify_all();
+        gate.changed.wait(lock, [&gate] { return gate.done; });
+        return nullptr;
+    };
+    // The allocator makes at most four arenas a processor; threads beyond
+    // that share them.
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    threads = std::min(threads, 4 * static_cast<std::size_t>(processors > 0 ? processors : 1));
+    // All alive at once, so that each sets up its own state; a small stack.
+    constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+    std::vector<pthread_t> started;
+    try {
+        started.reserve(threads);
+    } catch (...) {
+        return;
+    }
+    for (std::size_t i = 0; i < threads; ++i) {
+        pthread_t id;
+        if (!start_thread(&id, kStackBytes, false, set_up, &gate)) break;
+        started.push_back(id);
+    }
+    {
+        std::unique_lock lock(gate.mutex);
+        gate.changed.wait(lock, [&] { return gate.ready == started.size(); });
+        gate.done = true;
+    }
+    gate.changed.notify_all();
+    for (pthread_t id : started) pthread_join(id, nullptr);
 }
 
 namespace {

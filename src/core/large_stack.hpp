@@ -26,4 +26,19 @@ bool prepare_large_stack(std::size_t stack_bytes);
 // nothing started, when the thread or that room cannot be had.
 bool start_thread(pthread_t* id, std::size_t stack_bytes, bool detached, void* (*main)(void*), void* arg);
 
+// That room for a thread started otherwise: reserved before the thread is
+// started (null when it cannot be had, and the thread should not start), and
+// released by the new thread before it first allocates, or by the caller
+// when the thread did not start.
+void* reserve_arena_room() noexcept;
+void release_arena_room(void* room) noexcept;
+
+// Under an address-space limit, has the allocator set up the state of
+// `threads` threads now, on as many short-lived threads at once, for a pool
+// of that many about to start: a thread started later takes over such idle
+// state instead of making its own, which fails, and crashes the thread,
+// when another thread's work has taken the address space meanwhile. Without
+// a limit it does nothing.
+void prepare_thread_arenas(std::size_t threads) noexcept;
+
 }  // namespace zarnu_core

@@ -1,5 +1,6 @@
 #include "core/memory_budget.hpp"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +52,24 @@ std::size_t default_parse_budget() {
         return std::min({memory, limit_of(RLIMIT_AS), limit_of(RLIMIT_DATA)}) / 2;
     }();
     return budget;
+}
+
+std::size_t address_space_left() noexcept {
+    const std::size_t limit = limit_of(RLIMIT_AS);
+    if (limit == std::numeric_limits<std::size_t>::max()) return limit;
+    // The first field of statm is the process's size in pages.
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::numeric_limits<std::size_t>::max();
+    char text[64];
+    const ssize_t got = read(fd, text, sizeof text);
+    close(fd);
+    std::size_t pages = 0;
+    ssize_t i = 0;
+    for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    if (i == 0 || i == got || page_size <= 0) return std::numeric_limits<std::size_t>::max();
+    const std::size_t used = pages * static_cast<std::size_t>(page_size);
+    return used < limit ? limit - used : 0;
 }
 
 std::optional<std::int64_t> thread_holdings() noexcept {

@@ -11,6 +11,11 @@ namespace zarnu_core::memory {
 // memory and the process's address-space and data-segment limits.
 std::size_t default_parse_budget();
 
+// The address space the process may still map under its limit (`ulimit -v`),
+// or SIZE_MAX when there is no limit or the process's size cannot be read.
+// Allocates nothing, so it may run before the allocator is usable.
+std::size_t address_space_left() noexcept;
+
 // What the calling thread holds (allocated less freed since it started) by
 // the running totals jemalloc keeps per thread, where the executable
 // allocates with it; nothing elsewhere (the sanitizer build, the test

@@ -253,6 +253,7 @@ std::optional<ConcurrentErrors> run_indexed(std::size_t count, std::optional<std
             }
         }
     };
+    zarnu_core::prepare_thread_arenas(threads);
     std::vector<Worker> consumers;
     consumers.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {

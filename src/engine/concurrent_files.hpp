@@ -4,7 +4,9 @@
 // pool of consumer threads does the work, connected by an unbounded channel.
 // The producer hands the files out largest first, so that the largest ones do
 // not start last and keep one thread busy after the others are done.
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "core/heap_growth.hpp"
+#include "core/large_stack.hpp"
 #include "core/result.hpp"
 #include "engine/channel.hpp"
 #include "engine/glob.hpp"
@@ -144,8 +147,14 @@ struct Worker {
 
 template <typename Body>
 std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
+    // Room for the new thread's allocator state, as start_thread keeps it;
+    // without it a tight address-space limit crashes the thread instead of
+    // failing its allocations.
+    void* room = zarnu_core::reserve_arena_room();
+    if (room == nullptr) return ConcurrentErrors::thread(std::strerror(ENOMEM));
     try {
-        w.thread = std::thread([name = std::move(name), failed = w.failed, body = std::move(body)]() mutable {
+        w.thread = std::thread([name = std::move(name), failed = w.failed, body = std::move(body), room]() mutable {
+            zarnu_core::release_arena_room(room);
             zarnu_core::memory::grow_heap_in_huge_pages();
             name_current_thread(name);
             try {
@@ -155,8 +164,10 @@ std::optional<ConcurrentErrors> start(Worker& w, std::string name, Body body) {
             }
         });
     } catch (const std::system_error& e) {
+        zarnu_core::release_arena_room(room);
         return ConcurrentErrors::thread(e.code().message());
     } catch (const std::exception& e) {
+        zarnu_core::release_arena_room(room);
         return ConcurrentErrors::thread(e.what());
     }
     return std::nullopt;
@@ -184,6 +195,8 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
     // and it is read only after the join.
     auto produced = std::make_shared<std::optional<zarnu_core::Result<PathGroups, ConcurrentErrors>>>();
 
+    // The producer and the consumers.
+    zarnu_core::prepare_thread_arenas(num_jobs_);
     Worker producer;
     auto started = concurrent_detail::start(
         producer, "Producer",

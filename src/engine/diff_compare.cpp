@@ -224,6 +224,11 @@ void for_each_side(std::size_t count, std::optional<std::size_t> jobs,
             Held& out = held[i * 2 + (side == Side::Baseline ? 0 : 1)];
             try {
                 side_work(i, side, out.failed);
+            } catch (const std::bad_alloc&) {
+                // Out of memory past the analysis (which names its file), as
+                // in reading the side or in the record of its failure.
+                log::out_of_memory(kDiffTarget);
+                out.failed = true;
             } catch (const std::exception& e) {
                 log::error(kDiffTarget, "analysis of a {} side failed: {}", side_word(side), e.what());
                 out.failed = true;

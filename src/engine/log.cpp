@@ -201,6 +201,28 @@ void write_held(std::string_view records) {
     std::fflush(g_config.sink);
 }
 
+void out_of_memory(std::string_view target, std::string_view path) noexcept {
+    try {
+        if (path.empty()) {
+            error(target, "out of memory");
+        } else {
+            error(target, "out of memory while analysing `{}`", path);
+        }
+    } catch (...) {
+        detail::note_error();
+        write_out_of_memory_line(target);
+    }
+}
+
+void write_out_of_memory_line(std::string_view target) noexcept {
+    std::array<char, 160> line{};
+    std::size_t n = 0;
+    for (std::string_view part : {std::string_view("[ERROR "), target.substr(0, 100), std::string_view("] out of memory\n")}) {
+        for (char c : part) line[n++] = c;
+    }
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), n);
+}
+
 bool error_logged() noexcept { return g_error_logged.load(std::memory_order_acquire); }
 void reset_error_logged() noexcept { g_error_logged.store(false, std::memory_order_release); }
 

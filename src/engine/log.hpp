@@ -83,6 +83,15 @@ void write_held(std::string_view records);
 // Writes one record if the filter lets it through.
 void write(Level level, std::string_view target, std::string_view message);
 
+// The record of running out of memory, as an error record of `target`:
+// "out of memory while analysing `path`", or "out of memory" for an empty
+// path. When even that cannot be had, the fixed line of
+// write_out_of_memory_line.
+void out_of_memory(std::string_view target, std::string_view path = {}) noexcept;
+// "[ERROR target] out of memory" on standard error, written without
+// allocating: usable when nothing is left, and before the logger is set up.
+void write_out_of_memory_line(std::string_view target) noexcept;
+
 // Whether an error record was raised since start (or the last reset), whether
 // or not the filter let it through.
 bool error_logged() noexcept;

@@ -125,9 +125,7 @@ FileOffender measure_file(const std::string& path, const zarnu_core::LanguageAna
     return out;
 }
 
-}  // namespace
-
-std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
+std::error_code measure_and_keep(const std::string& path, const TopOffendersCfg& cfg) {
     std::optional<zarnu_core::Language> language = cfg.language;
     if (!language) language = detection::detect_language(path);
     if (!language) return {};
@@ -157,6 +155,20 @@ std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
     }
     if (offender) cfg.results->append(std::move(*offender));
     return {};
+}
+
+}  // namespace
+
+std::error_code act_on_file(std::string path, const TopOffendersCfg& cfg) {
+    try {
+        return measure_and_keep(path, cfg);
+    } catch (const std::bad_alloc&) {
+        // Even the file's record of running out of memory ran out, as when
+        // other threads still hold what they took: the record goes out now,
+        // unheld, and the file has no row; the other files go on.
+        log::out_of_memory(kTopOffendersTarget, path);
+        return {};
+    }
 }
 
 int total_order_compare(double a, double b) noexcept {

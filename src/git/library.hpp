@@ -25,6 +25,7 @@ namespace zarnu_git {
     X(diff_num_deltas) \
     X(diff_options_init) \
     X(diff_tree_to_tree) \
+    X(error_clear) \
     X(error_last) \
     X(index_free) \
     X(libgit2_init) \

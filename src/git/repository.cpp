@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -26,8 +28,24 @@ namespace utf8 = zarnu_core::utf8;
 constexpr std::string_view kShallowHint = "Use 'actions/checkout' with 'fetch-depth: 0' for full history.";
 
 // The loaded library's functions. Only called once a repository is open,
-// which needs them loaded.
-const GitLibrary& api() { return *git_library().value(); }
+// which needs them loaded. The library makes a thread's error state at the
+// thread's first call and, when that allocation fails, reports the failure
+// through the state it could not make, again and again until the stack runs
+// out. So each thread's state is made at its first call, once a probe shows
+// that the heap can still serve it; when it cannot, that is running out of
+// memory.
+const GitLibrary& api() {
+    const GitLibrary& library = *git_library().value();
+    thread_local bool state_made = false;
+    if (!state_made) {
+        void* probe = std::malloc(256);
+        if (probe == nullptr) throw std::bad_alloc();
+        std::free(probe);
+        library.error_clear();
+        state_made = true;
+    }
+    return library;
+}
 
 GitError library_error() {
     const git_error* e = api().error_last();

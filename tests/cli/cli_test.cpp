@@ -209,6 +209,8 @@ TEST_F(CliEndToEnd, RunningOutOfMemoryEndsWithAnErrorAndStatusOne) {
         {"chain.js", "a" + zarnu_test::repeat(".b()", 300'000) + ";\n", 500'000},
         // The Ruby parser's memory gets half the address space.
         {"large.rb", zarnu_test::repeat("def f(a)\n  a + 1\nend\n", 100'000), 300'000},
+        // Too tight for the Ruby parser's thread and memory at all.
+        {"tight.rb", "def f(a); a; end\n", 100'000},
         // Under a tighter limit the parse fails holding its memory, so the
         // report of the file's name may run out too; the record is still
         // one of running out of memory.
@@ -247,11 +249,41 @@ TEST_F(CliEndToEnd, RubyParsesUnderAnAddressSpaceLimit) {
     write("one.rb", "def f(a); a; end\n");
     RunOptions options;
     options.cwd = dir_;
-    for (std::size_t kib : {4'000'000u, 1'000'000u}) {
+    for (std::size_t kib : {4'000'000u, 1'000'000u, 160'000u}) {
         SCOPED_TRACE(kib);
         const RunResult r = zarnu_test::run_zarnu_in_memory(kib, {"metrics", "one.rb"}, options);
         EXPECT_EQ(r.status, 0) << r.err << r.out.substr(0, 400);
         EXPECT_NE(r.out.find("\"diagnostics\":[]"), std::string::npos) << r.out.substr(0, 400);
+    }
+}
+
+// However tight the limit, a run ends in its report or in the out-of-memory
+// record with status 1, never in a crash: from limits the executable cannot
+// even start under (the loader's own refusal, 127) to ones that fit. A run
+// that starts needs about 70 MB for the executable and its libraries; the
+// Ruby parser's thread and memory need more, and Java's large stack too.
+TEST_F(CliEndToEnd, EveryAddressSpaceLimitEndsInAReportOrTheRecord) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    write("one.rb", "def f(a); a; end\n");
+    write("one.java", "class A { int f(int a) { return a > 0 ? 1 : 2; } }\n");
+    RunOptions options;
+    options.cwd = dir_;
+    for (const char* file : {"ok.c", "one.rb", "one.java"}) {
+        for (std::size_t mb = 56; mb <= 176; mb += 4) {
+            SCOPED_TRACE(std::string(file) + " under " + std::to_string(mb) + " MB");
+            const RunResult r = zarnu_test::run_zarnu_in_memory(mb * 1024, {"metrics", file}, options);
+            if (r.status == 127) {
+                EXPECT_NE(r.err.find("error while loading shared libraries"), std::string::npos) << r.err;
+            } else if (r.status == 0) {
+                EXPECT_NE(r.out.find("\"cyclomatic\""), std::string::npos) << r.out.substr(0, 400);
+                EXPECT_EQ(r.err, "");
+            } else {
+                EXPECT_EQ(r.status, 1) << r.err;
+                EXPECT_EQ(r.out, "");
+                EXPECT_NE(r.err.find("ERROR zarnu::commands] out of memory"), std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+            }
+        }
     }
 }
 

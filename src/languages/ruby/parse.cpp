@@ -23,15 +23,18 @@ namespace {
 // large stack, started on the first parse; a thread per parse would cost
 // milliseconds each. Its stack and the module's memory are sized to the
 // address space the process may take: the module's memory gets the parse
-// budget, the stack a quarter of it (1.5 GiB at most, enough for a 10 MB
-// chain), and the call-depth cap keeps the calls within that stack.
+// budget, the stack a quarter of that or of the address space still free,
+// whichever is less (1.5 GiB at most, enough for a 10 MB chain), and the
+// call-depth cap keeps the calls within that stack.
 constexpr std::size_t kMaxParseStackBytes = std::size_t{3} << 29;
-constexpr std::size_t kMinParseStackBytes = std::size_t{64} << 20;
+constexpr std::size_t kMinParseStackBytes = std::size_t{8} << 20;
 // More than the deepest C frame a module call takes (about 400 bytes).
 constexpr std::size_t kStackBytesPerCall = 640;
 
 std::size_t parse_stack_bytes() {
-    return std::clamp(zarnu_core::memory::default_parse_budget() / 4, kMinParseStackBytes, kMaxParseStackBytes);
+    const std::size_t room =
+        std::min(zarnu_core::memory::default_parse_budget(), zarnu_core::memory::address_space_left());
+    return std::clamp(room / 4, kMinParseStackBytes, kMaxParseStackBytes);
 }
 
 struct Job {
@@ -43,12 +46,18 @@ struct Job {
 
 class ParseThread {
 public:
-    // The thread, or nullptr when it cannot be started. Never destroyed: it
-    // waits for work until the process ends.
+    // The thread, or nullptr when it cannot be started (tried again at the
+    // next call). Never destroyed: it waits for work until the process ends.
+    // Callers hold parse_lock().
     static ParseThread* get() {
-        static ParseThread* const thread = start();
+        static ParseThread* thread = nullptr;
+        if (thread == nullptr) thread = start();
         return thread;
     }
+
+    // Whether the stack is smaller than a parse may use, for want of
+    // address space: calls that run out of it ran out of memory.
+    bool stack_cut() const noexcept { return stack_bytes_ < kMaxParseStackBytes; }
 
     // Runs one job on the thread and waits for it. One caller at a time.
     void run(Job& job) {
@@ -60,10 +69,12 @@ public:
     }
 
 private:
+    explicit ParseThread(std::size_t stack_bytes) : stack_bytes_(stack_bytes) {}
+
     static ParseThread* start() {
-        auto* thread = new ParseThread();
+        auto* thread = new ParseThread(parse_stack_bytes());
         pthread_t id;
-        if (!zarnu_core::start_thread(&id, parse_stack_bytes(), true, &ParseThread::main, thread)) {
+        if (!zarnu_core::start_thread(&id, thread->stack_bytes_, true, &ParseThread::main, thread)) {
             delete thread;
             return nullptr;
         }
@@ -74,7 +85,7 @@ private:
         auto* thread = static_cast<ParseThread*>(self);
         zarnu_core::memory::grow_heap_in_huge_pages();
         zarnu_prism_set_limits(zarnu_core::memory::default_parse_budget(),
-                               static_cast<std::uint32_t>(parse_stack_bytes() / kStackBytesPerCall));
+                               static_cast<std::uint32_t>(thread->stack_bytes_ / kStackBytesPerCall));
         zarnu_prism_init();
         std::unique_lock<std::mutex> hold(thread->lock_);
         for (;;) {
@@ -88,6 +99,7 @@ private:
         }
     }
 
+    const std::size_t stack_bytes_;
     std::mutex lock_;
     std::condition_variable wake_;
     Job* job_ = nullptr;
@@ -103,15 +115,15 @@ std::mutex& parse_lock() {
 
 SerializedParse serialize_parse(std::string_view source) {
     SerializedParse result;
-    ParseThread* thread = ParseThread::get();
-    if (thread == nullptr) {
-        result.failure = "prism failed: the parsing thread could not be started";
-        return result;
-    }
     Job job;
     job.source = source;
+    bool stack_cut = false;
     {
         std::lock_guard<std::mutex> hold(parse_lock());
+        ParseThread* thread = ParseThread::get();
+        // Its stack and the room for its allocator are all it needs.
+        if (thread == nullptr) throw std::bad_alloc();
+        stack_cut = thread->stack_cut();
         thread->run(job);
     }
     result.bytes.reset(job.out);
@@ -124,6 +136,7 @@ SerializedParse serialize_parse(std::string_view source) {
             result.failure = "prism failed: the code is nested too deeply for the parser's stack";
             break;
         case ZARNU_PRISM_TOO_DEEP:
+            if (stack_cut) throw std::bad_alloc();
             result.failure = "prism failed: the code is nested too deeply for the parser's calls";
             break;
         default: result.failure = "prism failed: the parser stopped on an internal error"; break;

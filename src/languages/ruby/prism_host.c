@@ -152,6 +152,10 @@ int zarnu_prism_serialize(const uint8_t* source, size_t size, uint32_t guard_byt
     } else {
       status = ZARNU_PRISM_TRAPPED;
     }
+  } else if (g_memory_refused) {
+    /* The module may go on after an allocation it was refused, with a
+       result that lacks what it could not hold. */
+    status = ZARNU_PRISM_NO_MEMORY;
   } else if (guard_touched) {
     status = ZARNU_PRISM_STACK_OVERRUN;
   } else {
