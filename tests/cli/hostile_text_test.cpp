@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "support/scratch_repo.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -300,6 +301,6 @@ TEST(HostileText, MarkdownReportsEscapePaths) {
     }
 }
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 #include "support/scratch_repo.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -58,4 +59,4 @@ TEST(SharedLibraries, OnlyDiffLoadsTheGitLibrary) {
 
 }  // namespace
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE
