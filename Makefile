@@ -14,9 +14,6 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-# The test programs read a precompiled header: ccache stores what reads one
-# only with this sloppiness (the header's own compile is part of the key).
-export CCACHE_SLOPPINESS ?= pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # Optimised as the default build type is, without its debug information,
 # which nothing here reads and which slows the compile of the largest files.
