@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "support/scratch_repo.hpp"
-#include "support/test_paths.hpp"
 
 namespace {
 

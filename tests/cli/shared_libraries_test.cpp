@@ -9,7 +9,6 @@
 #ifdef ZARNU_HAS_EXE
 
 #include "support/scratch_repo.hpp"
-#include "support/test_paths.hpp"
 
 namespace {
 
