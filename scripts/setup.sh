@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build git pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libfmt-dev nlohmann-json3-dev
           antlr4 libantlr4-runtime-dev uuid-dev libicu-dev libgit2-dev
-          libjemalloc-dev ccache
+          libjemalloc-dev ccache lld
           wabt)
 missing=()
 for p in "${packages[@]}"; do

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 #include "support/generated_source.hpp"
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0);
         ::close(fd);
-        fs::create_symlink(ZARNU_EXE, dir_ / "renamed-tool");
+        fs::create_symlink(zarnu_test::env_path("ZARNU_EXE"), dir_ / "renamed-tool");
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -299,7 +300,7 @@ TEST_F(CliEndToEnd, ThreadsThatCannotStartLeaveStandardErrorClean) {
     options.env = {"ZARNU_LOG=off"};
     options.exe = "/bin/sh";
     const RunResult r = zarnu_test::run_zarnu(
-        {"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", ZARNU_EXE, "metrics", "a.c"}, options);
+        {"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", zarnu_test::env_path("ZARNU_EXE"), "metrics", "a.c"}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\"cyclomatic\""), std::string::npos) << r.out;
@@ -307,4 +308,4 @@ TEST_F(CliEndToEnd, ThreadsThatCannotStartLeaveStandardErrorClean) {
 
 }  // namespace
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE

@@ -15,10 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "support/scratch_repo.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -207,7 +208,7 @@ RunResult zarnu_within(const ScratchRepo& repo, const std::vector<std::string>& 
         std::erase_if(options.env, [&](const std::string& e) { return e.starts_with(name); });
         options.env.push_back(entry);
     }
-    std::vector<std::string> words = {"120", ZARNU_EXE};
+    std::vector<std::string> words = {"120", zarnu_test::env_path("ZARNU_EXE")};
     words.insert(words.end(), args.begin(), args.end());
     return zarnu_test::run_zarnu(words, options);
 }
@@ -1067,6 +1068,6 @@ TEST(DiffCommand, FailOnGatesRunAfterTheWholeOutput) {
     EXPECT_EQ(repo.zarnu({"diff", "--from", "HEAD~1", "--to", "HEAD", "--fail-on", "all"}).err, "");
 }
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE
 
 }  // namespace

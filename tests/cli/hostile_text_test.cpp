@@ -14,7 +14,7 @@
 
 namespace {
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
@@ -300,6 +300,6 @@ TEST(HostileText, MarkdownReportsEscapePaths) {
     }
 }
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE
 
 }  // namespace

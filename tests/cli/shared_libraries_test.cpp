@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 #include "support/scratch_repo.hpp"
 
@@ -58,4 +58,4 @@ TEST(SharedLibraries, OnlyDiffLoadsTheGitLibrary) {
 
 }  // namespace
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE

@@ -17,6 +17,7 @@
 
 #include "support/generated_source.hpp"
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-#ifdef ZARNU_EXE
+#ifdef ZARNU_HAS_EXE
 
 using zarnu_test::RunResult;
 
@@ -105,7 +106,7 @@ std::vector<std::string> records_of(const std::string& err) {
 class TopOffendersCommand : public testing::Test {
 protected:
     void SetUp() override {
-        const fs::path fixture = ZARNU_TOP_OFFENDERS_TREE;
+        const fs::path fixture = zarnu_test::env_path("ZARNU_TOP_OFFENDERS_TREE");
         work_ = fs::temp_directory_path() / ("zarnu_top_e2e_" + std::to_string(::getpid()));
         fs::remove_all(work_);
         fs::create_directories(work_);
@@ -275,7 +276,7 @@ TEST_F(TopOffendersCommand, ARunThatCannotStartItsThreadsFails) {
     options.cwd = work_;
     options.env.push_back("ZARNU_LOG_STYLE=never");
     options.exe = "/bin/sh";
-    auto r = zarnu_test::run_zarnu({"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", ZARNU_EXE,
+    auto r = zarnu_test::run_zarnu({"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", zarnu_test::env_path("ZARNU_EXE"),
                                     "top-offenders", "-M", "cyclomatic", "tree"},
                                    options);
     EXPECT_EQ(r.status, 1) << r.err;
@@ -523,6 +524,6 @@ TEST_F(TopOffendersCommand, AFileThatRunsOutOfMemoryIsReportedAndTheOthersGoOn) 
     EXPECT_FALSE(rows[1].measured);
 }
 
-#endif  // ZARNU_EXE
+#endif  // ZARNU_HAS_EXE
 
 }  // namespace

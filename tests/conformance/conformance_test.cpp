@@ -26,6 +26,7 @@
 #include "report/json_report.hpp"
 #include "support/analysis.hpp"
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_conformance {
 namespace {
@@ -65,7 +66,7 @@ InvariantOptions invariant_options(const Row& row) {
 }
 
 fs::path fixture_path(const std::string& relative) {
-    return (fs::path(ZARNU_FIXTURES) / relative).lexically_normal();
+    return (fs::path(zarnu_test::env_path("ZARNU_FIXTURES")) / relative).lexically_normal();
 }
 
 // The regular, visible files of a fixture folder, sorted.

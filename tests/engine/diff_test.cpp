@@ -27,6 +27,7 @@
 #include "engine/markdown_dispatch.hpp"
 #include "fake_analyzer.hpp"
 #include "log_capture.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -830,7 +831,7 @@ TEST(DiffComparison, TheNumberOfThreadsNeverChangesTheResult) {
     Blobs blobs;
     std::vector<diff::SourceChange> sources;
     std::vector<ChangedFile> documents;
-    const std::filesystem::path dir(ZARNU_CONFORMANCE_FIXTURES);
+    const std::filesystem::path dir(zarnu_test::env_path("ZARNU_CONFORMANCE_FIXTURES"));
     std::vector<std::filesystem::path> samples;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().stem() == "sample") samples.push_back(entry.path());

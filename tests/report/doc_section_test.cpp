@@ -12,6 +12,7 @@
 #include "languages/markdown/analyzer.hpp"
 #include "report/github_markdown_docs.hpp"
 #include "support/golden.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ using zarnu_markdown::Section;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const std::filesystem::path kGoldens = std::filesystem::path(ZARNU_REPORT_FIXTURES) / "doc_section";
+const std::filesystem::path kGoldens = std::filesystem::path(zarnu_test::env_path("ZARNU_REPORT_FIXTURES")) / "doc_section";
 
 // A record with some prose, so that its readability cell is not prose-empty.
 MarkdownMetrics record(double dmi, double risk = 0.1) {

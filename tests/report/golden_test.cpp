@@ -24,6 +24,7 @@
 #include "report/markdown_report.hpp"
 #include "report_samples.hpp"
 #include "support/golden.hpp"
+#include "support/test_paths.hpp"
 
 using namespace zarnu_core;
 using zarnu_report::testing::strip_layout;
@@ -33,7 +34,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    zarnu_test::expect_golden(ZARNU_REPORT_FIXTURES, name, actual);
+    zarnu_test::expect_golden(zarnu_test::env_path("ZARNU_REPORT_FIXTURES"), name, actual);
 }
 
 void expect_goldens(const std::string& stem, const MetricsReport& report) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "support/test_paths.hpp"
 
 extern char** environ;
 
@@ -83,8 +84,8 @@ inline void drain(Fd& out, Fd& err, std::string& out_text, std::string& err_text
 // that the caller's environment cannot change what a test sees.
 inline RunResult run_zarnu(const std::vector<std::string>& args, const RunOptions& options = {}) {
     RunResult result;
-#ifdef ZARNU_EXE
-    const std::string exe = options.exe.empty() ? std::string(ZARNU_EXE) : options.exe;
+#ifdef ZARNU_HAS_EXE
+    const std::string exe = options.exe.empty() ? std::string(zarnu_test::env_path("ZARNU_EXE")) : options.exe;
 #else
     const std::string exe = options.exe;
 #endif
@@ -163,8 +164,8 @@ inline RunResult run_zarnu(const std::vector<std::string>& args, const RunOption
 // Runs zarnu with its address space limited to `kib` KiB, as `ulimit -v`
 // limits it, through the shell.
 inline RunResult run_zarnu_in_memory(std::size_t kib, const std::vector<std::string>& args, RunOptions options = {}) {
-#ifdef ZARNU_EXE
-    const std::string exe = options.exe.empty() ? std::string(ZARNU_EXE) : options.exe;
+#ifdef ZARNU_HAS_EXE
+    const std::string exe = options.exe.empty() ? std::string(zarnu_test::env_path("ZARNU_EXE")) : options.exe;
 #else
     const std::string exe = options.exe;
 #endif

@@ -20,6 +20,7 @@
 #include "languages/antlr/atn_sets.hpp"
 #include "languages/antlr/char_stream.hpp"
 #include "support/serialized_atn.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -73,13 +74,13 @@ TEST(AtnSetOrder, GeneratedAtnIsTheToolsWithSetsDescending) {
     {
         SCOPED_TRACE("Kotlin");
         expect_the_tools_atns<zarnu_kotlin::generated::kotlin_lexer::KotlinLexer,
-                              zarnu_kotlin::generated::kotlin_parser::KotlinParser>(ZARNU_KOTLIN_GENERATED_DIR,
+                              zarnu_kotlin::generated::kotlin_parser::KotlinParser>(zarnu_test::env_path("ZARNU_KOTLIN_GENERATED_DIR"),
                                                                                     "KotlinLexer", "KotlinParser");
     }
     {
         SCOPED_TRACE("Java");
         expect_the_tools_atns<zarnu_java::generated::java_lexer::JavaLexer,
-                              zarnu_java::generated::java_parser::JavaParser>(ZARNU_JAVA_GENERATED_DIR, "JavaLexer",
+                              zarnu_java::generated::java_parser::JavaParser>(zarnu_test::env_path("ZARNU_JAVA_GENERATED_DIR"), "JavaLexer",
                                                                               "JavaParser");
     }
 }

@@ -12,6 +12,7 @@
 #include "languages/c/walker.hpp"
 #include "languages/c/measured_alike.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ using zarnu_test::find_space;
 using zarnu_test::int_metric;
 using zarnu_test::MetricCase;
 
-const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
 
 // Valid code has no diagnostic; a typo is one syntax error at its line, and
 // the file is measured all the same.

@@ -9,10 +9,11 @@
 #include "languages/c/analyzer.hpp"
 #include "languages/c/measured_alike.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace c_old_code_shapes {
 
-const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{ZARNU_C_FIXTURES, "t.c"};
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
 
 TEST(CAnalyzer, OldCodeShapesMeasureAsWithoutMacros) {
     struct Row {

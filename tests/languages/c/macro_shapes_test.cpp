@@ -6,6 +6,7 @@
 
 #include "languages/c/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace c_macro_shapes {
 
@@ -14,7 +15,7 @@ using zarnu_core::MetricSpace;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> shapes_front_end{ZARNU_C_FIXTURES, "t.c"};
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> shapes_front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
 
 std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
     return int_metric(s, s.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");

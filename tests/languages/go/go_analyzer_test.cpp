@@ -9,6 +9,7 @@
 #include "support/analysis.hpp"
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ using zarnu_test::find_space;
 using zarnu_test::int_metric;
 using zarnu_test::MetricCase;
 
-const zarnu_test::FrontEnd<zarnu_go::GoAnalyzer> front_end{ZARNU_GO_FIXTURES, "t.go"};
+const zarnu_test::FrontEnd<zarnu_go::GoAnalyzer> front_end{zarnu_test::env_path("ZARNU_GO_FIXTURES"), "t.go"};
 
 TEST(GoHooks, EveryRuleNamesAGrammarKind) {
     EXPECT_EQ(zarnu_go::walker::hooks().rules().unmatched(), std::vector<std::string>{});

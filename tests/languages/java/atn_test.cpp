@@ -13,6 +13,7 @@
 #include "JavaParser.h"
 #include "languages/antlr/char_stream.hpp"
 #include "support/serialized_atn.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -26,12 +27,12 @@ using zarnu_test::kAction;
 using zarnu_test::kPrecedence;
 
 const SerializedAtn& lexer_atn() {
-    static const SerializedAtn atn = read_atn(ZARNU_JAVA_GENERATED_DIR "/JavaLexer.interp");
+    static const SerializedAtn atn = read_atn(std::string(zarnu_test::env_path("ZARNU_JAVA_GENERATED_DIR")) + "/JavaLexer.interp");
     return atn;
 }
 
 const SerializedAtn& parser_atn() {
-    static const SerializedAtn atn = read_atn(ZARNU_JAVA_GENERATED_DIR "/JavaParser.interp");
+    static const SerializedAtn atn = read_atn(std::string(zarnu_test::env_path("ZARNU_JAVA_GENERATED_DIR")) + "/JavaParser.interp");
     return atn;
 }
 

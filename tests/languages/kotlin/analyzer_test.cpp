@@ -6,6 +6,7 @@
 
 #include "languages/kotlin/parse.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -19,7 +20,7 @@ using zarnu_test::int_metric;
 using zarnu_test::MetricCase;
 using Tag = zarnu_core::SpaceKind::Tag;
 
-const zarnu_test::FrontEnd<zarnu_kotlin::KotlinAnalyzer> front_end{ZARNU_KOTLIN_FIXTURES, "T.kt"};
+const zarnu_test::FrontEnd<zarnu_kotlin::KotlinAnalyzer> front_end{zarnu_test::env_path("ZARNU_KOTLIN_FIXTURES"), "T.kt"};
 
 // Values worked out by hand from the counting rules, one row per fact.
 const MetricCase kCases[] = {

@@ -15,6 +15,7 @@
 #include "atn/Transition.h"
 #include "languages/antlr/char_stream.hpp"
 #include "support/serialized_atn.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ using zarnu_kotlin::generated::kotlin_lexer::KotlinLexer;
 using zarnu_test::SerializedAtn;
 
 const SerializedAtn& lexer_atn() {
-    static const SerializedAtn atn = zarnu_test::read_atn(ZARNU_KOTLIN_GENERATED_DIR "/KotlinLexer.interp");
+    static const SerializedAtn atn = zarnu_test::read_atn(std::string(zarnu_test::env_path("ZARNU_KOTLIN_GENERATED_DIR")) + "/KotlinLexer.interp");
     return atn;
 }
 

@@ -16,6 +16,7 @@
 #include "languages/antlr/char_stream.hpp"
 #include "languages/kotlin/lexer.hpp"
 #include "support/serialized_atn.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ using zarnu_test::kRule;
 using zarnu_test::SerializedAtn;
 
 const SerializedAtn& parser_atn() {
-    static const SerializedAtn atn = zarnu_test::read_atn(ZARNU_KOTLIN_GENERATED_DIR "/KotlinParser.interp");
+    static const SerializedAtn atn = zarnu_test::read_atn(std::string(zarnu_test::env_path("ZARNU_KOTLIN_GENERATED_DIR")) + "/KotlinParser.interp");
     return atn;
 }
 

@@ -12,6 +12,7 @@
 #include "languages/kotlin/parse.hpp"
 #include "support/analysis.hpp"
 #include "support/rule_contexts.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST(KotlinWalker, ExpressionLevelsLeftOutChangeNothing) {
         "val s = \"a${b + c}\" + $$\"$${d}\"\nval t = try { f() } catch (e: E) { g() }\n",
     };
     for (const char* name : {"annotated.kt", "control.kt", "lambdas.kt", "members.kt", "property_lambda.kt"}) {
-        texts.push_back(zarnu_test::read_file(std::string(ZARNU_KOTLIN_FIXTURES) + "/" + name));
+        texts.push_back(zarnu_test::read_file(std::string(zarnu_test::env_path("ZARNU_KOTLIN_FIXTURES")) + "/" + name));
     }
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 60));

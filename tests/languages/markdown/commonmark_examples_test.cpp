@@ -18,6 +18,7 @@
 #include "languages/markdown/parser.hpp"
 #include "languages/markdown/tree.hpp"
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -207,8 +208,8 @@ const std::map<int, const char*> kExtensionDifferences = {
 
 TEST(CommonMarkExamples, AgreesWithReferenceImplementation) {
     const std::string node = ZARNU_NODE;
-    const std::string modules = ZARNU_NODE_MODULES;
-    const std::string script = ZARNU_REFERENCE_SCRIPT;
+    const std::string modules = zarnu_test::env_path("ZARNU_NODE_MODULES");
+    const std::string script = zarnu_test::env_path("ZARNU_REFERENCE_SCRIPT");
     ASSERT_FALSE(node.empty()) << "node was not found when the build was configured";
     ASSERT_TRUE(std::filesystem::exists(modules + "/commonmark-spec")) << "run scripts/setup.sh";
 

@@ -16,13 +16,14 @@
 #include "languages/markdown/analyzer.hpp"
 #include "languages/markdown/metrics_record.hpp"
 #include "support/golden.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
 using namespace zarnu_markdown;
 namespace json = zarnu_core::json;
 
-const std::filesystem::path kFixtures = std::filesystem::path(MARKDOWN_FIXTURES) / ".." / "markdown_prose";
+const std::filesystem::path kFixtures = std::filesystem::path(zarnu_test::env_path("MARKDOWN_FIXTURES")) / ".." / "markdown_prose";
 
 std::vector<std::string> keys_of(const json::Value& v) {
     std::vector<std::string> out;

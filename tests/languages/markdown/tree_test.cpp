@@ -10,6 +10,7 @@
 #include "languages/markdown/word_tokens.hpp"
 #include "support/analysis.hpp"
 #include "tree_support.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -24,8 +25,8 @@ using zarnu_test::TreeCase;
 // whose text node covers its content lines only, heading markers next to the
 // heading content.
 TEST(MarkdownTree, ShapesMatchTheFixture) {
-    const std::string text = zarnu_test::read_file(std::string(MARKDOWN_FIXTURES) + "/shapes.md");
-    const std::string expected = zarnu_test::read_file(std::string(MARKDOWN_FIXTURES) + "/shapes.tree");
+    const std::string text = zarnu_test::read_file(std::string(zarnu_test::env_path("MARKDOWN_FIXTURES")) + "/shapes.md");
+    const std::string expected = zarnu_test::read_file(std::string(zarnu_test::env_path("MARKDOWN_FIXTURES")) + "/shapes.tree");
     const Tree tree = parse(text);
     EXPECT_EQ(zarnu_test::tree_problem(tree, text), "");
     EXPECT_EQ(dump_tree(tree, text), expected);

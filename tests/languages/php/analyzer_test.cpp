@@ -9,6 +9,7 @@
 
 #include "languages/php/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_php::testing {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using zarnu_core::MetricSpace;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<PhpAnalyzer> front_end{ZARNU_PHP_FIXTURES, "sample.php"};
+const zarnu_test::FrontEnd<PhpAnalyzer> front_end{zarnu_test::env_path("ZARNU_PHP_FIXTURES"), "sample.php"};
 
 struct TextCase {
     const char* name;

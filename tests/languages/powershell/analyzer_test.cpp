@@ -5,6 +5,7 @@
 
 #include "languages/powershell/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_powershell::testing {
 namespace {
@@ -16,7 +17,7 @@ using zarnu_test::expect_metrics;
 using zarnu_test::int_metric;
 using zarnu_test::space_at;
 
-const zarnu_test::FrontEnd<PowerShellAnalyzer> front_end{ZARNU_PS_FIXTURES, "script.ps1"};
+const zarnu_test::FrontEnd<PowerShellAnalyzer> front_end{zarnu_test::env_path("ZARNU_PS_FIXTURES"), "script.ps1"};
 
 struct SpaceShape {
     std::vector<std::size_t> path;

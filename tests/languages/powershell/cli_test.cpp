@@ -5,13 +5,14 @@
 #include <string>
 
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
 using zarnu_test::RunResult;
 
 RunResult run_metrics(const std::string& fixture) {
-    return zarnu_test::run_zarnu({"metrics", std::string(ZARNU_PS_FIXTURES) + "/" + fixture});
+    return zarnu_test::run_zarnu({"metrics", std::string(zarnu_test::env_path("ZARNU_PS_FIXTURES")) + "/" + fixture});
 }
 
 TEST(PowerShellCli, MetricsReportNamesFunctionAndClassSpaces) {

@@ -9,6 +9,7 @@
 
 #include "languages/python/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_python::testing {
 namespace {
@@ -20,7 +21,7 @@ using zarnu_core::SpaceKind;
 using zarnu_test::float_metric;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<PythonAnalyzer> front_end{ZARNU_PY_FIXTURES, "sample.py"};
+const zarnu_test::FrontEnd<PythonAnalyzer> front_end{zarnu_test::env_path("ZARNU_PY_FIXTURES"), "sample.py"};
 
 TEST(PythonAnalyzer, FixtureSpaceTree) {
     auto analysis = front_end.analyze(front_end.fixture("inventory.py"), "inventory.py");

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
 using zarnu_test::run_zarnu;
 using zarnu_test::RunResult;
 
-const std::string kFixtures = ZARNU_PY_FIXTURES;
+const std::string kFixtures = zarnu_test::env_path("ZARNU_PY_FIXTURES");
 
 TEST(PythonCli, MetricsReportOfTheFixture) {
     RunResult r = run_zarnu({"metrics", kFixtures + "/inventory.py"});

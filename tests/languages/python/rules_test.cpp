@@ -7,6 +7,7 @@
 
 #include "languages/python/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_python::testing {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using zarnu_core::MetricSpace;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<PythonAnalyzer> front_end{ZARNU_PY_FIXTURES, "sample.py"};
+const zarnu_test::FrontEnd<PythonAnalyzer> front_end{zarnu_test::env_path("ZARNU_PY_FIXTURES"), "sample.py"};
 
 struct RuleCase {
     const char* name;

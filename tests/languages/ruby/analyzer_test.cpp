@@ -11,6 +11,7 @@
 #include "languages/ruby/analyzer.hpp"
 #include "support/analysis.hpp"
 #include "support/generated_source.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_ruby::testing {
 namespace {
@@ -19,7 +20,7 @@ using zarnu_core::DiagnosticSeverity;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<RubyAnalyzer> front_end{ZARNU_RB_FIXTURES, "sample.rb"};
+const zarnu_test::FrontEnd<RubyAnalyzer> front_end{zarnu_test::env_path("ZARNU_RB_FIXTURES"), "sample.rb"};
 
 // One metric of one space of an analysed snippet ("" is the root, names and
 // "<closure N>" as find_space takes them).

@@ -8,6 +8,7 @@
 
 #include "languages/rust/analyzer.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_rust::testing {
 namespace {
@@ -17,7 +18,7 @@ using zarnu_core::SourceSpan;
 using zarnu_core::SpaceKind;
 using zarnu_test::int_metric;
 
-const zarnu_test::FrontEnd<RustAnalyzer> front_end{ZARNU_RS_FIXTURES, "sample.rs"};
+const zarnu_test::FrontEnd<RustAnalyzer> front_end{zarnu_test::env_path("ZARNU_RS_FIXTURES"), "sample.rs"};
 
 struct RuleCase {
     const char* name;

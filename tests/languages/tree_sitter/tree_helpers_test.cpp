@@ -11,6 +11,7 @@
 #include "languages/tree_sitter/languages.hpp"
 #include "languages/tree_sitter/parser.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 extern "C" const TSLanguage* tree_sitter_javascript(void);
 extern "C" const TSLanguage* tree_sitter_tsx(void);
@@ -246,7 +247,7 @@ TEST(WalkSubtree, NodeWalkGivesTheNodesOfTheCursorWalk) {
         {"syntax_error.tsx", tree_sitter_tsx},
     };
     for (const auto& fixture : fixtures) {
-        cases.push_back({fixture.grammar, zarnu_test::read_file(std::string(CONFORMANCE_DIR) + "/" + fixture.name)});
+        cases.push_back({fixture.grammar, zarnu_test::read_file(std::string(zarnu_test::env_path("CONFORMANCE_DIR")) + "/" + fixture.name)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));

@@ -9,6 +9,7 @@
 #include "engine/markdown_dispatch.hpp"
 #include "languages/typescript/script_analysis.hpp"
 #include "support/analysis.hpp"
+#include "support/test_paths.hpp"
 
 namespace zarnu_typescript::testing {
 namespace {
@@ -116,7 +117,7 @@ TEST(Analyzers, AtMostSixteenSyntaxErrorsInParserOrder) {
 }
 
 TEST(Analyzers, SpaceTreeOfAModule) {
-    const zarnu_test::FrontEnd<TypeScriptAnalyzer> front_end{ZARNU_TS_FIXTURES, "shapes.ts"};
+    const zarnu_test::FrontEnd<TypeScriptAnalyzer> front_end{zarnu_test::env_path("ZARNU_TS_FIXTURES"), "shapes.ts"};
     auto analysis = front_end.analyze_fixture("shapes.ts");
     EXPECT_TRUE(analysis.diagnostics.empty());
     const std::vector<std::string> names = {"Shape", "log", "Base", "Circle", "parse", "parse", "parse", ""};

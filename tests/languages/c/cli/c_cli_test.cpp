@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ using zarnu_test::RunResult;
 RunResult run_metrics(const std::string& path) { return zarnu_test::run_zarnu({"metrics", path}); }
 
 TEST(CCli, IfElseIfExampleThroughTheExecutable) {
-    RunResult r = run_metrics(std::string(ZARNU_C_FIXTURES) + "/if_else_if.c");
+    RunResult r = run_metrics(std::string(zarnu_test::env_path("ZARNU_C_FIXTURES")) + "/if_else_if.c");
     EXPECT_EQ(r.status, 0);
     auto doc = nlohmann::json::parse(r.out);
     EXPECT_TRUE(doc["diagnostics"].empty());

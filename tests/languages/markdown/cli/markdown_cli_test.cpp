@@ -11,13 +11,14 @@
 #include "../temp_tree.hpp"
 #include "support/golden.hpp"
 #include "support/run_zarnu.hpp"
+#include "support/test_paths.hpp"
 
 namespace {
 
 using zarnu_test::run_zarnu;
 using zarnu_test::RunResult;
 
-const std::filesystem::path kFixtures = ZARNU_FIXTURES;
+const std::filesystem::path kFixtures = zarnu_test::env_path("ZARNU_FIXTURES");
 
 RunResult metrics_in_fixtures(const std::string& path, const std::string& format = "json") {
     zarnu_test::RunOptions options;
