@@ -98,4 +98,17 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
     }
 }
 
+// Declarations with macros on both sides of the type hold four names in a
+// row too; in a branch they are code, not prose, and keep their operands.
+TEST(CMacroShapes, DeclarationsWithMacrosInABranchAreNotProse) {
+    const std::string decls =
+        "API int CALL f (int a, int *b);\nAPI const char *CALL g (void);\nAPI RET CALL h\n  (int c);\n";
+    const std::string head = "#ifndef P\n#define P 1\n#endif\n";
+    LanguageAnalysis in_branch = shapes_front_end.analyze(head + "#if P\n" + decls + "#endif\n");
+    LanguageAnalysis plain = shapes_front_end.analyze(head + decls);
+    ASSERT_TRUE(in_branch.diagnostics.empty());
+    ASSERT_TRUE(plain.diagnostics.empty());
+    EXPECT_EQ(int_metric(in_branch.root, "halstead.n2"), int_metric(plain.root, "halstead.n2"));
+}
+
 }  // namespace c_macro_shapes

@@ -133,7 +133,9 @@ void Blanker::skipped_branches() {
         // A line of prose in a branch without groups of its own
         // (`CONFIGURATION ERROR: you must enable one method`), the error
         // text of a configuration no build takes: four plain names in a
-        // row, which no C construct has.
+        // row on a line with none of a declaration's punctuation, nor a
+        // parameter list on the next line (`API RET CALL f (…);` also has
+        // four names in a row).
         bool nested = false;
         for (std::uint32_t k = d + 1; k < next[d] && !nested; ++k) {
             nested = one_of(directive_name(lexed_, text_, lexed_.directives[k]), {"if", "ifdef", "ifndef"});
@@ -141,10 +143,21 @@ void Blanker::skipped_branches() {
         auto plain_name = [&](std::uint32_t t) {
             return t < to && tokens[t].directive == kCode && tokens[t].kind == Kind::Ident && tokens[t].word == 0;
         };
+        auto declaration_like = [&](std::uint32_t t) {
+            std::uint32_t first = t, last = t;
+            while (first > from && line_feeds_between(first - 1, t) == 0) --first;
+            while (last + 1 < to && line_feeds_between(t, last + 1) == 0) ++last;
+            for (std::uint32_t k = first; k <= last; ++k) {
+                if (tokens[k].byte != 0 && std::string_view("(){};=[*,").find(tokens[k].byte) != std::string_view::npos) {
+                    return true;
+                }
+            }
+            return last + 1 < tokens.size() && tokens[last + 1].byte == '(';
+        };
         bool prose = false;
         for (std::uint32_t t = from; t + 3 < to && !nested && !prose; ++t) {
             prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
-                    line_feeds_between(t, t + 3) == 0;
+                    line_feeds_between(t, t + 3) == 0 && !declaration_like(t);
         }
         drop = prose;
         int braces = 0;
