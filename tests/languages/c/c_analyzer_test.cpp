@@ -1062,12 +1062,7 @@ TEST(CAnalyzer, DeeplyNestedIfsCountEveryLevel) {
 // same spaces on the same lines, every metric but the line counts, which
 // keep a blanked line as code), and typo neighbours that keep their errors.
 TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
-    struct Row {
-        const char* idiom;
-        std::string with_macros;
-        std::string without;
-        std::vector<std::string> typos;
-    } rows[] = {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"offsetof with a nested member and an index",
          "typedef struct {\n  struct {\n    int b;\n  } a;\n  int c[4];\n"
          "} T;\nint f(int x) {\n  return x ? offsetof(T, a.b) : offsetof(T, c[2]);\n" "}\n",
@@ -1272,30 +1267,16 @@ TEST(CAnalyzer, ServerAndClientIdiomsMeasureAsWithoutMacros) {
         }
         return out;
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.idiom);
-        expect_measured_alike(row.with_macros, row.without, [&](const auto& r, const auto& p) {
-            EXPECT_TRUE(other_than_lines(r.metrics) == other_than_lines(p.metrics)) << p.span.start_line;
-        });
-        for (const std::string& typo : row.typos) {
-            SCOPED_TRACE(typo);
-            LanguageAnalysis a = front_end.analyze(typo);
-            EXPECT_FALSE(a.diagnostics.empty());
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
-    }
+    zarnu_test::expect_rows_measured_alike(front_end, rows, [&](const auto& r, const auto& p) {
+        EXPECT_TRUE(other_than_lines(r.metrics) == other_than_lines(p.metrics)) << p.span.start_line;
+    });
 }
 
 // Macro idioms known by their shape alone, with names of no project's:
 // each measures as the code without the macro (functions, their names,
 // spans and cyclomatic), and its typo neighbours stay errors.
 TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
-    struct Row {
-        const char* shape;
-        std::string with_macros;
-        std::string without;
-        std::vector<std::string> typos;
-    } rows[] = {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"a generator at file level with a type among its arguments",
          "define_item_slab(s, struct b);\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
          "\nint f(int a)\n{\n\treturn a ? 1 : 0;\n}\n",
@@ -1420,19 +1401,10 @@ TEST(CAnalyzer, MacroShapesMeasureAsWithoutMacros) {
          {"int f(int i)\n{\n\tfi (i) {\n\t\tg(i);\n\t}\n\treturn 0;\n}\n",
           "int f(int i)\n{\n\tputs(\"a\" g(i));\n\treturn 0;\n}\n"}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.shape);
-        expect_measured_alike(row.with_macros, row.without, [](const auto& r, const auto& p) {
-            EXPECT_EQ(int_metric(r, r.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"),
-                      int_metric(p, p.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"));
-        });
-        for (const std::string& typo : row.typos) {
-            SCOPED_TRACE(typo);
-            LanguageAnalysis a = front_end.analyze(typo);
-            EXPECT_FALSE(a.diagnostics.empty());
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
-    }
+    zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
+        EXPECT_EQ(int_metric(r, r.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"),
+                  int_metric(p, p.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic"));
+    });
 }
 
 // A lone macro as the last token of a body left open: the rules look past

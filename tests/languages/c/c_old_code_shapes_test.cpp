@@ -16,12 +16,7 @@ namespace c_old_code_shapes {
 const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
 
 TEST(CAnalyzer, OldCodeShapesMeasureAsWithoutMacros) {
-    struct Row {
-        const char* shape;
-        std::string with_macros;
-        std::string without;
-        std::vector<std::string> typos;
-    } rows[] = {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"an old-style head whose declarations end in separator macros",
          "int\nlarger ARGS((a, b))\n\tint a SEP\n\tint b END\n{\n\treturn a > b ? a : b;\n}\n"
          "int\nfirst ARGS((a))\n\tint a END\n{\n\treturn a;\n}\n"
@@ -57,21 +52,12 @@ TEST(CAnalyzer, OldCodeShapesMeasureAsWithoutMacros) {
          {"int f(int a)\n{\n  int p[2] IF_LINT (= { 0 })\n  return a ? p[0] : 1;\n}\n",
           "int f(int a)\n{\n  int p[2] IF_LINT (= { 0 };\n  return a ? p[0] : 1;\n}\n"}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.shape);
-        zarnu_test::expect_measured_alike(front_end, row.with_macros, row.without, [](const auto& r, const auto& p) {
-            const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
-            EXPECT_EQ(zarnu_test::int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"),
-                      zarnu_test::int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
-            EXPECT_EQ(zarnu_test::int_metric(r, "loc.sloc"), zarnu_test::int_metric(p, "loc.sloc"));
-        });
-        for (const std::string& typo : row.typos) {
-            SCOPED_TRACE(typo);
-            zarnu_core::LanguageAnalysis a = front_end.analyze(typo);
-            EXPECT_FALSE(a.diagnostics.empty());
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
-    }
+    zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
+        const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
+        EXPECT_EQ(zarnu_test::int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"),
+                  zarnu_test::int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
+        EXPECT_EQ(zarnu_test::int_metric(r, "loc.sloc"), zarnu_test::int_metric(p, "loc.sloc"));
+    });
 }
 
 }  // namespace c_old_code_shapes

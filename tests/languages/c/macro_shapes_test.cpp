@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "languages/c/analyzer.hpp"
+#include "languages/c/measured_alike.hpp"
 #include "support/analysis.hpp"
 #include "support/test_paths.hpp"
 
@@ -25,12 +26,7 @@ std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
 // measures as the code without the macro (functions, their names, spans and
 // cyclomatic), and its typo neighbours stay errors.
 TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
-    struct Row {
-        const char* shape;
-        std::string with_macros;
-        std::string without;
-        std::vector<std::string> typos;
-    } rows[] = {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"a unit written after a number",
          "#define KB *(1 << 10)\nstatic const int lim = 64 KB;\nstatic const int s[2] = { 1 KB, 4 KB };\n"
          "int f(int n)\n{\n\treturn n > 1 KB ? 1 : 0;\n}\n",
@@ -73,29 +69,9 @@ TEST(CMacroShapes, MeasureAsWithoutTheMacro) {
          {"int f(int a)\n{\n\tyou must enable one;\n\treturn a ? 1 : 0;\n}\n",
           "int f(int a)\n{\n#if A\n\ta = 1;\n#else\n\twidget a b;\n#endif\n\treturn a ? 1 : 0;\n}\n"}},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.shape);
-        LanguageAnalysis retried = shapes_front_end.analyze(row.with_macros);
-        LanguageAnalysis plain = shapes_front_end.analyze(row.without);
-        EXPECT_TRUE(retried.diagnostics.empty()) << retried.diagnostics.front().message;
-        ASSERT_TRUE(plain.diagnostics.empty());
-        EXPECT_EQ(cyclomatic(retried.root), cyclomatic(plain.root));
-        ASSERT_EQ(retried.root.spaces.size(), plain.root.spaces.size());
-        for (std::size_t i = 0; i < plain.root.spaces.size(); ++i) {
-            const MetricSpace& r = retried.root.spaces[i];
-            const MetricSpace& p = plain.root.spaces[i];
-            EXPECT_EQ(r.name, p.name);
-            EXPECT_EQ(r.span.start_line, p.span.start_line);
-            EXPECT_EQ(r.span.end_line, p.span.end_line);
-            EXPECT_EQ(cyclomatic(r), cyclomatic(p));
-        }
-        for (const std::string& typo : row.typos) {
-            SCOPED_TRACE(typo);
-            LanguageAnalysis a = shapes_front_end.analyze(typo);
-            EXPECT_FALSE(a.diagnostics.empty());
-            zarnu_test::expect_syntax_errors(a.diagnostics, "c.syntax_error");
-        }
-    }
+    zarnu_test::expect_rows_measured_alike(shapes_front_end, rows, [](const auto& r, const auto& p) {
+        EXPECT_EQ(cyclomatic(r), cyclomatic(p));
+    });
 }
 
 // Declarations with macros on both sides of the type hold four names in a

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "languages/c/analyzer.hpp"
 #include "support/analysis.hpp"
@@ -30,6 +31,30 @@ inline void expect_measured_alike(
         EXPECT_EQ(r.span.start_line, p.span.start_line);
         EXPECT_EQ(r.span.end_line, p.span.end_line);
         compare(r, p);
+    }
+}
+
+// A table row: valid C with its macros, the same code without them, and
+// typo neighbours of the macro form that must stay syntax errors.
+struct MacroShapeRow {
+    const char* shape;
+    std::string with_macros;
+    std::string without;
+    std::vector<std::string> typos;
+};
+
+inline void expect_rows_measured_alike(
+    const FrontEnd<zarnu_c::CAnalyzer>& front_end, const std::vector<MacroShapeRow>& rows,
+    const std::function<void(const zarnu_core::MetricSpace&, const zarnu_core::MetricSpace&)>& compare) {
+    for (const MacroShapeRow& row : rows) {
+        SCOPED_TRACE(row.shape);
+        expect_measured_alike(front_end, row.with_macros, row.without, compare);
+        for (const std::string& typo : row.typos) {
+            SCOPED_TRACE(typo);
+            zarnu_core::LanguageAnalysis a = front_end.analyze(typo);
+            EXPECT_FALSE(a.diagnostics.empty());
+            expect_syntax_errors(a.diagnostics, "c.syntax_error");
+        }
     }
 }
 
