@@ -32,6 +32,11 @@ std::optional<MendedCopy> Blanker::run() {
     shape_macros();
     refresh();
     declarator_attributes();
+    refresh();
+    function_name_wrappers();
+    refresh();
+    attribute_macros();
+    refresh();
     parameter_list_wrappers();
     refresh();
     old_style_separators();

@@ -92,10 +92,10 @@ const BlankCase kBlankCases[] = {
      "                                               \n                                                                        \n"
      "                                            \nint use(int a);\n"},
     // A list that declares parameters is a function's, whatever follows
-    // it: the wrapped return type stays.
+    // it: the wrapped return type stays (and two attributes in a row go).
     {"wrapped return type before lower-case attributes",
      "extern LZMA_API(uint32_t) lzma_version_number(void)\n\t\tlzma_nothrow lzma_attr_const;\n",
-     "extern          uint32_t  lzma_version_number(void)\n\t\tlzma_nothrow lzma_attr_const;\n"},
+     "extern          uint32_t  lzma_version_number(void)\n\t\t                            ;\n"},
     {"loop macro and lone macros in a row",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link) {\n    g(e);\n  }\n  FOR_EACH_END\n  HOOK_EPILOGUE\n}\n",
      "void f(list *l) {\n  ql_foreach(e, &l->head, link);{\n    g(e);\n  }\n              \n               \n}\n"},

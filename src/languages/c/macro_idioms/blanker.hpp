@@ -262,6 +262,16 @@ private:
     // Macro names and calls after a parameter list, before the ';', '{',
     // ',' or '=' that ends the declarator (`) __THROW __wur __nonnull((1));`).
     void declarator_attributes();
+    // Lower-case attribute macros after a prototype's parameter list and
+    // between a function's return type and its name (see
+    // attribute_macros.cpp).
+    void attribute_macros();
+    // Whether the name at `p` is called with one parenthesised argument,
+    // an attribute list's shape (`x_attribute((__noreturn__))`).
+    bool attribute_parentheses(std::size_t p) const;
+    // A macro given a function's return type and name before its parameter
+    // list (`W("sym", int, f)(int a);`).
+    void function_name_wrappers();
     // `name OF((params))`: the wrapper and its outer parentheses.
     void parameter_list_wrappers();
     // The heads of old-style definitions whose parameter declarations end

@@ -1,0 +1,48 @@
+// Macros in declarations and function heads that read as broken without a
+// preprocessor: each measures as the code without its macro, and a typo
+// beside it is still an error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "languages/c/analyzer.hpp"
+#include "languages/c/measured_alike.hpp"
+#include "support/analysis.hpp"
+#include "support/test_paths.hpp"
+
+namespace c_declaration_shapes {
+
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
+
+TEST(CAnalyzer, DeclarationShapesMeasureAsWithoutMacros) {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
+        {"lower-case attribute macros after a prototype's parameter list",
+         "extern int f(int *p, int n)\n\tx_nothrow x_attr_pure;\nextern void g(int *p) x_nothrow;\n"
+         "int h(int a) { return a ? 1 : 0; }\n",
+         "extern int f(int *p, int n)\n\t;\nextern void g(int *p);\nint h(int a) { return a ? 1 : 0; }\n",
+         // A comma deleted between two declarators leaves one name there.
+         {"extern int f(int *p, int n) g;\nint h(int a) { return a ? 1 : 0; }\n",
+          "extern int f(int *p, int n) x_nothrow\nint h(int a) { return a ? 1 : 0; }\n"}},
+        {"attribute calls between the return type and the name",
+         "static void x_attribute((__noreturn__))\nfail(int code)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"
+         "extern void * x_attribute((__malloc__)) x_alloc_size(1)\nx_alloc(unsigned long size);\n",
+         "static void\nfail(int code)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"
+         "extern void *\nx_alloc(unsigned long size);\n",
+         {"static void x_attribute((__noreturn__))\nfail(int code)\n{\n\tif (code)\n\t\texit(code)\n\texit(1);\n}\n"}},
+        {"a macro given the return type and the name before the parameter list",
+         "W(\"f@V_1\", int, f_1)(int a)\n\t__attribute__((__alias__(\"f\")));\n"
+         "W(\"g@V_2\", int, g)(int a, int b)\n{\n\treturn a > b ? a : b;\n}\n",
+         "int f_1(int a)\n\t__attribute__((__alias__(\"f\")));\nint g(int a, int b)\n{\n\treturn a > b ? a : b;\n}\n",
+         {"W(\"f@V_1\", int f_1)(int a);\nint f(int a) { return a; }\n",
+          "W(\"f@V_1\", int, f_1)(int a)\nint f(int a) { return a; }\n"}},
+    };
+    zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
+        const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
+        EXPECT_EQ(zarnu_test::int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"),
+                  zarnu_test::int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
+        EXPECT_EQ(zarnu_test::int_metric(r, "loc.sloc"), zarnu_test::int_metric(p, "loc.sloc"));
+    });
+}
+
+}  // namespace c_declaration_shapes
