@@ -36,6 +36,12 @@ TEST(CAnalyzer, DeclarationShapesMeasureAsWithoutMacros) {
          "int f_1(int a)\n\t__attribute__((__alias__(\"f\")));\nint g(int a, int b)\n{\n\treturn a > b ? a : b;\n}\n",
          {"W(\"f@V_1\", int f_1)(int a);\nint f(int a) { return a; }\n",
           "W(\"f@V_1\", int, f_1)(int a)\nint f(int a) { return a; }\n"}},
+        {"a function-head macro whose name argument stands in parentheses with a calling convention",
+         "F(void, (API_CB\nfail), (int code), ATTR_NR)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"
+         "static F(int, (API_CB twice), (int a), static ATTR_NR)\n{\n\treturn a + a;\n}\n",
+         "void\nfail(int code)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"
+         "static int twice(int a)\n{\n\treturn a + a;\n}\n",
+         {"F(void, (API_CB\nfail), (int code) ATTR_NR)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;

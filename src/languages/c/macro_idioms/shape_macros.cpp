@@ -103,9 +103,14 @@ void Blanker::shape_macros() {
                 return true;
             }();
             // The name, perhaps after a calling convention's macros
-            // (`F(int, API f, (int a), ATTR)`), which go too.
-            const bool named = typed && commas[1] >= commas[0] + 2 && name(commas[1] - 1) && [&] {
-                for (std::size_t q = commas[0] + 1; q + 1 < commas[1]; ++q) {
+            // (`F(int, API f, (int a), ATTR)`), which go too; the name and
+            // its macros may stand in parentheses (`F(int, (API f), (int a),
+            // ATTR)`), which go too, so that the function keeps its name.
+            const bool parenthesised = typed && punct(commas[0] + 1, "(") && partner_[commas[0] + 1] + 1 == commas[1];
+            const std::size_t name_from = parenthesised ? commas[0] + 2 : commas[0] + 1;
+            const std::size_t name_end = parenthesised ? commas[1] - 1 : commas[1];
+            const bool named = typed && name_end >= name_from + 1 && name(name_end - 1) && [&] {
+                for (std::size_t q = name_from; q + 1 < name_end; ++q) {
                     if (!macro_looking_at(q) || !name(q)) return false;
                 }
                 return true;
@@ -116,7 +121,12 @@ void Blanker::shape_macros() {
                 partner_[list] + 1 == (commas.size() == 3 ? commas[2] : close) && !holds_decision(open, close)) {
                 blank_live(p);
                 blank_live(open);
-                blank_live_range(commas[0], commas[1] - 2);
+                blank_live(commas[0]);
+                if (name_end >= name_from + 2) blank_live_range(name_from, name_end - 2);
+                if (parenthesised) {
+                    blank_live(commas[0] + 1);
+                    blank_live(name_end);
+                }
                 blank_live(commas[1]);
                 blank_live_range(partner_[list] + 1, close);
                 continue;
