@@ -36,6 +36,7 @@ std::optional<MendedCopy> Blanker::run() {
     function_name_wrappers();
     refresh();
     attribute_macros();
+    abstract_list_macros();
     refresh();
     parameter_list_wrappers();
     refresh();

@@ -42,6 +42,24 @@ TEST(CAnalyzer, DeclarationShapesMeasureAsWithoutMacros) {
          "void\nfail(int code)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"
          "static int twice(int a)\n{\n\treturn a + a;\n}\n",
          {"F(void, (API_CB\nfail), (int code) ATTR_NR)\n{\n\tif (code)\n\t\texit(code);\n\texit(1);\n}\n"}},
+        {"a macro for the parameter list of an unnamed pointer to a function",
+         "extern int install(int sig, void (*)SIGARGS);\nint g(int a)\n{\n\treturn (int (*)PROTO(SIGARGS))0 ? a : 1;\n}\n",
+         "extern int install(int sig, void (*));\nint g(int a)\n{\n\treturn (int (*))0 ? a : 1;\n}\n",
+         // A parenthesis misplaced in a named parameter: `void (*)x`.
+         {"extern int install(int sig, void (*)sigargs);\n"}},
+        {"an attribute call after the list of a pointer to a function, written so twice",
+         "typedef void (*log_t)(int flags, const char *fmt, ...) x_chk_fmt (2, 3);\n"
+         "typedef void (*vlog_t)(int flags, const char *fmt, va_list a) x_chk_fmt (2, 0);\n"
+         "int f(int a) { return a ? 1 : 0; }\n",
+         "typedef void (*log_t)(int flags, const char *fmt, ...);\n"
+         "typedef void (*vlog_t)(int flags, const char *fmt, va_list a);\nint f(int a) { return a ? 1 : 0; }\n",
+         {"typedef void (*log_t)(int flags, const char *fmt, ...) x_chk_fmt (2, 3);\nint f(int a) { return a ? 1 : 0; }\n"}},
+        {"a macro in a type's place before a parenthesised declarator, or one on the next line",
+         "struct q {\n\tint n;\n\tHEAD(reqq, req) (requests);\n};\nstatic HEAD(cache_map, entry)\n     cache = HEAD_INIT();\n"
+         "int f(struct q *p) { return p->n ? 1 : 0; }\n",
+         "struct q {\n\tint n;\n\tHEAD requests;\n};\nstatic HEAD\n     cache = HEAD_INIT();\n"
+         "int f(struct q *p) { return p->n ? 1 : 0; }\n",
+         {"struct q {\n\tint n;\n\tHEAD(reqq, req) (requests)\n};\nint f(struct q *p) { return p->n ? 1 : 0; }\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;

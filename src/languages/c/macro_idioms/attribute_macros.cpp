@@ -27,10 +27,12 @@ void Blanker::attribute_macros() {
     std::unordered_map<std::string_view, int> seen;
     for (std::size_t p = 1; p + 1 < live_.size(); ++p) {
         if (!punct(p, ")") || context_[p] == Context::Code || context_[p] == Context::Data) continue;
+        // The list follows a declarator's name (after a type or a star) or
+        // a parenthesised declarator (`(*log_t)(…)`).
         const std::size_t open = partner_[p];
-        if (open == kNone || open < 2 || !name(open - 1) ||
-            !((ident(open - 2) && !is(open - 2, kStatementWord)) || punct(open - 2, "*")) ||
-            !declares_parameters(open)) {
+        if (open == kNone || open < 2 || !declares_parameters(open) ||
+            !((name(open - 1) && ((ident(open - 2) && !is(open - 2, kStatementWord)) || punct(open - 2, "*"))) ||
+              punct(open - 1, ")"))) {
             continue;
         }
         std::size_t q = p + 1, names = 0;
@@ -113,6 +115,22 @@ void Blanker::function_name_wrappers() {
         blank_live_range(p, type_from - 1);
         blank_live(commas.back());
         blank_live(close);
+    }
+}
+
+void Blanker::abstract_list_macros() {
+    // `void (*)SIGARGS`, `(void (*)P(SIGARGS))`: a macro, perhaps a call,
+    // spelt as one, standing for the parameter list of a pointer to a
+    // function written without a name, before the ')' or ',' that ends a
+    // parameter or a cast's type. Without it the type reads as a pointer,
+    // which measures alike.
+    for (std::size_t p = 1; p + 4 < live_.size(); ++p) {
+        if (!punct(p, "(") || !punct(p + 1, "*") || !punct(p + 2, ")") || !ident(p - 1) || !name(p + 3) ||
+            !macro_looking_at(p + 3)) {
+            continue;
+        }
+        const std::size_t end = punct(p + 4, "(") && partner_[p + 4] != kNone ? partner_[p + 4] : p + 3;
+        if (punct(end + 1, ")") || punct(end + 1, ",")) blank_live_range(p + 3, end);
     }
 }
 

@@ -272,6 +272,9 @@ private:
     // A macro given a function's return type and name before its parameter
     // list (`W("sym", int, f)(int a);`).
     void function_name_wrappers();
+    // A macro for the parameter list of an unnamed pointer to a function
+    // (`void (*)SIGARGS`).
+    void abstract_list_macros();
     // `name OF((params))`: the wrapper and its outer parentheses.
     void parameter_list_wrappers();
     // The heads of old-style definitions whose parameter declarations end

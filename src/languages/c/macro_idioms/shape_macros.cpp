@@ -42,13 +42,18 @@ void Blanker::shape_macros() {
         const bool at_start = declaration_starts_at(first);
         const bool macro = macro_like_at(p) || defined_names_.contains(at(p));
 
-        // A macro in the place of a type, before a declarator on its line
-        // (`static RB_HEAD(t, b) x;`, `TAILQ_ENTRY(c) entry;`): the name
-        // stays as the type, its arguments go.
+        // A macro in the place of a type, before a declarator on its line,
+        // or on the next when a specifier stands before the macro
+        // (`static RB_HEAD(t, b) x;`, `TAILQ_ENTRY(c) entry;`, `static
+        // HT_HEAD(m, e)⏎ x = HT_INIT();`); the declarator's name may stand in
+        // parentheses (`HEAD(q, r) (requests);`): the name stays as the
+        // type, its arguments go.
         std::size_t d = next;
         while (punct(d, "*")) ++d;
-        const bool declarator = name(d) && same_line(live_[close], live_[d]) &&
-                                (punct(d + 1, ";") || punct(d + 1, "=") || punct(d + 1, ",") || punct(d + 1, "["));
+        const bool parenthesised = punct(d, "(") && name(d + 1) && punct(d + 2, ")");
+        const std::size_t after = parenthesised ? d + 3 : d + 1;
+        const bool declarator = (name(d) || parenthesised) && (same_line(live_[close], live_[d]) || first < p) &&
+                                (punct(after, ";") || punct(after, "=") || punct(after, ",") || punct(after, "["));
         if (at_start && declarator && (macro || empty_argument(open)) &&
             (context_[p] != Context::Code || (macro_like_at(p) && !called_with_semicolon_.contains(at(p))))) {
             blank_live_range(open, close);
