@@ -45,12 +45,14 @@ void Blanker::shape_macros() {
         // A macro in the place of a type, before a declarator on its line,
         // or on the next when a specifier stands before the macro
         // (`static RB_HEAD(t, b) x;`, `TAILQ_ENTRY(c) entry;`, `static
-        // HT_HEAD(m, e)⏎ x = HT_INIT();`); the declarator's name may stand in
-        // parentheses (`HEAD(q, r) (requests);`): the name stays as the
+        // HT_HEAD(m, e)⏎ x = HT_INIT();`); outside code the declarator's name
+        // may stand in parentheses (`HEAD(q, r) (requests);`): the name stays as the
         // type, its arguments go.
         std::size_t d = next;
         while (punct(d, "*")) ++d;
-        const bool parenthesised = punct(d, "(") && name(d + 1) && punct(d + 2, ")");
+        // (In code, `M(a) (b);` calls what the macro gives.)
+        const bool parenthesised =
+            context_[p] != Context::Code && punct(d, "(") && name(d + 1) && punct(d + 2, ")");
         const std::size_t after = parenthesised ? d + 3 : d + 1;
         const bool declarator = (name(d) || parenthesised) && (same_line(live_[close], live_[d]) || first < p) &&
                                 (punct(after, ";") || punct(after, "=") || punct(after, ",") || punct(after, "["));
