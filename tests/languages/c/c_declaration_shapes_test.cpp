@@ -60,6 +60,11 @@ TEST(CAnalyzer, DeclarationShapesMeasureAsWithoutMacros) {
          "struct q {\n\tint n;\n\tHEAD requests;\n};\nstatic HEAD\n     cache = HEAD_INIT();\n"
          "int f(struct q *p) { return p->n ? 1 : 0; }\n",
          {"struct q {\n\tint n;\n\tHEAD(reqq, req) (requests)\n};\nint f(struct q *p) { return p->n ? 1 : 0; }\n"}},
+        {"an attribute after an array's declarator",
+         "static char pool[64] __attribute__ ((aligned(8)));\nint f(int a)\n{\n\tchar buf[4096]\n"
+         "\t    __attribute__ ((__aligned__(__alignof__(struct ev))));\n\treturn a ? buf[0] : pool[0];\n}\n",
+         "static char pool[64];\nint f(int a)\n{\n\tchar buf[4096]\n\t    ;\n\treturn a ? buf[0] : pool[0];\n}\n",
+         {"int f(int a)\n{\n\tchar buf[4096]\n\t    __attribute__ ((__aligned__(8)))\n\treturn a ? buf[0] : 1;\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;

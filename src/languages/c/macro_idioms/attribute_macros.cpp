@@ -1,7 +1,8 @@
 // Macros in a function's head known by where they stand: attribute macros
 // spelt in lower case after a prototype's parameter list, before its ';',
-// and between the return type and the name; and a macro given the return
-// type and the name before the parameter list.
+// and between the return type and the name; GCC attributes after an
+// array's declarator; a macro given the return type and the name before
+// the parameter list; a macro for an unnamed function pointer's list.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -60,6 +61,14 @@ void Blanker::attribute_macros() {
             if (evident) blank_live_range(r, end);
             r = end + 1;
         }
+    }
+    // GCC's attribute keyword after an array's declarator, which the
+    // grammar reads only after other declarators: `char buf[64]
+    // __attribute__((aligned(8)));`.
+    for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
+        if (!punct(p - 1, "]") || !is(p, kAttributeWord) || !attribute_parentheses(p)) continue;
+        const std::size_t end = partner_[p + 1];
+        if (punct(end + 1, ";") || punct(end + 1, ",") || punct(end + 1, "=")) blank_live_range(p, end);
     }
     refresh();
 
