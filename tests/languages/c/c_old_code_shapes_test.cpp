@@ -52,12 +52,7 @@ TEST(CAnalyzer, OldCodeShapesMeasureAsWithoutMacros) {
          {"int f(int a)\n{\n  int p[2] IF_LINT (= { 0 })\n  return a ? p[0] : 1;\n}\n",
           "int f(int a)\n{\n  int p[2] IF_LINT (= { 0 };\n  return a ? p[0] : 1;\n}\n"}},
     };
-    zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
-        const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
-        EXPECT_EQ(zarnu_test::int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"),
-                  zarnu_test::int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
-        EXPECT_EQ(zarnu_test::int_metric(r, "loc.sloc"), zarnu_test::int_metric(p, "loc.sloc"));
-    });
+    zarnu_test::expect_rows_measured_alike(front_end, rows, zarnu_test::expect_cyclomatic_and_sloc_alike);
 }
 
 }  // namespace c_old_code_shapes

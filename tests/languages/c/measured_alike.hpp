@@ -34,6 +34,14 @@ inline void expect_measured_alike(
     }
 }
 
+// The comparison most tables make: cyclomatic (summed over the file for
+// the root) and source lines.
+inline void expect_cyclomatic_and_sloc_alike(const zarnu_core::MetricSpace& r, const zarnu_core::MetricSpace& p) {
+    const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
+    EXPECT_EQ(int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"), int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
+    EXPECT_EQ(int_metric(r, "loc.sloc"), int_metric(p, "loc.sloc"));
+}
+
 // A table row: valid C with its macros, the same code without them, and
 // typo neighbours of the macro form that must stay syntax errors.
 struct MacroShapeRow {
