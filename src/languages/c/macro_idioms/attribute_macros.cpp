@@ -62,11 +62,14 @@ void Blanker::attribute_macros() {
             r = end + 1;
         }
     }
-    // GCC's attribute keyword after an array's declarator, which the
-    // grammar reads only after other declarators: `char buf[64]
-    // __attribute__((aligned(8)));`.
+    // GCC's attribute keyword after an array's declarator in code or at
+    // file level, which the grammar reads only in a member's declaration:
+    // `char buf[64] __attribute__((aligned(8)));`.
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
-        if (!punct(p - 1, "]") || !is(p, kAttributeWord) || !attribute_parentheses(p)) continue;
+        if (!punct(p - 1, "]") || !is(p, kAttributeWord) || !attribute_parentheses(p) ||
+            !(context_[p] == Context::Code || context_[p] == Context::File)) {
+            continue;
+        }
         const std::size_t end = partner_[p + 1];
         if (punct(end + 1, ";") || punct(end + 1, ",") || punct(end + 1, "=")) blank_live_range(p, end);
     }
