@@ -263,8 +263,8 @@ private:
     // ',' or '=' that ends the declarator (`) __THROW __wur __nonnull((1));`).
     void declarator_attributes();
     // Lower-case attribute macros after a prototype's parameter list and
-    // between a function's return type and its name (see
-    // attribute_macros.cpp).
+    // between a function's return type and its name, and GCC attributes
+    // after an array's declarator (see attribute_macros.cpp).
     void attribute_macros();
     // Whether the name at `p` is called with one parenthesised argument,
     // an attribute list's shape (`x_attribute((__noreturn__))`).

@@ -45,9 +45,9 @@ void Blanker::shape_macros() {
         // A macro in the place of a type, before a declarator on its line,
         // or on the next when a specifier stands before the macro
         // (`static RB_HEAD(t, b) x;`, `TAILQ_ENTRY(c) entry;`, `static
-        // HT_HEAD(m, e)⏎ x = HT_INIT();`); outside code the declarator's name
-        // may stand in parentheses (`HEAD(q, r) (requests);`): the name stays as the
-        // type, its arguments go.
+        // HT_HEAD(m, e)⏎ x = HT_INIT();`); outside code the declarator's
+        // name may stand in parentheses (`HEAD(q, r) (requests);`): the
+        // name stays as the type, its arguments go.
         std::size_t d = next;
         while (punct(d, "*")) ++d;
         // (In code, `M(a) (b);` calls what the macro gives.)
