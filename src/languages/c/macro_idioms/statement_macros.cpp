@@ -234,7 +234,7 @@ void Blanker::statement_macros() {
             const auto uses = uses_[rule_].find(at(p));
             const auto d = defined_names_.find(at(p));
             blank = (uses != uses_[rule_].end() && uses->second >= 2) ||
-                    (d != defined_names_.end() && (d->second & kStatementBody));
+                    (d != defined_names_.end() && (d->second & kStatementBody)) || statement_bodied_.contains(at(p));
         }
         if (blank && (collecting_ || !(loop_header || generator || marker)) &&
             !evident(p, call && context_[p] == Context::Code && start)) {

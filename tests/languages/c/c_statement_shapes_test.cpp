@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "languages/c/analyzer.hpp"
+#include "languages/c/measured_alike.hpp"
+#include "support/analysis.hpp"
+#include "support/test_paths.hpp"
+
+namespace c_statement_shapes {
+
+using zarnu_core::MetricSpace;
+using zarnu_core::SpaceKind;
+using zarnu_test::int_metric;
+
+const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
+
+std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
+    return int_metric(s, s.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
+}
+
+// Statement, list and expression shapes of valid C that read as broken
+// without a preprocessor: each measures as the code without the macro, and
+// its typo neighbours stay errors.
+TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
+    const std::vector<zarnu_test::MacroShapeRow> rows = {
+        {"a macro #defined as a braced statement, once without ';'",
+         "#define CHECK(c, msg) { if (c) { report(msg); exit(1); } }\nint f(int a)\n{\n"
+         "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n"
+         "\tCHECK(a == 0, \"zero\")\n}\n",
+         "#define CHECK(c, msg) { if (c) { report(msg); exit(1); } }\nint f(int a)\n{\n"
+         "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\");\n\tif (a)\n\t\treturn g(a);\n"
+         "\tCHECK(a == 0, \"zero\");\n}\n",
+         {// #defined as a do-while loop, or in a header: its ';' is missing.
+          "#define CHECK(c, msg) do { if (c) exit(1); } while (0)\nint f(int a)\n{\n"
+          "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n\treturn 0;\n}\n",
+          "int f(int a)\n{\n\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n"
+          "\treturn 0;\n}\n",
+          "#define CHECK(c, msg) { if (c) exit(1); }\nint f(int a)\n{\n\tcheck(a > 9, \"too big\")\n\tif (a)\n"
+          "\t\treturn g(a);\n\treturn 0;\n}\n"}},
+        {"a macro #defined as a call of a statement macro",
+         "#define GET_BITS(l, v, n) { v = get(l, n); if (v < 0) return v; }\n#define GET_BYTE(l, v) GET_BITS(l, v, 8)\n"
+         "int f(int s)\n{\n\tint x;\n\tGET_BYTE(1, x)\n\tif (x == s)\n\t\treturn 1;\n\treturn 0;\n}\n",
+         "#define GET_BITS(l, v, n) { v = get(l, n); if (v < 0) return v; }\n#define GET_BYTE(l, v) GET_BITS(l, v, 8)\n"
+         "int f(int s)\n{\n\tint x;\n\tGET_BYTE(1, x);\n\tif (x == s)\n\t\treturn 1;\n\treturn 0;\n}\n",
+         {"#define GET_BYTE(l, v) get_bits(l, v, 8)\n"
+          "int f(int s)\n{\n\tint x;\n\tGET_BYTE(1, x)\n\tif (x == s)\n\t\treturn 1;\n\treturn 0;\n}\n"}},
+        {"a unit from a header after a number, once, where no list holds it",
+         "static const unsigned long lim = (2 GB - 64 MB);\nint f(unsigned long n)\n{\n\tn = 64 KB;\n"
+         "\treturn n > lim / (1 MB) ? 1 : 0;\n}\n",
+         "static const unsigned long lim = (2 - 64);\nint f(unsigned long n)\n{\n\tn = 64;\n"
+         "\treturn n > lim / (1) ? 1 : 0;\n}\n",
+         {"int f(unsigned long n)\n{\n\treturn g(n, 64 KB);\n}\n",
+          "static const unsigned long s[] = { 1, 64 KB };\n",
+          "int f(unsigned long n)\n{\n\treturn g(n > 64 KB, 1);\n}\n",
+          "int f(unsigned long n)\n{\n\tn = 64\n\tKB++;\n\treturn 0;\n}\n"}},
+    };
+    zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
+        EXPECT_EQ(cyclomatic(r), cyclomatic(p));
+    });
+}
+
+}  // namespace c_statement_shapes
