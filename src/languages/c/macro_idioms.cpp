@@ -30,6 +30,8 @@ std::optional<MendedCopy> Blanker::run() {
     do_body_calls();
     pointer_qualifiers();
     refresh();
+    comma_list_macros();
+    refresh();
     shape_macros();
     refresh();
     declarator_attributes();

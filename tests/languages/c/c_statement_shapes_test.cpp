@@ -56,6 +56,16 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
           "static const unsigned long s[] = { 1, 64 KB };\n",
           "int f(unsigned long n)\n{\n\treturn g(n > 64 KB, 1);\n}\n",
           "int f(unsigned long n)\n{\n\tn = 64\n\tKB++;\n\treturn 0;\n}\n"}},
+        {"list macros #defined with their own comma, without one beside them",
+         "#define OLD(x) , OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n\tOLD(B)\n};\n"
+         "#define ITEM(x) { #x, x },\n#define NONE { \"\", 0 },\nstatic const struct t tab[] = {\n\tITEM(a)\n"
+         "\tNONE NONE\n\tITEM(b)\n};\nint f(int a)\n{\n\treturn a ? A : B;\n}\n",
+         "#define OLD(x) , OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\n\n};\n"
+         "#define ITEM(x) { #x, x },\n#define NONE { \"\", 0 },\nstatic const struct t tab[] = {\n\n"
+         "\n\n};\nint f(int a)\n{\n\treturn a ? A : B;\n}\n",
+         {"#define OLD(x) OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n",
+          "enum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n",
+          "#define OLD(x) , OLD_##x = x\n#define OLD(x) OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         EXPECT_EQ(cyclomatic(r), cyclomatic(p));

@@ -229,8 +229,13 @@ private:
     std::pair<std::uint32_t, std::uint32_t> define_body(const Directive& d) const;
     // Names whose every #define is a statement of its own (`{ … }`, ending
     // in ';', empty, or a call of another such name): a call of one needs
-    // no ';' (statement_bodied_).
+    // no ';' (statement_bodied_). Also the names whose every #define is
+    // empty or begins or ends with ',' (comma_items_).
     void statement_bodies();
+    // Calls and names in a list of those comma_items_ (`#define NUL {"",
+    // 0},`): whole items with their comma.
+    void comma_list_macros();
+    std::unordered_set<std::string_view> comma_items_;
     // Units after a number (`64 KB`): names the text #defines with a body
     // that begins with a binary operator, or, not #defined here, spelt as a
     // macro and found after a number more than once.

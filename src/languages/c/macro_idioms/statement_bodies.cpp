@@ -18,9 +18,14 @@ void Blanker::statement_bodies() {
     // Per name: whether every body is empty, ends in ';' or '}', or calls
     // another name (`GET_BITS(l, v, 8)`), and the names so called, which
     // must be such macros too. A body ending in `while (0)` needs its ';'.
+    // With the same walk, names whose every #define is empty or begins or
+    // ends with ',', one at least (`#define F(x) {#x, f_##x},`, `#define
+    // OLD(x) , OLD_##x = x`): list items with their comma.
     struct Bodies {
         bool statements = true;
         std::vector<std::string_view> calls;
+        bool commas = true;
+        bool comma = false;
     };
     std::unordered_map<std::string_view, Bodies> bodies;
     for (const Directive& d : lexed_.directives) {
@@ -30,7 +35,11 @@ void Blanker::statement_bodies() {
         }
         Bodies& b = bodies[str(d.first + 2)];
         const auto [from, to] = define_body(d);
-        if (from == to || str(to - 1) == ";" || str(to - 1) == "}") continue;
+        if (from == to) continue;
+        const bool comma = str(from) == "," || str(to - 1) == ",";
+        b.comma = b.comma || comma;
+        b.commas = b.commas && comma;
+        if (str(to - 1) == ";" || str(to - 1) == "}") continue;
         const bool call = to - from >= 3 && lexed_.tokens[from].kind == Kind::Ident && !keyword(str(from)) &&
                           str(from + 1) == "(" && str(to - 1) == ")" && [&] {
                               int depth = 0;
@@ -45,6 +54,9 @@ void Blanker::statement_bodies() {
         } else {
             b.statements = false;
         }
+    }
+    for (const auto& [name, b] : bodies) {
+        if (b.comma && b.commas) comma_items_.insert(name);
     }
     // Resolved from the names that call none up; a cycle stays out.
     for (bool changed = true; changed;) {
