@@ -28,16 +28,14 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
     const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"a macro #defined as a braced statement, once without ';'",
          "#define CHECK(c, msg) { if (c) { report(msg); exit(1); } }\nint f(int a)\n{\n"
-         "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n"
-         "\tCHECK(a == 0, \"zero\")\n}\n",
+         "\tCHECK(a < 0, \"negative\");\n\tif (a) {\n\t\tCHECK(a > 9, \"too big\")\n\t}\n\treturn g(a);\n}\n",
          "#define CHECK(c, msg) { if (c) { report(msg); exit(1); } }\nint f(int a)\n{\n"
-         "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\");\n\tif (a)\n\t\treturn g(a);\n"
-         "\tCHECK(a == 0, \"zero\");\n}\n",
+         "\tCHECK(a < 0, \"negative\");\n\tif (a) {\n\t\tCHECK(a > 9, \"too big\");\n\t}\n\treturn g(a);\n}\n",
          {// #defined as a do-while loop, or in a header: its ';' is missing.
           "#define CHECK(c, msg) do { if (c) exit(1); } while (0)\nint f(int a)\n{\n"
           "\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n\treturn 0;\n}\n",
-          "int f(int a)\n{\n\tCHECK(a < 0, \"negative\");\n\tCHECK(a > 9, \"too big\")\n\tif (a)\n\t\treturn g(a);\n"
-          "\treturn 0;\n}\n",
+          "int f(int a)\n{\n\tCHECK(a < 0, \"negative\");\n\tif (a) {\n\t\tCHECK(a > 9, \"too big\")\n\t}\n"
+          "\treturn g(a);\n}\n",
           "#define CHECK(c, msg) { if (c) exit(1); }\nint f(int a)\n{\n\tcheck(a > 9, \"too big\")\n\tif (a)\n"
           "\t\treturn g(a);\n\treturn 0;\n}\n"}},
         {"a macro #defined as a call of a statement macro",
