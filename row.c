@@ -1,5 +1,9 @@
-enum e {
-	A = 1,
-	B = 2
-	OLD(A)
-};
+int f(char *out, const int *pp)
+{
+	g(out);
+	g(pp)
+	(void)pp;
+	g(out)
+	(void)out;
+	return g(out);
+}

@@ -64,6 +64,13 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
          {"#define OLD(x) OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n",
           "enum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n",
           "#define OLD(x) , OLD_##x = x\n#define OLD(x) OLD_##x = x\nenum e {\n\tA = 1,\n\tB = 2\n\tOLD(A)\n};\n"}},
+        {"a statement macro from a header, written so twice, before a parenthesis",
+         "int f(char *out, const int *pp)\n{\n\tsetREL1(noop)\n\t(void)pp;\n\treturn g(out);\n}\n"
+         "int h(char *out, const int *pp)\n{\n\tsetREL1(size)\n\treturn pp ? g(out) : 0;\n}\n",
+         "int f(char *out, const int *pp)\n{\n\tsetREL1(noop);\n\t(void)pp;\n\treturn g(out);\n}\n"
+         "int h(char *out, const int *pp)\n{\n\tsetREL1(size);\n\treturn pp ? g(out) : 0;\n}\n",
+         {"int f(char *out, const int *pp)\n{\n\tsetREL1(noop)\n\t(void)pp;\n\treturn g(out);\n}\n",
+          "int f(char *out, const int *pp)\n{\n\tg(out);\n\tg(pp)\n\t(void)pp;\n\treturn g(out);\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         EXPECT_EQ(cyclomatic(r), cyclomatic(p));

@@ -78,7 +78,10 @@ void Blanker::statement_macros() {
             // name, a keyword or a brace; a name followed by a closing brace,
             // a keyword or the start of another statement.
             if (call) {
-                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
+                // (Or by a parenthesis on the next line, `(void)p;`, on the
+                // evidence below.)
+                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}") ||
+                        (punct(next, "(") && !same_line(live_[last], live_[next]));
             } else {
                 blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
@@ -228,8 +231,9 @@ void Blanker::statement_macros() {
         // it as a statement of its own; a blank line after it ends it too
         // (`test_cond(…)⏎⏎x = 2;`).
         const bool before_statement = blank && call && context_[p] == Context::Code && start && !loop_header &&
-                                      !at_end && ident(next) && !same_line(live_[last], live_[next]) &&
-                                      line_feeds_between(live_[last], live_[next]) < 2;
+                                      !at_end && !same_line(live_[last], live_[next]) &&
+                                      ((ident(next) && line_feeds_between(live_[last], live_[next]) < 2) ||
+                                       punct(next, "("));
         if (before_statement && !collecting_) {
             const auto uses = uses_[rule_].find(at(p));
             const auto d = defined_names_.find(at(p));
