@@ -1,9 +1,8 @@
-int f(char *out, const int *pp)
+int f(int n)
 {
-	g(out);
-	g(pp)
-	(void)pp;
-	g(out)
-	(void)out;
-	return g(out);
+	if (n)
+		grow(n + 1)
+	else
+		n = 1;
+	return n;
 }

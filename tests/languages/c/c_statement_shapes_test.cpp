@@ -71,6 +71,14 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
          "int h(char *out, const int *pp)\n{\n\tsetREL1(size);\n\treturn pp ? g(out) : 0;\n}\n",
          {"int f(char *out, const int *pp)\n{\n\tsetREL1(noop)\n\t(void)pp;\n\treturn g(out);\n}\n",
           "int f(char *out, const int *pp)\n{\n\tg(out);\n\tg(pp)\n\t(void)pp;\n\treturn g(out);\n}\n"}},
+        {"a statement macro as the body of a loop or an if, before its else",
+         "#define grow(n) if ((n) >= room) { room *= 2; buf = realloc(buf, room); }\nint f(int n)\n{\n"
+         "\twhile (n > room)\n\t\tgrow(n)\n\tif (n)\n\t\tgrow(n + 1)\n\telse\n\t\tn = 1;\n\treturn n;\n}\n",
+         "#define grow(n) if ((n) >= room) { room *= 2; buf = realloc(buf, room); }\nint f(int n)\n{\n"
+         "\twhile (n > room)\n\t\tgrow(n);\n\tif (n)\n\t\tgrow(n + 1);\n\telse\n\t\tn = 1;\n\treturn n;\n}\n",
+         {"#define grow(n) do { room *= 2; } while (0)\nint f(int n)\n{\n"
+          "\twhile (n > room)\n\t\tgrow(n)\n\tif (n)\n\t\tn = 2;\n\treturn n;\n}\n",
+          "int f(int n)\n{\n\tif (n)\n\t\tgrow(n + 1)\n\telse\n\t\tn = 1;\n\treturn n;\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         EXPECT_EQ(cyclomatic(r), cyclomatic(p));

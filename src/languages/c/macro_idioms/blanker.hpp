@@ -235,6 +235,10 @@ private:
     // Calls and names in a list of those comma_items_ (`#define NUL {"",
     // 0},`): whole items with their comma.
     void comma_list_macros();
+    // Whether the name at `p`, after the live token `b`, is a call of a
+    // statement_bodied_ macro as the body of an if, else, while or for
+    // (`while (n > room)⏎ grow(n)⏎ x = 1;`): a statement's start.
+    bool statement_macro_as_body(std::size_t p, std::size_t b) const;
     std::unordered_set<std::string_view> comma_items_;
     // Units after a number (`64 KB`): names the text #defines with a body
     // that begins with a binary operator, or, not #defined here, spelt as a

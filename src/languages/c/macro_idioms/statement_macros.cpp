@@ -39,7 +39,7 @@ void Blanker::statement_macros() {
         std::size_t b = p == 0 ? kNone : p - 1;
         if (b != kNone && gone_[live_[b]]) b = run_before;
         const bool start = b == kNone || starts_declaration_at(b) || (attrs_[b].byte == ':' && context_[p] == Context::Code) ||
-                           p == statement_after;
+                           p == statement_after || statement_macro_as_body(p, b);
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
         const std::size_t last = call ? partner_[p + 1] : p;
         const std::size_t next = last + 1;
