@@ -1,8 +1,9 @@
-int f(int n)
+int f(struct list *l)
 {
-	if (n)
-		grow(n + 1)
-	else
-		n = 1;
-	return n;
+	struct item *i;
+	if (l)
+		for_each_list_item(i, l)
+			if (i->x)
+				return 1;
+	return 0;
 }

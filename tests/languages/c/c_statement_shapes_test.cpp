@@ -79,6 +79,13 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
          {"#define grow(n) do { room *= 2; } while (0)\nint f(int n)\n{\n"
           "\twhile (n > room)\n\t\tgrow(n)\n\tif (n)\n\t\tn = 2;\n\treturn n;\n}\n",
           "int f(int n)\n{\n\tif (n)\n\t\tgrow(n + 1)\n\telse\n\t\tn = 1;\n\treturn n;\n}\n"}},
+        {"a loop macro as the body of an if",
+         "int f(struct list *l)\n{\n\tstruct item *i;\n\tif (l)\n\t\tfor_each_list_item(i, l)\n"
+         "\t\t\tif (i->x)\n\t\t\t\treturn 1;\n\treturn 0;\n}\n",
+         "int f(struct list *l)\n{\n\tstruct item *i;\n\tif (l)\n\n"
+         "\t\t\tif (i->x)\n\t\t\t\treturn 1;\n\treturn 0;\n}\n",
+         {"int f(struct list *l)\n{\n\tstruct item *i;\n\tif (l)\n\t\tcheck_list_item(i, l)\n"
+          "\t\t\tif (i->x)\n\t\t\t\treturn 1;\n\treturn 0;\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
         EXPECT_EQ(cyclomatic(r), cyclomatic(p));

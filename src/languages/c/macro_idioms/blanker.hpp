@@ -236,8 +236,9 @@ private:
     // 0},`): whole items with their comma.
     void comma_list_macros();
     // Whether the name at `p`, after the live token `b`, is a call of a
-    // statement_bodied_ macro as the body of an if, else, while or for
-    // (`while (n > room)⏎ grow(n)⏎ x = 1;`): a statement's start.
+    // statement_bodied_ macro or a loop macro as the body of an if, else,
+    // while or for (`while (n > room)⏎ grow(n)⏎ x = 1;`, `if (a)⏎
+    // for_each_item(i, l)⏎ f(i);`): a statement's start.
     bool statement_macro_as_body(std::size_t p, std::size_t b) const;
     std::unordered_set<std::string_view> comma_items_;
     // Units after a number (`64 KB`): names the text #defines with a body
