@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,15 +10,7 @@
 
 namespace c_statement_shapes {
 
-using zarnu_core::MetricSpace;
-using zarnu_core::SpaceKind;
-using zarnu_test::int_metric;
-
 const zarnu_test::FrontEnd<zarnu_c::CAnalyzer> front_end{zarnu_test::env_path("ZARNU_C_FIXTURES"), "t.c"};
-
-std::optional<std::int64_t> cyclomatic(const MetricSpace& s) {
-    return int_metric(s, s.kind == SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
-}
 
 // Statement, list and expression shapes of valid C that read as broken
 // without a preprocessor: each measures as the code without the macro, and
@@ -88,7 +79,7 @@ TEST(CStatementShapes, MeasureAsWithoutTheMacro) {
           "\t\t\tif (i->x)\n\t\t\t\treturn 1;\n\treturn 0;\n}\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, [](const auto& r, const auto& p) {
-        EXPECT_EQ(cyclomatic(r), cyclomatic(p));
+        EXPECT_EQ(zarnu_test::cyclomatic(r), zarnu_test::cyclomatic(p));
     });
 }
 

@@ -3,7 +3,9 @@
 // written without its macros.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ inline void expect_measured_alike(
         EXPECT_EQ(r.span.end_line, p.span.end_line);
         compare(r, p);
     }
+}
+
+// The cyclomatic figure the shape tables compare: the sum for the file,
+// the function's own for a function.
+inline std::optional<std::int64_t> cyclomatic(const zarnu_core::MetricSpace& s) {
+    return int_metric(s, s.kind == zarnu_core::SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
 }
 
 // A table row: valid C with its macros, the same code without them, and
