@@ -18,6 +18,7 @@ std::optional<MendedCopy> Blanker::run() {
     conditional_operators();
     conditional_groups();
     defined_macros();
+    statement_bodies();
     pasted_names();
     refresh();
     if (wrapped_declaration_runs_on()) return std::nullopt;
@@ -28,6 +29,8 @@ std::optional<MendedCopy> Blanker::run() {
     trace_calls();
     do_body_calls();
     pointer_qualifiers();
+    refresh();
+    comma_list_macros();
     refresh();
     shape_macros();
     refresh();

@@ -3,7 +3,9 @@
 // written without its macros.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,15 @@ inline void expect_measured_alike(
     }
 }
 
-// The comparison most tables make: cyclomatic (summed over the file for
-// the root) and source lines.
+// The cyclomatic figure the shape tables compare: the sum for the file,
+// the function's own for a function.
+inline std::optional<std::int64_t> cyclomatic(const zarnu_core::MetricSpace& s) {
+    return int_metric(s, s.kind == zarnu_core::SpaceKind::Tag::Unit ? "cyclomatic.sum" : "cyclomatic");
+}
+
+// The comparison most tables make: cyclomatic and source lines.
 inline void expect_cyclomatic_and_sloc_alike(const zarnu_core::MetricSpace& r, const zarnu_core::MetricSpace& p) {
-    const bool unit = r.kind == zarnu_core::SpaceKind::Tag::Unit;
-    EXPECT_EQ(int_metric(r, unit ? "cyclomatic.sum" : "cyclomatic"), int_metric(p, unit ? "cyclomatic.sum" : "cyclomatic"));
+    EXPECT_EQ(cyclomatic(r), cyclomatic(p));
     EXPECT_EQ(int_metric(r, "loc.sloc"), int_metric(p, "loc.sloc"));
 }
 

@@ -225,6 +225,22 @@ private:
     // Identifiers that the text #defines as nothing but specifiers and
     // attributes.
     void defined_macros();
+    // The body of a #define line, as directive tokens [first, last).
+    std::pair<std::uint32_t, std::uint32_t> define_body(const Directive& d) const;
+    // Names whose every #define is a statement of its own (`{ … }`, ending
+    // in ';', empty, or a call of another such name): a call of one needs
+    // no ';' (statement_bodied_). Also the names whose every #define is
+    // empty or begins or ends with ',' (comma_items_).
+    void statement_bodies();
+    // Calls and names in a list of those comma_items_ (`#define NUL {"",
+    // 0},`): whole items with their comma.
+    void comma_list_macros();
+    // Whether the name at `p`, after the live token `b`, is a call of a
+    // statement_bodied_ macro or a loop macro as the body of an if, else,
+    // while or for (`while (n > room)⏎ grow(n)⏎ x = 1;`, `if (a)⏎
+    // for_each_item(i, l)⏎ f(i);`): a statement's start.
+    bool statement_macro_as_body(std::size_t p, std::size_t b) const;
+    std::unordered_set<std::string_view> comma_items_;
     // Units after a number (`64 KB`): names the text #defines with a body
     // that begins with a binary operator, or, not #defined here, spelt as a
     // macro and found after a number more than once.
@@ -336,6 +352,13 @@ private:
     // which the copy would hide by taking one of the wrappers, or the
     // names between them, for attributes.
     bool wrapped_declaration_runs_on() const;
+    // Whether the live tokens [from, to] stand in no list: no comma beside
+    // them, in no call's or macro's arguments, parameters or braced items,
+    // but in a statement, a declarator's initializer, or parentheses or
+    // brackets of an expression (`x = 64 KB;`, `(2 GB - 64 MB)`). A comma
+    // deleted from valid code leaves two operands side by side in a list;
+    // here it would have been a comma expression no one writes.
+    bool outside_lists(std::size_t from, std::size_t to) const;
     // Whether the parenthesised arguments opening at `open` read as one
     // type: names, type words, qualifiers and stars (`PyObject *`).
     bool type_argument(std::size_t open) const;
@@ -408,6 +431,7 @@ private:
     std::size_t rule_ = 0;
     // What the bodies of each #define'd name say (kTypeBody, kValueBody).
     std::unordered_map<std::string_view, std::uint8_t> defined_names_;
+    std::unordered_set<std::string_view> statement_bodied_;
     // Names the file calls as a statement ending in ';'.
     std::unordered_set<std::string_view> called_with_semicolon_;
     // Names without a macro's capitals that the file calls at file level

@@ -89,15 +89,13 @@ void Blanker::defined_macros() {
         if (keyword(name)) continue;
         Definition& def = defined[name];
         std::uint32_t t = name_token + 1;
-        // A function-like macro: its parenthesis touches the name.
-        if (t < d.last && str(t) == "(" && lexed_.tokens[t].begin == lexed_.tokens[name_token].end) {
-            std::uint32_t body = t;
-            while (body < d.last && str(body) != ")") ++body;
-            defined_names_[name] |= body_kind(body + 1, d.last);
+        const auto [body, end] = define_body(d);
+        defined_names_[name] |= body_kind(body, end);
+        // A function-like macro.
+        if (body != t) {
             def.blankable = false;
             continue;
         }
-        defined_names_[name] |= body_kind(t, d.last);
         while (t < d.last && def.blankable) {
             const std::string_view s = str(t);
             if (lexed_.tokens[t].kind != Kind::Ident) {

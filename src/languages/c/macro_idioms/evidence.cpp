@@ -11,6 +11,9 @@ bool Blanker::evident(std::size_t p, bool statement) {
     }
     auto it = uses_[rule_].find(n);
     const bool repeated = it != uses_[rule_].end() && it->second >= 2;
+    // A macro #defined as a statement of its own needs no ';', wherever
+    // else the file writes one.
+    if (statement && statement_bodied_.contains(n)) return true;
     if (statement && called_with_semicolon_.contains(n)) return repeated;
     if (auto d = defined_names_.find(n); d != defined_names_.end()) {
         if (d->second & kTypeBody) return false;

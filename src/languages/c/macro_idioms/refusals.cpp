@@ -25,7 +25,7 @@ bool Blanker::repeated_name(std::uint32_t token) const {
         return o.kind == Kind::Ident && o.directive == t.directive && str(other) == str(token);
     };
     return ((token > 0 && same(token - 1)) || (token + 1 < lexed_.tokens.size() && same(token + 1))) &&
-           !repeated_string_macro(token);
+           !repeated_string_macro(token) && !comma_items_.contains(str(token));
 }
 
 bool Blanker::holds_decision(std::size_t from, std::size_t to) const {

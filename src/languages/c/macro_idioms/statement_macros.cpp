@@ -39,7 +39,7 @@ void Blanker::statement_macros() {
         std::size_t b = p == 0 ? kNone : p - 1;
         if (b != kNone && gone_[live_[b]]) b = run_before;
         const bool start = b == kNone || starts_declaration_at(b) || (attrs_[b].byte == ':' && context_[p] == Context::Code) ||
-                           p == statement_after;
+                           p == statement_after || statement_macro_as_body(p, b);
         const bool call = punct(p + 1, "(") && partner_[p + 1] != kNone;
         const std::size_t last = call ? partner_[p + 1] : p;
         const std::size_t next = last + 1;
@@ -78,7 +78,10 @@ void Blanker::statement_macros() {
             // name, a keyword or a brace; a name followed by a closing brace,
             // a keyword or the start of another statement.
             if (call) {
-                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}");
+                // (Or by a parenthesis on the next line, `(void)p;`, on the
+                // evidence below.)
+                blank = at_end || ident(next) || punct(next, "{") || punct(next, "}") ||
+                        (punct(next, "(") && !same_line(live_[last], live_[next]));
             } else {
                 blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
@@ -228,13 +231,14 @@ void Blanker::statement_macros() {
         // it as a statement of its own; a blank line after it ends it too
         // (`test_cond(…)⏎⏎x = 2;`).
         const bool before_statement = blank && call && context_[p] == Context::Code && start && !loop_header &&
-                                      !at_end && ident(next) && !same_line(live_[last], live_[next]) &&
-                                      line_feeds_between(live_[last], live_[next]) < 2;
+                                      !at_end && !same_line(live_[last], live_[next]) &&
+                                      ((ident(next) && line_feeds_between(live_[last], live_[next]) < 2) ||
+                                       punct(next, "("));
         if (before_statement && !collecting_) {
             const auto uses = uses_[rule_].find(at(p));
             const auto d = defined_names_.find(at(p));
             blank = (uses != uses_[rule_].end() && uses->second >= 2) ||
-                    (d != defined_names_.end() && (d->second & kStatementBody));
+                    (d != defined_names_.end() && (d->second & kStatementBody)) || statement_bodied_.contains(at(p));
         }
         if (blank && (collecting_ || !(loop_header || generator || marker)) &&
             !evident(p, call && context_[p] == Context::Code && start)) {

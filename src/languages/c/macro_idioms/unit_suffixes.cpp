@@ -20,7 +20,9 @@ void Blanker::unit_suffixes() {
         if (!unit_at(p)) continue;
         const auto d = defined_names_.find(at(p));
         const bool defined = d != defined_names_.end();
-        if ((defined && (d->second & kSuffixBody)) || (!defined && macro_looking_at(p) && after_numbers[at(p)] >= 2)) {
+        // Once is enough where no list holds it (`x = 64 KB;`, `(2 GB)`).
+        if ((defined && (d->second & kSuffixBody)) ||
+            (!defined && macro_looking_at(p) && (after_numbers[at(p)] >= 2 || (same_line(live_[p - 1], live_[p]) && outside_lists(p - 1, p))))) {
             blank_live(p);
         }
     }
