@@ -11,7 +11,8 @@
 # name (an error at every unit, which leaves the first parse only the floor's
 # steps: from about 700 KB on it is stopped, and the retry runs on its copy
 # alone), at the same sizes; and flat valid data (array literals, long
-# operator and call chains in every language, many decorators) at 1 MB,
+# operator chains, call chains and string concatenations in every language,
+# many decorators) at 1 MB,
 # 3.3 MB and 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
 # growth over the size before, the steps its parse took against the limit
 # (or "stopped" when the limit ended it) and the fatal message when there is
@@ -27,8 +28,11 @@
 # stated depths (one fatal, one SQL parse error); every tree-sitter language
 # and Markdown measure valid nesting at every size (the step limit grows by
 # two steps for every level of brackets passed cleanly).
-# Operator chains are measured to 10 MB in every language; the Java chain
-# takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
+# Operator chains, call chains and string concatenations are measured to
+# 10 MB in every language; the Java operator chain takes the most memory
+# (about 0.55 GB at 1 MB and 4.5 GB at 10 MB), the JS and TS call chains
+# about 2.4 GB. Under LIMIT_KB the largest end in the out-of-memory record.
+# The
 # Kotlin families (a raw string left open before a run of templates, and
 # one flat list literal) should stay within 10 s and 0.5 GB
 # at 1 MB and grow linearly; their parser counts no steps ("-").
