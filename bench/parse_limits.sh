@@ -11,7 +11,8 @@
 # name (an error at every unit, which leaves the first parse only the floor's
 # steps: from about 700 KB on it is stopped, and the retry runs on its copy
 # alone), at the same sizes; and flat valid data (array literals, long
-# operator and call chains in every language, many decorators) at 1 MB,
+# operator chains, call chains and string concatenations in every language,
+# many decorators) at 1 MB,
 # 3.3 MB and 10 MB. For each: the CPU time and peak memory of `zarnu metrics`, the CPU
 # growth over the size before, the steps its parse took against the limit
 # (or "stopped" when the limit ended it) and the fatal message when there is
@@ -27,8 +28,11 @@
 # stated depths (one fatal, one SQL parse error); every tree-sitter language
 # and Markdown measure valid nesting at every size (the step limit grows by
 # two steps for every level of brackets passed cleanly).
-# Operator chains are measured to 10 MB in every language; the Java chain
-# takes the most memory (about 0.55 GB at 1 MB and 4.5 GB at 10 MB). The
+# Operator chains, call chains and string concatenations are measured to
+# 10 MB in every language; the Java operator chain takes the most memory
+# (about 0.55 GB at 1 MB and 4.5 GB at 10 MB), the JS and TS call chains
+# about 2.4 GB. Under LIMIT_KB the largest end in the out-of-memory record.
+# The
 # Kotlin families (a raw string left open before a run of templates, and
 # one flat list literal) should stay within 10 s and 0.5 GB
 # at 1 MB and grow linearly; their parser counts no steps ("-").
@@ -37,6 +41,11 @@
 #   BUILD=dir   a build with -DZARNU_BUILD_BENCH=ON (default: build/bench)
 #   SIZES="100 300 1000"   sizes in KB
 #   DATA_SIZES="1000 3300 10000"   sizes in KB of the flat data families
+#   RUNS=3      runs per input: the least CPU time and the largest peak
+#               memory of them (default 1)
+#   LIMIT_KB=n  run zarnu under `ulimit -v n`, for a shared machine (a run
+#               over it ends in the out-of-memory record: "no report")
+# Without the `frontends` tool of a bench build the steps are "-".
 set -euo pipefail
 set -f  # the units hold glob characters
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -46,7 +55,8 @@ frontends="$build/bench/frontends"
 sizes=${SIZES:-"100 300 1000"}
 data_sizes=${DATA_SIZES:-"1000 3300 10000"}
 selected="$*"
-[[ -x $zarnu && -x $frontends ]] || { echo "build $build with -DZARNU_BUILD_BENCH=ON first" >&2; exit 1; }
+runs=${RUNS:-1}
+[[ -x $zarnu ]] || { echo "build $build first (-DZARNU_BUILD_BENCH=ON for the step counts)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -132,6 +142,27 @@ c-array|c|c|int a[] = {|1,|1||};\n
 powershell-array|powershell|ps1|$a = @(|1,|1||)\n
 js-chain|javascript|js|a = a|+a|||;\n
 js-call-chain|javascript|js|a|.b()|||;\n
+ts-call-chain|typescript|ts|a|.b()|||;\n
+go-call-chain|go|go|package p\nvar a = a|.b()|||\n
+python-call-chain|python|py|a = a|.b()|||\n
+rust-call-chain|rust|rs|fn f() { a|.b()|||; }\n
+ruby-call-chain|ruby|rb|a|.b()|||\n
+java-call-chain|java|java|class A { void f() { a|.b()|||; } }\n
+kotlin-call-chain|kotlin|kt|val a = a|.b()|||\n
+php-call-chain|php|php|<?php\n$a|->b()|||;\n
+powershell-call-chain|powershell|ps1|$a|.b()|||\n
+c-field-chain|c|c|int f() { return a|->b|||; }\n
+js-string-chain|javascript|js|a = "a"| + "a"|||;\n
+ts-string-chain|typescript|ts|a = "a"| + "a"|||;\n
+python-string-chain|python|py|a = "a"| + "a"|||\n
+go-string-chain|go|go|package p\nvar a = "a"| + "a"|||\n
+rust-string-chain|rust|rs|fn f() { String::new()| + "a"|||; }\n
+java-string-chain|java|java|class A { String s = "a"| + "a"|||; }\n
+kotlin-string-chain|kotlin|kt|val s = "a"| + "a"|||\n
+php-string-chain|php|php|<?php\n$a = "a"| . "a"|||;\n
+powershell-string-chain|powershell|ps1|$a = "a"| + "a"|||\n
+sql-string-chain|sql|sql|SELECT \x27a\x27| \x7c\x7c \x27a\x27|||;\n
+c-string-chain|c|c|const char *s = "a"| "a"|||;\n
 ts-chain|typescript|ts|a = a|+a|||;\n
 ruby-chain|ruby|rb|a = "a"| + "a"|||\n
 java-chain|java|java|class A { int f() { return a|+a|||; } }\n
@@ -150,7 +181,7 @@ python-decorators|python|py||@d\n|def f(): pass\n||'
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-30s %6s %8s %7s %7s %8s %7s  %s\n' family KB cpu_s growth rss_mb steps limit% outcome
 run_families() {
-  local list=$1 family_sizes=$2 family language ext head unit inner close tail kb previous cpu rss outcome steps share
+  local list=$1 family_sizes=$2 family language ext head unit inner close tail kb previous cpu rss outcome steps share status run
   while IFS='|' read -r family language ext head unit inner close tail; do
     if [[ -n $selected && " $selected " != *" $family "* ]]; then continue; fi
     previous=
@@ -163,8 +194,15 @@ size = int(sys.argv[6]) * 1000
 fixed = len((head + inner + tail).encode())
 n = max(0, (size - fixed) // len((unit + close).encode()))
 open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head" "$unit" "$inner" "$close" "$tail" "$kb" "$file"
-      /usr/bin/time -o "$work/time" -f '%U %S %M' "$zarnu" metrics "$file" >"$work/out.json" 2>/dev/null || true
-      read -r cpu rss < <(tail -n 1 "$work/time" | awk '{ printf "%.2f %.0f\n", $1 + $2, $3 / 1024 }')
+      : >"$work/times"
+      for ((run = 0; run < runs; run++)); do
+        status=0
+        (if [[ -n ${LIMIT_KB:-} ]]; then ulimit -v "$LIMIT_KB"; fi
+         exec /usr/bin/time -o "$work/time" -f '%U %S %M' "$zarnu" metrics "$file") >"$work/out.json" 2>/dev/null || status=$?
+        tail -n 1 "$work/time" >>"$work/times"
+      done
+      read -r cpu rss < <(awk 'NR == 1 || $1 + $2 < cpu { cpu = $1 + $2 } $3 > rss { rss = $3 }
+        END { printf "%.2f %.0f\n", cpu, rss / 1024 }' "$work/times")
       growth=-
       [[ -n $previous ]] && growth=$(awk -v a="$cpu" -v b="$previous" 'BEGIN { printf "x%.1f", a / (b > 0.01 ? b : 0.01) }')
       previous=$cpu
@@ -176,8 +214,9 @@ open(sys.argv[7], "w").write(head + unit * n + inner + close * n + tail)' "$head
           head -n 1 | sed 's/.*"message":"//; s/"$//') || true
         outcome=${outcome:-measured}
       fi
+      outcome="$outcome (status $status)"
       steps=- share=-
-      if [[ $language != ruby && $language != kotlin && $language != java && $language != sql && $language != markdown ]]; then
+      if [[ -x $frontends && $language != ruby && $language != kotlin && $language != java && $language != sql && $language != markdown ]]; then
         echo "$file" >"$work/list"
         read -r _ steps _ share _ < <("$frontends" steps "$language" "$work/list")
       fi

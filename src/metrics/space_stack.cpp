@@ -20,7 +20,6 @@ Container member_lane(const SpaceKind& kind) noexcept {
 
 SpaceStack::SpaceStack(zarnu_core::SourceSpan span, std::uint32_t first_row, std::uint32_t last_row, Routing routing)
     : keys_(std::make_shared<HalsteadKeys>()), builder_(span), routing_(routing) {
-    states_.reserve(8);
     kinds_.reserve(8);
     if (by_range()) ranges_.share_keys(keys_);
     if (routing_ == Routing::TokensByRange) ranges_.route_tokens_only();

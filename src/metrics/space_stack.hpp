@@ -114,7 +114,7 @@ public:
 private:
     std::shared_ptr<HalsteadKeys> keys_;
     MetricTreeBuilder builder_;
-    std::vector<State> states_;
+    StateStack states_;
     std::vector<zarnu_core::SpaceKind> kinds_;
     SpaceRangeTracker ranges_;
     std::vector<std::size_t> open_ranges_;  // entries of the open spaces, root excluded

@@ -324,7 +324,7 @@ void merge_child_into_parent(State& parent, State&& child) {
     parent.halstead.merge(std::move(child.halstead));
 }
 
-void close_space(std::vector<State>& states, std::vector<SpaceKind>& kinds, MetricTreeBuilder& builder,
+void close_space(StateStack& states, std::vector<SpaceKind>& kinds, MetricTreeBuilder& builder,
                  SpaceRangeTracker* tracker, WmcRule wmc) {
     if (kinds.empty()) invariant_failure("kinds underflow");
     const SpaceKind kind = std::move(kinds.back());

@@ -2,6 +2,7 @@
 // The metric state of one open code space, the events a front-end reports
 // into it, and the operations that close a space and publish its metrics.
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/analysis_values.hpp"
@@ -100,14 +101,20 @@ void merge_child_into_parent(State& parent, State&& child);
 // class counter only; or none.
 enum class WmcRule : std::uint8_t { ClassesAndInterfaces, ClassesAndEnums, None };
 
+// The States of the open spaces, outermost first. A deque, not a vector:
+// code nested hundreds of thousands deep holds as many States, which a
+// vector would copy to new memory at every doubling and hold twice over while
+// it does.
+using StateStack = std::deque<State>;
+
 // Closes the innermost space: finalizes its State, hands its lines to the
 // tracker, writes its metric set, merges it into the parent State (with WMC
 // attribution by `wmc`) and closes the builder's innermost space. `states`,
 // `kinds` and the builder's open spaces run in step. Without a tracker the
 // lines go nowhere else.
-void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds, MetricTreeBuilder& builder,
+void close_space(StateStack& states, std::vector<zarnu_core::SpaceKind>& kinds, MetricTreeBuilder& builder,
                  SpaceRangeTracker* tracker, WmcRule wmc = WmcRule::ClassesAndInterfaces);
-inline void close_space(std::vector<State>& states, std::vector<zarnu_core::SpaceKind>& kinds,
+inline void close_space(StateStack& states, std::vector<zarnu_core::SpaceKind>& kinds,
                         MetricTreeBuilder& builder, SpaceRangeTracker& tracker) {
     close_space(states, kinds, builder, &tracker);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the tree of metric spaces while a front-end walks its syntax tree.
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ public:
     const zarnu_core::MetricSpace& current() const;
 
 private:
-    std::vector<zarnu_core::MetricSpace> stack_;
+    // A deque for the reason the States are kept in one (metrics/state.hpp).
+    std::deque<zarnu_core::MetricSpace> stack_;
     zarnu_core::SpaceId next_id_ = 1;
 };
 

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/generated_source.hpp"
 #include "support/scratch_repo.hpp"
 #include "support/test_paths.hpp"
 
@@ -888,6 +889,31 @@ TEST(DiffCommand, AnOutputThatCannotBeWrittenIsNoSuccess) {
         EXPECT_EQ(r.status, 2) << format;
         EXPECT_THAT(r.err, HasSubstr(message)) << format;
     }
+}
+
+// A side whose analysis runs out of memory is named in the record, its row
+// is "not analysed", the other files are compared, and the run fails.
+TEST(DiffCommand, ASideThatRunsOutOfMemoryFailsTheRunAndTheOthersAreCompared) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    ScratchRepo repo;
+    repo.init();
+    // The syntax tree of large.c alone needs about 240 MB.
+    const std::string large = zarnu_test::dense_c_functions(4'000'000);
+    repo.write("large.c", large);
+    repo.write("small.c", c_function(1));
+    repo.commit("base");
+    repo.write("large.c", "/* head */\n" + large);
+    repo.write("small.c", c_function(3));
+    repo.commit("head");
+    zarnu_test::RunOptions options;
+    options.cwd = repo.dir();
+    options.env = repo.env();
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    RunResult r = zarnu_test::run_zarnu_in_memory(250'000, {"diff", "--from", "HEAD~1", "-M", "cyclomatic"}, options);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("ERROR zarnu_engine::diff] out of memory while analysing `large.c` (baseline)"));
+    EXPECT_THAT(r.out, HasSubstr("| large.c | not analysed |"));
+    EXPECT_THAT(r.out, HasSubstr("| small.c | 5 (HEAD~1: 3) "));
 }
 
 // Plain prose of short words and sentences, and prose of long words with

@@ -70,7 +70,7 @@ public:
     }
 
     bool use_tracker = false;
-    std::vector<State> states;
+    StateStack states;
     std::vector<SpaceKind> kinds;
     MetricTreeBuilder builder;
     SpaceRangeTracker tracker;

@@ -236,7 +236,7 @@ public:
 
 private:
     zarnu_metrics::MetricTreeBuilder builder_;
-    std::vector<zarnu_metrics::State> states_;
+    zarnu_metrics::StateStack states_;
     std::vector<SpaceKind> kinds_;
     zarnu_metrics::SpaceRangeTracker tracker_;
 };
