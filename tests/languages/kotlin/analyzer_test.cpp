@@ -430,7 +430,27 @@ TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
         EXPECT_EQ(a.diagnostics.size(), c.diagnostics);
         EXPECT_EQ(a.root.span, c.root);
     }
+    // A script's statement read again after an error in its `semi` is
+    // measured once: `g` ends the script reading's last mark, and the
+    // stray `}` after it sends the parse back there.
+    const std::string text =
+        "class A {\n    fun f() {\n        r { n < 0: n }\n        return\n    }\n    fun g() = 1\n}\n";
+    for (const char* path : {"T.kt", "T.kts"}) {
+        SCOPED_TRACE(path);
+        const LanguageAnalysis a = front_end.analyze(text, path);
+        ASSERT_FALSE(a.diagnostics.empty());
+        std::size_t g = 0;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            g += s->name == "g" ? 1 : 0;
+            for (const MetricSpace& child : s->spaces) stack.push_back(&child);
+        }
+        EXPECT_EQ(g, 1u);
+    }
 }
+
 
 }  // namespace
 
