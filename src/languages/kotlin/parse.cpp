@@ -172,6 +172,31 @@ std::vector<zarnu_antlr::MissingBracket> in_order_if_paired(bool paired, std::ve
     return put;
 }
 
+// Whether a token of `type` after a `}` on its line goes on as code, not
+// as what may follow a block (`else`, `.`, `)`).
+bool goes_on_as_code(std::size_t type) {
+    switch (type) {
+        case KotlinParser::Identifier:
+        case KotlinParser::FUN:
+        case KotlinParser::VAL:
+        case KotlinParser::VAR:
+        case KotlinParser::CLASS:
+        case KotlinParser::INTERFACE:
+        case KotlinParser::OBJECT:
+        case KotlinParser::PUBLIC:
+        case KotlinParser::PRIVATE:
+        case KotlinParser::PROTECTED:
+        case KotlinParser::INTERNAL:
+        case KotlinParser::OVERRIDE:
+        case KotlinParser::RETURN:
+        case KotlinParser::IF:
+        case KotlinParser::FOR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
                                                                const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const std::ptrdiff_t lacking = lacking_braces(tokens);
@@ -253,6 +278,12 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
                 missing.push_back({KotlinParser::RCURL, break_run, i});
                 open.pop_back();
             }
+            // A `}` that code follows on its line, as in `}val x`, was
+            // typed into it (see stray_brackets): indentation tells nothing.
+            if (lacking < 0 && type == KotlinParser::RCURL && i + 1 < tokens.size() &&
+                goes_on_as_code(tokens[i + 1]->getType())) {
+                return {};
+            }
             if (lacking < 0 && type == KotlinParser::RCURL &&
                 (open.empty() || (open.back().type == KotlinParser::LCURL && column > open.back().indent))) {
                 // The last line as deep since the innermost brace opened,
@@ -311,28 +342,6 @@ std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
     const auto on_line_after = [&](std::size_t i) {
         return i + 1 < tokens.size() && tokens[i + 1]->getType() != KotlinParser::NL &&
                tokens[i + 1]->getType() != antlr4::Token::EOF;
-    };
-    const auto goes_on_as_code = [](std::size_t type) {
-        switch (type) {
-            case KotlinParser::Identifier:
-            case KotlinParser::FUN:
-            case KotlinParser::VAL:
-            case KotlinParser::VAR:
-            case KotlinParser::CLASS:
-            case KotlinParser::INTERFACE:
-            case KotlinParser::OBJECT:
-            case KotlinParser::PUBLIC:
-            case KotlinParser::PRIVATE:
-            case KotlinParser::PROTECTED:
-            case KotlinParser::INTERNAL:
-            case KotlinParser::OVERRIDE:
-            case KotlinParser::RETURN:
-            case KotlinParser::IF:
-            case KotlinParser::FOR:
-                return true;
-            default:
-                return false;
-        }
     };
     // Whether the token at `i` stands between two letters or digits, with
     // no blank on either side.

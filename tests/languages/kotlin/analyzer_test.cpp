@@ -1004,6 +1004,57 @@ TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
     EXPECT_EQ(members, (std::vector<std::string>{"f", "g"}));
 }
 
+// A bracket typed into a line that pairs with nothing there (a `{` in a
+// parameter list or a name, a `}` before a member, a `)` inside a word) is
+// passed over and reported on its line: the declarations around the edit
+// keep their values, lines and owners.
+TEST(KotlinAnalyzer, StrayBracketTypedIntoALineIsPassedOver) {
+    const std::string valid =
+        "class A(val d: Int) {\n"
+        "    fun f(name: String, size: Int): Int {\n"
+        "        return name.length + size\n"
+        "    }\n"
+        "\n"
+        "    override fun removeListener(listener: Listener) {\n"
+        "        registry.remove(listener)\n"
+        "    }\n"
+        "\n"
+        "    public fun prerender(): Int = d\n"
+        "\n"
+        "    fun g(x: Int): Int {\n"
+        "        if (x > 0) return 1\n"
+        "        return listOf(x).size\n"
+        "    }\n"
+        "}\n"
+        "\n"
+        "fun top(x: Int) = if (x > 0) 1 else 2\n";
+    const auto edit = zarnu_test::with_first_replaced;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t line;  // of the edit, and of the first report
+    };
+    const Case cases[] = {
+        {"a brace typed into a parameter's type", edit(valid, "name: String", "name: Str{ing"), 2},
+        {"a brace typed into a call's argument", edit(valid, "remove(listener)", "remove(lis{tener)"), 7},
+        {"a brace typed into a function's name", edit(valid, "fun removeListener", "fun remove{Listener"), 6},
+        {"a brace typed before a member", edit(valid, "    public fun", "    }public fun"), 10},
+        {"a parenthesis typed into a name", edit(valid, "registry.remove", "regis)try.remove"), 7},
+        {"a bracket typed into a name", edit(valid, "return listOf", "return li]stOf"), 14},
+    };
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        // A token passed over is a report without an error node.
+        const std::string& first = a.diagnostics[0].message;
+        EXPECT_EQ(first.substr(first.rfind(" at line ")), " at line " + std::to_string(c.line)) << first;
+        EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
+    }
+}
+
 // A syntax error is read again from the start of the top-level declaration
 // (or script statement) that holds it, and the parse goes on as before after
 // it: every other declaration keeps the values and spans of the valid text,
