@@ -223,8 +223,9 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
     antlr4::Token* const root_start = parser.getCurrentToken();
     if (resumable || limits.max_syntax_errors != 0) {
         parser.set_root_child_watch([&](std::size_t index, std::size_t rule) {
-            if (resumable && std::find(limits.resume_rules.begin(), limits.resume_rules.end(), rule) !=
-                                 limits.resume_rules.end()) {
+            const bool resume_point = resumable && std::find(limits.resume_rules.begin(), limits.resume_rules.end(),
+                                                             rule) != limits.resume_rules.end();
+            if (resume_point) {
                 // Past the error, with the strategy out of its recovery:
                 // the rest reads as the first attempt does.
                 if (mode != Mode::ContextFree && index > failed_at && !strategy->inErrorRecoveryMode(&parser)) {
@@ -237,6 +238,11 @@ std::optional<std::string> run_parse(antlr4::Lexer& lexer, antlr4::BufferedToken
             if (limits.max_syntax_errors != 0 && mark && mark->syntax_errors >= limits.max_syntax_errors) {
                 throw TooManyErrors{};
             }
+            // A child after the mark that is no place to go on from (a
+            // script statement's `semi`) stays until the next mark: a
+            // reading that goes back to the mark would read the children
+            // after it again, and the sink would take them twice.
+            return resume_point || !resumable;
         });
     }
     struct ChildWatchReset {

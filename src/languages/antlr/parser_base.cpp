@@ -60,8 +60,8 @@ void ParserBase::on_entry(antlr4::ParserRuleContext* entering) {
         return;
     }
     if (depth_ != 1) return;
-    if (watch_) watch_(_input->index(), entering->getRuleIndex());
-    if (sink_ == nullptr || _ctx == nullptr || _ctx->children.empty()) return;
+    const bool take = !watch_ || watch_(_input->index(), entering->getRuleIndex());
+    if (!take || sink_ == nullptr || _ctx == nullptr || _ctx->children.empty()) return;
     sink_->take(*_ctx);
     _ctx->children.clear();
     // Every node made after the entry rule's context, `entering` aside (made

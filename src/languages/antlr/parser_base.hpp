@@ -56,9 +56,12 @@ public:
     bool has_root_sink() const noexcept { return sink_ != nullptr; }
 
     // Called as each child of the entry rule's context is about to begin,
-    // after the sink took the ones before, with the index of its first token
-    // and its rule; it may throw to end the parse there (empty: none).
-    using RootChildWatch = std::function<void(std::size_t token_index, std::size_t rule_index)>;
+    // with the index of its first token and its rule; it may throw to end
+    // the parse there (empty: none). It answers whether the sink takes the
+    // children before now: a parse that may go back to the start of a child
+    // (see run_parse) hands them over only there, so that none it reads
+    // again was taken before.
+    using RootChildWatch = std::function<bool(std::size_t token_index, std::size_t rule_index)>;
     void set_root_child_watch(RootChildWatch watch) { watch_ = std::move(watch); }
 
     // Unlimited until the driver sets its limits.

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "WritableToken.h"
 #include "atn/ATNConfigSet.h"
 #include "atn/ATNState.h"
 #include "atn/OrderedATNConfigSet.h"
@@ -161,6 +162,18 @@ std::unique_ptr<antlr4::Token> KotlinLexer::nextToken() {
     if (!hitEOF && (mode == DEFAULT_MODE || mode == Inside) && _input->LA(1) == '$') {
         if (prefixed_opener()) return std::move(token);
     }
+    if (!hitEOF && mode == Inside && _input->LA(1) == '{' && stray_brace()) {
+        std::unique_ptr<antlr4::Token> brace = SourceTokenLexer::nextToken();
+        popMode();
+        if (auto* writable = dynamic_cast<antlr4::WritableToken*>(brace.get())) {
+            writable->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+        }
+        if (!looking_ahead_) {
+            getErrorListenerDispatch().syntaxError(this, nullptr, brace->getLine(), brace->getCharPositionInLine(),
+                                                   "extraneous input '{'", nullptr);
+        }
+        return brace;
+    }
     if (!hitEOF && !looking_ahead_ && mode != DEFAULT_MODE) {
         const std::size_t c = _input->LA(1);
         std::optional<std::size_t> level;
@@ -272,7 +285,8 @@ std::optional<std::size_t> KotlinLexer::bracket_ending_at_block() {
     return left_open(*level) ? level : std::nullopt;
 }
 
-bool KotlinLexer::closed_as_written(std::size_t level) {
+template <class Done>
+bool KotlinLexer::look_ahead(Done done) {
     auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
     const std::size_t index = _input->index();
     const std::size_t line = simulator->getLine();
@@ -286,17 +300,29 @@ bool KotlinLexer::closed_as_written(std::size_t level) {
     const std::size_t saved_indent = line_indent_;
     const std::size_t saved_string = string_start_;
     looking_ahead_ = true;
-    bool closed = false;
+    bool answer = false;
     for (;;) {
+        const std::size_t depth = levels_.size();
+        const std::size_t closer = depth > 0 && mode == Inside ? levels_.back().closer : 0;
         const std::unique_ptr<antlr4::Token> t = nextToken();
-        if (levels_.size() <= level) {
-            closed = t->getType() == RPAREN || t->getType() == RSQUARE;
+        // A `)` or `]` directly in a brace opened in brackets (one that
+        // closed nothing) makes that brace stray. Where a `]` closed a `(`
+        // or a `)` a `[`, the brace may as well have lost its `}` to that
+        // edit: the braces open are left as written.
+        const std::size_t type = t->getType();
+        if ((type == RPAREN || type == RSQUARE) && levels_.size() == depth && mode == DEFAULT_MODE &&
+            !levels_.empty() && levels_.back().brace_in_brackets) {
+            fates_.try_emplace(levels_.back().opener, Level::Fate::Open);
+        } else if ((type == RPAREN || type == RSQUARE) && levels_.size() < depth && closer != 0 && closer != type) {
+            for (const Level& open : levels_) {
+                if (open.brace_in_brackets) fates_.try_emplace(open.opener, Level::Fate::Closed);
+            }
+        }
+        if (const std::optional<bool> found = done(*t)) {
+            answer = *found;
             break;
         }
-        if (t->getType() == antlr4::Token::EOF) {
-            for (std::size_t k = level + 1; k < levels_.size(); ++k) fates_[levels_[k].opener] = Level::Fate::Open;
-            break;
-        }
+        if (type == antlr4::Token::EOF) break;
     }
     looking_ahead_ = false;
     _input->seek(index);
@@ -312,7 +338,32 @@ bool KotlinLexer::closed_as_written(std::size_t level) {
     line_indent_ = saved_indent;
     string_start_ = saved_string;
     token.reset();
-    return closed;
+    return answer;
+}
+
+bool KotlinLexer::closed_as_written(std::size_t level) {
+    return look_ahead([&](const antlr4::Token& t) -> std::optional<bool> {
+        if (levels_.size() <= level) return t.getType() == RPAREN || t.getType() == RSQUARE;
+        if (t.getType() == antlr4::Token::EOF) {
+            for (std::size_t k = level + 1; k < levels_.size(); ++k) {
+                if (!levels_[k].brace_in_brackets) fates_[levels_[k].opener] = Level::Fate::Open;
+            }
+        }
+        return std::nullopt;
+    });
+}
+
+bool KotlinLexer::stray_brace() {
+    const std::size_t opener = _input->index();
+    if (const auto known = fates_.find(opener); known != fates_.end()) return known->second == Level::Fate::Open;
+    // A look ahead reads a brace it has not settled as written.
+    if (looking_ahead_) return false;
+    const bool stray = look_ahead([&](const antlr4::Token&) -> std::optional<bool> {
+        if (const auto found = fates_.find(opener); found != fates_.end()) return found->second == Level::Fate::Open;
+        return std::nullopt;
+    });
+    fates_[opener] = stray ? Level::Fate::Open : Level::Fate::Closed;
+    return stray;
 }
 
 bool KotlinLexer::prefixed_opener() {
@@ -341,7 +392,7 @@ void KotlinLexer::pushMode(std::size_t m) {
     const std::size_t indent = indent_line_ == tokenStartLine ? line_indent_ : tokenStartCharPositionInLine;
     const bool string_template = m == DEFAULT_MODE && mode != DEFAULT_MODE && mode != Inside;
     levels_.push_back({indent, tokenStartLine, _input->LA(-1) == '[' ? std::size_t{RSQUARE} : std::size_t{RPAREN},
-                       string_template, tokenStartCharIndex});
+                       string_template, tokenStartCharIndex, m == DEFAULT_MODE && mode == Inside});
     if (const auto known = fates_.find(tokenStartCharIndex); m == Inside && known != fates_.end()) {
         levels_.back().fate = known->second;
     }
@@ -357,6 +408,8 @@ std::size_t KotlinLexer::popMode() {
         if (looking_ahead_ && mode == Inside) {
             const std::size_t c = _input->LA(-1);
             fates_[levels_.back().opener] = c == ')' || c == ']' ? Level::Fate::Closed : Level::Fate::Open;
+        } else if (looking_ahead_ && levels_.back().brace_in_brackets) {
+            fates_.try_emplace(levels_.back().opener, Level::Fate::Closed);
         }
         levels_.pop_back();
     }

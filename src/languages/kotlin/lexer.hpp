@@ -41,7 +41,11 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 //   in `if (a {`, and a `}` closing a brace opened on its line before that
 //   brace, as in `let { f(a }`.
 //   ended_brackets() tells where. A bracket closed by its
-//   closer is never ended, so a text whose brackets pair lexes as before.
+//   closer is never ended, so a text whose brackets pair lexes as before;
+// - a `{` in parentheses or brackets that a `)` or `]` meets before its own
+//   `}`, as in `f(a{b, c)`, is stray: it opens nothing, the parser never
+//   sees it (hidden channel) and it is reported as extraneous. A valid
+//   text has no such brace.
 // It lexes with the calling thread's DFA cache.
 class KotlinLexer final : public zarnu_antlr::SourceTokenLexer<generated::kotlin_lexer::KotlinLexer> {
 public:
@@ -97,6 +101,14 @@ private:
     // Whether the parenthesis or bracket of `level` is closed by its closer,
     // lexing on from here as written; the state is as before afterwards.
     bool closed_as_written(std::size_t level);
+    // Whether the `{` at the current place, in parentheses or brackets, is
+    // stray (see the class comment), once per brace.
+    bool stray_brace();
+    // Lexes on from here as written until `done` (called after each token)
+    // tells an answer, or to the end (false); the state is as before
+    // afterwards.
+    template <class Done>
+    bool look_ahead(Done done);
 
     std::size_t plain_dollars_end_ = 0;  // where the last run without a quote ended
     // The dollar prefix of each open prefixed string, innermost last.
@@ -110,11 +122,12 @@ private:
         std::size_t closer;  // of a parenthesis or bracket
         bool string_template;  // the "${" of one
         std::size_t opener;    // where the token that pushed it starts
+        bool brace_in_brackets = false;  // a `{` in parentheses or brackets
         enum class Fate : std::uint8_t { Unknown, Closed, Open } fate = Fate::Unknown;
     };
     std::vector<Level> levels_;
     // What look aheads found of the brackets they passed, by where each
-    // opened.
+    // opened (for a brace in brackets: Closed by its `}`, Open when stray).
     std::unordered_map<std::size_t, Level::Fate> fates_;
     // The last line with a token other than blanks and line breaks, and the
     // column of its first such token.

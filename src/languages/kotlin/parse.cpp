@@ -1,6 +1,7 @@
 #include "languages/kotlin/parse.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -171,6 +172,31 @@ std::vector<zarnu_antlr::MissingBracket> in_order_if_paired(bool paired, std::ve
     return put;
 }
 
+// Whether a token of `type` after a `}` on its line goes on as code, not
+// as what may follow a block (`else`, `.`, `)`).
+bool goes_on_as_code(std::size_t type) {
+    switch (type) {
+        case KotlinParser::Identifier:
+        case KotlinParser::FUN:
+        case KotlinParser::VAL:
+        case KotlinParser::VAR:
+        case KotlinParser::CLASS:
+        case KotlinParser::INTERFACE:
+        case KotlinParser::OBJECT:
+        case KotlinParser::PUBLIC:
+        case KotlinParser::PRIVATE:
+        case KotlinParser::PROTECTED:
+        case KotlinParser::INTERNAL:
+        case KotlinParser::OVERRIDE:
+        case KotlinParser::RETURN:
+        case KotlinParser::IF:
+        case KotlinParser::FOR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
                                                                const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const std::ptrdiff_t lacking = lacking_braces(tokens);
@@ -238,10 +264,25 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
                                  type == KotlinParser::RSQUARE || type == KotlinParser::ELSE ||
                                  type == KotlinParser::CATCH || type == KotlinParser::FINALLY ||
                                  type == KotlinParser::DOT;
+            // The first line in a block standing less deep than the line
+            // with its brace, as after a class header on two lines whose
+            // second is the deeper: that line's depth tells nothing of
+            // where the block ends.
+            if (!open.empty() && open.back().block && open.back().line == lines.size() &&
+                column < open.back().indent && type != KotlinParser::RCURL && type != KotlinParser::RPAREN &&
+                type != KotlinParser::RSQUARE) {
+                open.back().block = false;
+            }
             while (lacking > 0 && !open.empty() && open.back().block &&
                    (column < open.back().indent || (column == open.back().indent && !goes_on && open.back().deeper))) {
                 missing.push_back({KotlinParser::RCURL, break_run, i});
                 open.pop_back();
+            }
+            // A `}` that code follows on its line, as in `}val x`, was
+            // typed into it (see stray_brackets): indentation tells nothing.
+            if (lacking < 0 && type == KotlinParser::RCURL && i + 1 < tokens.size() &&
+                goes_on_as_code(tokens[i + 1]->getType())) {
+                return {};
             }
             if (lacking < 0 && type == KotlinParser::RCURL &&
                 (open.empty() || (open.back().type == KotlinParser::LCURL && column > open.back().indent))) {
@@ -284,44 +325,38 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
     return in_order_if_paired(open.empty(), std::move(missing), lacking);
 }
 
-// Braces typed into a line, where indentation does not place the braces a
-// file lacks: an opening brace that neither ends its line nor is closed on
-// it, as in `fun in{terface A {`, is closed right after itself; a closing
-// brace before a name or a declaration on its line, as in
-// `exte}rnal fun f()`, is opened right before itself. Only braces whose
-// innermost open bracket is a brace (so the lexer read on in the mode it
-// would have), and only where as many such braces stand as the file lacks
-// and every bracket then pairs up (`closers`, the closing parentheses and
-// brackets put in already, included).
-std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tokens,
-                                                      const std::vector<zarnu_antlr::MissingBracket>& closers) {
+// Brackets typed into a line, where indentation does not place the braces
+// a file lacks: an opening brace that neither ends its line nor is closed
+// on it, as in `fun in{terface A {`; a closing brace before a name or a
+// declaration on its line, as in `exte}rnal fun f()`; a closing
+// parenthesis or bracket inside a word where the innermost open bracket is
+// a brace, or none, as in `inte)rface A {`: each is stray, and the parser passes over
+// it. Only braces whose innermost open bracket is a brace (so the lexer
+// read on in the mode it would have), and only where as many such braces
+// stand as the file lacks and every other bracket then pairs up
+// (`closers`, the closing parentheses and brackets put in already,
+// included). The indices of the stray tokens, ascending.
+std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
+                                        const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const std::ptrdiff_t lacking = lacking_braces(tokens);
-    if (lacking == 0) return {};
     const auto on_line_after = [&](std::size_t i) {
         return i + 1 < tokens.size() && tokens[i + 1]->getType() != KotlinParser::NL &&
                tokens[i + 1]->getType() != antlr4::Token::EOF;
     };
-    const auto goes_on_as_code = [](std::size_t type) {
-        switch (type) {
-            case KotlinParser::Identifier:
-            case KotlinParser::FUN:
-            case KotlinParser::VAL:
-            case KotlinParser::VAR:
-            case KotlinParser::CLASS:
-            case KotlinParser::INTERFACE:
-            case KotlinParser::OBJECT:
-            case KotlinParser::PUBLIC:
-            case KotlinParser::PRIVATE:
-            case KotlinParser::PROTECTED:
-            case KotlinParser::INTERNAL:
-            case KotlinParser::OVERRIDE:
-            case KotlinParser::RETURN:
-            case KotlinParser::IF:
-            case KotlinParser::FOR:
-                return true;
-            default:
-                return false;
-        }
+    // Whether the token at `i` stands between two letters or digits, with
+    // no blank on either side.
+    const auto inside_word = [&](std::size_t i) {
+        const auto word = [](const std::string& text, bool last) {
+            if (text.empty()) return false;
+            const unsigned char c = static_cast<unsigned char>(last ? text.back() : text.front());
+            return c == '_' || c >= 0x80 || std::isalnum(c) != 0;
+        };
+        if (i == 0 || i + 1 >= tokens.size()) return false;
+        const antlr4::Token* before = tokens[i - 1];
+        const antlr4::Token* after = tokens[i + 1];
+        return before->getStopIndex() + 1 == tokens[i]->getStartIndex() &&
+               tokens[i]->getStopIndex() + 1 == after->getStartIndex() && word(before->getText(), true) &&
+               word(after->getText(), false);
     };
     // Each bracket open: its type and token.
     struct Open {
@@ -329,7 +364,8 @@ std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tok
         std::size_t at;
     };
     std::vector<Open> open;
-    std::vector<zarnu_antlr::MissingBracket> put;
+    std::vector<std::size_t> stray;
+    std::size_t stray_braces = 0;
     auto closer = closers.begin();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const antlr4::Token* t = tokens[i];
@@ -347,7 +383,8 @@ std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tok
                 const bool parent_brace = k == 0 || opens_brace(open[k - 1].type);
                 if (lacking > 0 && open[k].type == KotlinParser::LCURL && parent_brace && on_line_after(open[k].at) &&
                     tokens[i - 1]->getType() != KotlinParser::ARROW) {
-                    put.push_back({KotlinParser::RCURL, open[k].at + 1, open[k].at + 1});
+                    stray.push_back(open[k].at);
+                    ++stray_braces;
                     open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
                 }
             }
@@ -357,19 +394,26 @@ std::vector<zarnu_antlr::MissingBracket> stray_braces(zarnu_antlr::TokenView tok
             open.push_back({type, i});
         } else if (type == KotlinParser::RCURL && lacking < 0 && in_braces && on_line_after(i) &&
                    goes_on_as_code(tokens[i + 1]->getType())) {
-            put.push_back({KotlinParser::LCURL, i, i});
+            stray.push_back(i);
+            ++stray_braces;
+        } else if ((type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) && in_braces && inside_word(i)) {
+            stray.push_back(i);
         } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
             if (!close_innermost(open, type)) return {};
         }
     }
-    return in_order_if_paired(open.empty(), std::move(put), lacking);
+    if (!open.empty() || stray_braces != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
+    std::sort(stray.begin(), stray.end());
+    return stray;
 }
 
 // The brackets a file lacks: a closing parenthesis or bracket before each
 // token at which the lexer ended one (KotlinLexer::ended_brackets, `ended`),
-// then the braces placed by indentation.
+// then the braces placed by indentation; where indentation places none, the
+// stray brackets (stray_brackets) go to `stray`.
 std::vector<zarnu_antlr::MissingBracket> missing_brackets(zarnu_antlr::TokenView tokens,
-                                                          const std::vector<KotlinLexer::EndedBracket>& ended) {
+                                                          const std::vector<KotlinLexer::EndedBracket>& ended,
+                                                          std::vector<std::size_t>& stray) {
     std::vector<zarnu_antlr::MissingBracket> missing;
     auto next = ended.begin();
     for (std::size_t i = 0; i < tokens.size() && next != ended.end(); ++i) {
@@ -381,7 +425,7 @@ std::vector<zarnu_antlr::MissingBracket> missing_brackets(zarnu_antlr::TokenView
         }
     }
     std::vector<zarnu_antlr::MissingBracket> braces = braces_by_indentation(tokens, missing);
-    if (braces.empty()) braces = stray_braces(tokens, missing);
+    if (braces.empty()) stray = stray_brackets(tokens, missing);
     std::vector<zarnu_antlr::MissingBracket> all(missing.size() + braces.size());
     std::merge(missing.begin(), missing.end(), braces.begin(), braces.end(), all.begin(),
                [](const zarnu_antlr::MissingBracket& a, const zarnu_antlr::MissingBracket& b) { return a.before < b.before; });
@@ -704,8 +748,19 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     if (sink != nullptr) bundle->parser.set_pass_through_rules(pass_through_rules());
     // The brackets the file lacks, from its tokens and what the lexer ended.
     zarnu_antlr::ParseLimits parse_limits = limits;
-    parse_limits.missing_brackets = [&lexer = bundle->lexer](zarnu_antlr::TokenView tokens) {
-        return missing_brackets(tokens, lexer.ended_brackets());
+    // Stray brackets go to the hidden channel, which the parser passes
+    // over, each reported as extraneous.
+    parse_limits.missing_brackets = [&bundle = *bundle](zarnu_antlr::TokenView tokens) {
+        std::vector<std::size_t> stray;
+        std::vector<zarnu_antlr::MissingBracket> missing = missing_brackets(tokens, bundle.lexer.ended_brackets(), stray);
+        for (const std::size_t i : stray) {
+            auto* token = dynamic_cast<antlr4::WritableToken*>(const_cast<antlr4::Token*>(tokens[i]));
+            if (token == nullptr) continue;
+            token->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+            bundle.lexer_errors.syntaxError(nullptr, nullptr, token->getLine(), token->getCharPositionInLine(),
+                                            "extraneous input " + zarnu_antlr::quoted_token(token), nullptr);
+        }
+        return missing;
     };
     const auto failure = zarnu_antlr::run_parse(
         bundle->lexer, bundle->tokens, bundle->parser, parse_limits,

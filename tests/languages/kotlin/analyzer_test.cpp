@@ -430,7 +430,27 @@ TEST(KotlinAnalyzer, DeclarationsBeforeAnErrorAreMeasuredOnce) {
         EXPECT_EQ(a.diagnostics.size(), c.diagnostics);
         EXPECT_EQ(a.root.span, c.root);
     }
+    // A script's statement read again after an error in its `semi` is
+    // measured once: `g` ends the script reading's last mark, and the
+    // stray `}` after it sends the parse back there.
+    const std::string text =
+        "class A {\n    fun f() {\n        r { n < 0: n }\n        return\n    }\n    fun g() = 1\n}\n";
+    for (const char* path : {"T.kt", "T.kts"}) {
+        SCOPED_TRACE(path);
+        const LanguageAnalysis a = front_end.analyze(text, path);
+        ASSERT_FALSE(a.diagnostics.empty());
+        std::size_t g = 0;
+        std::vector<const MetricSpace*> stack{&a.root};
+        while (!stack.empty()) {
+            const MetricSpace* s = stack.back();
+            stack.pop_back();
+            g += s->name == "g" ? 1 : 0;
+            for (const MetricSpace& child : s->spaces) stack.push_back(&child);
+        }
+        EXPECT_EQ(g, 1u);
+    }
 }
+
 
 }  // namespace
 
@@ -982,6 +1002,57 @@ TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
         if (s.name) members.push_back(*s.name);
     }
     EXPECT_EQ(members, (std::vector<std::string>{"f", "g"}));
+}
+
+// A bracket typed into a line that pairs with nothing there (a `{` in a
+// parameter list or a name, a `}` before a member, a `)` inside a word) is
+// passed over and reported on its line: the declarations around the edit
+// keep their values, lines and owners.
+TEST(KotlinAnalyzer, StrayBracketTypedIntoALineIsPassedOver) {
+    const std::string valid =
+        "class A(val d: Int) {\n"
+        "    fun f(name: String, size: Int): Int {\n"
+        "        return name.length + size\n"
+        "    }\n"
+        "\n"
+        "    override fun removeListener(listener: Listener) {\n"
+        "        registry.remove(listener)\n"
+        "    }\n"
+        "\n"
+        "    public fun prerender(): Int = d\n"
+        "\n"
+        "    fun g(x: Int): Int {\n"
+        "        if (x > 0) return 1\n"
+        "        return listOf(x).size\n"
+        "    }\n"
+        "}\n"
+        "\n"
+        "fun top(x: Int) = if (x > 0) 1 else 2\n";
+    const auto edit = zarnu_test::with_first_replaced;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t line;  // of the edit, and of the first report
+    };
+    const Case cases[] = {
+        {"a brace typed into a parameter's type", edit(valid, "name: String", "name: Str{ing"), 2},
+        {"a brace typed into a call's argument", edit(valid, "remove(listener)", "remove(lis{tener)"), 7},
+        {"a brace typed into a function's name", edit(valid, "fun removeListener", "fun remove{Listener"), 6},
+        {"a brace typed before a member", edit(valid, "    public fun", "    }public fun"), 10},
+        {"a parenthesis typed into a name", edit(valid, "registry.remove", "regis)try.remove"), 7},
+        {"a bracket typed into a name", edit(valid, "return listOf", "return li]stOf"), 14},
+    };
+    const LanguageAnalysis reference = front_end.analyze(valid);
+    ASSERT_TRUE(reference.diagnostics.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LanguageAnalysis a = front_end.analyze(c.text);
+        ASSERT_FALSE(a.diagnostics.empty());
+        // A token passed over is a report without an error node.
+        const std::string& first = a.diagnostics[0].message;
+        EXPECT_EQ(first.substr(first.rfind(" at line ")), " at line " + std::to_string(c.line)) << first;
+        EXPECT_EQ(zarnu_test::space_outline(a.root, c.line), zarnu_test::space_outline(reference.root, c.line));
+    }
 }
 
 // A syntax error is read again from the start of the top-level declaration
