@@ -42,8 +42,12 @@ test-release: build
 # The optimised build's flags: code the sanitizers do not check compiles
 # exactly as there, so the compiler cache compiles it once for both builds;
 # the rest is instrumented at -O1 with assertions on (see CMakeLists.txt).
-test-sanitize:
-	cmake -S . -B $(SAN_BUILD) -G Ninja $(RELEASE_FLAGS) -DZARNU_SANITIZE=ON $(LAUNCHER)
+# The prediction caches the executable embeds are data, the same whichever
+# build trains them: the optimised build's trainer makes them in seconds.
+SEEDS := $(abspath $(BUILD))/src/languages/warm_start
+test-sanitize: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zarnu_warm_start
+	cmake -S . -B $(SAN_BUILD) -G Ninja $(RELEASE_FLAGS) -DZARNU_SANITIZE=ON -DZARNU_DFA_SEEDS_FROM=$(SEEDS) $(LAUNCHER)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SAN_BUILD) -j $(JOBS) --output-on-failure

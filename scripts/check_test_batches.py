@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that a build without a compiler launcher, which compiles the test
-files in batches with a shared header read first, binds every call and
-reference of the test code to the same function as each file compiled alone,
-as written. A name that another file of the batch declares too, or that the
-shared header brings in, could otherwise pick a different overload without a
-word.
+"""Checks that a build, which compiles the test files in batches (and,
+without a compiler launcher, with a shared header read first), binds every
+call and reference of the test code to the same function as each file
+compiled alone, as written. A name that another file of the batch declares
+too, or that the shared header brings in, could otherwise pick a different
+overload without a word.
 
 Both forms are compiled to assembly at -O0 (no inlining, so every call shows),
 and for each function the file defines the symbols it refers to are compared.
 
 usage: scripts/check_test_batches.py <build dir> [jobs] [path filter]
-The build dir is one configured without a launcher (it has Unity/ sources).
+The batches are the build's batches/<suite>_<n>.cpp files, which include the
+test files by their path under tests/.
 Exit status 1 when a function of the test code refers to other symbols.
 """
 import collections
@@ -31,6 +32,18 @@ LIBRARY = ('_ZNSt', '_ZNKSt', '_ZSt', '_ZN9__gnu_cxx', '_ZNK9__gnu_cxx', '_ZNSa'
 STARTUP = ('_GLOBAL__sub_I', '_Z41__static_initialization_and_destruction', '__tcf_')
 
 
+# A batch file zarnu_add_test_suite writes.
+BATCH = re.compile(r'/batches/[^/]+_\d+\.cpp$')
+
+
+def source_dir(build):
+    """The source tree the build was configured from."""
+    for line in open(os.path.join(build, 'CMakeCache.txt')):
+        if line.startswith('CMAKE_HOME_DIRECTORY:'):
+            return line.split('=', 1)[1].strip()
+    sys.exit('%s has no CMakeCache.txt naming its sources' % build)
+
+
 def command_words(words, keep_header):
     """The compile command without output, dependency and source arguments."""
     kept, skip = [], False
@@ -41,6 +54,8 @@ def command_words(words, keep_header):
             skip = True
         elif w not in ('-MD', '-Winvalid-pch'):
             kept.append(w)
+    if os.path.basename(kept[0]) == 'ccache':
+        kept = kept[1:]  # the launcher: compile directly
     if kept[0].endswith('ccache/c++'):
         kept[0] = '/usr/bin/c++'
     return kept
@@ -111,21 +126,22 @@ def main():
     build = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     only = sys.argv[3] if len(sys.argv) > 3 else ''
+    tests = os.path.join(source_dir(build), 'tests')
     units = []
     for entry in json.load(open(os.path.join(build, 'compile_commands.json'))):
         source = entry['file']
         if only not in source:
             continue
         words = shlex.split(entry['command'])
-        if '/Unity/unity_' in source:
-            members = re.findall(r'#include "([^"]+)"', open(source).read())
+        if BATCH.search(source) and source.startswith(build + os.sep):
+            members = [os.path.join(tests, m) for m in re.findall(r'#include "([^"]+)"', open(source).read())]
         elif '-include' in words and '/tests/' in source and source.endswith('_test.cpp'):
             members = [source]  # a file outside the batches still reads the shared header
         else:
             continue
         units.append((source, command_words(words, True), [(m, command_words(words, False)) for m in members]))
     if not units:
-        sys.exit('no batched test code in %s (configured with a launcher?)' % build)
+        sys.exit('no batched test code in %s' % build)
     total, failed = 0, 0
     with tempfile.TemporaryDirectory(prefix='test-batches-') as scratch:
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
