@@ -70,6 +70,14 @@ bool c_word(std::string_view w) {
            mi::one_of(w, {"return", "case", "sizeof", "extern", "asm", "__asm__", "__asm"});
 }
 
+// The keywords that begin a statement: never a name, though the grammar
+// reads one as a declarator after a call it takes for a macro's type
+// (`f(a)⏎break;`).
+bool statement_opener(std::string_view w) {
+    return mi::one_of(w, {"break", "continue", "return", "goto", "case", "default", "do", "else", "for", "if",
+                          "switch", "while"});
+}
+
 // The end of the directive line whose '#' is at `hash` (the line feed
 // that ends it, its spliced lines passed over), or 0 for a '#' with no
 // directive name after it.
@@ -130,6 +138,10 @@ bool may_hold_typos(std::string_view t) {
     // Parentheses open at i (those of directive lines passed over): a
     // parameter stands within some.
     std::size_t depth = 0;
+    // For each open '(', whether a name other than a keyword stands before
+    // it (a call's, or a macro's); and whether the last ')' closed such a one.
+    std::vector<bool> call_parens;
+    bool after_call = false;
     // Spaces, tabs and carriage returns change nothing below: passed over in
     // a run.
     static constexpr std::array<bool, 256> kPassedOver = [] {
@@ -189,6 +201,8 @@ bool may_hold_typos(std::string_view t) {
             const std::string_view word = t.substr(i, e - i);
             const std::uint8_t word_class = mi::word_class(word);
             if (misspelt_type_word(word, word_class)) return true;
+            // A statement keyword right after a call (`f(a)⏎break;`).
+            if (after_call && last == ")" && statement_opener(word)) return true;
             // `T T`, but for a tag and its typedef name (`typedef struct T T;`),
             // whose type the tree reads as no type name.
             if (last_word && word == last && !c_word(word) && !mi::one_of(before_last, {"struct", "union", "enum"})) {
@@ -202,7 +216,7 @@ bool may_hold_typos(std::string_view t) {
             // end of a declarator (a qualifier may stand before the keyword),
             // but for a function's name outside parentheses (`unsigned long
             // f(void)`), which is no parameter's.
-            if (last_word && sign_or_size(last, last_class) && mi::plain_lower_case(word) && !c_word(word)) {
+            if (last_word && sign_or_size(last, last_class) && !mi::macro_like(word) && !c_word(word)) {
                 const std::size_t after = next_code(t, e);
                 if (after >= n || (std::string_view(",);=[").find(t[after]) == std::string_view::npos &&
                                    !(t[after] == '(' && depth == 0))) {
@@ -215,20 +229,34 @@ bool may_hold_typos(std::string_view t) {
             while (i < n && mi::ident_char(static_cast<unsigned char>(t[i]))) ++i;
             push(t.substr(i - 1, 1), false);
         } else {
+            const bool after_name = last_word && !c_word(last);
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') push(t.substr(i, 1), false);
-            if (c == '(') ++depth;
-            if (c == ')' && depth > 0) --depth;
+            if (c == '(') {
+                ++depth;
+                call_parens.push_back(after_name);
+            }
+            if (c == ')' && depth > 0) {
+                --depth;
+                after_call = !call_parens.empty() && call_parens.back();
+                if (!call_parens.empty()) call_parens.pop_back();
+            }
             ++i;
         }
     }
     return false;
 }
 
+// Lower-case letters, digits and underscores, not reserved (`progname`,
+// `required_argument`): no string macro's spelling.
+bool without_capitals(std::string_view n) {
+    return !n.empty() && n[0] != '_' && std::none_of(n.begin(), n.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
         assignment, with_declarator;
     // Declarations, looked at where they stand at file scope.
-    zarnu_tree_sitter::SymbolSet declaration;
+    zarnu_tree_sitter::SymbolSet declaration, member;
     TSFieldId declarator, type;
 };
 
@@ -253,6 +281,7 @@ const Symbols& symbols() {
                          "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
                          "type_definition", "type_descriptor"}},
                        {c, {"declaration", "function_definition"}},
+                       {c, {"field_identifier"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
                        ts_language_field_id_for_name(c, "type", 4)};
     }();
@@ -287,7 +316,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::string_view name;
         std::uint32_t line;
     };
-    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords;
+    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords, uncapitalised;
+    // Names of struct and union members, read or declared.
+    std::unordered_set<std::string_view> members;
     // The standard streams and errno: variables whatever their macros; NULL:
     // a null pointer constant, never a string.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
@@ -328,10 +359,21 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
                     beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
+                    // (Unless it is called, `"SIG" ngx_value(S)`: see below.)
+                    const bool called = frames.size() >= 2 && s.call.contains(frames[frames.size() - 2].symbol) &&
+                                        ts_node_is_null(ts_node_next_sibling(node));
+                    if (!called && without_capitals(node_text(node))) uncapitalised.push_back(beside_literals.back());
                 }
                 if (mi::word_class(node_text(node)) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
                 }
+                // Reported where the declaration it ends starts: the line
+                // missing its ';'.
+                if (statement_opener(node_text(node))) {
+                    lines.push_back(ts_node_start_point(ts_node_parent(node)).row + 1);
+                }
+            } else if (s.member.contains(symbol)) {
+                members.insert(node_text(node));
             } else if (s.type_identifier.contains(symbol) && parent != nullptr) {
                 // A parameter's type: a keyword misspelt, or a plain name
                 // beside a sign or size keyword.
@@ -344,7 +386,10 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (mi::word_class(name) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({name, ts_node_start_point(node).row + 1});
                 }
-                if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
+                // Beside a sign or size keyword anywhere, a misspelt type
+                // keyword (`unsigned itn f(`): no type name stands there.
+                if ((in_parameter && (misspelt_type_word(name) || (sized && !mi::macro_like(name)))) ||
+                    (sized && misspelt_type_word(name))) {
                     misspelt.push_back({name, ts_node_start_point(node).row + 1});
                 }
             } else if (s.concatenated.contains(symbol) && first_child &&
@@ -413,6 +458,13 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     }
     for (const Found& f : beside_literals) {
         if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
+    }
+    // A string macro is spelt with a capital (`PRIu64`, `VERSION`): a name
+    // without one is a variable's or a constant's (`"x" progname`,
+    // `{"file" required_argument, …}`), unless the file #defines it or
+    // names a member so (which the headers may #define).
+    for (const Found& f : uncapitalised) {
+        if (!defined.contains(f.name) && !members.contains(f.name)) lines.push_back(f.line);
     }
     for (const Found& f : misspelt) {
         if (!defined.contains(f.name) && !typedefs.contains(f.name)) lines.push_back(f.line);

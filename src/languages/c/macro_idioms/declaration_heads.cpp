@@ -96,6 +96,13 @@ void Blanker::declaration_heads() {
         const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
         const bool body = stop == '{' && has_tag;
+        // After a tag's body, a function's head and body: no definition
+        // returns a type it defines, the body's ';' is missing
+        // (`struct s {…}⏎T *f(void) {…}`).
+        if (before == '}' && stop == '(' && partner_[p] != kNone && punct(partner_[p] + 1, "{") &&
+            context_[head_start - 1] == Context::Other) {
+            continue;
+        }
         if (!(body || stop == '(' || stop == '[' || stop == ';' || stop == '=' || stop == ',' || stop == ')' ||
               stop == ':')) {
             continue;
