@@ -86,7 +86,7 @@ TEST(CRetryTypos, TyposStayErrorsWhereTheIdiomReadsClean) {
          "void f(int n)\n{\n    fprintf(stderr, \"%s: %\" PRIu64 \"\\n\", progname, n);\n}\n",
          "void f(int n)\n{\n    fprintf(stderr, \"%s: %\" PRIu64 \"\\n\", progname, n);\n}\n"},
         {"a function's call beside a string literal",
-         "void f(int a)\n{\n    CHECK(Lib_run(a, 1) \"\");\n}\n", 3,
+         "void f(int a)\n{\n    CHECK(Lib_runStream(a, 1) \"\");\n}\n", 3,
          "void f(int a)\n{\n    CHECK(STR(a) \"\");\n}\n",
          "void f(int a)\n{\n    CHECK(       \"\");\n}\n"},
     };
