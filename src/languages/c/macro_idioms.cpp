@@ -13,7 +13,7 @@ std::optional<MendedCopy> Blanker::run() {
     // f(`), where no name stands; a rule would take it for the declarator.
     for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
         if (lexed_.tokens[i].word & kMisspeltWord) return std::nullopt;
-        if (i > 0 && one_of(str(i), {"itn", "nit"}) &&
+        if (i > 0 && lexed_.tokens[i].end - lexed_.tokens[i].begin == 3 && one_of(str(i), {"itn", "nit"}) &&
             one_of(str(i - 1), {"unsigned", "signed", "long", "short"})) {
             return std::nullopt;
         }
