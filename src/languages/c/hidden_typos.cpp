@@ -368,9 +368,14 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
                 }
                 // Reported where the declaration it ends starts: the line
-                // missing its ';'.
+                // missing its ';'. A statement macro spelt as one may stand
+                // without its ';' (`UNUSED(x)⏎return;`).
                 if (statement_opener(node_text(node))) {
-                    lines.push_back(ts_node_start_point(ts_node_parent(node)).row + 1);
+                    const TSNode type = ts_node_child_by_field_id(ts_node_parent(node), s.type);
+                    const TSNode macro = ts_node_is_null(type) ? type : ts_node_named_child(type, 0);
+                    if (ts_node_is_null(macro) || !mi::macro_like(node_text(macro))) {
+                        lines.push_back(ts_node_start_point(ts_node_parent(node)).row + 1);
+                    }
                 }
             } else if (s.member.contains(symbol)) {
                 members.insert(node_text(node));
