@@ -246,17 +246,11 @@ bool may_hold_typos(std::string_view t) {
     return false;
 }
 
-// Lower-case letters, digits and underscores, not reserved (`progname`,
-// `required_argument`): no string macro's spelling.
-bool without_capitals(std::string_view n) {
-    return !n.empty() && n[0] != '_' && std::none_of(n.begin(), n.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
 struct Symbols {
     zarnu_tree_sitter::SymbolSet concatenated, identifier, type_identifier, sized, parameter, defines, call, field,
         assignment, with_declarator;
     // Declarations, looked at where they stand at file scope.
-    zarnu_tree_sitter::SymbolSet declaration, member;
+    zarnu_tree_sitter::SymbolSet declaration;
     TSFieldId declarator, type;
 };
 
@@ -281,7 +275,6 @@ const Symbols& symbols() {
                          "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
                          "type_definition", "type_descriptor"}},
                        {c, {"declaration", "function_definition"}},
-                       {c, {"field_identifier"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
                        ts_language_field_id_for_name(c, "type", 4)};
     }();
@@ -316,9 +309,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         std::string_view name;
         std::uint32_t line;
     };
-    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords, uncapitalised;
-    // Names of struct and union members, read or declared.
-    std::unordered_set<std::string_view> members;
+    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords;
     // The standard streams and errno: variables whatever their macros; NULL:
     // a null pointer constant, never a string.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
@@ -359,10 +350,6 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
                     beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
-                    // (Unless it is called, `"SIG" ngx_value(S)`: see below.)
-                    const bool called = frames.size() >= 2 && s.call.contains(frames[frames.size() - 2].symbol) &&
-                                        ts_node_is_null(ts_node_next_sibling(node));
-                    if (!called && without_capitals(node_text(node))) uncapitalised.push_back(beside_literals.back());
                 }
                 if (mi::word_class(node_text(node)) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
@@ -377,8 +364,6 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                         lines.push_back(ts_node_start_point(ts_node_parent(node)).row + 1);
                     }
                 }
-            } else if (s.member.contains(symbol)) {
-                members.insert(node_text(node));
             } else if (s.type_identifier.contains(symbol) && parent != nullptr) {
                 // A parameter's type: a keyword misspelt, or a plain name
                 // beside a sign or size keyword.
@@ -463,13 +448,6 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     }
     for (const Found& f : beside_literals) {
         if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
-    }
-    // A string macro is spelt with a capital (`PRIu64`, `VERSION`): a name
-    // without one is a variable's or a constant's (`"x" progname`,
-    // `{"file" required_argument, …}`), unless the file #defines it or
-    // names a member so (which the headers may #define).
-    for (const Found& f : uncapitalised) {
-        if (!defined.contains(f.name) && !members.contains(f.name)) lines.push_back(f.line);
     }
     for (const Found& f : misspelt) {
         if (!defined.contains(f.name) && !typedefs.contains(f.name)) lines.push_back(f.line);

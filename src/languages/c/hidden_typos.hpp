@@ -16,10 +16,9 @@ namespace zarnu_c {
 // errors parsed from `text` (or from a copy of it with the same bytes in
 // every token):
 // - a name beside a string literal in a concatenation that the file
-//   declares as a variable, a parameter or a function, or assigns to, or
-//   that has no capital, and does not #define (the standard streams,
-//   `errno` and `NULL` count as declared): such a name is never a string
-//   macro;
+//   declares as a variable, a parameter or a function, or assigns to, and
+//   does not #define (the standard streams, `errno` and `NULL` count as
+//   declared): such a name is never a string macro;
 // - a statement keyword read as a declarator, after a call taken for a
 //   macro's type (`f(a)⏎break;`);
 // - a concatenation whose member is read (`"x" server.host`), or called
