@@ -70,6 +70,14 @@ bool c_word(std::string_view w) {
            mi::one_of(w, {"return", "case", "sizeof", "extern", "asm", "__asm__", "__asm"});
 }
 
+// The keywords that begin a statement: never a name, though the grammar
+// reads one as a declarator after a call it takes for a macro's type
+// (`f(a)⏎break;`).
+bool statement_opener(std::string_view w) {
+    return mi::one_of(w, {"break", "continue", "return", "goto", "case", "default", "do", "else", "for", "if",
+                          "switch", "while"});
+}
+
 // The end of the directive line whose '#' is at `hash` (the line feed
 // that ends it, its spliced lines passed over), or 0 for a '#' with no
 // directive name after it.
@@ -130,6 +138,10 @@ bool may_hold_typos(std::string_view t) {
     // Parentheses open at i (those of directive lines passed over): a
     // parameter stands within some.
     std::size_t depth = 0;
+    // For each open '(', whether a name other than a keyword stands before
+    // it (a call's, or a macro's); and whether the last ')' closed such a one.
+    std::vector<bool> call_parens;
+    bool after_call = false;
     // Spaces, tabs and carriage returns change nothing below: passed over in
     // a run.
     static constexpr std::array<bool, 256> kPassedOver = [] {
@@ -189,6 +201,8 @@ bool may_hold_typos(std::string_view t) {
             const std::string_view word = t.substr(i, e - i);
             const std::uint8_t word_class = mi::word_class(word);
             if (misspelt_type_word(word, word_class)) return true;
+            // A statement keyword right after a call (`f(a)⏎break;`).
+            if (after_call && last == ")" && statement_opener(word)) return true;
             // `T T`, but for a tag and its typedef name (`typedef struct T T;`),
             // whose type the tree reads as no type name.
             if (last_word && word == last && !c_word(word) && !mi::one_of(before_last, {"struct", "union", "enum"})) {
@@ -202,7 +216,7 @@ bool may_hold_typos(std::string_view t) {
             // end of a declarator (a qualifier may stand before the keyword),
             // but for a function's name outside parentheses (`unsigned long
             // f(void)`), which is no parameter's.
-            if (last_word && sign_or_size(last, last_class) && mi::plain_lower_case(word) && !c_word(word)) {
+            if (last_word && sign_or_size(last, last_class) && !mi::macro_like(word) && !c_word(word)) {
                 const std::size_t after = next_code(t, e);
                 if (after >= n || (std::string_view(",);=[").find(t[after]) == std::string_view::npos &&
                                    !(t[after] == '(' && depth == 0))) {
@@ -215,9 +229,17 @@ bool may_hold_typos(std::string_view t) {
             while (i < n && mi::ident_char(static_cast<unsigned char>(t[i]))) ++i;
             push(t.substr(i - 1, 1), false);
         } else {
+            const bool after_name = last_word && !c_word(last);
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') push(t.substr(i, 1), false);
-            if (c == '(') ++depth;
-            if (c == ')' && depth > 0) --depth;
+            if (c == '(') {
+                ++depth;
+                call_parens.push_back(after_name);
+            }
+            if (c == ')' && depth > 0) {
+                --depth;
+                after_call = !call_parens.empty() && call_parens.back();
+                if (!call_parens.empty()) call_parens.pop_back();
+            }
             ++i;
         }
     }
@@ -332,6 +354,16 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (mi::word_class(node_text(node)) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
                 }
+                // Reported where the declaration it ends starts: the line
+                // missing its ';'. A statement macro spelt as one may stand
+                // without its ';' (`UNUSED(x)⏎return;`).
+                if (statement_opener(node_text(node))) {
+                    const TSNode type = ts_node_child_by_field_id(ts_node_parent(node), s.type);
+                    const TSNode macro = ts_node_is_null(type) ? type : ts_node_named_child(type, 0);
+                    if (ts_node_is_null(macro) || !mi::macro_like(node_text(macro))) {
+                        lines.push_back(ts_node_start_point(ts_node_parent(node)).row + 1);
+                    }
+                }
             } else if (s.type_identifier.contains(symbol) && parent != nullptr) {
                 // A parameter's type: a keyword misspelt, or a plain name
                 // beside a sign or size keyword.
@@ -344,7 +376,10 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 if (mi::word_class(name) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({name, ts_node_start_point(node).row + 1});
                 }
-                if (in_parameter && (misspelt_type_word(name) || (sized && mi::plain_lower_case(name)))) {
+                // Beside a sign or size keyword anywhere, a misspelt type
+                // keyword (`unsigned itn f(`): no type name stands there.
+                if ((in_parameter && (misspelt_type_word(name) || (sized && !mi::macro_like(name)))) ||
+                    (sized && misspelt_type_word(name))) {
                     misspelt.push_back({name, ts_node_start_point(node).row + 1});
                 }
             } else if (s.concatenated.contains(symbol) && first_child &&

@@ -19,14 +19,17 @@ namespace zarnu_c {
 //   declares as a variable, a parameter or a function, or assigns to, and
 //   does not #define (the standard streams, `errno` and `NULL` count as
 //   declared): such a name is never a string macro;
+// - a statement keyword read as a declarator, after a call taken for a
+//   macro's type (`f(a)⏎break;`);
 // - a concatenation whose member is read (`"x" server.host`), or called
 //   by a name the file declares so (`"x" describe(e)`);
 // - in a parameter's type, a keyword with two neighbouring letters swapped
-//   (`itn argc`, `const hcar *s`), or a name of lower-case letters and
-//   digits beside `long`, `short`, `signed` or `unsigned` (`ocnst long p`,
-//   `long ms ms`), unless the file #defines it or declares it with
-//   typedef: no type name can stand beside those keywords, and a
-//   qualifier macro has a capital or an underscore;
+//   (`itn argc`, `const hcar *s`; beside a sign or size keyword anywhere:
+//   `unsigned itn f(`), or a name not spelt as a macro beside `long`,
+//   `short`, `signed` or `unsigned` (`ocnst long p`, `long ms ms`,
+//   `unsigned maxValue unsigned log`), unless the file #defines it or
+//   declares it with typedef: no type name can stand beside those
+//   keywords, and a qualifier macro is spelt as one (`FAR`, `__far`);
 // - a declaration at file level whose type is the name it declares
 //   (`T T;`, `T T(void)`): no scope holds a type and another thing of one
 //   name.

@@ -9,8 +9,14 @@ namespace zarnu_c::macro_idioms {
 std::optional<MendedCopy> Blanker::run() {
     // A keyword with two letters swapped is a typo wherever it stands, in a
     // branch the copy would drop too: the first parse's errors stay.
-    for (const Token& t : lexed_.tokens) {
-        if (t.word & kMisspeltWord) return std::nullopt;
+    // So is `int` so misspelt after a sign or size keyword (`unsigned itn
+    // f(`), where no name stands; a rule would take it for the declarator.
+    for (std::uint32_t i = 0; i < lexed_.tokens.size(); ++i) {
+        if (lexed_.tokens[i].word & kMisspeltWord) return std::nullopt;
+        if (i > 0 && lexed_.tokens[i].end - lexed_.tokens[i].begin == 3 && one_of(str(i), {"itn", "nit"}) &&
+            one_of(str(i - 1), {"unsigned", "signed", "long", "short"})) {
+            return std::nullopt;
+        }
     }
     ranges_ = lexed_.inner_comments;
     typedef_names();

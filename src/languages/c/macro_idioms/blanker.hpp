@@ -103,6 +103,12 @@ private:
     // A plain identifier: not a keyword.
     bool name(std::size_t p) const { return ident(p) && attrs_[p].word == 0; }
 
+    // How often the file's code (directive lines left out) writes the
+    // name; counted on first use.
+    int code_uses(std::string_view n);
+    std::unordered_map<std::string_view, int> code_uses_;
+    // The spaces and tabs that begin the line of the token.
+    std::uint32_t line_indent(std::uint32_t token) const;
     // The line feeds between the tokens `a` and `b`.
     std::uint32_t line_feeds_between(std::uint32_t a, std::uint32_t b) const {
         const std::string_view between = text_.substr(lexed_.tokens[a].end, lexed_.tokens[b].begin - lexed_.tokens[a].end);

@@ -122,6 +122,10 @@ void Blanker::conditional_groups() {
         // before a ',' or the list's end.
         bool led_items = g.before >= 0 && after >= 0 && (str(after) == "," || str(after) == "}");
         bool any_led = false;
+        // Whether some branch ends its last statement with a ';' or '}', and
+        // whether another ends one that returns or assigns a value without
+        // its ';' (`return 1;⏎#else⏎return E⏎#endif`).
+        bool any_ended = false, any_unended = false;
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
@@ -131,6 +135,10 @@ void Blanker::conditional_groups() {
             // The '(' that the last ')' closes.
             opens.clear();
             std::int32_t last_open = -1;
+            // The first token of the branch's last statement, and whether
+            // that statement assigns.
+            std::int32_t statement_start = -1;
+            bool assigns = false;
             for (std::uint32_t t = from; t < to; ++t) {
                 if (lexed_.tokens[t].directive != kCode || gone_[t]) continue;
                 const std::int32_t owner = later_branch_of[t];
@@ -152,6 +160,23 @@ void Blanker::conditional_groups() {
                 }
                 braces += c == '{' ? 1 : c == '}' ? -1 : 0;
                 negative = negative || parens < 0 || braces < 0;
+                if (c == ';' || c == '{' || c == '}') {
+                    statement_start = -1;
+                    assigns = false;
+                    continue;
+                }
+                if (statement_start < 0) statement_start = static_cast<std::int32_t>(t);
+                const std::string_view s = str(t);
+                assigns = assigns || (lexed_.tokens[t].kind == Kind::Punct && s.back() == '=' &&
+                                      !one_of(s, {"==", "!=", "<=", ">="}));
+            }
+            if (last_token >= 0) {
+                const Token& last = lexed_.tokens[last_token];
+                const bool value_end = (last.kind == Kind::Ident && last.word == 0) || last.kind == Kind::Number ||
+                                       last.kind == Kind::Literal || last.byte == ')' || last.byte == ']';
+                any_ended = any_ended || last.byte == ';' || last.byte == '}';
+                any_unended = any_unended || (value_end && statement_start >= 0 &&
+                                              (assigns || str(statement_start) == "return"));
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
             items = items && balanced && (last_token < 0 || str(last_token) == ",");
@@ -193,6 +218,12 @@ void Blanker::conditional_groups() {
         // Branches that leave different brackets open do not stand for one
         // another, inside a construct too: dropping one would hide its error.
         led_items = led_items && any_led;
+        // One branch ends its statement and another leaves a value without
+        // the ';', before a new statement: that ';' is the other's typo,
+        // which dropping a branch would hide.
+        const bool new_statement = after < 0 || lexed_.tokens[after].kind == Kind::Ident ||
+                                   lexed_.tokens[after].byte == '{' || lexed_.tokens[after].byte == '}';
+        if (any_ended && any_unended && new_statement) continue;
         if ((!splits && !led_items) || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`): the one after it stands instead, if any.

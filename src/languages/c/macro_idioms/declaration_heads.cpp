@@ -96,6 +96,13 @@ void Blanker::declaration_heads() {
         const char stop = byte_at(p);
         // A struct, union or enum body ends a head that names no declarator.
         const bool body = stop == '{' && has_tag;
+        // After a tag's body, a function's head and body: no definition
+        // returns a type it defines, the body's ';' is missing
+        // (`struct s {…}⏎T *f(void) {…}`).
+        if (before == '}' && stop == '(' && partner_[p] != kNone && punct(partner_[p] + 1, "{") &&
+            context_[head_start - 1] == Context::Other) {
+            continue;
+        }
         if (!(body || stop == '(' || stop == '[' || stop == ';' || stop == '=' || stop == ',' || stop == ')' ||
               stop == ':')) {
             continue;
@@ -136,6 +143,18 @@ void Blanker::declaration_heads() {
             for (const Item& item : items) types += !item.star && parameter_types_.contains(at(item.pos));
         }
         auto blankable = [&](std::size_t s) { return types < 2 || !parameter_types_.contains(at(s)); };
+        // A parameter whose line ends in a plain name after a type, with a
+        // type and a name on the next line (`T type⏎ unsigned *count,`):
+        // two parameters, the comma between them missing.
+        if (parameter && !collecting_) {
+            bool split = false;
+            for (std::size_t q = head_start + 1; q + 2 < p && !split; ++q) {
+                split = name(q) && !macro_like_at(q) && !defined_names_.contains(at(q)) &&
+                        (name(q - 1) || is(q - 1, kTypeWord) || punct(q - 1, "*")) &&
+                        !same_line(live_[q], live_[q + 1]) && ident(q + 1) && !is(q + 1, kAttributeWord);
+            }
+            if (split) continue;
+        }
         // Identifiers before the first star (specifiers) and after it.
         specifiers.clear();
         std::size_t first_star = items.size();

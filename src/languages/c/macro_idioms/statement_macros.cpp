@@ -22,6 +22,26 @@ bool Blanker::names_call_alone(std::size_t p) const {
     return close + 1 >= live_.size() || !same_line(live_[close], live_[close + 1]);
 }
 
+int Blanker::code_uses(std::string_view n) {
+    if (code_uses_.empty()) {
+        for (const Token& t : lexed_.tokens) {
+            if (t.kind == Kind::Ident && t.word == 0 && t.directive == kCode) {
+                ++code_uses_[text_.substr(t.begin, t.end - t.begin)];
+            }
+        }
+    }
+    const auto it = code_uses_.find(n);
+    return it == code_uses_.end() ? 0 : it->second;
+}
+
+std::uint32_t Blanker::line_indent(std::uint32_t token) const {
+    std::uint32_t start = lexed_.tokens[token].begin;
+    while (start > 0 && text_[start - 1] != '\n') --start;
+    std::uint32_t i = start;
+    while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+    return i - start;
+}
+
 bool Blanker::loop_macro(std::size_t p) const {
     if (iteration_name(at(p))) return true;
     const auto d = defined_names_.find(at(p));
@@ -121,9 +141,11 @@ void Blanker::statement_macros() {
         }
         const bool by_literal = p > 0 && kind_at(p - 1) == Kind::Literal;
         if (!blank && call && (by_literal || (!at_end && kind_at(next) == Kind::Literal)) &&
-            (macro_like_at(p) || defined_names_.contains(at(p)))) {
+            (macro_looking_at(p) || defined_names_.contains(at(p)) || (macro_like_at(p) && holds_literal(p + 1, false)))) {
             // A macro call in a concatenation of string literals: spelt as
-            // a macro or #defined here (`"a" f(x)` misses a comma).
+            // a macro or #defined here (`"a" f(x)` misses a comma), or
+            // with a macro's capitals and given a literal (`Doc_STR("x")`);
+            // `Lib_run(a, b) ""` is a function's call missing its comma.
             blank = true;
         }
         if (!blank && call && macro_looking_at(p) && name(next) && punct(next + 1, "(") &&
@@ -146,8 +168,15 @@ void Blanker::statement_macros() {
             // A call whose arguments declare parameters is the function's
             // own declarator (`__ssize_t __getdelim (char **p);`), and one
             // before a body heads a function (`TEST_BEGIN(name) {`).
+            // A call that starts a later line no further in than the
+            // declaration's, or after a blank line, is a statement of its
+            // own (`U32 h⏎⏎LOG(5, "x");` misses a ';'); an attribute on a
+            // line of its own is indented under its declaration.
+            const bool own_statement =
+                after_name && first_on_line(live_[p]) &&
+                (line_feeds_between(live_[p - 1], live_[p]) >= 2 || line_indent(live_[p]) <= line_indent(live_[p - 1]));
             blank = (after_list && (call || punct(next, ";") || punct(next, "{"))) ||
-                    (after_name && call && !punct(next, "{") && !declares_parameters(p + 1));
+                    (after_name && call && !punct(next, "{") && !declares_parameters(p + 1) && !own_statement);
         }
         if (!blank && macro_looking_at(p) && !call && before == "]" && (punct(next, ")") || punct(next, ",")) &&
             (context_[p] == Context::File || context_[p] == Context::Other)) {
@@ -179,9 +208,11 @@ void Blanker::statement_macros() {
         // on one line miss a comma.
         const bool own_line = !at_end && !same_line(live_[last], live_[next]);
         if (!blank && !call && context_[p] == Context::Data && name(next) &&
-            (!punct(next + 1, "(") || macro_like_at(next)) && (before == "{" || before == ",") && own_line) {
+            (!punct(next + 1, "(") || macro_like_at(next)) && (before == "{" || before == ",") && own_line &&
+            (defined_names_.contains(at(p)) || code_uses(at(p)) == 1)) {
             // A list macro before the next item, no comma between; the item
-            // may be another list macro's call.
+            // may be another list macro's call. A name the file's code uses
+            // elsewhere (`case st_two:`) is a value, missing its comma.
             blank = true;
         }
         // A list item that is a macro call takes its comma along.
