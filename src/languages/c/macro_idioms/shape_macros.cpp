@@ -114,8 +114,10 @@ void Blanker::shape_macros() {
             // its macros may stand in parentheses (`F(int, (API f), (int a),
             // ATTR)`), which go too, so that the function keeps its name.
             const bool parenthesised = typed && punct(commas[0] + 1, "(") && partner_[commas[0] + 1] + 1 == commas[1];
-            const std::size_t name_from = parenthesised ? commas[0] + 2 : commas[0] + 1;
-            const std::size_t name_end = parenthesised ? commas[1] - 1 : commas[1];
+            // (Read only when typed: with fewer than two commas there is
+            // no name to find.)
+            const std::size_t name_from = !typed ? 0 : parenthesised ? commas[0] + 2 : commas[0] + 1;
+            const std::size_t name_end = !typed ? 0 : parenthesised ? commas[1] - 1 : commas[1];
             const bool named = typed && name_end >= name_from + 1 && name(name_end - 1) && [&] {
                 for (std::size_t q = name_from; q + 1 < name_end; ++q) {
                     if (!macro_looking_at(q) || !name(q)) return false;
