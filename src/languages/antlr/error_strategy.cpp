@@ -384,7 +384,8 @@ void ErrorStrategy::sync(antlr4::Parser* parser) {
     // that token, which conjures it.
     if (la == Token::EOF && one_token_before_end(parser, state)) return;
     if (outermost(parser) && is_entry_rule(parser->getContext()->getRuleIndex())) {
-        const std::size_t line = entry_line_length(tokens, expected, next.contains(Token::EOF));
+        std::size_t line = entry_line_length(tokens, expected, next.contains(Token::EOF));
+        if (line == 0) line = entry_words_length(tokens, expected);
         if (line == 0) throw EntryRuleFailure();
         delete_tokens(parser, line, expected);
         return;
@@ -512,6 +513,17 @@ std::size_t ErrorStrategy::entry_line_length(antlr4::TokenStream* tokens, const 
     }
     const std::size_t after = tokens->LA(static_cast<ssize_t>(length) + 1);
     return expected.contains(after) || (after == Token::EOF && end_ok) ? length : 0;
+}
+
+std::size_t ErrorStrategy::entry_words_length(antlr4::TokenStream* tokens, const IntervalSet& expected) const {
+    if (line_end_ == 0) return 0;
+    const std::size_t line = tokens->LT(1)->getLine();
+    for (std::size_t length = 0;; ++length) {
+        const Token* t = tokens->LT(static_cast<ssize_t>(length) + 1);
+        if (t->getType() == Token::EOF || t->getLine() != line) return 0;
+        if (expected.contains(t->getType())) return length;
+        if (!line_words_.contains(t->getType())) return 0;
+    }
 }
 
 Token* ErrorStrategy::recoverInline(antlr4::Parser* parser) {

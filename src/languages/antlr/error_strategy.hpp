@@ -70,7 +70,9 @@ private:
 //   extraneous, missing and mismatched reports;
 // - a failed sync at a decision of one of `entry_rules`, in the outermost
 //   rule, throws EntryRuleFailure, unless an entry line (see
-//   set_entry_line) stands there;
+//   set_entry_line) stands there, or that line's words and brackets
+//   stand before a token the rule expects on the same line (which are
+//   then deleted as extraneous);
 // - a word where a keyword was expected, followed by a name, that is the
 //   one expected keyword it misspells (two letters swapped; in longer
 //   keywords one letter missing, extra or, longer still, wrong) is read as
@@ -160,6 +162,11 @@ private:
     // end of input; else 0.
     std::size_t entry_line_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected,
                                   bool end_ok) const;
+    // How many words and brackets of an entry line (see set_entry_line)
+    // come before a token of `expected` on the next token's line, when
+    // there are any (a bracket typed into a declaration's first word:
+    // `pub]lic class A`); else 0.
+    std::size_t entry_words_length(antlr4::TokenStream* tokens, const antlr4::misc::IntervalSet& expected) const;
     // A token of `type` for one the input lacks before `current`.
     antlr4::Token* conjure(antlr4::Parser* parser, std::size_t type, antlr4::Token* current);
     // See set_list_end.

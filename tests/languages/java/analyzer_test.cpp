@@ -743,6 +743,37 @@ TEST(JavaAnalyzer, MisspeltDeclarationKeywordKeepsItsBody) {
     EXPECT_NE(find_space(short_word.root, "g"), nullptr);
 }
 
+// A bracket typed into the first word of a top-level declaration costs the
+// words before the declaration's next keyword, with a report; the file was
+// a fatal failure before. The class keeps its members.
+TEST(JavaAnalyzer, BracketInATypesFirstWordCostsThoseWords) {
+    const std::string members = " {\n    int f(int x) { return x > 0 ? 1 : 2; }\n    void g() {}\n}\n";
+    const struct {
+        const char* header;
+        const char* mutant;
+        std::size_t line;
+    } cases[] = {
+        {"package p;\n\npublic abstract class A extends B", "package p;\n\npub]lic abstract class A extends B", 3},
+        {"public class A", "pub)lic class A", 1},
+        {"static final class A", "sta)tic final class A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mutant);
+        const LanguageAnalysis reference = front_end.analyze(c.header + members);
+        ASSERT_TRUE(reference.diagnostics.empty());
+        const LanguageAnalysis a = front_end.analyze(c.mutant + members);
+        ASSERT_FALSE(a.diagnostics.empty());
+        for (const auto& d : a.diagnostics) {
+            EXPECT_EQ(d.severity, DiagnosticSeverity::Error);
+            EXPECT_EQ(d.message, "ANTLR error node at line " + std::to_string(c.line));
+        }
+        EXPECT_EQ(structure(a.root), structure(reference.root));
+        const MetricSpace* f = find_space(a.root, "f");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(int_metric(*f, "cyclomatic"), int_metric(*find_space(reference.root, "f"), "cyclomatic"));
+    }
+}
+
 // A bracket typed or lost in a method costs that line: the recovery skips no
 // closing bracket of the block around it, so the rest of the file measures
 // as the valid text does.
