@@ -266,22 +266,29 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     }
 }
 
-// A run that cannot start its threads (their default stack, set from the
-// stack limit, is larger than the address space allows) fails with an error
-// record under the default filter and status 1, not with a ranking of
-// nothing.
-TEST_F(TopOffendersCommand, ARunThatCannotStartItsThreadsFails) {
+// Threads the system refuses cost the run their share of the work, never
+// its ranking: with none at all (their default stack, set from the stack
+// limit, is larger than the address space allows) the calling thread walks
+// and measures; with more jobs than the address space has room for, the run
+// goes on with the threads that started.
+TEST_F(TopOffendersCommand, ThreadsThatCannotStartLeaveTheRankingWhole) {
     if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    const auto whole = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_THAT(whole.out, HasSubstr("tree/src/complex.c"));
     zarnu_test::RunOptions options;
     options.cwd = work_;
     options.env.push_back("ZARNU_LOG_STYLE=never");
     options.exe = "/bin/sh";
-    auto r = zarnu_test::run_zarnu({"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", zarnu_test::env_path("ZARNU_EXE"),
-                                    "top-offenders", "-M", "cyclomatic", "tree"},
-                                   options);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_THAT(records_of(r.err), testing::ElementsAre(StartsWith("ERROR zarnu_engine::top_offenders] thread error: ")));
+    for (const char* limits : {"ulimit -s 3000000 && ulimit -v 2000000", "ulimit -v 400000"}) {
+        auto r = zarnu_test::run_zarnu({"-c", std::string(limits) + " && exec \"$0\" \"$@\"",
+                                        zarnu_test::env_path("ZARNU_EXE"), "top-offenders", "-M", "cyclomatic",
+                                        "--max-results", "100", "-j", "500", "tree"},
+                                       options);
+        EXPECT_EQ(r.status, 0) << limits << ": " << r.err;
+        EXPECT_EQ(r.out, whole.out) << limits;
+        EXPECT_EQ(r.err, "") << limits;
+    }
 }
 
 TEST_F(TopOffendersCommand, UsageErrorsEndWithStatusTwo) {
