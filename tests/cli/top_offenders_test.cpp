@@ -531,6 +531,31 @@ TEST_F(TopOffendersCommand, AFileThatRunsOutOfMemoryIsReportedAndTheOthersGoOn) 
     EXPECT_FALSE(rows[1].measured);
 }
 
+// Under an address-space limit the allocator keeps all it mapped for the
+// large file: the Ruby parser's room for the next file is kept from the
+// first parse, so a one-line file after it is still measured.
+TEST_F(TopOffendersCommand, ASmallRubyFileAfterALargeOneIsMeasuredUnderALimit) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    fs::create_directories(work_ / "ruby");
+    {
+        std::ofstream large(work_ / "ruby/large.rb", std::ios::binary);
+        for (int i = 0; i < 100'000; ++i) large << "def f(a)\n  a + 1\nend\n";
+    }
+    std::ofstream(work_ / "ruby/small.rb", std::ios::binary) << "def f(a); a; end\n";
+    zarnu_test::RunOptions options;
+    options.cwd = work_;
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    // One thread: the large file is parsed and walked before the small one.
+    const zarnu_test::RunResult r =
+        zarnu_test::run_zarnu_in_memory(500'000, {"top-offenders", "-j", "1", "-M", "cyclomatic", "ruby"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, testing::Not(HasSubstr("ruby/small.rb")));
+    const auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    const auto small = std::find_if(rows.begin(), rows.end(), [](const Row& row) { return row.path == "ruby/small.rb"; });
+    ASSERT_NE(small, rows.end()) << r.out;
+    EXPECT_EQ(small->values, std::vector<double>{2}) << r.out;
+}
+
 #endif  // ZARNU_HAS_EXE
 
 }  // namespace
