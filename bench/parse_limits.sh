@@ -30,8 +30,11 @@
 # two steps for every level of brackets passed cleanly).
 # Operator chains, call chains and string concatenations are measured to
 # 10 MB in every language; the Java operator chain takes the most memory
-# (about 0.55 GB at 1 MB and 4.5 GB at 10 MB), the JS and TS call chains
-# about 2.4 GB. Under LIMIT_KB the largest end in the out-of-memory record.
+# (about 0.65 GB at 1 MB, over 4.5 GB at 10 MB), the JS and TS call chains
+# about 2.4 GB. Under LIMIT_KB the largest end in the out-of-memory record:
+# a parse may take half of the limit, so under 2.9 GB most 10 MB chains stop
+# at about 1.5 GB, and a Ruby chain's parsing stack (a quarter of that half)
+# is too small for its 1.7 million operators.
 # The
 # Kotlin families (a raw string left open before a run of templates, and
 # one flat list literal) should stay within 10 s and 0.5 GB

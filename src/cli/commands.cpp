@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "cli/io.hpp"
+#include "core/heap_growth.hpp"
 #include "core/language.hpp"
 #include "core/report.hpp"
 #include "core/utf8.hpp"
@@ -39,6 +40,9 @@ bool has_failing_diagnostic(const zarnu_core::MetricsReport& report) {
 std::uint8_t analyse_and_print(const MetricsArgs& args, zarnu_core::Language language);
 
 std::uint8_t run_metrics(const MetricsArgs& args) {
+    // One file: its report reads the whole space tree once more, fastest
+    // from the huge pages it was built in.
+    zarnu_core::memory::keep_freed_pages();
     if (!zarnu_core::utf8::is_valid(args.path)) {
         log::error(kTarget, "path is not valid UTF-8: {}", zarnu_core::utf8::to_lossy(args.path));
         return 1;

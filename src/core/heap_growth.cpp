@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 // jemalloc grows an arena by fresh mappings of 2, 2.5, 3, 3.5, 4, 5, 6… MiB,
 // placed wherever the kernel puts them. The kernel backs memory with a huge
@@ -87,6 +88,26 @@ void grow_heap_in_huge_pages() noexcept {
     if (mallctl(name, &current, &length, nullptr, 0) != 0 || current != jemallocs_hooks) return;
     extent_hooks_t* wanted = ours;
     [[maybe_unused]] const int failed = mallctl(name, nullptr, nullptr, &wanted, sizeof wanted);
+}
+
+void keep_freed_pages() noexcept {
+    if (mallctl == nullptr) return;
+    std::ptrdiff_t never = -1;  // jemalloc's ssize_t
+    // The default of the arenas made later, then every arena made so far
+    // (one not yet made answers with an error).
+    for (const char* name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms"}) {
+        [[maybe_unused]] const int failed = mallctl(name, nullptr, nullptr, &never, sizeof never);
+    }
+    unsigned arenas = 0;
+    std::size_t length = sizeof arenas;
+    if (mallctl("arenas.narenas", &arenas, &length, nullptr, 0) != 0) return;
+    for (unsigned arena = 0; arena < arenas; ++arena) {
+        for (const char* kind : {"dirty", "muzzy"}) {
+            char name[48];
+            std::snprintf(name, sizeof name, "arena.%u.%s_decay_ms", arena, kind);
+            [[maybe_unused]] const int failed = mallctl(name, nullptr, nullptr, &never, sizeof never);
+        }
+    }
 }
 
 }  // namespace zarnu_core::memory

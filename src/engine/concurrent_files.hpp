@@ -195,93 +195,100 @@ zarnu_core::Result<PathGroups, ConcurrentErrors> ConcurrentRunner<Cfg>::run(File
     // and it is read only after the join.
     auto produced = std::make_shared<std::optional<zarnu_core::Result<PathGroups, ConcurrentErrors>>>();
 
-    // The producer and the consumers.
+    // The producer and the consumers. A thread the system refuses (no room
+    // for its stack under an address-space limit, too many threads) costs
+    // the run its share of the work, never its results: the calling thread
+    // walks when the producer cannot start and takes the files when no
+    // consumer can.
     zarnu_core::prepare_thread_arenas(num_jobs_);
-    Worker producer;
-    auto started = concurrent_detail::start(
-        producer, "Producer",
-        [data = std::move(data), cfg, tx = sender, produced, proc_dir = proc_dir_paths_,
-         proc_path = proc_path_]() mutable {
-            PathGroups groups;
-            std::vector<std::string> found;
-            auto error = walk_inputs(data, [&](std::string path, bool from_walk) -> std::optional<ConcurrentErrors> {
-                if (from_walk) {
-                    proc_dir(groups, path, *cfg);
-                } else {
-                    proc_path(path, *cfg);
-                }
-                found.push_back(std::move(path));
-                return std::nullopt;
-            });
-            // What the walk found before an error is still processed.
-            order_largest_first(found);
-            for (std::string& path : found) {
-                if (auto refused = send_file(std::move(path), cfg, tx)) {
-                    if (!error) error = std::move(refused);
-                    break;
-                }
-            }
-            tx.reset();
-            if (error) {
-                *produced = zarnu_core::make_err(std::move(*error));
+    // Shared, so that whichever thread runs it, there is one sender to close.
+    auto produce = std::make_shared<std::function<void()>>([data = std::move(data), cfg, tx = sender, produced,
+                                                             proc_dir = proc_dir_paths_,
+                                                             proc_path = proc_path_]() mutable {
+        PathGroups groups;
+        std::vector<std::string> found;
+        auto error = walk_inputs(data, [&](std::string path, bool from_walk) -> std::optional<ConcurrentErrors> {
+            if (from_walk) {
+                proc_dir(groups, path, *cfg);
             } else {
-                *produced = std::move(groups);
+                proc_path(path, *cfg);
             }
+            found.push_back(std::move(path));
+            return std::nullopt;
         });
-    if (started) return zarnu_core::make_err(std::move(*started));
+        // What the walk found before an error is still processed.
+        order_largest_first(found);
+        for (std::string& path : found) {
+            if (auto refused = send_file(std::move(path), cfg, tx)) {
+                if (!error) error = std::move(refused);
+                break;
+            }
+        }
+        tx.reset();
+        if (error) {
+            *produced = zarnu_core::make_err(std::move(*error));
+        } else {
+            *produced = std::move(groups);
+        }
+    });
+    const auto consume = [work = work_](Receiver<Item>& rx) {
+        while (auto item = rx.recv()) {
+            if (!item->has_value()) break;
+            JobItem<Cfg> job = std::move(**item);
+            item->reset();
+            std::string path = job.path;
+            std::error_code ec = (*work)(std::move(job.path), *job.cfg);
+            job.cfg.reset();
+            if (ec) concurrent_detail::log_file_error(ec, path);
+        }
+    };
+    Worker producer;
+    if (concurrent_detail::start(producer, "Producer", [produce] { (*produce)(); })) {
+        try {
+            (*produce)();
+        } catch (...) {
+            *producer.failed = true;
+        }
+    }
 
     // Consumers are added one at a time, so a job count beyond what the
     // system can serve ends in a refused thread start, not in one huge
     // allocation up front.
     std::vector<Worker> consumers;
-    std::optional<ConcurrentErrors> failure;
     for (std::size_t i = 0; i + 1 < num_jobs_; ++i) {
         try {
             consumers.emplace_back();
-        } catch (const std::exception& e) {
-            failure = ConcurrentErrors::thread(e.what());
+        } catch (const std::exception&) {
             break;
         }
-        auto err = concurrent_detail::start(consumers.back(), "Consumer " + std::to_string(i),
-                                            [rx = receiver, work = work_]() mutable {
-                                                while (auto item = rx.recv()) {
-                                                    if (!item->has_value()) break;
-                                                    JobItem<Cfg> job = std::move(**item);
-                                                    item->reset();
-                                                    std::string path = job.path;
-                                                    std::error_code ec = (*work)(std::move(job.path), *job.cfg);
-                                                    job.cfg.reset();
-                                                    if (ec) concurrent_detail::log_file_error(ec, path);
-                                                }
-                                            });
-        if (err) {
+        auto refused = concurrent_detail::start(consumers.back(), "Consumer " + std::to_string(i),
+                                                [rx = receiver, consume]() mutable { consume(rx); });
+        if (refused) {
             consumers.pop_back();
-            failure = std::move(err);
             break;
         }
     }
 
-    if (failure) {
-        // The threads already started end on their own once the walk is done
-        // and the channel is closed and drained; waiting for them keeps every
-        // thread from outliving the run.
-        sender.reset();
-        producer.thread.join();
-        for (auto& c : consumers) c.thread.join();
-        return zarnu_core::make_err(std::move(*failure));
-    }
-
-    producer.thread.join();
+    if (producer.thread.joinable()) producer.thread.join();
+    produce.reset();  // its sender too, when the walk ended by an exception
     if (*producer.failed || !produced->has_value()) {
         sender.reset();
         for (auto& c : consumers) c.thread.join();
         return zarnu_core::make_err(ConcurrentErrors::producer(std::string(kProducerPanicked)));
     }
 
+    std::optional<ConcurrentErrors> failure;
     for (std::size_t i = 0; i < consumers.size() && !failure; ++i) {
         if (sender.send(Item{})) failure = ConcurrentErrors::sender(std::string(kDisconnected));
     }
     sender.reset();
+    if (consumers.empty()) {
+        try {
+            consume(receiver);
+        } catch (...) {
+            failure = ConcurrentErrors::receiver(std::string(kConsumerPanicked));
+        }
+    }
     for (auto& c : consumers) {
         c.thread.join();
         if (*c.failed && !failure) failure = ConcurrentErrors::receiver(std::string(kConsumerPanicked));

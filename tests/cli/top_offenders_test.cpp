@@ -266,22 +266,29 @@ TEST_F(TopOffendersCommand, RefusalsEndWithStatusOne) {
     }
 }
 
-// A run that cannot start its threads (their default stack, set from the
-// stack limit, is larger than the address space allows) fails with an error
-// record under the default filter and status 1, not with a ranking of
-// nothing.
-TEST_F(TopOffendersCommand, ARunThatCannotStartItsThreadsFails) {
+// Threads the system refuses cost the run their share of the work, never
+// its ranking: with none at all (their default stack, set from the stack
+// limit, is larger than the address space allows) the calling thread walks
+// and measures; with more jobs than the address space has room for, the run
+// goes on with the threads that started.
+TEST_F(TopOffendersCommand, ThreadsThatCannotStartLeaveTheRankingWhole) {
     if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    const auto whole = run_top({"-M", "cyclomatic", "--max-results", "100", "tree"}, work_);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_THAT(whole.out, HasSubstr("tree/src/complex.c"));
     zarnu_test::RunOptions options;
     options.cwd = work_;
     options.env.push_back("ZARNU_LOG_STYLE=never");
     options.exe = "/bin/sh";
-    auto r = zarnu_test::run_zarnu({"-c", "ulimit -s 3000000 && ulimit -v 2000000 && exec \"$0\" \"$@\"", zarnu_test::env_path("ZARNU_EXE"),
-                                    "top-offenders", "-M", "cyclomatic", "tree"},
-                                   options);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_THAT(records_of(r.err), testing::ElementsAre(StartsWith("ERROR zarnu_engine::top_offenders] thread error: ")));
+    for (const char* limits : {"ulimit -s 3000000 && ulimit -v 2000000", "ulimit -v 400000"}) {
+        auto r = zarnu_test::run_zarnu({"-c", std::string(limits) + " && exec \"$0\" \"$@\"",
+                                        zarnu_test::env_path("ZARNU_EXE"), "top-offenders", "-M", "cyclomatic",
+                                        "--max-results", "100", "-j", "500", "tree"},
+                                       options);
+        EXPECT_EQ(r.status, 0) << limits << ": " << r.err;
+        EXPECT_EQ(r.out, whole.out) << limits;
+        EXPECT_EQ(r.err, "") << limits;
+    }
 }
 
 TEST_F(TopOffendersCommand, UsageErrorsEndWithStatusTwo) {
@@ -522,6 +529,31 @@ TEST_F(TopOffendersCommand, AFileThatRunsOutOfMemoryIsReportedAndTheOthersGoOn) 
     EXPECT_TRUE(rows[0].measured);
     EXPECT_EQ(rows[1].path, "mixed/large.c");
     EXPECT_FALSE(rows[1].measured);
+}
+
+// Under an address-space limit the allocator keeps all it mapped for the
+// large file: the Ruby parser's room for the next file is kept from the
+// first parse, so a one-line file after it is still measured.
+TEST_F(TopOffendersCommand, ASmallRubyFileAfterALargeOneIsMeasuredUnderALimit) {
+    if (zarnu_test::kAddressSanitizer) GTEST_SKIP() << "no room for the sanitizer under an address-space limit";
+    fs::create_directories(work_ / "ruby");
+    {
+        std::ofstream large(work_ / "ruby/large.rb", std::ios::binary);
+        for (int i = 0; i < 100'000; ++i) large << "def f(a)\n  a + 1\nend\n";
+    }
+    std::ofstream(work_ / "ruby/small.rb", std::ios::binary) << "def f(a); a; end\n";
+    zarnu_test::RunOptions options;
+    options.cwd = work_;
+    options.env.push_back("ZARNU_LOG_STYLE=never");
+    // One thread: the large file is parsed and walked before the small one.
+    const zarnu_test::RunResult r =
+        zarnu_test::run_zarnu_in_memory(500'000, {"top-offenders", "-j", "1", "-M", "cyclomatic", "ruby"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, testing::Not(HasSubstr("ruby/small.rb")));
+    const auto rows = parse_table(r.out, "## Top Offenders (by cyclomatic)", "| File | Cyclomatic |");
+    const auto small = std::find_if(rows.begin(), rows.end(), [](const Row& row) { return row.path == "ruby/small.rb"; });
+    ASSERT_NE(small, rows.end()) << r.out;
+    EXPECT_EQ(small->values, std::vector<double>{2}) << r.out;
 }
 
 #endif  // ZARNU_HAS_EXE

@@ -309,9 +309,9 @@ TEST(ConcurrentRunner, JobCountAndConsumerNames) {
 }
 
 // In a child process whose address space leaves room for a few dozen thread
-// stacks, runs with an unbounded job count; exits with 0 when the run reports
-// the refused thread start.
-[[noreturn]] void run_beyond_the_thread_limit() {
+// stacks, runs with an unbounded job count over `files`; exits with 0 when
+// the run succeeds and every file was worked on once.
+[[noreturn]] void run_beyond_the_thread_limit(const std::vector<std::string>& files) {
     long pages = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
@@ -320,21 +320,34 @@ TEST(ConcurrentRunner, JobCountAndConsumerNames) {
     rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
     rlimit lim{limit, limit};
     if (pages == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(3);
-    ConcurrentRunner<int> runner([](std::string, const int&) { return std::error_code{}; },
-                                 std::numeric_limits<std::size_t>::max());
-    auto result = runner.run(FilesData{{}, {}, {}}, std::make_shared<int>(0));
-    bool thread_error = !result.ok() && result.error().kind() == ConcurrentErrors::Kind::Thread &&
-                        result.error().to_string().starts_with("thread error: ");
-    std::_Exit(thread_error ? 0 : 1);
+    auto cfg = std::make_shared<Seen>();
+    ConcurrentRunner<Seen> runner(
+        [](std::string path, const Seen& seen) {
+            std::lock_guard lock(seen.mutex);
+            seen.paths.insert(path);
+            return std::error_code{};
+        },
+        std::numeric_limits<std::size_t>::max());
+    auto result = runner.run(FilesData{{}, {}, files}, cfg);
+    const bool whole = result.ok() && cfg->paths == std::multiset<std::string>(files.begin(), files.end());
+    std::_Exit(whole ? 0 : 1);
 }
 
-TEST(ConcurrentRunner, AJobCountBeyondTheSystemIsAThreadError) {
+TEST(ConcurrentRunner, AJobCountBeyondTheSystemRunsOnTheThreadsThatStarted) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "an address-space limit clashes with the sanitizer's shadow memory";
 #endif
-    // The runner starts consumers until the system refuses one, then ends
-    // every thread it started and reports the refusal.
-    EXPECT_EXIT(run_beyond_the_thread_limit(), testing::ExitedWithCode(0), "");
+    // The runner starts consumers until the system refuses one, then goes on
+    // with those it has: the refusal costs no file.
+    const fs::path dir = fs::temp_directory_path() / ("zarnu_beyond_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<std::string> files;
+    for (const char* name : {"a.c", "b.py", "c.go"}) {
+        files.push_back((dir / name).string());
+        write_file(dir / name);
+    }
+    EXPECT_EXIT(run_beyond_the_thread_limit(files), testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
 }
 
 TEST_F(WalkTree, FailingWorkIsLoggedAndTheRunGoesOn) {

@@ -31,8 +31,25 @@ void zarnu_prism_set_limits(size_t memory_bytes, uint32_t call_depth) {
   zarnu_prism_call_depth_cap = call_depth;
 }
 
-static size_t reserved_bytes(const wasm_rt_memory_t* memory) {
-  return (size_t)memory->max_pages * WASM_PAGE;
+/* The start of a reservation is kept from one parse to the next, room for a
+   small file's parse. Under an address-space limit the space a reservation
+   gave back goes to the allocator, which keeps what it maps: after a large
+   file the next parse would find no room even for a one-line file. The rest
+   goes back after each parse, for the walk of a large file's tree. */
+#define KEPT_PAGES ((uint32_t)576) /* 36 MiB: the parse's stack and a small file */
+static uint8_t* g_kept = NULL;
+static uint32_t g_kept_pages = 0;
+
+/* A reservation of at most `max_pages` and no fewer than `min_pages` (halved
+   until one can be had), or NULL. */
+static uint8_t* reserve(uint32_t* max_pages, uint32_t min_pages) {
+  for (;;) {
+    void* data = mmap(NULL, (size_t)*max_pages * WASM_PAGE, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                      -1, 0);
+    if (data != MAP_FAILED) return data;
+    if (*max_pages / 2 < min_pages) return NULL;
+    *max_pages /= 2;
+  }
 }
 
 void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, uint32_t max_pages) {
@@ -40,23 +57,27 @@ void wasm_rt_allocate_memory(wasm_rt_memory_t* memory, uint32_t initial_pages, u
   memory->size = 0;
   /* Within the address space the process may still take: the reservation
      counts against an address-space limit (`ulimit -v`) as if it were used.
-     Where even that cannot be had, smaller ones are tried. */
+     Where even that cannot be had, smaller ones are tried; a kept one
+     smaller than wanted is traded for a larger one when that can be had. */
   if (max_pages > g_memory_limit / WASM_PAGE) max_pages = (uint32_t)(g_memory_limit / WASM_PAGE);
   if (max_pages < initial_pages) max_pages = initial_pages;
-  void* data = MAP_FAILED;
-  for (;;) {
-    memory->max_pages = max_pages;
-    data = mmap(NULL, reserved_bytes(memory), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (data != MAP_FAILED || max_pages / 2 < initial_pages) break;
-    max_pages /= 2;
+  if (g_kept == NULL || g_kept_pages < max_pages) {
+    const uint32_t least = g_kept == NULL ? initial_pages : g_kept_pages + 1;
+    uint8_t* larger = reserve(&max_pages, least);
+    if (larger != NULL) {
+      if (g_kept != NULL) munmap(g_kept, (size_t)g_kept_pages * WASM_PAGE);
+      g_kept = larger;
+      g_kept_pages = max_pages;
+    }
   }
-  if (data == MAP_FAILED) {
+  if (g_kept == NULL) {
     memory->data = NULL;
     memory->max_pages = 0;
     g_memory_refused = 1;
     wasm_rt_trap(WASM_RT_TRAP_OOB);
   }
-  memory->data = data;
+  memory->data = g_kept;
+  memory->max_pages = g_kept_pages;
   if (wasm_rt_grow_memory(memory, initial_pages) == (uint32_t)-1) wasm_rt_trap(WASM_RT_TRAP_OOB);
 }
 
@@ -74,9 +95,26 @@ uint32_t wasm_rt_grow_memory(wasm_rt_memory_t* memory, uint32_t delta) {
   return old_pages;
 }
 
+/* The pages go back to the system (the next parse finds them zeroed, as a
+   fresh memory is) and the reservation stays. */
 void wasm_rt_free_memory(wasm_rt_memory_t* memory) {
-  if (memory->data != NULL) munmap(memory->data, reserved_bytes(memory));
+  if (memory->data != NULL && memory->pages > 0) {
+    const size_t used = (size_t)memory->pages * WASM_PAGE;
+    if (madvise(memory->data, used, MADV_DONTNEED) != 0 || mprotect(memory->data, used, PROT_NONE) != 0) {
+      /* Pages not known to be zero may not be handed out again. */
+      if (memory->data == g_kept) {
+        munmap(g_kept, (size_t)g_kept_pages * WASM_PAGE);
+        g_kept = NULL;
+        g_kept_pages = 0;
+      }
+    }
+  }
+  if (g_kept != NULL && g_kept_pages > KEPT_PAGES) {
+    munmap(g_kept + (size_t)KEPT_PAGES * WASM_PAGE, (size_t)(g_kept_pages - KEPT_PAGES) * WASM_PAGE);
+    g_kept_pages = KEPT_PAGES;
+  }
   memory->data = NULL;
+  memory->pages = 0;
 }
 
 void zarnu_prism_init(void) {
