@@ -248,10 +248,11 @@ void Blanker::statement_macros() {
         // line is a loop macro; no keyword has an underscore or a capital,
         // so it is no misspelt `while (…) {`.
         // A loop macro heading a statement without braces
-        // (`for_each_item(i, l)⏎  if (i->x) return 1;`) goes as one.
+        // (`for_each_item(i, l)⏎  if (i->x) return 1;`), or a block on the
+        // next line, goes as one.
         const bool loop_header = blank && call && context_[p] == Context::Code && start &&
                                  ((punct(next, "{") && same_line(live_[last], live_[next]) && !plain_lower_case(at(p))) ||
-                                  (!at_end && ident(next) && loop_macro(p)));
+                                  (!at_end && (ident(next) || punct(next, "{")) && loop_macro(p)));
         // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
         // a keyword, spelt as no keyword (`brek`) is.
         const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&
