@@ -35,7 +35,12 @@ void Blanker::gnu_statements() {
             // expression's last name, `goto off;`, its labels' addresses
             // no decisions.
             std::size_t end = p + 2;
-            while (end < live_.size() && !punct(end, ";") && !punct(end, "{") && !punct(end, "}")) ++end;
+            // (A keyword before the ';' is the next statement's: `goto *p⏎
+            // return 0;` misses its ';'.)
+            while (end < live_.size() && !punct(end, ";") && !punct(end, "{") && !punct(end, "}") &&
+                   !(ident(end) && attrs_[end].word != 0)) {
+                ++end;
+            }
             std::size_t kept = kNone;
             for (std::size_t q = p + 2; q < end; ++q) {
                 if (name(q)) kept = q;
