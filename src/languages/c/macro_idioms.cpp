@@ -123,7 +123,8 @@ MendedCopy Blanker::build_copy(bool swap_splices) const {
 }
 
 void Blanker::blank_token(std::uint32_t token, bool checked) {
-    if ((checked && decision_or_brace(token)) || repeated_name(token) || typed_declarator(token)) broken_ = true;
+    if (checked && (decision_or_brace(token) || repeated_name(token))) broken_ = true;
+    if (typed_declarator(token)) broken_ = true;
     gone_[token] = true;
     first_gone_ = std::min(first_gone_, token);
     stale_ = true;

@@ -66,6 +66,18 @@ TEST(CStatementForms, MeasureAsWithoutTheMacro) {
          "\t\tSHOW(\"%d\", b);\n\t}\n\treturn 0;\n}\n",
          {"int f(int a, int b)\n{\n\tif (a)\n\t\tSHOW(\"%d\", a)\n\telse\n\t\tSHOW(\"%d\", b);\n\tif (b) {\n"
           "\t\tSHOW(\"%d\", b);\n\t}\n\treturn 0;\n}\n"}},
+        {"a string macro repeated, where the file writes it beside a literal",
+         "int f(const char *p)\n{\n\tputs(\"a\" SEP \"b\");\n\treturn strstr(p, SEP SEP) != 0;\n}\n",
+         "int f(const char *p)\n{\n\tputs(\"a\" SEP \"b\");\n\treturn strstr(p, SEP) != 0;\n}\n",
+         {"int f(const char *p)\n{\n\tputs(\"a\");\n\treturn strstr(p, SEP SEP) != 0;\n}\n",
+          "int f(const char *p)\n{\n\tputs(\"a\" SEP \"b\");\n\treturn strstr(p, SEP LEN) != 0;\n}\n"}},
+        {"a message marker's call before a string macro",
+         "#define DEFAULT_FORMAT \"name,dev\"\nstatic const struct o opts[] = {\n\t{\"stat\", N_(\"Default: \")\n"
+         "\t  DEFAULT_FORMAT, 1},\n\t{\"x\", N_(\"y\"), 2},\n};\n",
+         "#define DEFAULT_FORMAT \"name,dev\"\nstatic const struct o opts[] = {\n\t{\"stat\", \"Default: \"\n"
+         "\t  DEFAULT_FORMAT, 1},\n\t{\"x\", N_(\"y\"), 2},\n};\n",
+         {"#define DEFAULT_FORMAT \"name,dev\"\nstatic const struct o opts[] = {\n\t{\"stat\", f(\"Default: \")\n"
+          "\t  DEFAULT_FORMAT, 1},\n\t{\"x\", f(y), 2},\n};\n"}},
     };
     zarnu_test::expect_rows_measured_alike(front_end, rows, zarnu_test::expect_cyclomatic_and_sloc_alike);
 }

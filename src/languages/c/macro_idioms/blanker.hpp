@@ -128,8 +128,9 @@ private:
     // Blanks a code token outside a dropped branch. The copy may blank only
     // macro names with their arguments, directive lines and branches of a
     // split group: a decision or a brace blanked here breaks that, and the
-    // copy is refused (see run()), unless the caller knows the token for
-    // no decision (`checked` false: a label's address, `&&l`).
+    // copy is refused (see run()), as it is for a name beside the same
+    // name; unless the caller knows better (`checked` false: a label's
+    // address `&&l`, a string macro repeated).
     void blank_token(std::uint32_t token, bool checked = true);
     void blank_live(std::size_t p) { blank_token(live_[p]); }
 
@@ -407,8 +408,15 @@ private:
     void named_variadic_parameters();
     // Two string macros side by side as a cast's operand or as sizeof's
     // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`), or
-    // anywhere when the text #defines one of them as a string.
+    // anywhere when the text #defines one of them as a string or both are
+    // string_macro()s; the first stands for the run.
     void string_macro_pairs();
+    // Whether the name at `p` is a string macro: #defined here as a
+    // string, or spelt as a macro and written by the file's code beside a
+    // string literal (`"\n" PATH_SEP "\n"`).
+    bool string_macro(std::size_t p);
+    std::unordered_set<std::string_view> beside_literals_;
+    bool beside_literals_listed_ = false;
     // GNU and compiler statement forms: `case 1 ... 3:`, `goto *p;`, a
     // register variable's `asm ("r0")`, MSVC's `__asm mov eax, 1` lines.
     void gnu_statements();
