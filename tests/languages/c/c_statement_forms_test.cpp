@@ -66,6 +66,11 @@ TEST(CStatementForms, MeasureAsWithoutTheMacro) {
          "\t\tSHOW(\"%d\", b);\n\t}\n\treturn 0;\n}\n",
          {"int f(int a, int b)\n{\n\tif (a)\n\t\tSHOW(\"%d\", a)\n\telse\n\t\tSHOW(\"%d\", b);\n\tif (b) {\n"
           "\t\tSHOW(\"%d\", b);\n\t}\n\treturn 0;\n}\n"}},
+        {"a name #defined as a braced statement, alone before a label",
+         "#define SPEW { g(1); g(2); }\nint f(int a)\n{\n\tif (a)\n\t\tgoto done;\n\tSPEW\ndone:\n\treturn a;\n}\n",
+         "#define SPEW { g(1); g(2); }\nint f(int a)\n{\n\tif (a)\n\t\tgoto done;\n\t\ndone:\n\treturn a;\n}\n",
+         {"int f(int a)\n{\n\tif (a)\n\t\tgoto done;\n\tSPEW\ndone:\n\treturn a;\n}\n",
+          "#define SPEW g(1)\nint f(int a)\n{\n\tif (a)\n\t\tgoto done;\n\tSPEW\ndone:\n\treturn a;\n}\n"}},
         {"a string macro repeated, where the file writes it beside a literal",
          "int f(const char *p)\n{\n\tputs(\"a\" SEP \"b\");\n\treturn strstr(p, SEP SEP) != 0;\n}\n",
          "int f(const char *p)\n{\n\tputs(\"a\" SEP \"b\");\n\treturn strstr(p, SEP) != 0;\n}\n",

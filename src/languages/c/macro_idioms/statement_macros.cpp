@@ -103,7 +103,10 @@ void Blanker::statement_macros() {
                 blank = at_end || ident(next) || punct(next, "{") || punct(next, "}") ||
                         (punct(next, "(") && !same_line(live_[last], live_[next]));
             } else {
+                // (Or, #defined as a statement of its own, before anything
+                // on the next line: `SPEW_FIELDS⏎done:`.)
                 blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
+                        (statement_bodied_.contains(at(p)) && !at_end && !same_line(live_[p], live_[next])) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
                                         punct(next + 1, "--") || compound_assignment(at(next + 1)))) ||
                         // Lone macros on lines of their own, one after the
