@@ -27,8 +27,8 @@ void Blanker::string_literal_calls() {
     }
     // A plain name so written once may be a call whose ',' is missing
     // (`{ f("a") "b" }`); a list of messages writes it again and again.
-    // So does a file whose every use of the name is a call given one
-    // string literal (`N_("x")`), a message marker, before a string macro.
+    // So does a file whose every use of the name is a call given only
+    // string literals (`N_("x")`), a message marker, before a string macro.
     for (const std::size_t p : found) {
         const bool marker = name(p + 4) && literal_calls[at(p)] >= 2 && literal_calls[at(p)] == code_uses(at(p));
         if (!macro_like_at(p) && !defined_names_.contains(at(p)) && uses[at(p)] < 2 && !marker) continue;
