@@ -63,7 +63,8 @@ std::optional<MendedCopy> Blanker::run() {
     }
     type_arguments();
     refresh();
-    for (void (Blanker::*rule)() : {&Blanker::offsetof_designators, &Blanker::function_head_macros,
+    for (void (Blanker::*rule)() : {&Blanker::gnu_statements, &Blanker::statement_arguments, &Blanker::condition_macros,
+                                     &Blanker::offsetof_designators, &Blanker::function_head_macros,
                                      &Blanker::pointer_declarator_macros, &Blanker::member_macros,
                                      &Blanker::string_macro_pairs, &Blanker::string_literal_calls, &Blanker::initializer_macros,
                                      &Blanker::named_variadic_parameters}) {
@@ -121,8 +122,9 @@ MendedCopy Blanker::build_copy(bool swap_splices) const {
     return MendedCopy{std::move(copy), restored_};
 }
 
-void Blanker::blank_token(std::uint32_t token) {
-    if (decision_or_brace(token) || repeated_name(token) || typed_declarator(token)) broken_ = true;
+void Blanker::blank_token(std::uint32_t token, bool checked) {
+    if (checked && (decision_or_brace(token) || repeated_name(token))) broken_ = true;
+    if (typed_declarator(token)) broken_ = true;
     gone_[token] = true;
     first_gone_ = std::min(first_gone_, token);
     stale_ = true;

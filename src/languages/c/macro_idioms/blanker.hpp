@@ -128,8 +128,10 @@ private:
     // Blanks a code token outside a dropped branch. The copy may blank only
     // macro names with their arguments, directive lines and branches of a
     // split group: a decision or a brace blanked here breaks that, and the
-    // copy is refused (see run()).
-    void blank_token(std::uint32_t token);
+    // copy is refused (see run()), as it is for a name beside the same
+    // name; unless the caller knows better (`checked` false: a label's
+    // address `&&l`, a string macro repeated).
+    void blank_token(std::uint32_t token, bool checked = true);
     void blank_live(std::size_t p) { blank_token(live_[p]); }
 
     // Whether the name at `p`, which a rule would take for a macro, may be
@@ -242,7 +244,8 @@ private:
     // 0},`): whole items with their comma.
     void comma_list_macros();
     // Whether the name at `p`, after the live token `b`, is a call of a
-    // statement_bodied_ macro or a loop macro as the body of an if, else,
+    // statement_bodied_ macro, a loop macro, or a macro-spelt name the
+    // file calls twice without a ';' (unended_calls_), as the body of an if, else,
     // while or for (`while (n > room)⏎ grow(n)⏎ x = 1;`, `if (a)⏎
     // for_each_item(i, l)⏎ f(i);`): a statement's start.
     bool statement_macro_as_body(std::size_t p, std::size_t b) const;
@@ -405,8 +408,25 @@ private:
     void named_variadic_parameters();
     // Two string macros side by side as a cast's operand or as sizeof's
     // (`(u_char *) A_PROTO B_PROTO;`, `sizeof(A_PROTO B_PROTO)`), or
-    // anywhere when the text #defines one of them as a string.
+    // anywhere when the text #defines one of them as a string or both are
+    // string_macro()s; the first stands for the run.
     void string_macro_pairs();
+    // Whether the name at `p` is a string macro: #defined here as a
+    // string, or spelt as a macro and written by the file's code beside a
+    // string literal (`"\n" PATH_SEP "\n"`).
+    bool string_macro(std::size_t p);
+    std::unordered_set<std::string_view> beside_literals_;
+    bool beside_literals_listed_ = false;
+    // GNU and compiler statement forms: `case 1 ... 3:`, `goto *p;`, a
+    // register variable's `asm ("r0")`, MSVC's `__asm mov eax, 1` lines.
+    void gnu_statements();
+    // Macro calls standing as a statement whose arguments hold statements
+    // (`CHECK(r, f(x), if (r) goto fail);`): the call's name and
+    // parentheses go and each comma between its arguments becomes a ';'.
+    void statement_arguments();
+    // Macros giving a condition its parentheses (`if ISSET(X)`), and
+    // case-label macros (`CASE_ANY(X):`).
+    void condition_macros();
     // A macro holding a declarator's initializer (`int a M (= 0);`): its
     // name and parentheses.
     void initializer_macros();
@@ -440,6 +460,9 @@ private:
     std::unordered_set<std::string_view> statement_bodied_;
     // Names the file calls as a statement ending in ';'.
     std::unordered_set<std::string_view> called_with_semicolon_;
+    // How often the file calls each name as a statement with no ';' after
+    // it, a name or a '}' on the next line: twice is no deleted ';'.
+    std::unordered_map<std::string_view, int> unended_calls_;
     // Names without a macro's capitals that the file calls at file level
     // as a statement ending in ';': a call of one without its ';' is no
     // generator of definitions.

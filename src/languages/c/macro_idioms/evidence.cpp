@@ -60,6 +60,10 @@ void Blanker::semicolon_calls() {
             const bool start = before == ';' || before == '{' || before == '}' || before == ')' || before == ':' ||
                                at(p - 1) == "else";
             if (start && punct(close + 1, ";")) called_with_semicolon_.insert(at(p));
+            if (start && close + 1 < live_.size() && !same_line(live_[close], live_[close + 1]) &&
+                (ident(close + 1) || punct(close + 1, "}"))) {
+                ++unended_calls_[at(p)];
+            }
         } else if (context_[p] == Context::File) {
             // At file level, where a macro opens a function's body
             // (`UNITTEST_START`).

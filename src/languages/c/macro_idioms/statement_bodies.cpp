@@ -74,7 +74,12 @@ void Blanker::statement_bodies() {
 }
 
 bool Blanker::statement_macro_as_body(std::size_t p, std::size_t b) const {
-    if (b == kNone || context_[p] != Context::Code || !(statement_bodied_.contains(at(p)) || loop_macro(p))) return false;
+    if (b == kNone || context_[p] != Context::Code) return false;
+    const auto unended = unended_calls_.find(at(p));
+    if (!(statement_bodied_.contains(at(p)) || loop_macro(p) ||
+          (macro_looking_at(p) && unended != unended_calls_.end() && unended->second >= 2))) {
+        return false;
+    }
     if (at(b) == "else") return true;
     if (!punct(b, ")") || partner_[b] == kNone || partner_[b] == 0) return false;
     return one_of(at(partner_[b] - 1), {"if", "while", "for"});

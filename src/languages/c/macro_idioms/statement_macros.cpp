@@ -103,7 +103,10 @@ void Blanker::statement_macros() {
                 blank = at_end || ident(next) || punct(next, "{") || punct(next, "}") ||
                         (punct(next, "(") && !same_line(live_[last], live_[next]));
             } else {
+                // (Or, #defined as a statement of its own, before anything
+                // on the next line: `SPEW_FIELDS⏎done:`.)
                 blank = punct(next, "}") || punct(next, "{") || (ident(next) && is(next, kStatementWord)) ||
+                        (statement_bodied_.contains(at(p)) && !at_end && !same_line(live_[p], live_[next])) ||
                         (name(next) && (punct(next + 1, "->") || punct(next + 1, ".") || punct(next + 1, "++") ||
                                         punct(next + 1, "--") || compound_assignment(at(next + 1)))) ||
                         // Lone macros on lines of their own, one after the
@@ -248,10 +251,11 @@ void Blanker::statement_macros() {
         // line is a loop macro; no keyword has an underscore or a capital,
         // so it is no misspelt `while (…) {`.
         // A loop macro heading a statement without braces
-        // (`for_each_item(i, l)⏎  if (i->x) return 1;`) goes as one.
+        // (`for_each_item(i, l)⏎  if (i->x) return 1;`), or a block on the
+        // next line, goes as one.
         const bool loop_header = blank && call && context_[p] == Context::Code && start &&
                                  ((punct(next, "{") && same_line(live_[last], live_[next]) && !plain_lower_case(at(p))) ||
-                                  (!at_end && ident(next) && loop_macro(p)));
+                                  (!at_end && (ident(next) || punct(next, "{")) && loop_macro(p)));
         // `deliberate_fall_through⏎case 2:`: a lone name before a brace or
         // a keyword, spelt as no keyword (`brek`) is.
         const bool marker = blank && !call && context_[p] == Context::Code && start && compound_name(at(p)) &&

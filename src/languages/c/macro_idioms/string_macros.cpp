@@ -3,6 +3,23 @@
 
 namespace zarnu_c::macro_idioms {
 
+bool Blanker::string_macro(std::size_t p) {
+    if (!beside_literals_listed_) {
+        beside_literals_listed_ = true;
+        const std::vector<Token>& tokens = lexed_.tokens;
+        for (std::uint32_t t = 0; t + 1 < tokens.size(); ++t) {
+            for (const auto& [n, l] : {std::pair{t, t + 1}, std::pair{t + 1, t}}) {
+                if (tokens[n].kind == Kind::Ident && (tokens[n].shape & kMacroLooking) && tokens[n].directive == kCode &&
+                    tokens[l].kind == Kind::Literal && text_[tokens[l].begin] == '"' && tokens[l].directive == kCode) {
+                    beside_literals_.insert(str(n));
+                }
+            }
+        }
+    }
+    const auto d = defined_names_.find(at(p));
+    return (d != defined_names_.end() && (d->second & kStringBody)) || beside_literals_.contains(at(p));
+}
+
 void Blanker::string_macro_pairs() {
     // Among the plain names spelt as macros, from the live position `resume` on.
     std::size_t resume = 2;
@@ -13,12 +30,15 @@ void Blanker::string_macro_pairs() {
             continue;
         }
         // Either #defined here as a string: a pair of string macros
-        // anywhere (`p = ANSI_PREFIX DISPLAY_PREFIX;`).
+        // anywhere (`p = ANSI_PREFIX DISPLAY_PREFIX;`); or both string
+        // macros by the file's other uses (`strstr(p, SEP SEP)`): a comma
+        // deleted before a name never written beside a literal
+        // (`f(p, SEP LEN)`) stays an error.
         auto string_body = [&](std::size_t q) {
             const auto d = defined_names_.find(at(q));
             return d != defined_names_.end() && (d->second & kStringBody);
         };
-        const bool strings = string_body(p) || string_body(p + 1);
+        const bool strings = string_body(p) || string_body(p + 1) || (string_macro(p) && string_macro(p + 1));
         if (context_[p] != Context::Code && !strings) continue;
         // The whole operand of sizeof: no comma can be missing there.
         const bool in_sizeof = punct(p - 1, "(") && partner_[p - 1] == p + 2 && at(p - 2) == "sizeof";
@@ -34,9 +54,15 @@ void Blanker::string_macro_pairs() {
             after_cast = type && open > 0 && (punct(open - 1, "=") || at(open - 1) == "return");
         }
         if (!in_sizeof && !after_cast && !strings) continue;
-        // The first stands for both.
-        blank_live(p + 1);
-        resume = p + 3;
+        // The first stands for them all (`SEP SEP`, `SEP MARK SEP`): a
+        // string macro repeated is no repeated word.
+        std::size_t q = p + 1;
+        for (; q == p + 1 || (q < live_.size() && name(q) && macro_looking_at(q) && same_line(live_[p], live_[q]) &&
+                              !punct(q + 1, "("));
+             ++q) {
+            blank_token(live_[q], !strings);
+        }
+        resume = q + 1;
     }
 }
 
