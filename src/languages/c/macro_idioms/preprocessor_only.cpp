@@ -154,7 +154,7 @@ void Blanker::skipped_branches() {
             }
             return last + 1 < tokens.size() && tokens[last + 1].byte == '(';
         };
-        bool prose = false;
+        bool prose = !nested && configuration_error_line(d, next[d], from, to);
         for (std::uint32_t t = from; t + 3 < to && !nested && !prose; ++t) {
             prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
                     line_feeds_between(t, t + 3) == 0 && !declaration_like(t);
@@ -192,8 +192,14 @@ void Blanker::skipped_branches() {
     }
     if (inside == code && !alternatives) return;
     for (auto [from, to] : dropped) {
-        ranges_.emplace_back(tokens[from - 1].end, tokens[to].begin);
-        for (std::uint32_t t = from; t < to; ++t) gone_[t] = true;
+        // The directive lines of a branch (an `#error`) stay, as in a clean file.
+        bool directives = false;
+        for (std::uint32_t t = from; t < to && !directives; ++t) directives = tokens[t].directive != kCode;
+        if (!directives) ranges_.emplace_back(tokens[from - 1].end, tokens[to].begin);
+        for (std::uint32_t t = from; t < to; ++t) {
+            if (directives && tokens[t].directive == kCode) ranges_.emplace_back(tokens[t].begin, tokens[t].end);
+            gone_[t] = true;
+        }
     }
 }
 
