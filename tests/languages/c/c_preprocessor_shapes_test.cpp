@@ -55,15 +55,6 @@ TEST(CPreprocessorShapes, MeasureAsTheBranchRead) {
          "# error NAN should be defined\n\n#endif\nint f(int a)\n{\n   return a ? a : 1;\n}\n",
          {"typedef int count_t;\n#if LIMIT > 1\napi count_t total\n#endif\nint f(count_t a)\n{\n   return a;\n}\n",
           "#if LIMIT > 1\ncount_t total\n#endif\nint f(int a)\n{\n   return a;\n}\n"}},
-        {"C++'s branch beside C's (the C branch read)",
-         "static const int t[] = { 1, 2 };\n#ifdef __cplusplus\nstatic const int n((sizeof t)/(sizeof t[0]));\n#else\n"
-         "static const int n = (sizeof t)/(sizeof t[0]);\n#endif\nint f(int a)\n{\n   return a > n ? a : n;\n}\n",
-         "static const int t[] = { 1, 2 };\n#ifdef __cplusplus\n\n#else\n"
-         "static const int n = (sizeof t)/(sizeof t[0]);\n#endif\nint f(int a)\n{\n   return a > n ? a : n;\n}\n",
-         {"static const int t[] = { 1, 2 };\n#ifdef __cplusplus\nstatic const int n((sizeof t)/(sizeof t[0]));\n#else\n"
-          "static const int n = (sizeof t)/(sizeof t[0])\n#endif\nint f(int a)\n{\n   return a > n ? a : n;\n}\n",
-          "static const int t[] = { 1, 2 };\n#ifdef __cplusplus\nstatic const int n((sizeof t)/(sizeof t[0]));\n#endif\n"
-          "int f(int a)\n{\n   return a;\n}\n"}},
         {"#ifdef V returning V without ';' (the #else branch read)",
          "const char *f(int a)\n{\n   if (a)\n      return \"\";\n#ifdef EXTRA_TEXT\n   return EXTRA_TEXT\n#else\n"
          "   return \"plain\" \"text\";\n#endif\n}\n",

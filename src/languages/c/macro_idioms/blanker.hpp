@@ -219,9 +219,6 @@ private:
     // check (`#if A != B⏎invalid A macros⏎#endif`), or lies beside an
     // `#error` line.
     bool configuration_error_line(std::uint32_t d, std::uint32_t end, std::uint32_t from, std::uint32_t to);
-    // Whether that branch is one for C++ only with a branch for C after it,
-    // its braces paired: no C compiler takes it.
-    bool untaken_branch(std::uint32_t d, std::uint32_t end, std::uint32_t from, std::uint32_t to) const;
     // For each #if, #ifdef, #ifndef, #elif or #else line, the directive
     // that ends its branch (kNoBranch for others and for open groups).
     std::vector<std::uint32_t> branch_ends() const;

@@ -1,5 +1,4 @@
-// Branches no C build compiles: the deliberate error line of a
-// configuration check, and C++'s branch beside one for C.
+// The deliberate error line of a configuration check.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -33,21 +32,6 @@ bool Blanker::configuration_error_line(std::uint32_t d, std::uint32_t end, std::
         if (token.kind != Kind::Ident || token.word != 0 || code_uses(str(t)) != 1) return false;
     }
     return true;
-}
-
-bool Blanker::untaken_branch(std::uint32_t d, std::uint32_t end, std::uint32_t from, std::uint32_t to) const {
-    // C++'s branch only where C has one of its own after it (`#ifdef
-    // __cplusplus⏎ static const size_t n((sizeof a));⏎#else`), and with its
-    // braces paired: `extern "C" {` closes in another group.
-    if (!only_cplusplus(lexed_.directives[d]) || directive_name(lexed_, text_, lexed_.directives[end]) == "endif") {
-        return false;
-    }
-    int braces = 0;
-    for (std::uint32_t t = from; t < to && braces >= 0; ++t) {
-        if (lexed_.tokens[t].directive != kCode) continue;
-        braces += lexed_.tokens[t].byte == '{' ? 1 : lexed_.tokens[t].byte == '}' ? -1 : 0;
-    }
-    return braces == 0;
 }
 
 }  // namespace zarnu_c::macro_idioms

@@ -155,12 +155,11 @@ void Blanker::skipped_branches() {
             return last + 1 < tokens.size() && tokens[last + 1].byte == '(';
         };
         bool prose = !nested && configuration_error_line(d, next[d], from, to);
-        const bool untaken = untaken_branch(d, next[d], from, to);
         for (std::uint32_t t = from; t + 3 < to && !nested && !prose; ++t) {
             prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
                     line_feeds_between(t, t + 3) == 0 && !declaration_like(t);
         }
-        drop = prose || untaken;
+        drop = prose;
         int braces = 0;
         for (std::uint32_t t = from; t < to && !drop; ++t) {
             if (tokens[t].directive != kCode) continue;
@@ -177,7 +176,7 @@ void Blanker::skipped_branches() {
         }
         if (drop) {
             dropped.emplace_back(from, to);
-            alternatives = alternatives && (prose || untaken || directive_name(lexed_, text_, line) == "elif" ||
+            alternatives = alternatives && (prose || directive_name(lexed_, text_, line) == "elif" ||
                                             directive_name(lexed_, text_, lexed_.directives[next[d]]) != "endif");
             d = next[d] - 1;
         }
