@@ -129,6 +129,14 @@ bool copy_explains_errors(TSNode first_root, std::string_view text, std::string_
         bool blank = true;
         for (int lines = 0; to < text.size() && lines < 2; ++to) {
             const char c = text[to];
+            // A line holding only a comment counts as blank (`else⏎ /* why
+            // */⏎#endif`): the parse stopped at the code or directive after it.
+            if (blank && c == '/' && to + 1 < text.size() && (text[to + 1] == '*' || text[to + 1] == '/')) {
+                const std::size_t end = text[to + 1] == '*' ? text.find("*/", to + 2) : text.find('\n', to);
+                if (end == std::string_view::npos) break;
+                to = text[to + 1] == '*' ? end + 1 : end - 1;
+                continue;
+            }
             if (c == '\n') {
                 if (lines == 0 || !blank) ++lines;
                 blank = true;

@@ -216,6 +216,11 @@ private:
     // file level (`INIT {`), or a line of prose; their code goes, unless it
     // is all the file's (but for prose).
     void skipped_branches();
+    // Whether the branch [from, to) of the directive `d`, which the
+    // directive `end` ends, is the deliberate error line of a configuration
+    // check (`#if A != B⏎invalid A macros⏎#endif`), or lies beside an
+    // `#error` line.
+    bool configuration_error_line(std::uint32_t d, std::uint32_t end, std::uint32_t from, std::uint32_t to);
     // For each #if, #ifdef, #ifndef, #elif or #else line, the directive
     // that ends its branch (kNoBranch for others and for open groups).
     std::vector<std::uint32_t> branch_ends() const;

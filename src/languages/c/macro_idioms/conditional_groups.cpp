@@ -61,7 +61,8 @@ void Blanker::conditional_groups() {
             Group& g = groups[opening_at[t]];
             g.before = *std::max_element(last_from.begin(), last_from.begin() + g.depth + 1);
         }
-        if (lexed_.tokens[t].directive != kCode) continue;
+        // Code a branch no build takes has gone already: no group follows it.
+        if (lexed_.tokens[t].directive != kCode || gone_[t]) continue;
         const std::int32_t owner = later_branch_of[t];
         const std::int32_t from = owner < 0 ? 0 : groups[owner].depth + 1;
         if (from <= kMaxDepth) last_from[from] = static_cast<std::int32_t>(t);
@@ -95,6 +96,12 @@ void Blanker::conditional_groups() {
                is({"if", "defined", "(", "__cplusplus", ")"});
     };
 
+    // Whether the directive `d` is `#if 0`, whose branch no compiler takes.
+    auto never_taken = [&](std::uint32_t d) {
+        const Directive& line = lexed_.directives[d];
+        return line.last == line.first + 3 && str(line.first + 1) == "if" && str(line.first + 2) == "0";
+    };
+
     // The open '(' of a branch, one list reused.
     std::vector<std::int32_t> opens;
     for (std::size_t gi = 0; gi < groups.size(); ++gi) {
@@ -126,6 +133,10 @@ void Blanker::conditional_groups() {
         // whether another ends one that returns or assigns a value without
         // its ';' (`return 1;⏎#else⏎return E⏎#endif`).
         bool any_ended = false, any_unended = false;
+        // The name an `#ifdef` tests.
+        std::optional<std::string_view> tested;
+        const Directive& opening = lexed_.directives[g.directives[0]];
+        if (opening.last == opening.first + 3 && str(opening.first + 1) == "ifdef") tested = str(opening.first + 2);
         for (std::size_t k = 0; k + 1 < g.directives.size(); ++k) {
             auto [from, to] = branch_tokens(g, k);
             int parens = 0, braces = 0;
@@ -175,7 +186,10 @@ void Blanker::conditional_groups() {
                 const bool value_end = (last.kind == Kind::Ident && last.word == 0) || last.kind == Kind::Number ||
                                        last.kind == Kind::Literal || last.byte == ')' || last.byte == ']';
                 any_ended = any_ended || last.byte == ';' || last.byte == '}';
-                any_unended = any_unended || (value_end && statement_start >= 0 &&
+                // `#ifdef V⏎return V⏎#else`: the value is the macro tested,
+                // which may hold the ';' itself.
+                const bool tested_value = k == 0 && tested.has_value() && str(last_token) == *tested;
+                any_unended = any_unended || (value_end && !tested_value && statement_start >= 0 &&
                                               (assigns || str(statement_start) == "return"));
             }
             const bool balanced = !negative && parens == 0 && braces == 0;
@@ -226,11 +240,13 @@ void Blanker::conditional_groups() {
         if (any_ended && any_unended && new_statement) continue;
         if ((!splits && !led_items) || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
-        // `extern "C" {`): the one after it stands instead, if any.
-        if (cplusplus_first(g.directives[0])) keep = g.directives.size() > 2 ? 1 : kNone;
+        // `extern "C" {`), nor that of `#if 0`: the one after it stands
+        // instead, if any.
+        const bool first_untaken = cplusplus_first(g.directives[0]) || never_taken(g.directives[0]);
+        if (first_untaken) keep = g.directives.size() > 2 ? 1 : kNone;
         // Alternative items of a list all read as items: only the directive
         // lines go, and every branch is measured.
-        const bool keep_all = (items || led_items) && !cplusplus_first(g.directives[0]);
+        const bool keep_all = (items || led_items) && !first_untaken;
         for (std::uint32_t d : g.directives) {
             const Directive& line = lexed_.directives[d];
             ranges_.emplace_back(line.begin, line.end);

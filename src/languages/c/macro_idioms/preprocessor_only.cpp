@@ -118,6 +118,9 @@ void Blanker::skipped_branches() {
     // The token after the directive `d` and the first of the directive
     // that ends its branch: the branch's tokens.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> dropped;
+    // Those beside an `#error` line or a configuration check's error line,
+    // whose directive lines stay.
+    std::vector<std::uint8_t> checks;
     // Whether each of them has a branch beside it.
     bool alternatives = true;
     for (std::uint32_t d = 0; d < lexed_.directives.size(); ++d) {
@@ -154,7 +157,8 @@ void Blanker::skipped_branches() {
             }
             return last + 1 < tokens.size() && tokens[last + 1].byte == '(';
         };
-        bool prose = false;
+        const bool check = !nested && configuration_error_line(d, next[d], from, to);
+        bool prose = check;
         for (std::uint32_t t = from; t + 3 < to && !nested && !prose; ++t) {
             prose = plain_name(t) && plain_name(t + 1) && plain_name(t + 2) && plain_name(t + 3) &&
                     line_feeds_between(t, t + 3) == 0 && !declaration_like(t);
@@ -176,6 +180,7 @@ void Blanker::skipped_branches() {
         }
         if (drop) {
             dropped.emplace_back(from, to);
+            checks.push_back(check);
             alternatives = alternatives && (prose || directive_name(lexed_, text_, line) == "elif" ||
                                             directive_name(lexed_, text_, lexed_.directives[next[d]]) != "endif");
             d = next[d] - 1;
@@ -191,9 +196,15 @@ void Blanker::skipped_branches() {
         for (std::uint32_t t = from; t < to; ++t) inside += tokens[t].directive == kCode;
     }
     if (inside == code && !alternatives) return;
-    for (auto [from, to] : dropped) {
-        ranges_.emplace_back(tokens[from - 1].end, tokens[to].begin);
-        for (std::uint32_t t = from; t < to; ++t) gone_[t] = true;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+        const auto [from, to] = dropped[i];
+        // Beside a check, the directive lines (an `#error`) stay, as in a
+        // clean file.
+        if (!checks[i]) ranges_.emplace_back(tokens[from - 1].end, tokens[to].begin);
+        for (std::uint32_t t = from; t < to; ++t) {
+            if (checks[i] && tokens[t].directive == kCode) ranges_.emplace_back(tokens[t].begin, tokens[t].end);
+            gone_[t] = true;
+        }
     }
 }
 
