@@ -531,13 +531,13 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     for (const Found& f : plain_calls) {
         if (!defined.contains(f.name)) lines.push_back(f.line);
     }
-    // A name not spelt as a macro, beside a string once in the file and a
-    // whole list item elsewhere in it, is a variable or a function whose
-    // comma is missing (`"%s: x\n" progname`, `{"file" required_argument,
-    // 0}`): a string macro lives beside strings, and a lower-case one
-    // from a header is written so wherever the file uses it.
-    // Nor is one the file compares, computes with or takes as a case label.
-    // A called name is found twice, as a member and as a callee: counted once.
+    // A name beside a string once in the file is no string macro where the
+    // file compares it, computes with it or takes it as a case label, or,
+    // not spelt as a macro, passes it as a whole list item elsewhere
+    // (`"%s: x\n" progname`, `{"file" required_argument, 0}`): a string
+    // macro lives beside strings, and a lower-case one from a header is
+    // written so wherever the file uses it. A called name is found twice,
+    // as a member and as a callee: counted once.
     std::unordered_map<std::string_view, std::unordered_set<std::uint32_t>> beside_at;
     for (const Found& f : beside_literals) beside_at[f.name].insert(f.at);
     for (const Found& f : beside_literals) {
