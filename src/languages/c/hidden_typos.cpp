@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "languages/c/file_scope.hpp"
@@ -203,6 +204,9 @@ bool may_hold_typos(std::string_view t) {
             if (misspelt_type_word(word, word_class)) return true;
             // A statement keyword right after a call (`f(a)⏎break;`).
             if (after_call && last == ")" && statement_opener(word)) return true;
+            // A name right after a call outside parentheses: a declarator of a
+            // call read as a macro type (`f(x)⏎ y = 1;`).
+            if (after_call && last == ")" && depth == 0 && !c_word(word)) return true;
             // `T T`, but for a tag and its typedef name (`typedef struct T T;`),
             // whose type the tree reads as no type name.
             if (last_word && word == last && !c_word(word) && !mi::one_of(before_last, {"struct", "union", "enum"})) {
@@ -251,7 +255,14 @@ struct Symbols {
         assignment, with_declarator;
     // Declarations, looked at where they stand at file scope.
     zarnu_tree_sitter::SymbolSet declaration;
-    TSFieldId declarator, type;
+    // A call's arguments and a braced initializer: lists of whole items.
+    zarnu_tree_sitter::SymbolSet list;
+    // Where a name stands for a value no string has: an operand of a
+    // binary operator, a case label.
+    zarnu_tree_sitter::SymbolSet valued;
+    zarnu_tree_sitter::SymbolSet function_declarator, parameter_list, comment;
+    zarnu_tree_sitter::SymbolSet macro_type, expression_statement;
+    TSFieldId declarator, type, parameters;
 };
 
 constexpr std::uint32_t kNoFields = static_cast<std::uint32_t>(-1);
@@ -275,8 +286,16 @@ const Symbols& symbols() {
                          "function_definition", "init_declarator", "parameter_declaration", "pointer_declarator",
                          "type_definition", "type_descriptor"}},
                        {c, {"declaration", "function_definition"}},
+                       {c, {"argument_list", "initializer_list"}},
+                       {c, {"binary_expression", "case_statement"}},
+                       {c, {"function_declarator"}},
+                       {c, {"parameter_list"}},
+                       {c, {"comment"}},
+                       {c, {"macro_type_specifier"}},
+                       {c, {"expression_statement"}},
                        ts_language_field_id_for_name(c, "declarator", 10),
-                       ts_language_field_id_for_name(c, "type", 4)};
+                       ts_language_field_id_for_name(c, "type", 4),
+                       ts_language_field_id_for_name(c, "parameters", 10)};
     }();
     return s;
 }
@@ -305,11 +324,30 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         return text.substr(from, to > from ? to - from : 0);
     };
     std::unordered_set<std::string_view> declared, defined, typedefs;
+    // Names written as a whole item of a list, alone or called (`f(a, name)`,
+    // `{"x", name, 0}`, `g(name(x))`).
+    std::unordered_set<std::string_view> listed, valued;
+    // The parameter counts of the functions the file declares with a
+    // prototype (no `...`), by name: a count of -1 where two differ.
+    std::unordered_map<std::string_view, int> parameter_counts;
+    // Calls with an argument that concatenates a name (`f(s, ERR "x")`):
+    // the callee, its argument count and the line.
+    struct ShortCall {
+        std::string_view callee;
+        int arguments;
+        std::uint32_t line;
+    };
+    std::vector<ShortCall> short_calls;
+    // Names called as a statement of their own (`f(x);`), and the macro
+    // types of declarations in a body (`f(x)⏎ y = 1;`).
+    std::unordered_set<std::string_view> statement_calls;
     struct Found {
         std::string_view name;
         std::uint32_t line;
+        // Its first byte, where several may share a line.
+        std::uint32_t at = 0;
     };
-    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords;
+    std::vector<Found> beside_literals, misspelt, plain_calls, swapped_keywords, body_macro_types;
     // The standard streams and errno: variables whatever their macros; NULL:
     // a null pointer constant, never a string.
     for (std::string_view v : {"stdin", "stdout", "stderr", "errno", "NULL"}) declared.insert(v);
@@ -348,8 +386,10 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     declared.insert(node_text(node));
                 }
                 if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
+                if (parent != nullptr && s.list.contains(parent->symbol)) listed.insert(node_text(node));
+                if (parent != nullptr && s.valued.contains(parent->symbol)) valued.insert(node_text(node));
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
-                    beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1});
+                    beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1, ts_node_start_byte(node)});
                 }
                 if (mi::word_class(node_text(node)) & mi::kMisspeltWord) {
                     swapped_keywords.push_back({node_text(node), ts_node_start_point(node).row + 1});
@@ -382,6 +422,51 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     (sized && misspelt_type_word(name))) {
                     misspelt.push_back({name, ts_node_start_point(node).row + 1});
                 }
+            } else if (s.call.contains(symbol)) {
+                const TSNode callee = ts_node_child(node, 0);
+                if (s.identifier.contains(callee)) {
+                    if (parent != nullptr && s.list.contains(parent->symbol)) listed.insert(node_text(callee));
+                    if (parent != nullptr && s.expression_statement.contains(parent->symbol)) {
+                        statement_calls.insert(node_text(callee));
+                    }
+                    const TSNode arguments = ts_node_next_sibling(callee);
+                    int count = 0;
+                    std::uint32_t line = 0;
+                    for (std::uint32_t i = 0, n = ts_node_named_child_count(arguments); i < n; ++i) {
+                        TSNode argument = ts_node_named_child(arguments, i);
+                        if (s.comment.contains(argument)) continue;
+                        ++count;
+                        // The name may be called, or have its member read.
+                        if (s.call.contains(argument) || s.field.contains(argument)) argument = ts_node_child(argument, 0);
+                        if (!s.concatenated.contains(argument)) continue;
+                        for (std::uint32_t j = 0, m = ts_node_child_count(argument); j < m; ++j) {
+                            if (s.identifier.contains(ts_node_child(argument, j))) line = ts_node_start_point(argument).row + 1;
+                        }
+                    }
+                    if (line != 0) short_calls.push_back({node_text(callee), count, line});
+                }
+            } else if (s.macro_type.contains(symbol) && field == s.type && frames.size() >= 2 &&
+                       s.declaration.contains(parent->symbol) && !frames[frames.size() - 2].holds_file_level) {
+                const TSNode name = ts_node_child(node, 0);
+                if (s.identifier.contains(name)) {
+                    body_macro_types.push_back({node_text(name), ts_node_start_point(node).row + 1});
+                }
+            } else if (s.function_declarator.contains(symbol)) {
+                const TSNode named = ts_node_child_by_field_id(node, s.declarator);
+                const TSNode list = ts_node_child_by_field_id(node, s.parameters);
+                if (s.identifier.contains(named) && s.parameter_list.contains(list)) {
+                    int count = 0;
+                    for (std::uint32_t i = 0, n = ts_node_named_child_count(list); i < n && count >= 0; ++i) {
+                        const TSNode p = ts_node_named_child(list, i);
+                        if (s.parameter.contains(p)) {
+                            ++count;
+                        } else if (!s.comment.contains(p)) {
+                            count = -1;  // `...`, or a K&R name list
+                        }
+                    }
+                    const auto [at, added] = parameter_counts.emplace(node_text(named), count);
+                    if (!added && at->second != count) at->second = -1;
+                }
             } else if (s.concatenated.contains(symbol) && first_child &&
                        (s.call.contains(parent->symbol) || s.field.contains(parent->symbol))) {
                 // A concatenation called, or one whose member is read: a comma
@@ -394,7 +479,7 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                 // argument).
                 const TSNode last = ts_node_child(node, ts_node_child_count(node) - 1);
                 if (s.identifier.contains(last)) {
-                    const Found found{node_text(last), ts_node_start_point(last).row + 1};
+                    const Found found{node_text(last), ts_node_start_point(last).row + 1, ts_node_start_byte(last)};
                     if (s.field.contains(parent->symbol)) {
                         lines.push_back(found.line);
                     } else {
@@ -446,8 +531,38 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     for (const Found& f : plain_calls) {
         if (!defined.contains(f.name)) lines.push_back(f.line);
     }
+    // A name beside a string once in the file is no string macro where the
+    // file compares it, computes with it or takes it as a case label, or,
+    // not spelt as a macro, passes it as a whole list item elsewhere
+    // (`"%s: x\n" progname`, `{"file" required_argument, 0}`): a string
+    // macro lives beside strings, and a lower-case one from a header is
+    // written so wherever the file uses it. A called name is found twice,
+    // as a member and as a callee: counted once.
+    std::unordered_map<std::string_view, std::unordered_set<std::uint32_t>> beside_at;
+    for (const Found& f : beside_literals) beside_at[f.name].insert(f.at);
     for (const Found& f : beside_literals) {
-        if (declared.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
+        if (defined.contains(f.name)) continue;
+        const bool once = beside_at[f.name].size() == 1;
+        if (declared.contains(f.name) || (once && valued.contains(f.name)) ||
+            (once && !mi::macro_like(f.name) && listed.contains(f.name))) {
+            lines.push_back(f.line);
+        }
+    }
+    // A declaration in a body typed by a name the file calls as a statement
+    // elsewhere: that call's ';' is missing, the next statement read as its
+    // declarator (`put(j)⏎ j = next();`).
+    for (const Found& f : body_macro_types) {
+        if (statement_calls.contains(f.name) && !defined.contains(f.name)) lines.push_back(f.line);
+    }
+    // A call one argument short of the prototype the file gives its callee,
+    // one argument concatenating a name: a comma beside that name is
+    // missing (`gz_error(state, Z_MEM_ERROR "out of memory")`).
+    for (const ShortCall& c : short_calls) {
+        const auto declared_count = parameter_counts.find(c.callee);
+        if (declared_count != parameter_counts.end() && declared_count->second >= 2 &&
+            c.arguments + 1 == declared_count->second) {
+            lines.push_back(c.line);
+        }
     }
     for (const Found& f : misspelt) {
         if (!defined.contains(f.name) && !typedefs.contains(f.name)) lines.push_back(f.line);

@@ -18,7 +18,13 @@ namespace zarnu_c {
 // - a name beside a string literal in a concatenation that the file
 //   declares as a variable, a parameter or a function, or assigns to, and
 //   does not #define (the standard streams, `errno` and `NULL` count as
-//   declared): such a name is never a string macro;
+//   declared): such a name is never a string macro; nor is one beside a
+//   string once in the file that the file compares or computes with, or,
+//   not spelt as a macro, passes elsewhere as a whole list item;
+// - a call one argument short of the file's own prototype of its callee,
+//   an argument concatenating a name (`f(s, ERR "x")`);
+// - a declaration in a body whose type is a call the file makes elsewhere
+//   as a statement (`put(j)⏎ j = next();`: the call's ';' is missing);
 // - a statement keyword read as a declarator, after a call taken for a
 //   macro's type (`f(a)⏎break;`);
 // - a concatenation whose member is read (`"x" server.host`), or called
