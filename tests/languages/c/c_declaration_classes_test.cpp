@@ -44,6 +44,13 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          "int f(void)\n{\n\t\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"
          "\nstatic void g(int *p)\n{\n\tif (p)\n\t\t*p = 0;\n}\n",
          {"int f(void)\n{\n\tgrow(16)\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"}},
+        {"an attribute the file #defines, after a parameter's name",
+         "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode maybe_unused)\n{\n\treturn dir ? 0 : 1;\n}\n",
+         "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode)\n{\n\treturn dir ? 0 : 1;\n}\n",
+         // A comma deleted between two parameters; a name the file does not
+         // #define.
+         {"#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir mode_t mode)\n{\n\treturn dir ? 0 : 1;\n}\n",
+          "int\nmake(char const *dir, mode_t mode maybe_unused)\n{\n\treturn dir ? 0 : 1;\n}\n"}},
         {"an asm label before an initializer",
          "int f(int a)\n{\n\tregister long r0 __asm__ (\"r0\") = a;\n\treturn r0 ? 1 : 0;\n}\n",
          "int f(int a)\n{\n\tregister long r0 = a;\n\treturn r0 ? 1 : 0;\n}\n",

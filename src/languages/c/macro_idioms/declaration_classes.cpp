@@ -2,7 +2,8 @@
 // names: an attribute between `struct`/`union` and the tag, a macro that
 // forms a declarator's name, generators of definitions #defined in the file
 // and called at file level without ';', attribute calls before a storage
-// class, GCC attributes and asm labels where the grammar reads none.
+// class or after a parameter's name, GCC attributes and asm labels where
+// the grammar reads none.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -62,9 +63,9 @@ void Blanker::declaration_classes() {
         // ((1))⏎static void f(`: at a declaration's start, names and calls
         // spelt as macros, one given a number or a string, before a storage
         // class or qualifier: attributes of the declaration.
-        if (declaration_starts_at(p) || (p > 0 && macro_looking_at(p - 1) && declaration_starts_at(p - 1))) {
-            const std::size_t from = declaration_starts_at(p) ? p : p - 1;
-            if (!macro_looking_at(from)) continue;
+        std::size_t from = p;
+        while (from > 0 && name(from - 1) && macro_looking_at(from - 1)) --from;
+        if (declaration_starts_at(from) && macro_looking_at(from)) {
             std::size_t q = from;
             bool literal = false;
             while (name(q) && macro_looking_at(q)) {
@@ -80,6 +81,17 @@ void Blanker::declaration_classes() {
         }
     }
 
+    for (std::size_t p = 2; p + 1 < live_.size(); ++p) {
+        // `mode_t mode maybe_unused)`: after a parameter's type and name,
+        // before its ',' or ')', a name the file #defines as no type.
+        const auto defined = defined_names_.find(at(p));
+        if (name(p) && defined != defined_names_.end() && !(defined->second & kTypeBody) &&
+            (punct(p + 1, ",") || punct(p + 1, ")")) && name(p - 1) &&
+            (is(p - 2, kTypeWord) || name(p - 2) || punct(p - 2, "*")) && context_[p] != Context::Code &&
+            context_[p] != Context::Data && !gone_[live_[p]]) {
+            blank_live(p);
+        }
+    }
     for (std::size_t p = 1; p + 2 < live_.size(); ++p) {
         if (!is(p, kAttributeWord) || gone_[live_[p]] || !punct(p + 1, "(") || partner_[p + 1] == kNone) continue;
         const std::size_t end = partner_[p + 1];
