@@ -28,9 +28,9 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          {"typedef struct ALIGN_TO(8) ctx_s {\n\tint n\n} ctx_t;\n",
           "typedef struct align_to(8) ctx_s {\n\tint n;\n} ctx_t;\nint f(int a) { return a; }\n"}},
         {"a macro forming a declarator's name",
-         tagged + "extern const ctx_t PRIV(default_ctx);\nconst ctx_t PRIV(default_ctx) = { 0 };\n"
+         tagged + "extern const int PRIV(table)[];\nconst ctx_t PRIV(default_ctx) = { 0 };\n"
                   "int\nNAME (parse) (const char *p, int base)\n{\n\treturn p ? base : 0;\n}\n",
-         untagged + "extern const ctx_t default_ctx;\nconst ctx_t default_ctx = { 0 };\n"
+         untagged + "extern const int table[];\nconst ctx_t default_ctx = { 0 };\n"
                     "int\nparse (const char *p, int base)\n{\n\treturn p ? base : 0;\n}\n",
          {tagged + "const ctx_t PRIV(default_ctx) = { 0 }\nint g(void) { return 0; }\n"}},
         {"generators #defined in the file, called at file level without ';'",
