@@ -28,9 +28,10 @@ void Blanker::declaration_classes() {
         // `const T PRIV(name) = {`, `extern T PRIV(name)[];`, `int⏎NAME (f)
         // (const char *p)`: a macro spelt so, given one plain name, after a
         // declaration's type and before an initializer, an array's brackets
-        // or a parameter list (no function has them so), forms the name: the
-        // name stays, the macro and its parentheses go. (Before ';' or ','
-        // it reads as a prototype, `extern void F(T);`.)
+        // or a function's parameter list and body (no function has them
+        // so), forms the name: the name stays, the macro and its parentheses
+        // go. (Before ';' or ',' it reads as a prototype, `extern void
+        // F(T);`, and a prototype's name the older rules read already.)
         if (p > 0 && macro_like_at(p) && name(open + 1) && open + 2 == close &&
             (is(p - 1, kTypeWord) || punct(p - 1, "*") ||
              // (After `int h` the declarator stands already: `int h⏎
@@ -38,7 +39,8 @@ void Blanker::declaration_classes() {
              (name(p - 1) && !(p > 1 && (is(p - 2, kTypeWord) || name(p - 2))))) &&
             declaration_type_before(p) &&
             (punct(close + 1, "=") || punct(close + 1, "[") ||
-             (punct(close + 1, "(") && partner_[close + 1] != kNone && declares_parameters(close + 1)))) {
+             (punct(close + 1, "(") && partner_[close + 1] != kNone && declares_parameters(close + 1) &&
+              punct(partner_[close + 1] + 1, "{")))) {
             blank_live(p);
             blank_live(open);
             blank_live(close);
