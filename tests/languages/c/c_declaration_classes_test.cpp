@@ -44,6 +44,10 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          "int f(void)\n{\n\t\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"
          "\nstatic void g(int *p)\n{\n\tif (p)\n\t\t*p = 0;\n}\n",
          {"int f(void)\n{\n\tgrow(16)\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"}},
+        {"a return type the file #defines as a pointer type, on a line of its own",
+         tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",
+         untagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",
+         {tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n"}},
         {"an attribute the file #defines, after a parameter's name",
          "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode maybe_unused)\n{\n\treturn dir ? 0 : 1;\n}\n",
          "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode)\n{\n\treturn dir ? 0 : 1;\n}\n",
