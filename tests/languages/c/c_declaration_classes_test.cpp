@@ -59,6 +59,13 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          // #define.
          {"#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir mode_t mode)\n{\n\treturn dir ? 0 : 1;\n}\n",
           "int\nmake(char const *dir, mode_t mode maybe_unused)\n{\n\treturn dir ? 0 : 1;\n}\n"}},
+        {"a macro given an alignment and a whole member's declaration",
+         "struct st {\n\tALIGN_MEMBER(64, hash_t acc[8]);\n\tALIGN_MEMBER(64, unsigned char buf[SIZE]);\n\tint n;\n};\n"
+         "int f(struct st *s) { return s->n ? 1 : 0; }\n",
+         "struct st {\n\thash_t acc[8];\n\tunsigned char buf[SIZE];\n\tint n;\n};\n"
+         "int f(struct st *s) { return s->n ? 1 : 0; }\n",
+         // A comma deleted after the alignment.
+         {"struct st {\n\tALIGN_MEMBER(64 hash_t acc[8]);\n\tint n;\n};\n"}},
         {"an asm label before an initializer",
          "int f(int a)\n{\n\tregister long r0 __asm__ (\"r0\") = a;\n\treturn r0 ? 1 : 0;\n}\n",
          "int f(int a)\n{\n\tregister long r0 = a;\n\treturn r0 ? 1 : 0;\n}\n",

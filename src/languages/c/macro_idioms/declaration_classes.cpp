@@ -1,6 +1,6 @@
 // Macros known by the class of declaration they stand in, whatever their
 // names: an attribute between `struct`/`union` and the tag, a macro that
-// forms a declarator's name, generators of definitions #defined in the file
+// forms a declarator's name or wraps a declaration after an alignment, generators of definitions #defined in the file
 // and called at file level without ';', attribute calls before a storage
 // class or after a parameter's name, GCC attributes and asm labels where
 // the grammar reads none.
@@ -45,6 +45,22 @@ void Blanker::declaration_classes() {
             blank_live(open);
             blank_live(close);
             continue;
+        }
+
+        // `ALIGN_MEMBER(64, T acc[8]);`: outside code, a macro given numbers
+        // and then a whole declaration, before its ';': the declaration
+        // stays, the macro, its parentheses and the numbers go.
+        if (macro_looking_at(p) && context_[p] != Context::Code && declaration_starts_at(p) && punct(close + 1, ";") &&
+            kind_at(open + 1) == Kind::Number) {
+            std::size_t comma = open + 1;
+            while (comma < close && (kind_at(comma) == Kind::Number || punct(comma, ","))) ++comma;
+            if (comma > open + 2 && punct(comma - 1, ",") &&
+                (declaration_argument(comma, close) ||
+                 (name(comma) && name(comma + 1) && (comma + 2 == close || punct(comma + 2, "["))))) {
+                blank_live_range(p, comma - 1);
+                blank_live(close);
+                continue;
+            }
         }
 
         // `LOOKS(ascii, t != T)⏎LOOKS(latin1, …)`: at file level, first on
