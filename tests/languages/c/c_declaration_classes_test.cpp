@@ -43,7 +43,9 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          "ATTR_UNUSED ATTR_NONNULL ((1))\nstatic void g(int *p)\n{\n\tif (p)\n\t\t*p = 0;\n}\n",
          "int f(void)\n{\n\t\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"
          "\nstatic void g(int *p)\n{\n\tif (p)\n\t\t*p = 0;\n}\n",
-         {"int f(void)\n{\n\tgrow(16)\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"}},
+         // A call's ';' deleted before a declaration.
+         {"int f(void)\n{\n\tgrow(16)\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n",
+          "int f(void)\n{\n\tCHECK(0)\n\tconst unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"}},
         {"a return type the file #defines as a pointer type, on a line of its own",
          tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",
          untagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",

@@ -97,7 +97,13 @@ void Blanker::declaration_classes() {
                     ++q;
                 }
             }
-            if (q > from && literal && is(q, kSpecifierWord) && !is(q, kTypeWord)) blank_live_range(from, q - 1);
+            // In code only before `static`, of a name never called with its
+            // ';' (`CHECK(0)⏎const int n = 1;` misses one).
+            const bool code = context_[p] == Context::Code;
+            if (q > from && literal && is(q, kSpecifierWord) && !is(q, kTypeWord) &&
+                (!code || (at(q) == "static" && !called_with_semicolon_.contains(at(p))))) {
+                blank_live_range(from, q - 1);
+            }
         }
     }
 
