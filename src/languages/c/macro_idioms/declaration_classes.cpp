@@ -1,9 +1,10 @@
 // Macros known by the class of declaration they stand in, whatever their
 // names: an attribute between `struct`/`union` and the tag, a macro that
-// forms a declarator's name or wraps a declaration after an alignment, generators of definitions #defined in the file
-// and called at file level without ';', attribute calls before a storage
-// class or after a parameter's name, GCC attributes and asm labels where
-// the grammar reads none.
+// forms a declarator's name or wraps a declaration after an alignment,
+// generators of definitions #defined in the file and called at file level
+// without ';', attribute calls before a storage class or after a
+// parameter's name, GCC attributes and asm labels where the grammar reads
+// none.
 #include "languages/c/macro_idioms/blanker.hpp"
 
 namespace zarnu_c::macro_idioms {
@@ -123,7 +124,8 @@ void Blanker::declaration_classes() {
         const std::size_t end = partner_[p + 1];
         // `register long r0 __asm__ ("r0") = a;`: an asm label before an
         // initializer, which the grammar reads only before ';'.
-        if (at(p).find("asm") != std::string_view::npos && name(p - 1) && punct(end + 1, "=") && holds_literal(p + 1, false)) {
+        if (at(p).find("asm") != std::string_view::npos && name(p - 1) && punct(end + 1, "=") &&
+            holds_literal(p + 1, false)) {
             blank_live_range(p, end);
             continue;
         }
