@@ -20,6 +20,7 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
     const std::string untagged = "typedef struct ctx_s {\n\tint n;\n} ctx_t;\n";
     const std::string looks =
         "#define LOOKS(name, cond) static int looks_##name(int t) { if (cond) return 0; return 1; }\n";
+    const std::string body = "{\n\treturn c->n ? buf : 0;\n}\n";
     const std::vector<zarnu_test::MacroShapeRow> rows = {
         {"an attribute call between the tag word and the tag",
          tagged + "int f(ctx_t *s) { return s->n ? 1 : 0; }\n",
@@ -47,15 +48,16 @@ TEST(CDeclarationClasses, MeasureAsWithoutTheMacro) {
          {"int f(void)\n{\n\tgrow(16)\n\tstatic const unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n",
           "int f(void)\n{\n\tCHECK(0)\n\tconst unsigned char t[2] = { 1, 2 };\n\treturn t[0];\n}\n"}},
         {"a return type the file #defines as a pointer type, on a line of its own",
-         tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",
-         untagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n",
-         {tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf ctx_t *c)\n{\n\treturn c->n ? buf : 0;\n}\n"}},
+         tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n" + body,
+         untagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf, ctx_t *c)\n" + body,
+         {tagged + "#define RET_TYPE char *\nRET_TYPE\n__generic (char *buf ctx_t *c)\n" + body}},
         {"of two macros before a function's name, the one the file #defines as a type is the type",
          "#define RET_TYPE void\nstatic INLINE RET_TYPE f(int a)\n{\n\tif (a)\n\t\tg();\n}\n",
          "#define RET_TYPE void\nstatic RET_TYPE f(int a)\n{\n\tif (a)\n\t\tg();\n}\n",
          {"#define RET_TYPE void\nstatic INLINE RET_TYPE f(int a int b)\n{\n\tif (a)\n\t\tg();\n}\n"}},
         {"an attribute the file #defines, after a parameter's name",
-         "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode maybe_unused)\n{\n\treturn dir ? 0 : 1;\n}\n",
+         "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode maybe_unused)\n"
+         "{\n\treturn dir ? 0 : 1;\n}\n",
          "#define maybe_unused UNUSED_ATTR\nint\nmake(char const *dir, mode_t mode)\n{\n\treturn dir ? 0 : 1;\n}\n",
          // A comma deleted between two parameters; a name the file does not
          // #define.
