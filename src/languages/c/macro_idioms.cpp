@@ -38,6 +38,8 @@ std::optional<MendedCopy> Blanker::run() {
     refresh();
     comma_list_macros();
     refresh();
+    declaration_classes();
+    refresh();
     shape_macros();
     refresh();
     declarator_attributes();

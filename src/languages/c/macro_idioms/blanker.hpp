@@ -382,6 +382,17 @@ private:
     // around a whole function head, and generators of definitions at file
     // level (see shape_macros.cpp).
     void shape_macros();
+    // Macros known by the class of declaration they stand in: an attribute
+    // before a tag, a macro forming a declarator's name, a generator #defined
+    // in the file called without ';', attributes before a storage class, an
+    // asm label before an initializer, a GCC attribute after a return type's
+    // star (see declaration_classes.cpp).
+    void declaration_classes();
+    // Whether the tokens right before `p` are a declaration's type (names,
+    // type words, stars) from a declaration's start.
+    bool declaration_type_before(std::size_t p) const;
+    // Whether a brace stands among the live tokens [from, to].
+    bool holds_brace(std::size_t from, std::size_t to) const;
     // The live position of the first of the specifier keywords right
     // before `p` (`p` when there are none).
     std::size_t before_specifiers(std::size_t p) const;

@@ -198,11 +198,17 @@ void Blanker::declaration_heads() {
                 }
             }
         } else if (specifiers.size() >= 2) {
-            // One of them is the type: the last that does not look like a
-            // macro, else the first.
+            // One of them is the type: the first the file #defines as one,
+            // else the last that does not look like a macro, else the first.
+            // (`static INLINE RET_TYPE f(`, RET_TYPE #defined as `void`.)
             std::size_t type = specifiers.front();
+            bool defined_type = false;
             for (std::size_t s : specifiers) {
-                if (!macro_looking_at(s)) type = s;
+                const auto d = defined_names_.find(at(s));
+                const bool typed = d != defined_names_.end() && (d->second & kTypeBody);
+                if (typed && !defined_type) type = s;
+                if (!defined_type && !macro_looking_at(s)) type = s;
+                defined_type = defined_type || typed;
             }
             // The others need evidence, inside parentheses too (`(cosnt
             // T *p)` is a typo); a compound name first, before the type of

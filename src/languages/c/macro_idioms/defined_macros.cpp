@@ -17,14 +17,15 @@ std::uint8_t Blanker::body_kind(std::uint32_t from, std::uint32_t to) const {
 
 std::uint8_t Blanker::value_kind(std::uint32_t from, std::uint32_t to) const {
     // Type words, tags with their names and qualifiers, one type word or
-    // tag at least: a type.
+    // tag at least, perhaps stars after it: a type.
     bool type = false, other = false;
     for (std::uint32_t t = from; t < to && !other; ++t) {
         const std::uint8_t w = lexed_.tokens[t].kind == Kind::Ident ? word_class(str(t)) : 0;
         if (w & (kTypeWord | kTagWord)) {
             type = true;
             if ((w & kTagWord) && t + 1 < to && lexed_.tokens[t + 1].kind == Kind::Ident) ++t;
-        } else if (!(w & kSpecifierWord)) {
+        } else if (!(w & kSpecifierWord) && !(type && str(t) == "*")) {
+            // (Stars after the type make a pointer type: `char *`.)
             other = true;
         }
     }

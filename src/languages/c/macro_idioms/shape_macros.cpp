@@ -23,7 +23,11 @@ bool Blanker::declaration_items(std::size_t open) const {
             if (one_of(at(q), {"static", "extern", "typedef", "inline"}) || punct(q, "(")) return true;
             const bool ends = punct(q + 1, ",") || q + 1 == close;
             if (name(q) && ends && !typedef_names_.contains(at(q))) lone_name = true;
-            if (ident(q) && (is(q, kTypeWord) || is(q, kTagWord))) typed = true;
+            // A type with a macro after it (`uch ALIGNED`) is typed too.
+            if ((ident(q) && (is(q, kTypeWord) || is(q, kTagWord))) ||
+                (name(q) && name(q + 1) && macro_looking_at(q + 1) && (punct(q + 2, ",") || q + 2 == close))) {
+                typed = true;
+            }
         }
         if ((punct(q, "(") || punct(q, "[")) && partner_[q] != kNone && partner_[q] < close) q = partner_[q];
     }
@@ -79,12 +83,17 @@ void Blanker::shape_macros() {
 
         // A macro around a whole function head (`W(static int f(int a)) {`,
         // `W(void f(int a));`): the wrapper and its parentheses go.
-        if (at_start && first == p && ident(p + 2) &&
-            (is(p + 2, kTypeWord) || is(p + 2, kSpecifierWord) || is(p + 2, kTagWord)) && punct(close - 1, ")") &&
+        // Names spelt as macros may stand before the type (`W(EXPORT size_t
+        // f(void));`), and go too; the type may be a typedef's name.
+        std::size_t type = p + 2;
+        while (type < close && name(type) && macro_looking_at(type)) ++type;
+        if (at_start && first == p && ident(type) &&
+            (is(type, kTypeWord) || is(type, kSpecifierWord) || is(type, kTagWord) ||
+             (name(type) && (name(type + 1) || punct(type + 1, "*")))) &&
+            punct(close - 1, ")") &&
             partner_[close - 1] != kNone && name(partner_[close - 1] - 1) && declares_parameters(partner_[close - 1]) &&
             (punct(next, "{") || punct(next, ";"))) {
-            blank_live(p);
-            blank_live(open);
+            blank_live_range(p, type - 1);
             blank_live(close);
             continue;
         }
