@@ -14,10 +14,6 @@ CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
-# A miss then compiles once: the cache keys on the dependency list the
-# compile writes anyway instead of running the preprocessor first (a few
-# percent of every compile, paid for each unit of both builds when cold).
-export CCACHE_DEPEND ?= 1
 
 # Optimised as the default build type is, without its debug information,
 # which nothing here reads and which slows the compile of the largest files.
