@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that a build, which compiles the test files in batches (and,
-without a compiler launcher, with a shared header read first), binds every
-call and reference of the test code to the same function as each file
+"""Checks that a build, which compiles the library and test files in batches
+(and the test files, without a compiler launcher, with a shared header read
+first), binds every call and reference to the same function as each file
 compiled alone, as written. A name that another file of the batch declares
 too, or that the shared header brings in, could otherwise pick a different
 overload without a word.
@@ -10,9 +10,9 @@ Both forms are compiled to assembly at -O0 (no inlining, so every call shows),
 and for each function the file defines the symbols it refers to are compared.
 
 usage: scripts/check_test_batches.py <build dir> [jobs] [path filter]
-The batches are the build's batches/<suite>_<n>.cpp files, which include the
-test files by their path under tests/.
-Exit status 1 when a function of the test code refers to other symbols.
+The batches are the build's batches/<target>_<n>.cpp files, which include the
+files by their path under tests/ or src/.
+Exit status 1 when a function refers to other symbols in its batch.
 """
 import collections
 import concurrent.futures
@@ -32,7 +32,7 @@ LIBRARY = ('_ZNSt', '_ZNKSt', '_ZSt', '_ZN9__gnu_cxx', '_ZNK9__gnu_cxx', '_ZNSa'
 STARTUP = ('_GLOBAL__sub_I', '_Z41__static_initialization_and_destruction', '__tcf_')
 
 
-# A batch file zarnu_add_test_suite writes.
+# A batch file zarnu_write_batches writes.
 BATCH = re.compile(r'/batches/[^/]+_\d+\.cpp$')
 
 
@@ -126,7 +126,11 @@ def main():
     build = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     only = sys.argv[3] if len(sys.argv) > 3 else ''
-    tests = os.path.join(source_dir(build), 'tests')
+    roots = [os.path.join(source_dir(build), folder) for folder in ('tests', 'src')]
+
+    def member(path):
+        return next((os.path.join(root, path) for root in roots if os.path.exists(os.path.join(root, path))),
+                    os.path.join(roots[0], path))
     units = []
     for entry in json.load(open(os.path.join(build, 'compile_commands.json'))):
         source = entry['file']
@@ -134,14 +138,14 @@ def main():
             continue
         words = shlex.split(entry['command'])
         if BATCH.search(source) and source.startswith(build + os.sep):
-            members = [os.path.join(tests, m) for m in re.findall(r'#include "([^"]+)"', open(source).read())]
+            members = [member(m) for m in re.findall(r'#include "([^"]+)"', open(source).read())]
         elif '-include' in words and '/tests/' in source and source.endswith('_test.cpp'):
             members = [source]  # a file outside the batches still reads the shared header
         else:
             continue
         units.append((source, command_words(words, True), [(m, command_words(words, False)) for m in members]))
     if not units:
-        sys.exit('no batched test code in %s' % build)
+        sys.exit('no batched code in %s' % build)
     total, failed = 0, 0
     with tempfile.TemporaryDirectory(prefix='test-batches-') as scratch:
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
