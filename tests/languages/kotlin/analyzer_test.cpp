@@ -975,9 +975,9 @@ TEST(KotlinAnalyzer, BracketLeftOpenEndsAtItsLine) {
     EXPECT_TRUE(flat.diagnostics.empty());
 }
 
-// A closing brace typed into a line before a name, where indentation places
-// no brace, is paired with an opening one put in before it, reported on its
-// line: the class goes on past it instead of ending there.
+// A closing brace typed into a name, where indentation places no brace, is
+// passed over and reported on its line: the class goes on past it instead
+// of ending there.
 TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
     const std::string valid =
         "class A {\n"
@@ -994,7 +994,7 @@ TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
         "}\n";
     const LanguageAnalysis a = front_end.analyze(zarnu_test::with_first_replaced(valid, "listOf", "li}stOf"));
     ASSERT_FALSE(a.diagnostics.empty());
-    EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line 6");
+    EXPECT_EQ(a.diagnostics[0].message, "ANTLR syntax error at line 6");
     ASSERT_EQ(a.root.spaces.size(), 1u);
     EXPECT_EQ(a.root.spaces[0].span.end_line, 12u);
     std::vector<std::string> members;
