@@ -274,7 +274,19 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
                     open.pop_back();
                 }
             }
-            if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) break_run = i;
+            if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) {
+                break_run = i;
+                // A `{` in braces left open at the end of its line with
+                // code after it, as in `fun remove{Listener(l) {`, was typed
+                // into the line (see stray_brackets): the indentation of the
+                // lines after it tells nothing.
+                for (std::size_t k = open.size(); lacking > 0 && k-- > 0 && open[k].line == lines.size();) {
+                    if (open[k].type == KotlinParser::LCURL && !open[k].block &&
+                        (k == 0 || opens_brace(open[k - 1].type))) {
+                        return {};
+                    }
+                }
+            }
             continue;
         }
         bool put_open = false;
