@@ -33,8 +33,8 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 //   or the end of the text ends its mode instead) ends at a line break
 //   before a line that cannot go on with it: one standing no deeper than
 //   the line that opened it and beginning with a name, an annotation or a
-//   `}` (comments before it passed over), or the end of a line string left open that took in its closer,
-//   as in `f(a, "b)`. The line break is then a line break (NL) for the parser, as are
+//   `}` (comments before it passed over), or the end of a line string left
+//   open that took in its closer, as in `f(a, "b)`. The line break is then a line break (NL) for the parser, as are
 //   those after it, instead of white space of the brackets up to the next
 //   `}`, which hid every line break of the declarations after it. A `{`
 //   that ends the line the bracket opened on ends it before the brace, as
