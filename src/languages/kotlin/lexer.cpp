@@ -144,6 +144,7 @@ void KotlinLexer::reset() {
     indent_line_ = 0;
     line_indent_ = 0;
     ended_.clear();
+    line_end_ = {};
     plain_dollars_end_ = 0;
     SourceTokenLexer::reset();
 }
@@ -173,6 +174,21 @@ std::unique_ptr<antlr4::Token> KotlinLexer::nextToken() {
                                                    "extraneous input '{'", nullptr);
         }
         return brace;
+    }
+    if (!hitEOF && !looking_ahead_ && mode == DEFAULT_MODE && (_input->LA(1) == '(' || _input->LA(1) == '[')) {
+        const std::size_t line_before = indent_line_;
+        std::unique_ptr<antlr4::Token> opener = SourceTokenLexer::nextToken();
+        if (stray_opener(opener->getLine() != line_before)) {
+            popMode();
+            if (auto* writable = dynamic_cast<antlr4::WritableToken*>(opener.get())) {
+                writable->setChannel(antlr4::Token::HIDDEN_CHANNEL);
+            }
+            getErrorListenerDispatch().syntaxError(this, nullptr, opener->getLine(), opener->getCharPositionInLine(),
+                                                   std::string("extraneous input '") +
+                                                       (opener->getType() == LPAREN ? "(" : "[") + "'",
+                                                   nullptr);
+        }
+        return opener;
     }
     if (!hitEOF && !looking_ahead_ && mode != DEFAULT_MODE) {
         const std::size_t c = _input->LA(1);
@@ -230,23 +246,48 @@ std::optional<std::size_t> KotlinLexer::bracket_ending_at_line_break() {
     // after it are passed over here, once.
     auto* simulator = getInterpreter<antlr4::atn::LexerATNSimulator>();
     if (indent_line_ != simulator->getLine()) return std::nullopt;
+    if (!next_line_cannot_go_on(*level) && !(mode != Inside && string_took_closer(*level))) return std::nullopt;
+    return left_open(*level) ? level : std::nullopt;
+}
+
+bool KotlinLexer::next_line_cannot_go_on(std::size_t level) {
+    // The next line's first token: blanks, line breaks and comments
+    // (whole comment lines above a declaration) are passed over.
     std::size_t column = 0;
     std::size_t c = 0;
+    std::size_t comment_depth = 0;  // of nested block comments
     for (ssize_t i = 1;; ++i) {
         c = _input->LA(i);
+        if (c == antlr4::IntStream::EOF) break;
         if (line_break(c)) {
             column = 0;
-        } else if (c == ' ' || c == '\t' || c == '\f') {
+            continue;
+        }
+        ++column;
+        if (comment_depth > 0) {
+            if (c == '*' && _input->LA(i + 1) == '/') {
+                --comment_depth;
+                ++i;
+                ++column;
+            } else if (c == '/' && _input->LA(i + 1) == '*') {
+                ++comment_depth;
+                ++i;
+                ++column;
+            }
+        } else if (c == '/' && _input->LA(i + 1) == '*') {
+            comment_depth = 1;
+            ++i;
             ++column;
-        } else {
+        } else if (c == '/' && _input->LA(i + 1) == '/') {
+            while (!line_break(_input->LA(i + 1)) && _input->LA(i + 1) != antlr4::IntStream::EOF) ++i;
+        } else if (c != ' ' && c != '\t' && c != '\f') {
+            --column;
             break;
         }
     }
     const bool name = c == '_' || c == '`' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                       (c >= 0x80 && c != antlr4::IntStream::EOF);
-    const bool cannot_go_on = column <= levels_[*level].indent && (name || c == '@' || c == '}');
-    if (!cannot_go_on && !(mode != Inside && string_took_closer(*level))) return std::nullopt;
-    return left_open(*level) ? level : std::nullopt;
+    return column <= levels_[level].indent && (name || c == '@' || c == '}');
 }
 
 bool KotlinLexer::string_took_closer(std::size_t level) {
@@ -351,6 +392,29 @@ bool KotlinLexer::closed_as_written(std::size_t level) {
         }
         return std::nullopt;
     });
+}
+
+bool KotlinLexer::stray_opener(bool first_on_line) {
+    // The line's last character other than blanks and a line comment, the
+    // opener's included, read once per line (a long line may hold many
+    // openers).
+    const std::size_t line = getInterpreter<antlr4::atn::LexerATNSimulator>()->getLine();
+    const std::size_t opener = _input->index() - 1;
+    if (line != line_end_.line) {
+        line_end_ = {line, opener, _input->LA(-1)};
+        for (ssize_t i = 1;; ++i) {
+            const std::size_t c = _input->LA(i);
+            if (c == antlr4::IntStream::EOF || line_break(c) || (c == '/' && _input->LA(i + 1) == '/')) break;
+            if (c != ' ' && c != '\t' && c != '\f') {
+                line_end_.at = opener + static_cast<std::size_t>(i);
+                line_end_.last = c;
+            }
+        }
+    }
+    const std::size_t level = levels_.size() - 1;
+    const bool before_statement = first_on_line && line_end_.last == '{';
+    const bool last_on_line = line_end_.at == opener && next_line_cannot_go_on(level);
+    return (before_statement || last_on_line) && left_open(level);
 }
 
 bool KotlinLexer::stray_brace() {

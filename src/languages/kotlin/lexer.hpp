@@ -33,8 +33,8 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 //   or the end of the text ends its mode instead) ends at a line break
 //   before a line that cannot go on with it: one standing no deeper than
 //   the line that opened it and beginning with a name, an annotation or a
-//   `}`, or the end of a line string left open that took in its closer,
-//   as in `f(a, "b)`. The line break is then a line break (NL) for the parser, as are
+//   `}` (comments before it passed over), or the end of a line string left
+//   open that took in its closer, as in `f(a, "b)`. The line break is then a line break (NL) for the parser, as are
 //   those after it, instead of white space of the brackets up to the next
 //   `}`, which hid every line break of the declarations after it. A `{`
 //   that ends the line the bracket opened on ends it before the brace, as
@@ -45,7 +45,11 @@ const zarnu_antlr::LexerWorkLimit& kotlin_lexer_work_limit();
 // - a `{` in parentheses or brackets that a `)` or `]` meets before its own
 //   `}`, as in `f(a{b, c)`, is stray: it opens nothing, the parser never
 //   sees it (hidden channel) and it is reported as extraneous. A valid
-//   text has no such brace.
+//   text has no such brace;
+// - likewise a `(` or `[` directly in braces and left open as written that
+//   was typed before a statement, first on a line that ends with `{`, as in
+//   `(for (x in xs) {`, or after one, last on its line before a line that
+//   cannot go on with it, as in `return f(x)[`.
 // It lexes with the calling thread's DFA cache.
 class KotlinLexer final : public zarnu_antlr::SourceTokenLexer<generated::kotlin_lexer::KotlinLexer> {
 public:
@@ -104,6 +108,13 @@ private:
     // Whether the `{` at the current place, in parentheses or brackets, is
     // stray (see the class comment), once per brace.
     bool stray_brace();
+    // Whether the parenthesis or bracket just lexed, directly in braces,
+    // is stray (see the class comment).
+    bool stray_opener(bool first_on_line);
+    // Whether the next line with code, from the current place on, cannot
+    // go on with the parenthesis or bracket of `level` (see the class
+    // comment).
+    bool next_line_cannot_go_on(std::size_t level);
     // Lexes on from here as written until `done` (called after each token)
     // tells an answer, or to the end (false); the state is as before
     // afterwards.
@@ -135,6 +146,13 @@ private:
     std::size_t line_indent_ = 0;
     std::size_t string_start_ = 0;  // of the last line string opened
     bool looking_ahead_ = false;    // in closed_as_written
+    // The last character of a line other than blanks and a line comment,
+    // from the first opener stray_opener looked at on it.
+    struct LineEnd {
+        std::size_t line = 0;
+        std::size_t at = 0;  // where it stands
+        std::size_t last = 0;
+    } line_end_;
     std::vector<EndedBracket> ended_;
 };
 

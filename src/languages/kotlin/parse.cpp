@@ -8,6 +8,7 @@
 #include <sstream>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -197,6 +198,22 @@ bool goes_on_as_code(std::size_t type) {
     }
 }
 
+// Whether the token at `i` stands between two letters or digits, with no
+// blank on either side, as a bracket typed into a word does.
+bool inside_word(zarnu_antlr::TokenView tokens, std::size_t i) {
+    const auto word = [](const std::string& text, bool last) {
+        if (text.empty()) return false;
+        const unsigned char c = static_cast<unsigned char>(last ? text.back() : text.front());
+        return c == '_' || c >= 0x80 || std::isalnum(c) != 0;
+    };
+    if (i == 0 || i + 1 >= tokens.size()) return false;
+    const antlr4::Token* before = tokens[i - 1];
+    const antlr4::Token* after = tokens[i + 1];
+    return before->getStopIndex() + 1 == tokens[i]->getStartIndex() &&
+           tokens[i]->getStopIndex() + 1 == after->getStartIndex() && word(before->getText(), true) &&
+           word(after->getText(), false);
+}
+
 std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::TokenView tokens,
                                                                const std::vector<zarnu_antlr::MissingBracket>& closers) {
     const std::ptrdiff_t lacking = lacking_braces(tokens);
@@ -243,6 +260,9 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
         } else if (type == KotlinParser::LineStrText && t->getText().find('}') != std::string::npos) {
             swallowed = true;
         }
+        // A `}` typed into a word, as in `exte}rnal`, closes no block (see
+        // stray_brackets): indentation tells nothing.
+        if (lacking < 0 && type == KotlinParser::RCURL && inside_word(tokens, i)) return {};
         if (type == KotlinParser::NL) {
             if (!strings.empty() && strings.back() == open.size()) {
                 // The end of a line string left open, which took in the `}`
@@ -254,7 +274,19 @@ std::vector<zarnu_antlr::MissingBracket> braces_by_indentation(zarnu_antlr::Toke
                     open.pop_back();
                 }
             }
-            if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) break_run = i;
+            if (i == 0 || tokens[i - 1]->getType() != KotlinParser::NL) {
+                break_run = i;
+                // A `{` in braces left open at the end of its line with
+                // code after it, as in `fun remove{Listener(l) {`, was typed
+                // into the line (see stray_brackets): the indentation of the
+                // lines after it tells nothing.
+                for (std::size_t k = open.size(); lacking > 0 && k-- > 0 && open[k].line == lines.size();) {
+                    if (open[k].type == KotlinParser::LCURL && !open[k].block &&
+                        (k == 0 || opens_brace(open[k - 1].type))) {
+                        return {};
+                    }
+                }
+            }
             continue;
         }
         bool put_open = false;
@@ -343,21 +375,6 @@ std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
         return i + 1 < tokens.size() && tokens[i + 1]->getType() != KotlinParser::NL &&
                tokens[i + 1]->getType() != antlr4::Token::EOF;
     };
-    // Whether the token at `i` stands between two letters or digits, with
-    // no blank on either side.
-    const auto inside_word = [&](std::size_t i) {
-        const auto word = [](const std::string& text, bool last) {
-            if (text.empty()) return false;
-            const unsigned char c = static_cast<unsigned char>(last ? text.back() : text.front());
-            return c == '_' || c >= 0x80 || std::isalnum(c) != 0;
-        };
-        if (i == 0 || i + 1 >= tokens.size()) return false;
-        const antlr4::Token* before = tokens[i - 1];
-        const antlr4::Token* after = tokens[i + 1];
-        return before->getStopIndex() + 1 == tokens[i]->getStartIndex() &&
-               tokens[i]->getStopIndex() + 1 == after->getStartIndex() && word(before->getText(), true) &&
-               word(after->getText(), false);
-    };
     // Each bracket open: its type and token.
     struct Open {
         std::size_t type;
@@ -378,8 +395,11 @@ std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
         const bool in_braces = open.empty() || opens_brace(open.back().type);
         if (type == KotlinParser::NL) {
             // A brace opened on this line and open at its end, with code
-            // after it on the line (not a lambda's parameters).
-            for (std::size_t k = open.size(); i > 0 && k-- > 0 && tokens[open[k].at]->getLine() == tokens[i - 1]->getLine();) {
+            // after it on the line (not a lambda's parameters), at the
+            // line's own break (the NL of a comment line after it stands on
+            // the line too).
+            const bool line_end = i > 0 && tokens[i - 1]->getType() != KotlinParser::NL;
+            for (std::size_t k = open.size(); line_end && k-- > 0 && tokens[open[k].at]->getLine() == tokens[i - 1]->getLine();) {
                 const bool parent_brace = k == 0 || opens_brace(open[k - 1].type);
                 if (lacking > 0 && open[k].type == KotlinParser::LCURL && parent_brace && on_line_after(open[k].at) &&
                     tokens[i - 1]->getType() != KotlinParser::ARROW) {
@@ -396,7 +416,8 @@ std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
                    goes_on_as_code(tokens[i + 1]->getType())) {
             stray.push_back(i);
             ++stray_braces;
-        } else if ((type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) && in_braces && inside_word(i)) {
+        } else if ((type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) && in_braces &&
+                   inside_word(tokens, i)) {
             stray.push_back(i);
         } else if (type == KotlinParser::RCURL || type == KotlinParser::RPAREN || type == KotlinParser::RSQUARE) {
             if (!close_innermost(open, type)) return {};
@@ -405,6 +426,55 @@ std::vector<std::size_t> stray_brackets(zarnu_antlr::TokenView tokens,
     if (!open.empty() || stray_braces != static_cast<std::size_t>(lacking < 0 ? -lacking : lacking)) return {};
     std::sort(stray.begin(), stray.end());
     return stray;
+}
+
+// The token type of `word`: the keyword spelt so, else a name.
+std::size_t word_type(const std::string& word, const antlr4::dfa::Vocabulary& vocabulary) {
+    static const std::unordered_map<std::string, std::size_t> kKeywords = [&vocabulary] {
+        std::unordered_map<std::string, std::size_t> keywords;
+        for (std::size_t type = 1; type <= vocabulary.getMaxTokenType(); ++type) {
+            const std::string literal = vocabulary.getLiteralName(type);
+            if (literal.size() > 2 && std::all_of(literal.begin() + 1, literal.end() - 1,
+                                                  [](unsigned char c) { return std::isalpha(c) != 0; })) {
+                keywords.emplace(literal.substr(1, literal.size() - 2), type);
+            }
+        }
+        return keywords;
+    }();
+    const auto keyword = kKeywords.find(word);
+    return keyword == kKeywords.end() ? std::size_t{KotlinParser::Identifier} : keyword->second;
+}
+
+// Where the stray bracket at `i` split a word in two, as in `exte}rnal` or
+// `reactC]ontext`, with no blank on either side: the first half becomes
+// the whole word (a name, or the keyword spelt so) and the second half is
+// passed over like the bracket, so the line reads as written before the
+// bracket was typed.
+void rejoin_word(zarnu_antlr::TokenView tokens, std::size_t i, const antlr4::dfa::Vocabulary& vocabulary) {
+    if (i == 0 || i + 1 >= tokens.size()) return;
+    const antlr4::Token* bracket = tokens[i];
+    auto* before = dynamic_cast<antlr4::WritableToken*>(const_cast<antlr4::Token*>(tokens[i - 1]));
+    auto* after = dynamic_cast<antlr4::WritableToken*>(const_cast<antlr4::Token*>(tokens[i + 1]));
+    if (before == nullptr || after == nullptr || before->getChannel() != antlr4::Token::DEFAULT_CHANNEL ||
+        after->getChannel() != antlr4::Token::DEFAULT_CHANNEL ||
+        before->getStopIndex() + 1 != bracket->getStartIndex() ||
+        bracket->getStopIndex() + 1 != after->getStartIndex()) {
+        return;
+    }
+    // A name or a keyword, read as a word.
+    const auto word = [&](const antlr4::Token* t, const std::string& text) {
+        const bool letters = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+            return c == '_' || c >= 0x80 || std::isalnum(c) != 0;
+        });
+        return letters && word_type(text, vocabulary) == t->getType();
+    };
+    const std::string first = before->getText();
+    const std::string second = after->getText();
+    if (!word(before, first) || !word(after, second)) return;
+    const std::string joined = first + second;
+    before->setText(joined);
+    before->setType(word_type(joined, vocabulary));
+    after->setChannel(antlr4::Token::HIDDEN_CHANNEL);
 }
 
 // The brackets a file lacks: a closing parenthesis or bracket before each
@@ -749,7 +819,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
     // The brackets the file lacks, from its tokens and what the lexer ended.
     zarnu_antlr::ParseLimits parse_limits = limits;
     // Stray brackets go to the hidden channel, which the parser passes
-    // over, each reported as extraneous.
+    // over, each reported as extraneous; one typed into a word rejoins it.
     parse_limits.missing_brackets = [&bundle = *bundle](zarnu_antlr::TokenView tokens) {
         std::vector<std::size_t> stray;
         std::vector<zarnu_antlr::MissingBracket> missing = missing_brackets(tokens, bundle.lexer.ended_brackets(), stray);
@@ -759,6 +829,7 @@ ParseResult parse_kotlin(std::string_view text, bool script, std::ostream& error
             token->setChannel(antlr4::Token::HIDDEN_CHANNEL);
             bundle.lexer_errors.syntaxError(nullptr, nullptr, token->getLine(), token->getCharPositionInLine(),
                                             "extraneous input " + zarnu_antlr::quoted_token(token), nullptr);
+            rejoin_word(tokens, i, bundle.parser.getVocabulary());
         }
         return missing;
     };

@@ -975,9 +975,9 @@ TEST(KotlinAnalyzer, BracketLeftOpenEndsAtItsLine) {
     EXPECT_TRUE(flat.diagnostics.empty());
 }
 
-// A closing brace typed into a line before a name, where indentation places
-// no brace, is paired with an opening one put in before it, reported on its
-// line: the class goes on past it instead of ending there.
+// A closing brace typed into a name, where indentation places no brace, is
+// passed over and reported on its line: the class goes on past it instead
+// of ending there.
 TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
     const std::string valid =
         "class A {\n"
@@ -994,7 +994,7 @@ TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
         "}\n";
     const LanguageAnalysis a = front_end.analyze(zarnu_test::with_first_replaced(valid, "listOf", "li}stOf"));
     ASSERT_FALSE(a.diagnostics.empty());
-    EXPECT_EQ(a.diagnostics[0].message, "ANTLR error node at line 6");
+    EXPECT_EQ(a.diagnostics[0].message, "ANTLR syntax error at line 6");
     ASSERT_EQ(a.root.spaces.size(), 1u);
     EXPECT_EQ(a.root.spaces[0].span.end_line, 12u);
     std::vector<std::string> members;
@@ -1006,8 +1006,9 @@ TEST(KotlinAnalyzer, BraceTypedIntoALineKeepsTheClass) {
 
 // A bracket typed into a line that pairs with nothing there (a `{` in a
 // parameter list or a name, a `}` before a member, a `)` inside a word) is
-// passed over and reported on its line: the declarations around the edit
-// keep their values, lines and owners.
+// passed over and reported on
+// its line, and a word it split is read whole: the declarations around the
+// edit keep their values, lines and owners.
 TEST(KotlinAnalyzer, StrayBracketTypedIntoALineIsPassedOver) {
     const std::string valid =
         "class A(val d: Int) {\n"
@@ -1028,24 +1029,53 @@ TEST(KotlinAnalyzer, StrayBracketTypedIntoALineIsPassedOver) {
         "}\n"
         "\n"
         "fun top(x: Int) = if (x > 0) 1 else 2\n";
+    // With a call over lines, a lambda whose arrow a comment line follows,
+    // and a declaration after a doc comment.
+    const std::string grown = zarnu_test::with_first_replaced(valid, "}\n\nfun top",
+                                                              "\n"
+                                                              "    fun h(context: Context?, xs: List<Int>) {\n"
+                                                              "        for (x in xs) {\n"
+                                                              "            context?.emit(\n"
+                                                              "                \"event\",\n"
+                                                              "                x,\n"
+                                                              "            )\n"
+                                                              "        }\n"
+                                                              "        xs.forEach { x ->\n"
+                                                              "            // each one\n"
+                                                              "            println(x)\n"
+                                                              "        }\n"
+                                                              "    }\n"
+                                                              "\n"
+                                                              "    fun wrap(n: Int): Int =\n"
+                                                              "        maxOf(n, d)\n"
+                                                              "\n"
+                                                              "    /** The other one. */\n"
+                                                              "    fun other() = 2\n"
+                                                              "}\n\nfun top");
     const auto edit = zarnu_test::with_first_replaced;
     struct Case {
         const char* name;
+        const std::string& valid;
         std::string text;
         std::uint32_t line;  // of the edit, and of the first report
     };
     const Case cases[] = {
-        {"a brace typed into a parameter's type", edit(valid, "name: String", "name: Str{ing"), 2},
-        {"a brace typed into a call's argument", edit(valid, "remove(listener)", "remove(lis{tener)"), 7},
-        {"a brace typed into a function's name", edit(valid, "fun removeListener", "fun remove{Listener"), 6},
-        {"a brace typed before a member", edit(valid, "    public fun", "    }public fun"), 10},
-        {"a parenthesis typed into a name", edit(valid, "registry.remove", "regis)try.remove"), 7},
-        {"a bracket typed into a name", edit(valid, "return listOf", "return li]stOf"), 14},
+        {"a brace typed into a parameter's type", valid, edit(valid, "name: String", "name: Str{ing"), 2},
+        {"a brace typed into a call's argument", valid, edit(valid, "remove(listener)", "remove(lis{tener)"), 7},
+        {"a brace typed into a function's name", valid, edit(valid, "fun removeListener", "fun remove{Listener"), 6},
+        {"a brace typed before a member", valid, edit(valid, "    public fun", "    }public fun"), 10},
+        {"a parenthesis typed into a name", valid, edit(valid, "registry.remove", "regis)try.remove"), 7},
+        {"a bracket typed into a name", valid, edit(valid, "return listOf", "return li]stOf"), 14},
+        {"a bracket typed into a name before a call over lines", grown,
+         edit(grown, "context?.emit", "cont]ext?.emit"), 19},
+        {"a brace typed into a name, a comment after a lambda's arrow", grown,
+         edit(grown, "fun removeListener", "fun remove{Listener"), 6},
+        {"a parenthesis typed into a name before a doc comment", grown, edit(grown, "maxOf(n, d)", "ma(xOf(n, d)"), 31},
     };
-    const LanguageAnalysis reference = front_end.analyze(valid);
-    ASSERT_TRUE(reference.diagnostics.empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const LanguageAnalysis reference = front_end.analyze(c.valid);
+        ASSERT_TRUE(reference.diagnostics.empty());
         const LanguageAnalysis a = front_end.analyze(c.text);
         ASSERT_FALSE(a.diagnostics.empty());
         // A token passed over is a report without an error node.

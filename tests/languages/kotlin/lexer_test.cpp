@@ -435,7 +435,7 @@ TEST(KotlinLexer, DeepNesting) {
     const DeepCase cases[] = {
         {repeat("(", n) + "a" + repeat(")", n), 2 * n + 2},
         {repeat("\"${", n) + "a" + repeat("}\"", n), 4 * n + 2},
-        {repeat("[{", n), 2 * n + 1},
+        {"a" + repeat("[{", n), 2 * n + 2},
     };
     for (const DeepCase& c : cases) {
         const Lexed l = lex(c.text);
