@@ -70,4 +70,16 @@ TEST(CPreprocessorShapes, MeasureAsTheBranchRead) {
     });
 }
 
+// `#if 0` around a lone brace only keeps an editor's braces paired inside
+// `extern "C" {`: the file is read as written, as a compiler reads it.
+TEST(CPreprocessorShapes, AnEditorsBraceUnderIfZeroIsReadAsWritten) {
+    const auto a = front_end.analyze(
+        "#ifdef __cplusplus\nextern \"C\" {\n#if 0 /* indent */\n}\n#endif\n#endif\n\n"
+        "int f(int a) { return a ? a : 1; }\n\n#ifdef __cplusplus\n}\n#endif\n");
+    EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
+    const zarnu_core::MetricSpace* f = zarnu_test::find_space(a.root, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(zarnu_test::int_metric(*f, "cyclomatic"), 2);
+}
+
 }  // namespace c_preprocessor_shapes

@@ -241,8 +241,11 @@ void Blanker::conditional_groups() {
         if ((!splits && !led_items) || nets_differ || (only_else_led_ && !else_led)) continue;
         // C never takes the branch for C++ (`#ifdef __cplusplus` around
         // `extern "C" {`), nor that of `#if 0`: the one after it stands
-        // instead, if any.
-        const bool first_untaken = cplusplus_first(g.directives[0]) || never_taken(g.directives[0]);
+        // instead, if any. An `#if 0` branch that opens or closes a brace
+        // keeps an editor's braces paired (`extern "C" {⏎#if 0⏎}⏎#endif`):
+        // read as written, as a clean file is.
+        const bool first_untaken =
+            cplusplus_first(g.directives[0]) || (never_taken(g.directives[0]) && first_net.second == 0);
         if (first_untaken) keep = g.directives.size() > 2 ? 1 : kNone;
         // Alternative items of a list all read as items: only the directive
         // lines go, and every branch is measured.
