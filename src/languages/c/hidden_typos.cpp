@@ -324,8 +324,9 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
         return text.substr(from, to > from ? to - from : 0);
     };
     std::unordered_set<std::string_view> declared, defined, typedefs;
-    // Names written as a whole item of a list, alone or called (`f(a, name)`,
-    // `{"x", name, 0}`, `g(name(x))`).
+    // Names called as a whole item of a list (`g(name(x))`); a plain name
+    // passed so proves nothing: a string macro from a header is passed on its
+    // own as well as beside strings.
     std::unordered_set<std::string_view> listed, valued;
     // The parameter counts of the functions the file declares with a
     // prototype (no `...`), by name: a count of -1 where two differ.
@@ -386,7 +387,6 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
                     declared.insert(node_text(node));
                 }
                 if (parent != nullptr && s.defines.contains(parent->symbol)) defined.insert(node_text(node));
-                if (parent != nullptr && s.list.contains(parent->symbol)) listed.insert(node_text(node));
                 if (parent != nullptr && s.valued.contains(parent->symbol)) valued.insert(node_text(node));
                 if (parent != nullptr && s.concatenated.contains(parent->symbol)) {
                     beside_literals.push_back({node_text(node), ts_node_start_point(node).row + 1, ts_node_start_byte(node)});
@@ -533,10 +533,8 @@ std::vector<std::uint32_t> hidden_typo_lines(std::string_view text, TSNode root)
     }
     // A name beside a string once in the file is no string macro where the
     // file compares it, computes with it or takes it as a case label, or,
-    // not spelt as a macro, passes it as a whole list item elsewhere
-    // (`"%s: x\n" progname`, `{"file" required_argument, 0}`): a string
-    // macro lives beside strings, and a lower-case one from a header is
-    // written so wherever the file uses it. A called name is found twice,
+    // not spelt as a macro, calls it as a whole list item elsewhere
+    // (`"%s: x\n" f(o)` beside `g(f(o))`). A called name is found twice,
     // as a member and as a callee: counted once.
     std::unordered_map<std::string_view, std::unordered_set<std::uint32_t>> beside_at;
     for (const Found& f : beside_literals) beside_at[f.name].insert(f.at);

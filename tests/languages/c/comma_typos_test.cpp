@@ -39,24 +39,6 @@ struct Row {
 
 TEST(CCommaTypos, NameBesideAStringIsAnErrorWhereTheFileShowsItIsNoString) {
     const std::vector<Row> rows = {
-        // A lower-case string macro from a header is written beside strings
-        // wherever the file uses it; a variable is passed on its own.
-        {"a variable from a header, beside a string once and an argument elsewhere",
-         "void f(int n)\n{\n    fprintf(stderr, \"%s: bad\\n\", progname);\n"
-         "    fprintf(stderr, \"%s: n is %d\\n\" progname, n);\n}\n",
-         4,
-         "void f(int n)\n{\n    fprintf(stderr, \"%\" ptr_format \"\\n\", n);\n"
-         "    fprintf(stderr, \"n is %\" ptr_format \"\\n\", n);\n}\n",
-         "void f(int n)\n{\n    fprintf(stderr, \"%\"            \"\\n\", n);\n"
-         "    fprintf(stderr, \"n is %\"            \"\\n\", n);\n}\n"},
-        {"a value among the rows of a table",
-         "struct option opts[] = {\n    {\"file\", required_argument, 0, 'f'},\n"
-         "    {\"expr\" required_argument, 0, 'e'},\n};\n",
-         3,
-         "struct option opts[] = {\n    {\"file\", required_argument, 0, 'f'},\n"
-         "    {\"expr\" suffix, 1, 0, 'e'},\n};\n",
-         "struct option opts[] = {\n    {\"file\", required_argument, 0, 'f'},\n"
-         "    {\"expr\"       , 1, 0, 'e'},\n};\n"},
         // A name the file compares is a number, whatever its spelling.
         {"a constant the file compares",
          "int f(struct s *st, int ret)\n{\n    if (ret == Z_MEM_ERROR) {\n"
@@ -106,6 +88,15 @@ TEST(CCommaTypos, NameBesideAStringIsAnErrorWhereTheFileShowsItIsNoString) {
             EXPECT_EQ(cyclomatic(r), cyclomatic(p));
         });
     }
+}
+
+// A string macro from a header is passed on its own as well as beside a
+// string: neither use makes the other a typo.
+TEST(CCommaTypos, AHeadersStringMacroPassedOnItsOwnElsewhereStaysClean) {
+    const zarnu_core::LanguageAnalysis a = front_end.analyze(
+        "void f(log_t *log, char *p)\n{\n    if (del(p) == -1)\n        log_error(log, errno, del_n \" \\\"%s\\\" failed\", p);\n"
+        "    (void) report(log, errno, 0, del_n, p);\n}\n");
+    EXPECT_TRUE(a.diagnostics.empty()) << a.diagnostics.front().message;
 }
 
 }  // namespace c_comma_typos
